@@ -1,0 +1,114 @@
+// Caskel's entry: start-up in order, the message loop, and shutdown.
+#include "Drawer/core/app_main.h"
+
+#include <ole2.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/gdiplus_include.h"
+#include "common/hub.h"
+#include "Drawer/core/drawer_folders.h"
+#include "Drawer/core/drawer_log.h"
+#include "Drawer/core/drawer_state.h"
+#include "Drawer/core/drawers_ini.h"
+#include "Drawer/core/drop_target.h"
+#include "Drawer/core/file_helpers.h"
+#include "Drawer/core/history.h"
+#include "Drawer/core/panel_controller.h"
+#include "Drawer/core/single_instance.h"
+#include "Drawer/window/drawer_wndproc.h"
+#include "Drawer/window/drawing_kit.h"
+#include "Drawer/window/icon_cache.h"
+#include "Drawer/window/panel_window.h"
+
+namespace {
+
+const wchar_t kClassName[] = L"CASKEL";
+
+void SetUpDataFolder() {
+  std::wstring roaming = KnownFolderPath(FOLDERID_RoamingAppData);
+  if (roaming.empty()) return;
+  std::wstring folder = roaming + L"\\Caskel";
+  IniPath = folder + L"\\drawers.ini";
+  SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+}
+
+bool CreateMainWindow(HINSTANCE instance) {
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof(wc);
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = DrawerWndProc;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+  wc.hIconSm = wc.hIcon;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = kClassName;
+  RegisterClassExW(&wc);
+  MainWindow = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_LAYERED | WS_EX_NOACTIVATE, kClassName,
+                               L"Caskel", WS_POPUP, 0, 0, 40, 200, nullptr, nullptr, instance, nullptr);
+  return MainWindow != nullptr;
+}
+
+// Fills the last-write and icon caches for the newest items of the first drawer.
+void WarmUp() {
+  DWORD begin = GetTickCount();
+  RefreshQuickViewFolder();
+  if (!DrawerTabs.empty() && !DrawerTabs[0].items.empty()) {
+    std::vector<std::pair<uint64_t, std::wstring>> byTime;
+    for (const DrawerItem& item : DrawerTabs[0].items) byTime.emplace_back(GetLastWriteTimeCached(item.path), item.path);
+    std::stable_sort(byTime.begin(), byTime.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    size_t n = std::min<size_t>(byTime.size(), 18);
+    for (size_t i = 0; i < n; ++i) GetFileIconImage(byTime[i].second);
+  }
+  AppendLogLine(L"warm start " + std::to_wstring(GetTickCount() - begin) + L"ms");
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  AppInstance = instance;
+  SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  SetUnhandledExceptionFilter(CrashLogFilter);
+  if (FAILED(OleInitialize(nullptr))) return 0;
+
+  bool replaced = false;
+  if (!ReplaceRunningInstance(&replaced)) return 0;
+
+  ULONG_PTR gdiplusToken = 0;
+  Gdiplus::GdiplusStartupInput gdiplusInput;
+  Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
+
+  AccentFromWallpaper();
+  SetUpDataFolder();
+  DrawerTabs.clear();
+  CurrentTab = -1;
+  LoadDrawersIni();
+  AppendLogLine(L"start pid=" + std::to_wstring(GetCurrentProcessId()) + (replaced ? L" replaced" : L""));
+
+  CreateMainWindow(instance);
+  UpdateDpiMetrics();
+  if (IDropTarget* target = DrawerDropTarget()) RegisterDragDrop(MainWindow, target);
+  if (MainWindow) PlacePanelWindow();
+  RescanDrawer();
+  StartFolderWatch();
+  SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, OnForegroundEvent, 0, 0,
+                  WINEVENT_OUTOFCONTEXT);
+  RenderPanel();
+  WarmUp();
+  ShowWindow(MainWindow, SW_SHOWNOACTIVATE);
+  HubInit(instance, MainWindow, HubToolDrawer);
+  if (replaced && !DrawerTabs.empty()) OpenDrawer(0);
+
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  RevokeDragDrop(MainWindow);
+  Gdiplus::GdiplusShutdown(gdiplusToken);
+  OleUninitialize();
+  return 0;
+}

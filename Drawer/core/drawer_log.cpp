@@ -1,0 +1,66 @@
+#include "Drawer/core/drawer_log.h"
+
+#include <cwchar>
+
+#include "Drawer/core/drawer_state.h"
+
+std::wstring LogFilePath() {
+  if (IniPath.empty()) return std::wstring();
+  size_t slash = IniPath.find_last_of(L'\\');
+  std::wstring folder = slash == std::wstring::npos ? std::wstring() : IniPath.substr(0, slash + 1);
+  return folder + L"log.txt";
+}
+
+void AppendLogLine(const std::wstring& text) {
+  std::wstring path = LogFilePath();
+  if (path.empty()) return;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  LARGE_INTEGER size;
+  if (GetFileSizeEx(file, &size) && size.QuadPart > static_cast<LONGLONG>(kLogLimitBytes)) {
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    SetEndOfFile(file);
+  }
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  wchar_t stamp[16];
+  swprintf(stamp, 16, L"[%02d:%02d:%02d] ", now.wHour, now.wMinute, now.wSecond);
+  std::wstring line = stamp + text + L"\r\n";
+  SetFilePointer(file, 0, nullptr, FILE_END);
+  DWORD written = 0;
+  WriteFile(file, line.data(), static_cast<DWORD>(line.size() * sizeof(wchar_t)), &written, nullptr);
+  CloseHandle(file);
+}
+
+namespace {
+
+// Offset of an address from the base of the module holding it, 0 when no module holds it.
+unsigned long long ModuleOffset(const void* address) {
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          static_cast<LPCWSTR>(address), &module) ||
+      !module) {
+    return 0;
+  }
+  return reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(module);
+}
+
+}  // namespace
+
+LONG WINAPI CrashLogFilter(EXCEPTION_POINTERS* info) {
+  wchar_t line[128];
+  const EXCEPTION_RECORD* record = info ? info->ExceptionRecord : nullptr;
+  DWORD code = record ? record->ExceptionCode : 0;
+  void* address = record ? record->ExceptionAddress : nullptr;
+  swprintf(line, 128, L"CRASH code=0x%08X addr=%p rva=0x%llX", static_cast<unsigned>(code), address,
+           ModuleOffset(address));
+  AppendLogLine(line);
+  void* frames[16];
+  USHORT count = RtlCaptureStackBackTrace(0, 16, frames, nullptr);
+  for (USHORT i = 0; i < count; ++i) {
+    swprintf(line, 128, L"  bt%02u rva=0x%llX", static_cast<unsigned>(i), ModuleOffset(frames[i]));
+    AppendLogLine(line);
+  }
+  return EXCEPTION_EXECUTE_HANDLER;
+}

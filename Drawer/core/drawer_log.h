@@ -1,0 +1,16 @@
+// The drawer's own log.txt beside drawers.ini, and its crash lines.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+const DWORD kLogLimitBytes = 2 * 1024 * 1024;
+
+// One line "[hh:mm:ss] text" CR LF in UTF-16LE; nothing while IniPath is empty; failures are silent.
+void AppendLogLine(const std::wstring& text);
+
+// Full path of log.txt, empty when there is no data folder.
+std::wstring LogFilePath();
+
+// The unhandled-exception filter: logs the fault and up to 16 return addresses, then ends the process.
+LONG WINAPI CrashLogFilter(EXCEPTION_POINTERS* info);

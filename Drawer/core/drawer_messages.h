@@ -1,0 +1,11 @@
+// Notices posted to the drawer window.
+#pragma once
+#include <windows.h>
+
+const UINT WM_APP_DIR_CHANGED = WM_APP + 1;         // a drawer folder changed; no payload
+const UINT WM_APP_FOREGROUND_CHANGED = WM_APP + 2;  // another window came to the front
+const UINT WM_APP_PREVIEW_READY = WM_APP + 3;       // request number, PreviewResult
+const UINT WM_APP_INDEX_DONE = WM_APP + 11;
+const UINT WM_APP_EXTRACT_BATCH = WM_APP + 13;
+const UINT WM_APP_EXTRACT_DONE = WM_APP + 14;
+const UINT WM_APP_INDEX_PROGRESS = WM_APP + 15;

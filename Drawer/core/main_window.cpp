@@ -1,0 +1,4 @@
+#include "Drawer/core/app_main.h"
+
+HWND MainWindow = nullptr;
+HINSTANCE AppInstance = nullptr;

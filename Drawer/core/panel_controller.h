@@ -1,0 +1,4 @@
+// Opening, animating and closing drawers.
+#pragma once
+
+void OpenDrawer(int index);

@@ -1,0 +1,75 @@
+#include "Drawer/core/single_instance.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "Drawer/core/drawer_log.h"
+#include "Drawer/core/text_helpers.h"
+
+namespace {
+
+const wchar_t kMutexName[] = L"Caskel.SingleInstance";
+const wchar_t kImageName[] = L"Caskel.exe";
+
+HWND FindRunningWindow() {
+  for (int attempt = 0; attempt < 15; ++attempt) {
+    HWND window = FindWindowW(L"CASKEL", nullptr);
+    if (window) return window;
+    Sleep(40);
+  }
+  return nullptr;
+}
+
+bool WaitForWindowGone(HWND window) {
+  for (int poll = 0; poll < 24 && IsWindow(window); ++poll) Sleep(50);
+  return !IsWindow(window);
+}
+
+}  // namespace
+
+bool ProcessIsDrawer(unsigned long pid) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) return false;
+  wchar_t image[MAX_PATH * 2] = {};
+  DWORD size = MAX_PATH * 2;
+  BOOL ok = QueryFullProcessImageNameW(process, 0, image, &size);
+  CloseHandle(process);
+  if (!ok) return false;
+  std::wstring path(image, size);
+  size_t slash = path.find_last_of(L"\\/");
+  std::wstring file = slash == std::wstring::npos ? path : path.substr(slash + 1);
+  return WideCompareNoCase(file, kImageName) == 0;
+}
+
+bool ReplaceRunningInstance(bool* replaced) {
+  *replaced = false;
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, kMutexName);  // held until the process ends
+  if (GetLastError() != ERROR_ALREADY_EXISTS) return true;
+
+  HWND window = FindRunningWindow();
+  if (window) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    if (!WaitForWindowGone(window) && pid != 0) {
+      // Only a drawer is ended; another program that took the class name is left alone.
+      if (ProcessIsDrawer(pid)) {
+        HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
+        if (process) {
+          TerminateProcess(process, 0);
+          WaitForSingleObject(process, 1500);
+          CloseHandle(process);
+        }
+      } else {
+        AppendLogLine(L"replace skipped pid=" + std::to_wstring(pid) + L" not Caskel.exe");
+      }
+    }
+    if (IsWindow(window)) {
+      if (mutex) CloseHandle(mutex);
+      return false;
+    }
+  }
+  *replaced = true;
+  return true;
+}

@@ -1,0 +1,6 @@
+// Hooks that only the test build of the drawer answers; the shipped program links the empty set.
+#pragma once
+#include <windows.h>
+
+// True when the message was a test hook and `result` holds its answer.
+bool HandleTestHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);

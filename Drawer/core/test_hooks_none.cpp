@@ -1,0 +1,3 @@
+#include "Drawer/core/test_hooks.h"
+
+bool HandleTestHook(HWND, UINT, WPARAM, LPARAM, LRESULT*) { return false; }

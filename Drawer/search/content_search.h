@@ -1,0 +1,4 @@
+// The content-extraction job of the content search.
+#pragma once
+
+void CancelContentSearch();

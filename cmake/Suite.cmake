@@ -1,0 +1,95 @@
+# Build settings and helpers shared by every folder of the suite.
+#   suite_neutral_library(name SOURCES ... [LIBS ...])  code without <windows.h>: built on both targets
+#   suite_test(name SOURCES ... [LIBS ...] [ENV ...] [LOCK ...] [ARGS ...])  a GoogleTest executable run by ctest
+#   suite_fuzz_target(name SOURCE file LIBS ...)  a libFuzzer target (host build with clang only)
+
+if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+  set(SUITE_WINDOWS ON)
+else()
+  set(SUITE_WINDOWS OFF)
+endif()
+
+set(SUITE_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+
+if(SUITE_WINDOWS)
+  add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x0A00)
+  add_link_options(-static -static-libgcc -static-libstdc++)
+else()
+  set(SUITE_SANITIZE "-fsanitize=address,undefined" CACHE STRING "Sanitizers of the host build")
+  add_compile_options(${SUITE_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(${SUITE_SANITIZE})
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(SUITE_FUZZ ON)
+  endif()
+endif()
+
+# GoogleTest, built from the Debian sources with the same toolchain.
+set(SUITE_GTEST_DIR /usr/src/googletest CACHE PATH "GoogleTest sources")
+if(BUILD_TESTING AND NOT TARGET gtest)
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${SUITE_GTEST_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+endif()
+
+function(suite_neutral_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${SUITE_WARNINGS})
+  if(A_LIBS)
+    target_link_libraries(${name} PUBLIC ${A_LIBS})
+  endif()
+endfunction()
+
+# Every Windows test shares one prepared Wine prefix and display per ctest run (fixture "wineenv").
+function(suite_test name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;ENV;LOCK;ARGS;DEPENDS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${SUITE_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} gtest gtest_main)
+  if(A_DEPENDS)
+    add_dependencies(${name} ${A_DEPENDS})
+  endif()
+  add_test(NAME ${name} COMMAND ${name} ${A_ARGS})
+  set(env "GTEST_COLOR=no")
+  if(A_ENV)
+    list(APPEND env ${A_ENV})
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+  if(SUITE_WINDOWS)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wineenv)
+  endif()
+  if(A_LOCK)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${A_LOCK}")
+  endif()
+endfunction()
+
+function(suite_fuzz_target name)
+  cmake_parse_arguments(A "" "SOURCE" "LIBS" ${ARGN})
+  if(NOT SUITE_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCE})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  set_property(GLOBAL APPEND PROPERTY SUITE_FUZZ_TARGETS ${name})
+endfunction()
+
+# Every program and test executable lands in one folder; the test environment maps it to a drive.
+set(SUITE_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${SUITE_BIN_DIR})
+
+# A program icon generated at build time (a rounded tile of one colour), so no binary lives in the tree.
+function(suite_icon target out color)
+  add_custom_command(OUTPUT ${out}
+    COMMAND python3 ${PROJECT_SOURCE_DIR}/cmake/make_icon.py ${out} ${color}
+    DEPENDS ${PROJECT_SOURCE_DIR}/cmake/make_icon.py VERBATIM)
+  add_custom_target(${target} DEPENDS ${out})
+endfunction()

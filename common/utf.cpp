@@ -1,0 +1,133 @@
+#include "common/utf.h"
+
+#include <cstdint>
+
+namespace {
+
+const char32_t kReplacement = 0xFFFD;
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+void AppendUtf16(std::wstring& out, char32_t c) {
+  if (c >= 0x10000) {
+    c -= 0x10000;
+    out += static_cast<wchar_t>(0xD800 + (c >> 10));
+    out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+  } else {
+    out += static_cast<wchar_t>(c);
+  }
+}
+
+// Number of continuation bytes and the smallest code point for a lead byte; 0 continuation = invalid lead.
+bool Utf8Lead(uint8_t b, int* extra, char32_t* value, char32_t* minimum) {
+  if (b >= 0xC2 && b <= 0xDF) { *extra = 1; *value = b & 0x1F; *minimum = 0x80; return true; }
+  if (b >= 0xE0 && b <= 0xEF) { *extra = 2; *value = b & 0x0F; *minimum = 0x800; return true; }
+  if (b >= 0xF0 && b <= 0xF4) { *extra = 3; *value = b & 0x07; *minimum = 0x10000; return true; }
+  return false;
+}
+
+// Code points 0x80..0x9F of code page 1252; 0 marks the five undefined bytes.
+const char16_t kCp1252High[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+}  // namespace
+
+std::string WideToUtf8(const std::wstring& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = static_cast<char32_t>(text[i]) & 0xFFFF;
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
+      char32_t low = static_cast<char32_t>(text[i + 1]) & 0xFFFF;
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        AppendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
+        ++i;
+        continue;
+      }
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) c = kReplacement;
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
+std::wstring Utf8ToWide(const char* bytes, size_t count) {
+  std::wstring out;
+  if (!bytes || count == 0) return out;
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes);
+  out.reserve(count);
+  size_t i = 0;
+  while (i < count) {
+    uint8_t b = p[i];
+    if (b < 0x80) {
+      out += static_cast<wchar_t>(b);
+      ++i;
+      continue;
+    }
+    int extra = 0;
+    char32_t value = 0, minimum = 0;
+    if (!Utf8Lead(b, &extra, &value, &minimum)) {
+      AppendUtf16(out, kReplacement);
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    int taken = 0;
+    while (taken < extra && j < count && (p[j] & 0xC0) == 0x80) {
+      value = (value << 6) | (p[j] & 0x3F);
+      ++j;
+      ++taken;
+    }
+    if (taken != extra || value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+      AppendUtf16(out, kReplacement);
+      i = j;
+      continue;
+    }
+    AppendUtf16(out, value);
+    i = j;
+  }
+  return out;
+}
+
+std::wstring Cp1252ToWide(const char* bytes, size_t count) {
+  std::wstring out;
+  if (!bytes) return out;
+  out.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t b = static_cast<uint8_t>(bytes[i]);
+    char16_t c = (b >= 0x80 && b < 0xA0 && kCp1252High[b - 0x80]) ? kCp1252High[b - 0x80] : b;
+    out += static_cast<wchar_t>(c);
+  }
+  return out;
+}
+
+std::wstring DecodeCodePage(const char* bytes, size_t count, unsigned codePage) {
+  if (!bytes || count == 0) return std::wstring();
+  if (codePage == 65001) return Utf8ToWide(bytes, count);
+  if (codePage == 1252) return Cp1252ToWide(bytes, count);
+  return PlatformDecodeCodePage(bytes, count, codePage);
+}
+
+std::string CodePageToUtf8(const char* bytes, size_t count, unsigned codePage) {
+  if (count == 0) return std::string();
+  std::wstring wide = DecodeCodePage(bytes, count, codePage);
+  if (wide.empty()) return std::string();
+  return WideToUtf8(wide);
+}

@@ -1,0 +1,19 @@
+// UTF-8 / UTF-16 conversions shared by every build. std::wstring holds UTF-16 code units on every target.
+#pragma once
+#include <cstddef>
+#include <string>
+
+// Invalid input (unpaired surrogates, bad UTF-8) becomes U+FFFD, as the system conversions do.
+std::string WideToUtf8(const std::wstring& text);
+std::wstring Utf8ToWide(const char* bytes, size_t count);
+
+// Code page 1252 to UTF-16 (undefined bytes map to the same code point, as the system does).
+std::wstring Cp1252ToWide(const char* bytes, size_t count);
+
+// Decodes bytes of a Windows code page to UTF-16. 65001 and 1252 are ours; any other code page
+// (the ANSI one among them) goes to the platform, which on the host knows none and yields empty.
+std::wstring DecodeCodePage(const char* bytes, size_t count, unsigned codePage);
+std::wstring PlatformDecodeCodePage(const char* bytes, size_t count, unsigned codePage);
+
+// The bytes decoded with the given code page, then WideToUtf8; empty when nothing is decoded.
+std::string CodePageToUtf8(const char* bytes, size_t count, unsigned codePage);

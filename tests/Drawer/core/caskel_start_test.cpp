@@ -1,0 +1,106 @@
+// The drawer program itself (its test build) under Wine: start, single instance, log, crash lines.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/Drawer/test_hook_ids.h"
+#include "tests/support/win_process.h"
+
+using namespace testsupport;
+
+namespace {
+
+std::wstring CaskelExe() { return BinFolder() + L"\\testbin\\Caskel.exe"; }
+
+std::wstring LogPath() {
+  PWSTR roaming = nullptr;
+  SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &roaming);
+  std::wstring path = std::wstring(roaming) + L"\\Caskel\\log.txt";
+  CoTaskMemFree(roaming);
+  return path;
+}
+
+HWND WaitForDrawerWindow(DWORD pid) {
+  HWND found = nullptr;
+  WaitUntil(
+      [&] {
+        for (HWND w : WindowsOfClass(L"CASKEL", pid)) {
+          if (IsWindowVisible(w)) found = w;
+        }
+        return found != nullptr;
+      },
+      20000);
+  return found;
+}
+
+bool LogHas(const std::wstring& text) { return ReadUtf16File(LogPath()).find(text) != std::wstring::npos; }
+
+class CaskelStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CloseAll(L"CASKEL");
+    DeleteFileW(LogPath().c_str());
+  }
+  void TearDown() override { CloseAll(L"CASKEL"); }
+};
+
+TEST_F(CaskelStart, ShowsItsWindowAndLogsTheStart) {
+  Process p = Start(CaskelExe());
+  ASSERT_TRUE(p.handle);
+  HWND window = WaitForDrawerWindow(p.pid);
+  ASSERT_TRUE(window);
+
+  wchar_t title[32] = {};
+  GetWindowTextW(window, title, 31);
+  EXPECT_STREQ(title, L"Caskel");
+  LONG_PTR ex = GetWindowLongPtrW(window, GWL_EXSTYLE);
+  const LONG_PTR wanted = WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_LAYERED | WS_EX_NOACTIVATE;
+  EXPECT_EQ(ex & wanted, wanted);
+  EXPECT_EQ(GetWindowLongPtrW(window, GWL_STYLE) & WS_POPUP, WS_POPUP);
+  EXPECT_EQ(GetClassLongPtrW(window, GCL_STYLE) & CS_DBLCLKS, CS_DBLCLKS);
+
+  RECT r, work;
+  GetWindowRect(window, &r);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(r.right, work.right);  // at the right edge of the work area
+
+  EXPECT_TRUE(WaitUntil([&] { return LogHas(L"warm start "); }, 5000));
+  std::wstring log = ReadUtf16File(LogPath());
+  EXPECT_NE(log.find(L"] start pid=" + std::to_wstring(p.pid) + L"\r\n"), std::wstring::npos) << log;
+  CloseHandle(p.handle);
+}
+
+TEST_F(CaskelStart, SecondStartReplacesTheFirst) {
+  Process first = Start(CaskelExe());
+  ASSERT_TRUE(WaitForDrawerWindow(first.pid));
+  Process second = Start(CaskelExe());
+  ASSERT_TRUE(second.handle);
+
+  EXPECT_EQ(WaitForSingleObject(first.handle, 10000), WAIT_OBJECT_0);
+  ASSERT_TRUE(WaitForDrawerWindow(second.pid));
+  EXPECT_EQ(WindowsOfClass(L"CASKEL").size(), 1u);
+  EXPECT_TRUE(WaitUntil([&] { return LogHas(L"start pid=" + std::to_wstring(second.pid) + L" replaced\r\n"); }, 5000));
+  EXPECT_TRUE(LogHas(L"WM_CLOSE received"));
+  EXPECT_TRUE(LogHas(L"WM_DESTROY"));
+  CloseHandle(first.handle);
+  CloseHandle(second.handle);
+}
+
+TEST_F(CaskelStart, ACrashLeavesItsFaultAndReturnAddressesInTheLog) {
+  Process p = Start(CaskelExe());
+  HWND window = WaitForDrawerWindow(p.pid);
+  ASSERT_TRUE(window);
+  PostMessageW(window, kTestHookCrash, 0, 0);
+  ASSERT_EQ(WaitForSingleObject(p.handle, 10000), WAIT_OBJECT_0);
+  std::wstring log = ReadUtf16File(LogPath());
+  EXPECT_NE(log.find(L"CRASH code=0xC0000005 addr="), std::wstring::npos) << log;
+  EXPECT_NE(log.find(L" rva=0x"), std::wstring::npos);
+  EXPECT_NE(log.find(L"]   bt00 rva=0x"), std::wstring::npos) << log;
+  EXPECT_EQ(log.find(L"  bt16 "), std::wstring::npos);  // at most 16 frames
+  CloseHandle(p.handle);
+}
+
+}  // namespace

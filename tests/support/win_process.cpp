@@ -1,0 +1,83 @@
+#include "tests/support/win_process.h"
+
+namespace testsupport {
+
+std::wstring BinFolder() {
+  wchar_t path[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring s(path, n);
+  return s.substr(0, s.find_last_of(L'\\'));
+}
+
+Process Start(const std::wstring& exe, const std::wstring& args) {
+  std::wstring line = L"\"" + exe + L"\"" + (args.empty() ? L"" : L" " + args);
+  STARTUPINFOW si = {};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi = {};
+  Process p;
+  if (CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    CloseHandle(pi.hThread);
+    p.handle = pi.hProcess;
+    p.pid = pi.dwProcessId;
+  }
+  return p;
+}
+
+bool WaitUntil(const std::function<bool()>& done, DWORD ms) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    if (done()) return true;
+    if (GetTickCount() - start >= ms) return false;
+    Sleep(20);
+  }
+}
+
+namespace {
+struct EnumArgs {
+  const wchar_t* className;
+  DWORD pid;
+  std::vector<HWND>* out;
+};
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM param) {
+  auto* args = reinterpret_cast<EnumArgs*>(param);
+  wchar_t name[128] = {};
+  GetClassNameW(window, name, 127);
+  if (wcscmp(name, args->className) != 0) return TRUE;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (args->pid == 0 || pid == args->pid) args->out->push_back(window);
+  return TRUE;
+}
+}  // namespace
+
+std::vector<HWND> WindowsOfClass(const wchar_t* className, DWORD pid) {
+  std::vector<HWND> out;
+  EnumArgs args{className, pid, &out};
+  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&args));
+  return out;
+}
+
+std::string ReadBytes(const std::wstring& path) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return std::string();
+  std::string bytes;
+  char buffer[65536];
+  DWORD read = 0;
+  while (ReadFile(f, buffer, sizeof(buffer), &read, nullptr) && read > 0) bytes.append(buffer, read);
+  CloseHandle(f);
+  return bytes;
+}
+
+std::wstring ReadUtf16File(const std::wstring& path) {
+  std::string bytes = ReadBytes(path);
+  return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+}
+
+void CloseAll(const wchar_t* className, DWORD ms) {
+  for (HWND w : WindowsOfClass(className)) PostMessageW(w, WM_CLOSE, 0, 0);
+  WaitUntil([&] { return WindowsOfClass(className).empty(); }, ms);
+}
+
+}  // namespace testsupport

@@ -1,0 +1,35 @@
+// Helpers for tests that run the real programs under Wine: start, find windows, wait, read files.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// Folder of the running test executable (the build's bin folder).
+std::wstring BinFolder();
+
+struct Process {
+  HANDLE handle = nullptr;
+  DWORD pid = 0;
+};
+
+// Starts `exe` with the quoted command line; the handle is the caller's to close.
+Process Start(const std::wstring& exe, const std::wstring& args = L"");
+
+// Polls `done` every 20 ms for at most `ms` milliseconds.
+bool WaitUntil(const std::function<bool()>& done, DWORD ms);
+
+// Top-level windows of a class, optionally of one process.
+std::vector<HWND> WindowsOfClass(const wchar_t* className, DWORD pid = 0);
+
+// The whole file as UTF-16 (a file written in UTF-16LE without a byte-order mark); empty when missing.
+std::wstring ReadUtf16File(const std::wstring& path);
+std::string ReadBytes(const std::wstring& path);
+
+// Ends every top-level window of the class (WM_CLOSE, then waits).
+void CloseAll(const wchar_t* className, DWORD ms = 3000);
+
+}  // namespace testsupport
