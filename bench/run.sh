@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the suite and prints every benchmark's figures. Windows benchmarks run under Wine in an
+# environment of their own (build/win/benchenv), ended afterwards.
+set -u
+cd "$(dirname "$0")/.."
+scripts/build.sh >/dev/null || exit 1
+root=$(pwd)
+env=$root/build/win/benchenv
+tests/wine/testenv up "$env" "$root/build/win/bin" >/dev/null || exit 1
+trap 'tests/wine/testenv down "$env"' EXIT
+# shellcheck disable=SC1091
+. "$env/env.sh"
+win() { wine "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+
+echo "== start-up (process start to first shown window, under Wine)"
+win 'T:\bench\startup_bench.exe' 'T:\Caskel.exe' CASKEL 'T:\bench\minimal_window.exe' BenchMinimal
+echo "== strings"
+win 'T:\bench\localize_bench.exe'
