@@ -45,9 +45,9 @@ Listed List(const std::string& name, const wchar_t* ext = nullptr) {
   return r;
 }
 
-std::vector<std::string> Bsdtar(const std::string& name) {
+std::vector<std::string> Lines(const std::string& command) {
   std::vector<std::string> out;
-  FILE* p = popen(("bsdtar -tf '" + gDir + "/" + name + "' 2>/dev/null").c_str(), "r");
+  FILE* p = popen(command.c_str(), "r");
   char buf[4096];
   while (p && std::fgets(buf, sizeof buf, p)) {
     std::string l = buf;
@@ -56,6 +56,10 @@ std::vector<std::string> Bsdtar(const std::string& name) {
   }
   if (p) pclose(p);
   return out;
+}
+
+std::vector<std::string> Bsdtar(const std::string& name) {
+  return Lines("bsdtar -tf '" + gDir + "/" + name + "' 2>/dev/null");
 }
 
 std::set<std::string> Names(const ArchiveListing& l) {
@@ -102,6 +106,37 @@ TEST_F(ArchiveTools, AgreeWithBsdtar) {
     std::set<std::string> want = Expected(c.file, c.mode);
     EXPECT_FALSE(want.empty()) << c.file;
     EXPECT_EQ(Names(r.listing), want) << c.file;
+  }
+}
+
+TEST_F(ArchiveTools, ListerToolPrintsTheReadersNames) {
+  for (const char* f : {"tool.zip", "tool-pax.tar", "plain.7z", "tool.cab", "joliet.iso", "unix4.rar", "stored5.rar"}) {
+    std::vector<std::string> printed = Lines(std::string(std::getenv("LIST_ARCHIVE")) + " '" + gDir + "/" + f + "'");
+    std::set<std::string> names = Names(List(f).listing);
+    EXPECT_EQ(std::set<std::string>(printed.begin(), printed.end()), names) << f;
+    EXPECT_EQ(printed.size(), names.size()) << f;
+  }
+}
+
+TEST_F(ArchiveTools, MatcherToolAgreesWithGrep) {
+  std::string names = gDir + "/names.txt";
+  FILE* f = std::fopen(names.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  for (const std::wstring& n : List("zip64.zip").listing.names) std::fprintf(f, "%s\n", WideToUtf8(n).c_str());
+  std::fclose(f);
+  std::string tool = std::getenv("MATCH_LINES");
+  struct Case {
+    const char* query;
+    const char* grep;
+  } cases[] = {{"FILE0012", "grep -F -i -c FILE0012"},
+               {"re:^dir0[1-3]./file[0-9]*7\\.txt$", "grep -E -c '^dir0[1-3]./file[0-9]*7\\.txt$'"},
+               {"re:(12|34)5", "grep -E -c '(12|34)5'"}};
+  for (const Case& c : cases) {
+    std::vector<std::string> ours = Lines(tool + " -c '" + c.query + "' " + names);
+    std::vector<std::string> ref = Lines(std::string(c.grep) + " " + names);
+    ASSERT_EQ(ours.size(), 1u);
+    EXPECT_EQ(ours, ref) << c.query;
+    EXPECT_NE(ref[0], "0") << c.query;
   }
 }
 
