@@ -16,3 +16,7 @@ echo "== start-up (process start to first shown window, under Wine)"
 win 'T:\bench\startup_bench.exe' 'T:\Caskel.exe' CASKEL 'T:\bench\minimal_window.exe' BenchMinimal
 echo "== strings"
 win 'T:\bench\localize_bench.exe'
+
+echo "== archive listing and name matching (host)"
+bench/archive_listing.sh
+bench/name_matching.sh
