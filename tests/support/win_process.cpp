@@ -23,6 +23,19 @@ Process Start(const std::wstring& exe, const std::wstring& args) {
   return p;
 }
 
+DWORD RunToExit(const std::wstring& exe, const std::wstring& args, DWORD ms) {
+  Process p = Start(exe, args);
+  if (!p.handle) return 0xFFFFFFFF;
+  DWORD code = 0xFFFFFFFF;
+  if (WaitForSingleObject(p.handle, ms) == WAIT_OBJECT_0) {
+    GetExitCodeProcess(p.handle, &code);
+  } else {
+    TerminateProcess(p.handle, 1);
+  }
+  CloseHandle(p.handle);
+  return code;
+}
+
 bool WaitUntil(const std::function<bool()>& done, DWORD ms) {
   DWORD start = GetTickCount();
   for (;;) {

@@ -19,6 +19,10 @@ struct Process {
 // Starts `exe` with the quoted command line; the handle is the caller's to close.
 Process Start(const std::wstring& exe, const std::wstring& args = L"");
 
+// Starts `exe`, waits at most `ms` for it to end and returns its exit code (0xFFFFFFFF when it did not
+// start or end in time, then it is terminated).
+DWORD RunToExit(const std::wstring& exe, const std::wstring& args, DWORD ms = 60000);
+
 // Polls `done` every 20 ms for at most `ms` milliseconds.
 bool WaitUntil(const std::function<bool()>& done, DWORD ms);
 
