@@ -69,8 +69,8 @@ DWORD RunFaultingInstaller() {
 
 bool IsSetupDumpName(const std::wstring& name) {
   // Orvella-setup-YYYYMMDD-HHMMSS.dmp
-  if (name.size() != 34 || name.compare(0, 14, L"Orvella-setup-") != 0 || name.compare(30, 4, L".dmp") != 0) return false;
-  for (size_t i = 14; i < 30; ++i) {
+  if (name.size() != 33 || name.compare(0, 14, L"Orvella-setup-") != 0 || name.compare(29, 4, L".dmp") != 0) return false;
+  for (size_t i = 14; i < 29; ++i) {
     if (i == 22 ? name[i] != L'-' : (name[i] < L'0' || name[i] > L'9')) return false;
   }
   return true;

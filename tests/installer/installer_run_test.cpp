@@ -159,7 +159,7 @@ TEST_F(Installer_, WindowShowsTheFolderReadOnlyAndTheBoxTicked) {
       [&] {
         std::vector<HWND> w = WindowsOfClass(L"OrvellaInstallerWnd", p.pid);
         window = w.empty() ? nullptr : w[0];
-        return window && IsWindowVisible(window);
+        return window && IsWindowVisible(window) && GetDlgItem(window, 204);
       },
       20000));
   RECT r, work;
@@ -173,7 +173,7 @@ TEST_F(Installer_, WindowShowsTheFolderReadOnlyAndTheBoxTicked) {
 
   HWND edit = GetDlgItem(window, 201);
   wchar_t text[MAX_PATH] = {};
-  GetWindowTextW(edit, text, MAX_PATH);
+  SendMessageW(edit, WM_GETTEXT, MAX_PATH, reinterpret_cast<LPARAM>(text));
   EXPECT_EQ(std::wstring(text), InstallFolder());
   EXPECT_TRUE(GetWindowLongW(edit, GWL_STYLE) & ES_READONLY);
   EXPECT_EQ(SendDlgItemMessageW(window, 202, BM_GETCHECK, 0, 0), BST_CHECKED);
@@ -253,7 +253,7 @@ TEST_F(Installer_, WindowInstallWithoutStartUpKeepsTheEntries) {
       [&] {
         std::vector<HWND> w = WindowsOfClass(L"OrvellaInstallerWnd", p.pid);
         window = w.empty() ? nullptr : w[0];
-        return window != nullptr;
+        return window && IsWindowVisible(window) && GetDlgItem(window, 204);
       },
       20000));
   SendDlgItemMessageW(window, 202, BM_SETCHECK, BST_UNCHECKED, 0);
