@@ -70,24 +70,11 @@ void SetValue(const wchar_t* name, DWORD type, const void* data, DWORD size) {
 }
 void SetDword(const wchar_t* name, DWORD value) { SetValue(name, REG_DWORD, &value, 4); }
 
-std::wstring ImageOf(HWND window) {
-  DWORD pid = 0;
-  GetWindowThreadProcessId(window, &pid);
-  HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-  wchar_t image[MAX_PATH * 2] = {};
-  DWORD size = MAX_PATH * 2;
-  if (p) {
-    QueryFullProcessImageNameW(p, 0, image, &size);
-    CloseHandle(p);
-  }
-  return image;
-}
-
 // Stub windows whose program is the given file.
 std::vector<HWND> StubWindowsOf(const std::wstring& image) {
   std::vector<HWND> out;
   for (HWND w : WindowsOfClass(L"OrvellaStubTool")) {
-    if (CompareStringOrdinal(ImageOf(w).c_str(), -1, image.c_str(), -1, TRUE) == CSTR_EQUAL) out.push_back(w);
+    if (CompareStringOrdinal(ImageOfWindow(w).c_str(), -1, image.c_str(), -1, TRUE) == CSTR_EQUAL) out.push_back(w);
   }
   return out;
 }

@@ -19,23 +19,10 @@ std::wstring InstallFolder() {
   return std::wstring(path) + L"\\Programs\\Orvella";
 }
 
-std::wstring ImageOf(HWND window) {
-  DWORD pid = 0;
-  GetWindowThreadProcessId(window, &pid);
-  HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-  wchar_t image[MAX_PATH * 2] = {};
-  DWORD size = MAX_PATH * 2;
-  if (p) {
-    QueryFullProcessImageNameW(p, 0, image, &size);
-    CloseHandle(p);
-  }
-  return image;
-}
-
 bool InstalledDrawerRuns() {
   std::wstring expected = InstallFolder() + L"\\Caskel.exe";
   for (HWND w : WindowsOfClass(L"CASKEL")) {
-    if (IsWindowVisible(w) && CompareStringOrdinal(ImageOf(w).c_str(), -1, expected.c_str(), -1, TRUE) == CSTR_EQUAL) {
+    if (IsWindowVisible(w) && CompareStringOrdinal(ImageOfWindow(w).c_str(), -1, expected.c_str(), -1, TRUE) == CSTR_EQUAL) {
       return true;
     }
   }

@@ -71,6 +71,18 @@ std::vector<HWND> WindowsOfClass(const wchar_t* className, DWORD pid) {
   return out;
 }
 
+std::wstring ImageOfWindow(HWND window) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!p) return std::wstring();
+  wchar_t image[MAX_PATH * 2] = {};
+  DWORD size = MAX_PATH * 2;
+  BOOL ok = QueryFullProcessImageNameW(p, 0, image, &size);
+  CloseHandle(p);
+  return ok ? std::wstring(image, size) : std::wstring();
+}
+
 std::string ReadBytes(const std::wstring& path) {
   HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, 0, nullptr);

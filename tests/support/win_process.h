@@ -29,6 +29,9 @@ bool WaitUntil(const std::function<bool()>& done, DWORD ms);
 // Top-level windows of a class, optionally of one process.
 std::vector<HWND> WindowsOfClass(const wchar_t* className, DWORD pid = 0);
 
+// Full path of the program file of the process that owns the window; empty when unknown.
+std::wstring ImageOfWindow(HWND window);
+
 // The whole file as UTF-16 (a file written in UTF-16LE without a byte-order mark); empty when missing.
 std::wstring ReadUtf16File(const std::wstring& path);
 std::string ReadBytes(const std::wstring& path);
