@@ -5,19 +5,16 @@
 
 #include <vector>
 
+#include "common/process_image.h"
+
 namespace {
 
 const DWORD kCloseWaitMs = 2000;
 
 bool ImageIs(DWORD pid, const std::wstring& expected) {
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-  if (!process) return false;
-  wchar_t image[MAX_PATH * 2] = {};
-  DWORD size = MAX_PATH * 2;
-  BOOL ok = QueryFullProcessImageNameW(process, 0, image, &size);
-  CloseHandle(process);
-  return ok && CompareStringOrdinal(image, static_cast<int>(size), expected.c_str(), static_cast<int>(expected.size()),
-                                    TRUE) == CSTR_EQUAL;
+  std::wstring image = ProcessImagePath(pid);
+  return !image.empty() && CompareStringOrdinal(image.c_str(), static_cast<int>(image.size()), expected.c_str(),
+                                                static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL;
 }
 
 BOOL CALLBACK CloseWindowOfProcess(HWND window, LPARAM param) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/process_image.h"
 #include "Drawer/core/drawer_log.h"
 #include "Drawer/core/text_helpers.h"
 
@@ -29,17 +30,8 @@ bool WaitForWindowGone(HWND window) {
 }  // namespace
 
 bool ProcessIsDrawer(unsigned long pid) {
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-  if (!process) return false;
-  wchar_t image[MAX_PATH * 2] = {};
-  DWORD size = MAX_PATH * 2;
-  BOOL ok = QueryFullProcessImageNameW(process, 0, image, &size);
-  CloseHandle(process);
-  if (!ok) return false;
-  std::wstring path(image, size);
-  size_t slash = path.find_last_of(L"\\/");
-  std::wstring file = slash == std::wstring::npos ? path : path.substr(slash + 1);
-  return WideCompareNoCase(file, kImageName) == 0;
+  std::wstring image = ProcessImagePath(pid);
+  return !image.empty() && WideCompareNoCase(FileNameOf(image), kImageName) == 0;
 }
 
 bool ReplaceRunningInstance(bool* replaced) {

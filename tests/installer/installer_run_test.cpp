@@ -125,6 +125,19 @@ DWORD ExitOf(Process& p, DWORD ms = 60000) {
   return code;
 }
 
+// The installer's window once it shows its buttons; null after 20 s.
+HWND WaitForInstallerWindow(DWORD pid) {
+  HWND window = nullptr;
+  WaitUntil(
+      [&] {
+        std::vector<HWND> w = WindowsOfClass(L"OrvellaInstallerWnd", pid);
+        window = w.empty() ? nullptr : w[0];
+        return window && IsWindowVisible(window) && GetDlgItem(window, 204);
+      },
+      20000);
+  return window;
+}
+
 class Installer_ : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { CoInitialize(nullptr); }
@@ -141,14 +154,8 @@ class Installer_ : public ::testing::Test {
 TEST_F(Installer_, WindowShowsTheFolderReadOnlyAndTheBoxTicked) {
   Process p = Start(Installer());
   ASSERT_TRUE(p.handle);
-  HWND window = nullptr;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        std::vector<HWND> w = WindowsOfClass(L"OrvellaInstallerWnd", p.pid);
-        window = w.empty() ? nullptr : w[0];
-        return window && IsWindowVisible(window) && GetDlgItem(window, 204);
-      },
-      20000));
+  HWND window = WaitForInstallerWindow(p.pid);
+  ASSERT_TRUE(window);
   RECT r, work;
   GetWindowRect(window, &r);
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
@@ -235,14 +242,8 @@ TEST_F(Installer_, WindowInstallWithoutStartUpKeepsTheEntries) {
   ASSERT_EQ(RunToExit(Installer(), L"-s"), 0u);
   CloseAll(L"OrvellaStubTool");
   Process p = Start(Installer());
-  HWND window = nullptr;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        std::vector<HWND> w = WindowsOfClass(L"OrvellaInstallerWnd", p.pid);
-        window = w.empty() ? nullptr : w[0];
-        return window && IsWindowVisible(window) && GetDlgItem(window, 204);
-      },
-      20000));
+  HWND window = WaitForInstallerWindow(p.pid);
+  ASSERT_TRUE(window);
   SendDlgItemMessageW(window, 202, BM_SETCHECK, BST_UNCHECKED, 0);
   PostMessageW(window, WM_COMMAND, 204, 0);
   EXPECT_EQ(ExitOf(p), 0u);
