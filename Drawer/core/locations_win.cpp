@@ -50,7 +50,7 @@ std::wstring DriveDisplayName(const std::wstring& root) {
   wchar_t label[MAX_PATH + 1] = {};
   std::wstring name;
   if (GetVolumeInformationW(root.c_str(), label, MAX_PATH, nullptr, nullptr, nullptr, nullptr, 0) &&
-      (label[MAX_PATH] = L'\0', label[0] != L'\0')) {
+      label[0] != L'\0') {
     name = std::wstring(label) + L" (" + letters + L")";
   } else {
     const wchar_t* kind = GetDriveTypeW(root.c_str()) == DRIVE_REMOVABLE ? L"可移动磁盘" : L"本地磁盘";

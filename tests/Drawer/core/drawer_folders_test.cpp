@@ -135,6 +135,42 @@ TEST_F(DrawerFolders, PickerOpensAtTheFirstDrawerFolder) {
   EXPECT_EQ(PickDrawerFolder(nullptr), L"");
 }
 
+// The real dialog: a helper thread finds it and cancels it.
+TEST_F(DrawerFolders, CancellingTheRealPickerGivesNothing) {
+  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  DrawerRoot = root_;
+  DWORD self = GetCurrentThreadId();
+  HANDLE canceller = CreateThread(
+      nullptr, 0,
+      [](void* thread) -> DWORD {
+        for (int i = 0; i < 500; ++i) {
+          Sleep(20);
+          HWND dialog = nullptr;
+          EnumThreadWindows(
+              static_cast<DWORD>(reinterpret_cast<uintptr_t>(thread)),
+              [](HWND w, LPARAM out) -> BOOL {
+                if (!IsWindowVisible(w)) return TRUE;
+                *reinterpret_cast<HWND*>(out) = w;
+                return FALSE;
+              },
+              reinterpret_cast<LPARAM>(&dialog));
+          if (dialog) {
+            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            return 1;
+          }
+        }
+        return 0;
+      },
+      reinterpret_cast<void*>(static_cast<uintptr_t>(self)), 0, nullptr);
+  EXPECT_EQ(PickDrawerFolder(nullptr), L"");
+  WaitForSingleObject(canceller, 15000);
+  DWORD found = 0;
+  GetExitCodeThread(canceller, &found);
+  EXPECT_EQ(found, 1u);  // the dialog was really shown
+  CloseHandle(canceller);
+  CoUninitialize();
+}
+
 // Counts the watcher's notices that reach a window of this thread within `ms`.
 int NoticesWithin(DWORD ms) {
   int count = 0;
