@@ -1,10 +1,25 @@
 #!/usr/bin/env bash
-# Builds and runs every benchmark and prints their figures (Windows ones under Wine).
-set -eu
+# Builds the suite and prints every benchmark's figures. Windows benchmarks run under Wine in an
+# environment of their own (build/win/benchenv), ended afterwards.
+set -u
 cd "$(dirname "$0")/.."
-scripts/build.sh >/dev/null
-started=0
-[ -f build/win/testenv/env.sh ] || started=1
-echo "== drawer scan and split against a bare FindFirstFileW/FindNextFileW walk"
-tests/wine/wine-run build/win/bin/drawer_scan_bench.exe
-if [ $started -eq 1 ]; then tests/wine/testenv down build/win/testenv; fi
+scripts/build.sh >/dev/null || exit 1
+root=$(pwd)
+env=$root/build/win/benchenv
+tests/wine/testenv up "$env" "$root/build/win/bin" >/dev/null || exit 1
+trap 'tests/wine/testenv down "$env"' EXIT
+# shellcheck disable=SC1091
+. "$env/env.sh"
+win() { wine "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+
+echo "== start-up (process start to first shown window, under Wine)"
+win 'T:\bench\startup_bench.exe' 'T:\Caskel.exe' CASKEL 'T:\bench\minimal_window.exe' BenchMinimal
+echo "== strings"
+win 'T:\bench\localize_bench.exe'
+
+echo "== drawer folder scan and split against a bare FindFirstFileW/FindNextFileW walk"
+win 'T:\bench\drawer_scan_bench.exe'
+
+echo "== archive listing and name matching (host)"
+bench/archive_listing.sh
+bench/name_matching.sh

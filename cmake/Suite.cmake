@@ -11,6 +11,13 @@ endif()
 
 set(SUITE_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 
+# Cross builds run their tests under Wine, in the environment of tests/wine.
+if(SUITE_WINDOWS AND CMAKE_CROSSCOMPILING)
+  set(SUITE_WINE ON)
+else()
+  set(SUITE_WINE OFF)
+endif()
+
 if(SUITE_WINDOWS)
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x0A00)
   add_link_options(-static -static-libgcc -static-libstdc++)
@@ -61,7 +68,7 @@ function(suite_test name)
     list(APPEND env ${A_ENV})
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
-  if(SUITE_WINDOWS)
+  if(SUITE_WINE)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wineenv)
   endif()
   if(A_LOCK)

@@ -12,3 +12,5 @@ std::wstring PlatformDecodeCodePage(const char* bytes, size_t count, unsigned co
   MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(count), out.data(), n);
   return out;
 }
+
+unsigned AnsiCodePage() { return GetACP(); }

@@ -14,6 +14,8 @@ std::wstring Cp1252ToWide(const char* bytes, size_t count);
 // (the ANSI one among them) goes to the platform, which on the host knows none and yields empty.
 std::wstring DecodeCodePage(const char* bytes, size_t count, unsigned codePage);
 std::wstring PlatformDecodeCodePage(const char* bytes, size_t count, unsigned codePage);
+// The ANSI code page: the system's on Windows, 1252 elsewhere.
+unsigned AnsiCodePage();
 
 // The bytes decoded with the given code page, then WideToUtf8; empty when nothing is decoded.
 std::string CodePageToUtf8(const char* bytes, size_t count, unsigned codePage);

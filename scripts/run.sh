@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the suite and starts it under Wine. Uses the current display, or an Xvfb of its own
+# Builds the suite and installs and starts it under Wine. Uses the current display, or an Xvfb of its own
 # (then a screenshot is the way to see it: DISPLAY=<shown> import -window root shot.png).
 # The run keeps its own Wine prefix in build/run; stop with: tests/wine/testenv down build/run
 set -eu
@@ -11,5 +11,6 @@ if [ ! -f build/run/env.sh ]; then
 fi
 # shellcheck disable=SC1091
 . build/run/env.sh
-wine 'T:\Caskel.exe' </dev/null >/dev/null 2>&1 &
-echo "Caskel started on DISPLAY=$DISPLAY (prefix $WINEPREFIX)"
+# The installer, run silently, installs both tools into the per-user programs folder and starts them.
+wine 'T:\Orvella.exe' /silent </dev/null >/dev/null 2>&1
+echo "Orvella installed and started Lumvex and Caskel on DISPLAY=$DISPLAY (prefix $WINEPREFIX)"

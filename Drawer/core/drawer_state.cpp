@@ -24,5 +24,6 @@ int32_t QuickFilter = 0;
 std::vector<int32_t> FacetSet;
 std::wstring QueryText;
 int32_t SearchMode = 0;
+int32_t RowsTotal = 0;
 std::wstring SearchScope;
 int32_t WindowDpi = 96;

@@ -31,6 +31,7 @@ extern int32_t QuickFilter;
 extern std::vector<int32_t> FacetSet;
 extern std::wstring QueryText;
 extern int32_t SearchMode;  // 0 filter, 1 full disk, 2 content
+extern int32_t RowsTotal;   // rows the current search or filter yields
 extern std::wstring SearchScope;
 extern int32_t WindowDpi;
 

@@ -23,6 +23,19 @@ Process Start(const std::wstring& exe, const std::wstring& args) {
   return p;
 }
 
+DWORD RunToExit(const std::wstring& exe, const std::wstring& args, DWORD ms) {
+  Process p = Start(exe, args);
+  if (!p.handle) return 0xFFFFFFFF;
+  DWORD code = 0xFFFFFFFF;
+  if (WaitForSingleObject(p.handle, ms) == WAIT_OBJECT_0) {
+    GetExitCodeProcess(p.handle, &code);
+  } else {
+    TerminateProcess(p.handle, 1);
+  }
+  CloseHandle(p.handle);
+  return code;
+}
+
 bool WaitUntil(const std::function<bool()>& done, DWORD ms) {
   DWORD start = GetTickCount();
   for (;;) {
@@ -56,6 +69,18 @@ std::vector<HWND> WindowsOfClass(const wchar_t* className, DWORD pid) {
   EnumArgs args{className, pid, &out};
   EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&args));
   return out;
+}
+
+std::wstring ImageOfWindow(HWND window) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!p) return std::wstring();
+  wchar_t image[MAX_PATH * 2] = {};
+  DWORD size = MAX_PATH * 2;
+  BOOL ok = QueryFullProcessImageNameW(p, 0, image, &size);
+  CloseHandle(p);
+  return ok ? std::wstring(image, size) : std::wstring();
 }
 
 std::string ReadBytes(const std::wstring& path) {

@@ -19,11 +19,18 @@ struct Process {
 // Starts `exe` with the quoted command line; the handle is the caller's to close.
 Process Start(const std::wstring& exe, const std::wstring& args = L"");
 
+// Starts `exe`, waits at most `ms` for it to end and returns its exit code (0xFFFFFFFF when it did not
+// start or end in time, then it is terminated).
+DWORD RunToExit(const std::wstring& exe, const std::wstring& args, DWORD ms = 60000);
+
 // Polls `done` every 20 ms for at most `ms` milliseconds.
 bool WaitUntil(const std::function<bool()>& done, DWORD ms);
 
 // Top-level windows of a class, optionally of one process.
 std::vector<HWND> WindowsOfClass(const wchar_t* className, DWORD pid = 0);
+
+// Full path of the program file of the process that owns the window; empty when unknown.
+std::wstring ImageOfWindow(HWND window);
 
 // The whole file as UTF-16 (a file written in UTF-16LE without a byte-order mark); empty when missing.
 std::wstring ReadUtf16File(const std::wstring& path);

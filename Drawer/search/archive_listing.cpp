@@ -1,0 +1,104 @@
+#include "Drawer/core/text_helpers.h"
+#include "Drawer/search/archive_file.h"
+#include "common/utf.h"
+
+namespace {
+
+const size_t kFirstNamesMax = 256;
+
+bool IsClutterPart(const std::wstring& part, bool first) {
+  if (first && WideCompareNoCase(part, L"__MACOSX") == 0) return true;
+  if (WideCompareNoCase(part, L".DS_Store") == 0) return true;
+  return part.size() > 2 && part[0] == L'.' && part[1] == L'_';
+}
+
+}  // namespace
+
+void ArchiveListing::AddEntry(const wchar_t* chars, size_t length) {
+  if (!chars || length == 0) return;
+  std::wstring name(chars, length);
+  for (wchar_t& c : name) {
+    if (c == L'\\') c = L'/';
+  }
+  if (name[0] == L'/' || name.find(L"//") != std::wstring::npos) return;
+  size_t begin = 0;
+  bool first = true;
+  while (begin < name.size()) {
+    size_t slash = name.find(L'/', begin);
+    size_t end = slash == std::wstring::npos ? name.size() : slash;
+    if (IsClutterPart(name.substr(begin, end - begin), first)) return;
+    first = false;
+    if (slash == std::wstring::npos) break;
+    begin = slash + 1;
+  }
+  if (names.insert(name).second && firstNames.size() < kFirstNamesMax) firstNames.push_back(name);
+}
+
+bool DecodeUtf8Strict(const unsigned char* p, size_t n, std::wstring& out) {
+  out.clear();
+  size_t i = 0;
+  while (i < n) {
+    unsigned char b = p[i];
+    uint32_t value = 0, minimum = 0;
+    size_t extra = 0;
+    if (b < 0x80) { out += static_cast<wchar_t>(b); ++i; continue; }
+    if (b >= 0xC2 && b <= 0xDF) { extra = 1; value = b & 0x1F; minimum = 0x80; }
+    else if (b >= 0xE0 && b <= 0xEF) { extra = 2; value = b & 0x0F; minimum = 0x800; }
+    else if (b >= 0xF0 && b <= 0xF4) { extra = 3; value = b & 0x07; minimum = 0x10000; }
+    else return false;
+    if (extra >= n - i) return false;
+    for (size_t k = 1; k <= extra; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+      value = (value << 6) | (p[i + k] & 0x3F);
+    }
+    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+    if (value >= 0x10000) {
+      out += static_cast<wchar_t>(0xD800 + ((value - 0x10000) >> 10));
+      out += static_cast<wchar_t>(0xDC00 + ((value - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<wchar_t>(value);
+    }
+    i += 1 + extra;
+  }
+  return true;
+}
+
+std::wstring DecodeArchiveName(const unsigned char* bytes, size_t count, bool forceUtf8) {
+  if (!bytes || count == 0) return std::wstring();
+  std::wstring wide;
+  if (DecodeUtf8Strict(bytes, count, wide)) {
+    bool allAscii = true, anyAbove7FF = false;
+    for (wchar_t c : wide) {
+      unsigned u = static_cast<unsigned>(c) & 0xFFFF;
+      if (u > 0x7F) allAscii = false;
+      if (u > 0x7FF) anyAbove7FF = true;
+    }
+    if (forceUtf8 || allAscii || anyAbove7FF) return wide;
+  }
+  return DecodeCodePage(reinterpret_cast<const char*>(bytes), count, AnsiCodePage());
+}
+
+bool Read7zNumber(const unsigned char* data, size_t length, size_t& position, uint64_t& value) {
+  if (!data || position >= length) return false;
+  unsigned char first = data[position];
+  int extra = 0;
+  while (extra < 8 && (first & (0x80 >> extra))) ++extra;
+  if (static_cast<size_t>(extra) >= length - position) return false;
+  uint64_t low = 0;
+  for (int k = 0; k < extra; ++k) low |= static_cast<uint64_t>(data[position + 1 + k]) << (8 * k);
+  uint64_t high = extra < 8 ? static_cast<uint64_t>(first & (0xFF >> (extra + 1))) : 0;
+  value = extra < 8 ? (low | (high << (8 * extra))) : low;
+  position += 1 + static_cast<size_t>(extra);
+  return true;
+}
+
+uint16_t ReadU16At(const unsigned char* b, size_t o) { return static_cast<uint16_t>(b[o] | (b[o + 1] << 8)); }
+
+uint32_t ReadU32At(const unsigned char* b, size_t o) {
+  return static_cast<uint32_t>(b[o]) | (static_cast<uint32_t>(b[o + 1]) << 8) | (static_cast<uint32_t>(b[o + 2]) << 16) |
+         (static_cast<uint32_t>(b[o + 3]) << 24);
+}
+
+uint64_t ReadU64At(const unsigned char* b, size_t o) {
+  return static_cast<uint64_t>(ReadU32At(b, o)) | (static_cast<uint64_t>(ReadU32At(b, o + 4)) << 32);
+}

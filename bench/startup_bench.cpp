@@ -1,0 +1,70 @@
+// Time from process start to the first shown window, for a program against a minimal Win32 program.
+//   startup_bench <program.exe> <window class> <minimal.exe> <window class> [runs]
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+double Now() {
+  LARGE_INTEGER f, c;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&c);
+  return static_cast<double>(c.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
+}
+
+// Milliseconds until a visible window of the class belongs to the new process; -1 on failure.
+double TimeToWindow(const std::wstring& exe, const wchar_t* className) {
+  std::wstring line = L"\"" + exe + L"\"";
+  STARTUPINFOW si = {};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi = {};
+  double start = Now();
+  if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+  double elapsed = -1;
+  while (Now() - start < 20000) {
+    HWND w = FindWindowW(className, nullptr);
+    DWORD pid = 0;
+    if (w) GetWindowThreadProcessId(w, &pid);
+    if (w && pid == pi.dwProcessId && IsWindowVisible(w)) {
+      elapsed = Now() - start;
+      PostMessageW(w, WM_CLOSE, 0, 0);
+      break;
+    }
+    Sleep(1);
+  }
+  if (WaitForSingleObject(pi.hProcess, 5000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 0);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return elapsed;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? -1 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 5) {
+    fwprintf(stderr, L"usage: startup_bench program.exe class minimal.exe class [runs]\n");
+    return 2;
+  }
+  int runs = argc > 5 ? _wtoi(argv[5]) : 7;
+  TimeToWindow(argv[1], argv[2]);  // warm the file cache and the Wine desktop once
+  TimeToWindow(argv[3], argv[4]);
+  std::vector<double> program, minimal;
+  for (int i = 0; i < runs; ++i) {
+    program.push_back(TimeToWindow(argv[1], argv[2]));
+    minimal.push_back(TimeToWindow(argv[3], argv[4]));
+  }
+  double p = Median(program), m = Median(minimal);
+  wprintf(L"startup  %ls: %.1f ms  minimal window: %.1f ms  ratio: %.2f  (median of %d)\n", argv[2], p, m,
+          m > 0 ? p / m : 0.0, runs);
+  return p < 0 || m < 0 ? 1 : 0;
+}

@@ -1,0 +1,14 @@
+# Sourced by the benchmarks: best wall time of N runs of a command, in seconds.
+best_time() {
+  local runs=$1; shift
+  local best=""
+  for _ in $(seq "$runs"); do
+    local t0 t1
+    t0=$(date +%s.%N)
+    "$@" >/dev/null 2>&1
+    t1=$(date +%s.%N)
+    best=$(python3 -c "a=$t1-$t0; b='$best'; print(a if not b or a < float(b) else b)")
+  done
+  echo "$best"
+}
+ratio() { python3 -c "print('%.2f' % ($1 / $2))"; }

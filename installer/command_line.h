@@ -1,0 +1,22 @@
+// The installer's command line and the texts it builds (no system calls).
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The argument text of a full command line: the program path (quoted or not) removed with the blanks
+// and control characters after it.
+std::wstring ArgumentText(const std::wstring& commandLine);
+
+struct InstallerSwitches {
+  bool uninstall = false;
+  bool silent = false;
+};
+
+// Case-sensitive substring search for the switches anywhere in the argument text.
+InstallerSwitches ReadSwitches(const std::wstring& arguments);
+
+// 64 upper-case hexadecimal digits, high nibble first.
+std::wstring FormatDigestHex(const uint8_t digest[32]);
+
+// A double quote, the folder, "\", the file name, a double quote.
+std::wstring QuotedProgramPath(const std::wstring& folder, const std::wstring& fileName);

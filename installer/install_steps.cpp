@@ -1,0 +1,76 @@
+#include "installer/install_steps.h"
+
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include "common/ui_strings.h"
+#include "installer/installer_files.h"
+#include "installer/installer_paths.h"
+#include "installer/installer_registry.h"
+#include "installer/stop_tools.h"
+
+namespace {
+
+const int kLumvexResource = 104;
+const int kCaskelResource = 105;
+
+void StopTools() {
+  TerminateProcessesByName(L"Lumvex.exe", InstalledPath(L"Lumvex.exe"));
+  TerminateProcessesByName(L"Caskel.exe", InstalledPath(L"Caskel.exe"));
+  Sleep(400);
+}
+
+void DeleteInFolder(const wchar_t* folder, const wchar_t* name) {
+  std::wstring path = std::wstring(folder) + L"\\" + name;
+  DeleteFileW(path.c_str());
+}
+
+}  // namespace
+
+std::wstring InstalledPath(const wchar_t* fileName) {
+  return std::wstring(InstallerPaths.installFolder) + L"\\" + fileName;
+}
+
+bool InstallAll(bool startWithWindows) {
+  if (!InstallerPaths.installFolder[0]) return false;
+  StopTools();
+  SHCreateDirectoryExW(nullptr, InstallerPaths.installFolder, nullptr);
+
+  std::wstring lumvex = InstalledPath(L"Lumvex.exe");
+  std::wstring caskel = InstalledPath(L"Caskel.exe");
+  if (!ExtractResourceToFile(kLumvexResource, lumvex)) return false;
+  if (!ExtractResourceToFile(kCaskelResource, caskel)) return false;
+
+  std::wstring programs = InstallerPaths.programsFolder;
+  CreateShortcut(programs + L"\\Lumvex.lnk", lumvex, lumvex, Localize(L"Lumvex 窗口标签化"));
+  CreateShortcut(programs + L"\\Caskel.lnk", caskel, caskel, Localize(L"Caskel 桌面抽屉"));
+  if (startWithWindows) SetAutoStartEntries(true);
+  WriteDefaultSettings(startWithWindows);
+  RecordInstalledSha();
+  return true;
+}
+
+void UninstallAll() {
+  if (!InstallerPaths.installFolder[0]) return;
+  StopTools();
+  Sleep(300);
+  const wchar_t* tools[] = {L"Lumvex", L"Caskel"};
+  for (const wchar_t* tool : tools) {
+    std::wstring link = std::wstring(tool) + L".lnk";
+    DeleteInFolder(InstallerPaths.programsFolder, link.c_str());
+    DeleteInFolder(InstallerPaths.desktopFolder, link.c_str());
+  }
+  SetAutoStartEntries(false);
+  const wchar_t* files[] = {L"Lumvex.exe",     L"Caskel.exe",         L"Lumvex-Bar.log", L"Lumvex-Hub.log",
+                            L"Lumvex-Hub.log.old", L"Caskel-Hub.log", L"Caskel-Hub.log.old"};
+  for (const wchar_t* file : files) DeleteInFolder(InstallerPaths.installFolder, file);
+  DeleteInstallerSettings();
+  RemoveDirectoryW(InstallerPaths.installFolder);
+}
+
+void LaunchTools() {
+  std::wstring lumvex = InstalledPath(L"Lumvex.exe");
+  std::wstring caskel = InstalledPath(L"Caskel.exe");
+  ShellExecuteW(nullptr, L"open", lumvex.c_str(), nullptr, InstallerPaths.installFolder, SW_SHOWNORMAL);
+  ShellExecuteW(nullptr, L"open", caskel.c_str(), nullptr, InstallerPaths.installFolder, SW_SHOWNORMAL);
+}

@@ -1,0 +1,46 @@
+#include "installer/installer_files.h"
+
+#include <windows.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include "installer/installer_paths.h"
+
+bool ExtractResourceToFile(int resourceId, const std::wstring& path) {
+  HMODULE module = GetModuleHandleW(nullptr);
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(resourceId), MAKEINTRESOURCEW(10));  // RT_RCDATA
+  if (!found) return false;
+  HGLOBAL loaded = LoadResource(module, found);
+  if (!loaded) return false;
+  const void* bytes = LockResource(loaded);
+  DWORD size = SizeofResource(module, found);
+  if (!bytes || size == 0) return false;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  BOOL ok = WriteFile(file, bytes, size, &written, nullptr);
+  ok = CloseHandle(file) && ok;
+  return ok && written == size;
+}
+
+bool CreateShortcut(const std::wstring& linkPath, const std::wstring& target, const std::wstring& iconPath,
+                    const std::wstring& description) {
+  IShellLinkW* link = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              reinterpret_cast<void**>(&link)))) {
+    return false;
+  }
+  link->SetPath(target.c_str());
+  link->SetArguments(L"");
+  link->SetWorkingDirectory(InstallerPaths.installFolder);
+  link->SetIconLocation(iconPath.c_str(), 0);
+  link->SetDescription(description.c_str());
+  IPersistFile* file = nullptr;
+  bool saved = false;
+  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+    saved = SUCCEEDED(file->Save(linkPath.c_str(), TRUE));
+    file->Release();
+  }
+  link->Release();
+  return saved;
+}

@@ -1,0 +1,3 @@
+#include "installer/installer_test_hooks.h"
+
+void RunInstallerTestHook() {}

@@ -1,0 +1,199 @@
+// The readers on archives made by the reference tools (and our own stored RAR writer), compared
+// with bsdtar's listing after the folder and clutter rules, and on crafted damaged files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "Drawer/search/archive_file.h"
+#include "common/utf.h"
+
+namespace {
+
+std::string gDir;
+
+class ArchiveTools : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!gDir.empty()) return;
+    char tmpl[] = "/tmp/archtestXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    gDir = tmpl;
+    std::string cmd = std::string("python3 '") + std::getenv("ARCHIVE_SCRIPT") + "' " + gDir + " --big";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+};
+
+struct Listed {
+  bool ok = false;
+  ArchiveListing listing;
+};
+
+Listed List(const std::string& name, const wchar_t* ext = nullptr) {
+  Listed r;
+  StdioSource src;
+  EXPECT_TRUE(src.Open(gDir + "/" + name)) << name;
+  ArchiveFile a;
+  a.file = &src;
+  a.size = src.size;
+  std::wstring e;
+  size_t dot = name.rfind('.');
+  if (!ext && dot != std::string::npos) e = Utf8ToWide(name.data() + dot, name.size() - dot);
+  r.ok = a.ListEntries(r.listing, ext ? ext : (e.empty() ? nullptr : e.c_str()));
+  return r;
+}
+
+std::vector<std::string> Lines(const std::string& command) {
+  std::vector<std::string> out;
+  FILE* p = popen(command.c_str(), "r");
+  char buf[4096];
+  while (p && std::fgets(buf, sizeof buf, p)) {
+    std::string l = buf;
+    while (!l.empty() && l.back() == '\n') l.pop_back();
+    out.push_back(l);
+  }
+  if (p) pclose(p);
+  return out;
+}
+
+std::vector<std::string> Bsdtar(const std::string& name) {
+  return Lines("bsdtar -tf '" + gDir + "/" + name + "' 2>/dev/null");
+}
+
+std::set<std::string> Names(const ArchiveListing& l) {
+  std::set<std::string> s;
+  for (const std::wstring& n : l.names) s.insert(WideToUtf8(n));
+  return s;
+}
+
+// bsdtar's names after the readers' rules: folders (trailing "/") dropped, or kept without the
+// slash (7z), or only the top level with "/" on folders (ISO); then the clutter rules.
+std::set<std::string> Expected(const std::string& name, char mode) {
+  std::vector<std::string> tool = Bsdtar(name);
+  ArchiveListing l;
+  for (const std::string& n : tool) {
+    std::string v = n;
+    if (mode == 'f') {
+      if (!v.empty() && v.back() == '/') continue;
+    } else if (mode == '7') {
+      if (!v.empty() && v.back() == '/') v.pop_back();
+    } else if (mode == 'i') {
+      if (v == "." || v.find('/') != std::string::npos) continue;
+      for (const std::string& other : tool) {
+        if (other.compare(0, v.size() + 1, v + "/") == 0) {
+          v += "/";
+          break;
+        }
+      }
+    }
+    l.AddEntry(Utf8ToWide(v.data(), v.size()));
+  }
+  return Names(l);
+}
+
+TEST_F(ArchiveTools, AgreeWithBsdtar) {
+  struct Case {
+    const char* file;
+    char mode;
+  } cases[] = {{"tool-ustar.tar", 'f'}, {"tool-pax.tar", 'f'}, {"tool-gnutar.tar", 'f'}, {"plain.7z", '7'},
+               {"tool.cab", 'f'},       {"joliet.iso", 'i'},   {"plain.iso", 'i'},       {"py.zip", 'f'},
+               {"zip64.zip", 'f'}};
+  for (const Case& c : cases) {
+    Listed r = List(c.file);
+    EXPECT_TRUE(r.ok) << c.file;
+    std::set<std::string> want = Expected(c.file, c.mode);
+    EXPECT_FALSE(want.empty()) << c.file;
+    EXPECT_EQ(Names(r.listing), want) << c.file;
+  }
+}
+
+TEST_F(ArchiveTools, ListerToolPrintsTheReadersNames) {
+  for (const char* f : {"tool.zip", "tool-pax.tar", "plain.7z", "tool.cab", "joliet.iso", "unix4.rar", "stored5.rar"}) {
+    std::vector<std::string> printed = Lines(std::string(std::getenv("LIST_ARCHIVE")) + " '" + gDir + "/" + f + "'");
+    std::set<std::string> names = Names(List(f).listing);
+    EXPECT_EQ(std::set<std::string>(printed.begin(), printed.end()), names) << f;
+    EXPECT_EQ(printed.size(), names.size()) << f;
+  }
+}
+
+TEST_F(ArchiveTools, MatcherToolAgreesWithGrep) {
+  std::string names = gDir + "/names.txt";
+  FILE* f = std::fopen(names.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  for (const std::wstring& n : List("zip64.zip").listing.names) std::fprintf(f, "%s\n", WideToUtf8(n).c_str());
+  std::fclose(f);
+  std::string tool = std::getenv("MATCH_LINES");
+  struct Case {
+    const char* query;
+    const char* grep;
+  } cases[] = {{"FILE0012", "grep -F -i -c FILE0012"},
+               {"re:^dir0[1-3]./file[0-9]*7\\.txt$", "grep -E -c '^dir0[1-3]./file[0-9]*7\\.txt$'"},
+               {"re:(12|34)5", "grep -E -c '(12|34)5'"}};
+  for (const Case& c : cases) {
+    std::vector<std::string> ours = Lines(tool + " -c '" + c.query + "' " + names);
+    std::vector<std::string> ref = Lines(std::string(c.grep) + " " + names);
+    ASSERT_EQ(ours.size(), 1u);
+    EXPECT_EQ(ours, ref) << c.query;
+    EXPECT_NE(ref[0], "0") << c.query;
+  }
+}
+
+TEST_F(ArchiveTools, ZipWithoutUtf8FlagUsesAnsiForLatinOnlyNames) {
+  Listed r = List("tool.zip");
+  ASSERT_TRUE(r.ok);
+  std::set<std::string> names = Names(r.listing);
+  // zip stores these bytes without the UTF-8 flag: valid UTF-8 above U+07FF stays UTF-8,
+  // valid UTF-8 within U+0080..U+07FF is taken as ANSI.
+  EXPECT_EQ(names.count("\xe4\xb8\xad\xe6\x96\x87/\xe6\x8a\xa5\xe5\x91\x8a.doc"), 1u);
+  EXPECT_EQ(names.count("\xc3\x83\xe2\x80\xb0mile.txt"), 1u);
+  EXPECT_EQ(names.count("docs/deep/notes.txt"), 1u);
+  EXPECT_EQ(names.count("docs/"), 0u);
+}
+
+TEST_F(ArchiveTools, StoredRarArchives) {
+  std::set<std::string> want = {"docs/guide.md", "empty.txt", "readme.txt"};
+  for (const char* f : {"stored5.rar", "unix4.rar", "win4.rar"}) {
+    Listed r = List(f);
+    EXPECT_TRUE(r.ok) << f;
+    EXPECT_EQ(Names(r.listing), want) << f;  // folders dropped; Unix group-write files kept
+    std::vector<std::string> tool = Bsdtar(f);  // our writer's archives are real ones
+    EXPECT_EQ(tool.size(), 4u) << f;
+  }
+}
+
+TEST_F(ArchiveTools, Zip64ListsAllNamesAndKeepsFirst256) {
+  Listed r = List("zip64.zip");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.listing.names.size(), 70000u);
+  ASSERT_EQ(r.listing.firstNames.size(), 256u);
+  EXPECT_EQ(r.listing.firstNames[0], L"dir000/file00000.txt");
+  EXPECT_EQ(r.listing.firstNames[255], L"dir055/file00255.txt");
+}
+
+TEST_F(ArchiveTools, RefusedAndDamagedFiles) {
+  struct Case {
+    const char* file;
+    bool ok;
+    size_t names;
+  } cases[] = {
+      {"comment-max.zip", true, 1}, {"comment-far.zip", false, 0}, {"saturated.zip", false, 0},
+      {"truncated.zip", false, 0},  {"encoded.7z", false, 0},      {"encrypted.7z", false, 0},
+      {"encrypted4.rar", false, 0}, {"encrypted5.rar", false, 0},  {"noend.tar", false, 6},
+      {"nosig.zip", true, 4},       {"nosig.bin", false, 0},       {"slash.tar", true, 1},
+  };
+  for (const Case& c : cases) {
+    Listed r = List(c.file);
+    EXPECT_EQ(r.ok, c.ok) << c.file;
+    EXPECT_EQ(r.listing.names.size(), c.names) << c.file;
+  }
+  EXPECT_EQ(List("slash.tar").listing.firstNames, std::vector<std::wstring>{L"odd/"});
+}
+
+TEST_F(ArchiveTools, ClutterRules) {
+  Listed r = List("py.zip");
+  EXPECT_EQ(Names(r.listing), (std::set<std::string>{"a.txt", "dir/b.txt", "x/__MACOSX/y", "\xc3\x89mile.txt"}));
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// Readers on small in-memory images: name rules, number readers and crafted headers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Drawer/search/archive_file.h"
+
+namespace {
+
+bool ListBytes(const std::vector<unsigned char>& bytes, ArchiveListing& l, const wchar_t* ext = nullptr) {
+  MemorySource src(bytes.data(), bytes.size());
+  ArchiveFile a;
+  a.file = &src;
+  a.size = bytes.size();
+  return a.ListEntries(l, ext);
+}
+
+TEST(ArchiveListing, NameRules) {
+  ArchiveListing l;
+  const wchar_t* names[] = {L"a\\b.txt", L"__MACOSX/x", L"__macosx/y", L"a/__MACOSX/x", L"a/._b", L"a/.DS_Store",
+                            L"a//b",     L"/a",         L"a/._",        L"dir/",        L"a/b.txt", L""};
+  for (const wchar_t* n : names) l.AddEntry(n, wcslen(n));
+  EXPECT_EQ(l.firstNames, (std::vector<std::wstring>{L"a/b.txt", L"a/__MACOSX/x", L"a/._", L"dir/"}));
+  EXPECT_EQ(l.names.size(), 4u);
+  for (int i = 0; i < 300; ++i) l.AddEntry(L"n" + std::to_wstring(i));
+  EXPECT_EQ(l.firstNames.size(), 256u);
+  EXPECT_EQ(l.names.size(), 304u);
+}
+
+TEST(ArchiveListing, DecodeArchiveName) {
+  const unsigned char latin[] = {0xC3, 0xA9, 'e'};      // valid UTF-8, only U+00E9
+  const unsigned char cjk[] = {0xE4, 0xB8, 0xAD};       // valid UTF-8 above U+07FF
+  const unsigned char bad[] = {'a', 0xE9, 'b'};         // not UTF-8
+  const unsigned char overlong[] = {0xC0, 0xAF};        // overlong "/": not UTF-8
+  EXPECT_EQ(DecodeArchiveName(latin, 3, true), L"\u00e9e");
+  EXPECT_EQ(DecodeArchiveName(latin, 3, false), L"\u00c3\u00a9e");
+  EXPECT_EQ(DecodeArchiveName(cjk, 3, false), L"\u4e2d");
+  EXPECT_EQ(DecodeArchiveName(bad, 3, true), L"a\u00e9b");
+  EXPECT_EQ(DecodeArchiveName(overlong, 2, true), L"\u00c0\u00af");
+  EXPECT_EQ(DecodeArchiveName(latin, 0, true), L"");
+}
+
+TEST(ArchiveListing, Read7zNumber) {
+  struct Case {
+    std::vector<unsigned char> bytes;
+    bool ok;
+    uint64_t value;
+    size_t end;
+  } cases[] = {
+      {{0x05}, true, 5, 1},
+      {{0x80, 0xD7}, true, 0xD7, 2},
+      {{0xBF, 0xFF}, true, 0x3FFF, 2},
+      {{0xC1, 0x02, 0x03}, true, 0x10302, 3},
+      {{0xFF, 1, 2, 3, 4, 5, 6, 7, 8}, true, 0x0807060504030201ull, 9},
+      {{0xFF, 1, 2, 3}, false, 0, 0},
+      {{0x80}, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    size_t pos = 0;
+    uint64_t v = 0;
+    EXPECT_EQ(Read7zNumber(c.bytes.data(), c.bytes.size(), pos, v), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(v, c.value);
+      EXPECT_EQ(pos, c.end);
+    }
+  }
+}
+
+void Put32(std::vector<unsigned char>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+TEST(ArchiveReaders, CraftedHeadersAreRefused) {
+  ArchiveListing l;
+  // 7z whose header offset overflows when added to the header position.
+  std::vector<unsigned char> z(64, 0);
+  const unsigned char sig7z[6] = {0x37, 0x7A, 0xBC, 0xAF, 0x27, 0x1C};
+  std::memcpy(z.data(), sig7z, 6);
+  for (int i = 0; i < 8; ++i) z[12 + i] = 0xFF;
+  z[20] = 8;
+  EXPECT_FALSE(ListBytes(z, l));
+  // RAR 5 whose size number runs past 63 bits.
+  std::vector<unsigned char> r5 = {'R', 'a', 'r', '!', 0x1A, 7, 1, 0, 0, 0, 0, 0,
+                                   0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0};
+  EXPECT_FALSE(ListBytes(r5, l));
+  // tar whose first block is cut: a header starting in the last 511 bytes is not read.
+  std::vector<unsigned char> tar(700, 0);
+  std::memcpy(tar.data(), "name", 4);
+  std::memcpy(tar.data() + 257, "ustar", 5);
+  EXPECT_FALSE(ListBytes(tar, l));
+  // ISO whose root records all have length 0 (each must still advance).
+  std::vector<unsigned char> iso(0x8000 + 4 * 2048, 0);
+  iso[0x8000] = 1;
+  std::memcpy(&iso[0x8001], "CD001", 5);
+  Put32(iso, 0x8000 + 158, 18);
+  Put32(iso, 0x8000 + 166, 2048);
+  iso[0x8800] = 255;
+  std::memcpy(&iso[0x8801], "CD001", 5);
+  ArchiveListing i0;
+  EXPECT_FALSE(ListBytes(iso, i0));
+  // CAB whose file table claims more files than it holds.
+  std::vector<unsigned char> cab(80, 0);
+  std::memcpy(cab.data(), "MSCF", 4);
+  Put32(cab, 16, 44);
+  cab[28] = 3;
+  std::memcpy(&cab[44 + 16], "a.txt", 5);
+  ArchiveListing c0;
+  EXPECT_FALSE(ListBytes(cab, c0));
+  EXPECT_EQ(c0.names.size(), 1u);  // names met before the failure stay
+  // ZIP end record at the very start of the search window: found.
+  std::vector<unsigned char> zip(22 + 65535 + 30, 0);
+  zip[0] = 'P';
+  zip[1] = 'K';
+  size_t eocd = 30;
+  zip[eocd] = 0x50, zip[eocd + 1] = 0x4B, zip[eocd + 2] = 5, zip[eocd + 3] = 6;
+  zip[eocd + 20] = 0xFF, zip[eocd + 21] = 0xFF;
+  ArchiveListing z0;
+  EXPECT_TRUE(ListBytes(zip, z0));  // no entries, directory size 0, count 0
+  EXPECT_TRUE(z0.names.empty());
+  // Only 4 or 5 bytes: never a tar or RAR test.
+  std::vector<unsigned char> tiny = {'R', 'a', 'r', '!', 0x1A};
+  EXPECT_FALSE(ListBytes(tiny, l, L".rar"));
+}
+
+}  // namespace

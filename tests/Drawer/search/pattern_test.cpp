@@ -1,0 +1,139 @@
+#include "Drawer/search/pattern.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+  bool matched;
+  size_t start;
+  size_t end;
+};
+
+Outcome MatchOnce(const char* keyword, const std::string& text) {
+  const CompiledPattern& p = GetCompiledPattern(keyword);
+  std::vector<uint32_t> cps;
+  DecodeUtf8(text, cps, nullptr);
+  if (p.isLiteral) {
+    size_t at = text.find(p.literal);
+    return {at != std::string::npos, at, at + p.literal.size()};
+  }
+  size_t s = 0, e = 0;
+  bool m = p.Search(cps, s, e, 0);
+  return {m, m ? s : 0, m ? e : 0};
+}
+
+TEST(Pattern, MatchTable) {
+  struct Case {
+    const char* keyword;
+    const char* text;
+    bool matched;
+    size_t start, end;
+  } cases[] = {
+      {"re:abc", "xxabcx", true, 2, 5},
+      {"re:a*c", "aac", true, 0, 3},  // the start closure must not overwrite earlier starts
+      {"re:a+b", "xaaab", true, 1, 5},
+      {"re:^", "anything", true, 0, 0},
+      {"re:$", "", true, 0, 0},
+      {"re:$", "a", false, 0, 0},
+      {"re:^$", "", true, 0, 0},
+      {"re:^$", "x", false, 0, 0},
+      {"re:a|", "zzz", true, 0, 0},
+      {"re:+a", "x+a", true, 1, 3},
+      {"re:+a", "xa", false, 0, 0},
+      {"re:a**", "baa", true, 0, 0},
+      {"re:ba**", "baa", true, 0, 1},
+      {"re:[]a]", "x]", true, 1, 2},
+      {"re:[]a]", "xa", true, 1, 2},
+      {"re:[^a]", "a\na", true, 1, 2},
+      {"re:[a-]", "x-", true, 1, 2},
+      {"re:[a-]", "xa", true, 1, 2},
+      {"re:x\\\\$", "ax\\$b", true, 1, 4},
+      {"re:\\D", "ab7", true, 2, 3},
+      {"re:\\d+", "ab123c", true, 2, 3},  // the match that ends first,
+      {"re:\\w+", "  a_1 ", true, 2, 3},
+      {"re:a\\sb", "a\tb", true, 0, 3},
+      {"re:a.c", "a\nc", false, 0, 0},
+      {"re:a.c", "abc", true, 0, 3},
+      {"re:^ab", "xab", false, 0, 0},
+      {"re:ab$", "abab", true, 2, 4},
+      {"re:(ab|cd)+e", "xcdabe", true, 1, 6},
+      {"re:colou?r", "color", true, 0, 5},
+      {"re:a^b", "a^b", true, 0, 3},
+      {"re:a$b", "a$b", true, 0, 3},
+      {"re:[\\d_]+", "x1_2y", true, 1, 2},
+      {"re:a+b", "aab", true, 0, 3},
+      {"re:[a-\\t]", "a", false, 0, 0},  // range end below its start is an error
+      {"re:.\xc3", "a\xc3", true, 0, 2},  // a lone lead byte is its own code point
+      {"re:\xc3\xa9.", "\xc3\xa9t\xc3\xa9", true, 0, 2},
+      {"re:b*", "aaa", true, 0, 0},
+      {"re:(a|ab)(c|bcd)", "abcd", true, 0, 3},
+  };
+  for (const Case& c : cases) {
+    Outcome o = MatchOnce(c.keyword, c.text);
+    EXPECT_EQ(o.matched, c.matched) << c.keyword << " on " << c.text;
+    if (o.matched && c.matched) {
+      EXPECT_EQ(o.start, c.start) << c.keyword << " on " << c.text;
+      EXPECT_EQ(o.end, c.end) << c.keyword << " on " << c.text;
+    }
+  }
+}
+
+TEST(Pattern, MalformedPatternsAreErrorsAndStayCached) {
+  const char* bad[] = {"re:[b-a]", "re:[a-\\d]", "re:[abc", "re:(a", "re:a)", "re:ab\\", "re:[^", "re:[a\\"};
+  for (const char* k : bad) {
+    const CompiledPattern& p = GetCompiledPattern(k);
+    EXPECT_TRUE(p.error) << k;
+    EXPECT_FALSE(MatchOnce(k, "a)b]c[abc(a").matched) << k;
+    EXPECT_TRUE(GetCompiledPattern(k).error) << k;
+  }
+  std::string deep = "re:" + std::string(5000, '(') + "a" + std::string(5000, ')');
+  EXPECT_TRUE(GetCompiledPattern(deep).error);
+}
+
+TEST(Pattern, LiteralTest) {
+  EXPECT_TRUE(GetCompiledPattern("re:abc").isLiteral);
+  EXPECT_TRUE(GetCompiledPattern("re:a-b_c{1}").isLiteral);
+  EXPECT_FALSE(GetCompiledPattern("re:a.c").isLiteral);
+  EXPECT_EQ(GetCompiledPattern("re:abc").literal, "abc");
+}
+
+TEST(Pattern, SearchFromAndEndAnchor) {
+  const CompiledPattern& p = GetCompiledPattern("re:$");
+  std::vector<uint32_t> cps = {'a', 'b'};
+  size_t s = 9, e = 9;
+  EXPECT_FALSE(p.Search(cps, s, e, 0));
+  EXPECT_TRUE(GetCompiledPattern("re:$").Search(cps, s, e, 2));
+  EXPECT_EQ(s, 2u);
+  EXPECT_FALSE(GetCompiledPattern("re:$").Search(cps, s, e, 3));
+  EXPECT_FALSE(GetCompiledPattern("re:^a").Search(cps, s, e, 1));
+}
+
+TEST(Pattern, PathologicalPatternStaysLinear) {
+  // (a*)*b over a long run of a: a backtracking matcher would never finish.
+  std::string text(200000, 'a');
+  EXPECT_FALSE(MatchOnce("re:(a*)*(a|b)*c", text).matched);
+  EXPECT_FALSE(MatchOnce("re:(a|aa)*b", text).matched);
+}
+
+TEST(Pattern, DecodeUtf8Offsets) {
+  std::vector<uint32_t> cps;
+  std::vector<size_t> off;
+  DecodeUtf8("a\xc3\xa9\xf0\x9f\x98\x80\xc3z\xe2\x82", cps, &off);
+  EXPECT_EQ(cps, (std::vector<uint32_t>{'a', 0xE9, 0x1F600, 0xC3, 'z', 0xE2, 0x82}));
+  EXPECT_EQ(off, (std::vector<size_t>{0, 1, 3, 7, 8, 9, 10, 11}));
+}
+
+TEST(PatternCache, NinthKeywordEvictsLeastRecentlyUsed) {
+  // Fill the eight slots with fresh keywords, so their ticks are in order.
+  std::vector<const CompiledPattern*> slot;
+  for (int i = 0; i < 8; ++i) slot.push_back(&GetCompiledPattern("re:k" + std::to_string(i) + ".x"));
+  EXPECT_EQ(&GetCompiledPattern("re:k0.x"), slot[0]);  // hit: k1 is now the oldest
+  const CompiledPattern* ninth = &GetCompiledPattern("re:k8.x");
+  EXPECT_EQ(ninth, slot[1]);
+  // k1 was evicted: looking it up compiles it again in the then oldest slot (k2's).
+  EXPECT_EQ(&GetCompiledPattern("re:k1.x"), slot[2]);
+  EXPECT_EQ(&GetCompiledPattern("re:k3.x"), slot[3]);
+}
+
+}  // namespace

@@ -1,0 +1,340 @@
+// The test installer (stub tools inside) under Wine: window, silent install, reinstall, uninstall.
+#include <windows.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/win_process.h"
+
+using namespace testsupport;
+
+namespace {
+
+const wchar_t kSettingsKey[] = L"Software\\Orvella";
+const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+std::wstring Installer() { return BinFolder() + L"\\testinst\\Orvella.exe"; }
+std::wstring StubFile(const wchar_t* name) { return BinFolder() + L"\\stubs\\" + name; }
+
+std::wstring Folder(int csidl) {
+  wchar_t path[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
+  return path;
+}
+std::wstring InstallFolder() { return Folder(CSIDL_LOCAL_APPDATA) + L"\\Programs\\Orvella"; }
+std::wstring Installed(const wchar_t* name) { return InstallFolder() + L"\\" + name; }
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+struct RegValue {
+  bool found = false;
+  DWORD type = 0;
+  std::string bytes;
+};
+
+RegValue ReadValue(const wchar_t* keyPath, const wchar_t* name) {
+  RegValue v;
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return v;
+  DWORD size = 0;
+  if (RegQueryValueExW(key, name, nullptr, &v.type, nullptr, &size) == ERROR_SUCCESS) {
+    v.bytes.resize(size);
+    v.found = RegQueryValueExW(key, name, nullptr, &v.type, reinterpret_cast<BYTE*>(v.bytes.data()), &size) ==
+              ERROR_SUCCESS;
+  }
+  RegCloseKey(key);
+  return v;
+}
+
+DWORD ReadDword(const wchar_t* name) {
+  RegValue v = ReadValue(kSettingsKey, name);
+  DWORD d = 0xFFFFFFFF;
+  if (v.found && v.type == REG_DWORD && v.bytes.size() == 4) memcpy(&d, v.bytes.data(), 4);
+  return d;
+}
+
+std::wstring AsText(const RegValue& v) {
+  std::wstring text(reinterpret_cast<const wchar_t*>(v.bytes.data()), v.bytes.size() / 2);
+  if (!text.empty() && text.back() == 0) text.pop_back();
+  return text;
+}
+
+void SetValue(const wchar_t* name, DWORD type, const void* data, DWORD size) {
+  HKEY key;
+  RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+  RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size);
+  RegCloseKey(key);
+}
+void SetDword(const wchar_t* name, DWORD value) { SetValue(name, REG_DWORD, &value, 4); }
+
+// Stub windows whose program is the given file.
+std::vector<HWND> StubWindowsOf(const std::wstring& image) {
+  std::vector<HWND> out;
+  for (HWND w : WindowsOfClass(L"OrvellaStubTool")) {
+    if (CompareStringOrdinal(ImageOfWindow(w).c_str(), -1, image.c_str(), -1, TRUE) == CSTR_EQUAL) out.push_back(w);
+  }
+  return out;
+}
+
+bool BothInstalledToolsRun() {
+  return StubWindowsOf(Installed(L"Lumvex.exe")).size() == 1 && StubWindowsOf(Installed(L"Caskel.exe")).size() == 1;
+}
+
+std::wstring ShortcutTarget(const std::wstring& link) {
+  IShellLinkW* shell = nullptr;
+  std::wstring target;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              reinterpret_cast<void**>(&shell)))) {
+    return target;
+  }
+  IPersistFile* file = nullptr;
+  if (SUCCEEDED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+    if (SUCCEEDED(file->Load(link.c_str(), STGM_READ))) {
+      wchar_t path[MAX_PATH] = {};
+      if (SUCCEEDED(shell->GetPath(path, MAX_PATH, nullptr, 0))) target = path;
+    }
+    file->Release();
+  }
+  shell->Release();
+  return target;
+}
+
+// The message box of a process, found among the top-level dialog windows.
+HWND WaitForBox(DWORD pid, DWORD ms = 20000) {
+  HWND box = nullptr;
+  WaitUntil(
+      [&] {
+        std::vector<HWND> boxes = WindowsOfClass(L"#32770", pid);
+        box = boxes.empty() ? nullptr : boxes[0];
+        return box && IsWindowVisible(box);
+      },
+      ms);
+  return box;
+}
+
+void Answer(HWND box, int id) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+DWORD ExitOf(Process& p, DWORD ms = 60000) {
+  DWORD code = 0xFFFFFFFF;
+  if (WaitForSingleObject(p.handle, ms) == WAIT_OBJECT_0) GetExitCodeProcess(p.handle, &code);
+  CloseHandle(p.handle);
+  p.handle = nullptr;
+  return code;
+}
+
+class Installer_ : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { CoInitialize(nullptr); }
+  void SetUp() override {
+    CloseAll(L"OrvellaStubTool");
+    RunToExit(Installer(), L"-u -s");
+  }
+  void TearDown() override {
+    CloseAll(L"OrvellaStubTool");
+    RunToExit(Installer(), L"-u -s");
+  }
+};
+
+TEST_F(Installer_, WindowShowsTheFolderReadOnlyAndTheBoxTicked) {
+  Process p = Start(Installer());
+  ASSERT_TRUE(p.handle);
+  HWND window = nullptr;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        std::vector<HWND> w = WindowsOfClass(L"OrvellaInstallerWnd", p.pid);
+        window = w.empty() ? nullptr : w[0];
+        return window && IsWindowVisible(window) && GetDlgItem(window, 204);
+      },
+      20000));
+  RECT r, work;
+  GetWindowRect(window, &r);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(r.right - r.left, 520);
+  EXPECT_EQ(r.bottom - r.top, 400);
+  EXPECT_EQ(r.left, work.left + (work.right - work.left - 520) / 2);
+  EXPECT_EQ(r.top, work.top + (work.bottom - work.top - 400) / 2);
+  EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & (WS_CAPTION | WS_SYSMENU | WS_THICKFRAME), WS_CAPTION | WS_SYSMENU);
+
+  HWND edit = GetDlgItem(window, 201);
+  wchar_t text[MAX_PATH] = {};
+  SendMessageW(edit, WM_GETTEXT, MAX_PATH, reinterpret_cast<LPARAM>(text));
+  EXPECT_EQ(std::wstring(text), InstallFolder());
+  EXPECT_TRUE(GetWindowLongW(edit, GWL_STYLE) & ES_READONLY);
+  EXPECT_EQ(SendDlgItemMessageW(window, 202, BM_GETCHECK, 0, 0), BST_CHECKED);
+  for (int id : {204, 205, 206}) EXPECT_TRUE(GetDlgItem(window, id)) << id;
+
+  PostMessageW(window, WM_COMMAND, 205, 0);  // Cancel
+  EXPECT_EQ(ExitOf(p), 0u);
+  EXPECT_FALSE(Exists(InstallFolder()));
+}
+
+TEST_F(Installer_, SilentInstallWritesEverythingAndStartsBothTools) {
+  SetDword(L"BarPos", 1);
+  SetDword(L"BarColor", 0x123456);
+  uint64_t switches = 77;
+  SetValue(L"StatSwitch", REG_QWORD, &switches, 8);
+  // A copy of Caskel.exe that runs from elsewhere is not ours to end.
+  Process other = Start(StubFile(L"Caskel.exe"));
+  ASSERT_TRUE(WaitUntil([&] { return StubWindowsOf(StubFile(L"Caskel.exe")).size() == 1; }, 20000));
+
+  ASSERT_EQ(RunToExit(Installer(), L"/silent"), 0u);
+  EXPECT_EQ(ReadBytes(Installed(L"Lumvex.exe")), ReadBytes(StubFile(L"Lumvex.exe")));
+  EXPECT_EQ(ReadBytes(Installed(L"Caskel.exe")), ReadBytes(StubFile(L"Caskel.exe")));
+  EXPECT_NE(ReadBytes(Installed(L"Lumvex.exe")), ReadBytes(Installed(L"Caskel.exe")));
+
+  for (const wchar_t* tool : {L"Lumvex", L"Caskel"}) {
+    RegValue run = ReadValue(kRunKey, tool);
+    std::wstring expected = L"\"" + InstallFolder() + L"\\" + tool + L".exe\"";
+    EXPECT_EQ(run.type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(AsText(run), expected);
+    EXPECT_EQ(run.bytes.size(), (expected.size() + 1) * 2);
+    std::wstring link = Folder(CSIDL_PROGRAMS) + L"\\" + tool + L".lnk";
+    EXPECT_EQ(ShortcutTarget(link), InstallFolder() + L"\\" + tool + L".exe") << link;
+  }
+  EXPECT_EQ(ReadDword(L"AutoGroup"), 1u);
+  EXPECT_EQ(ReadDword(L"GroupMode"), 1u);
+  EXPECT_EQ(ReadDword(L"StartWithWindows"), 1u);
+  EXPECT_EQ(ReadDword(L"LogEnabled"), 1u);
+  RegValue rules = ReadValue(kSettingsKey, L"AppRules");
+  EXPECT_EQ(rules.type, static_cast<DWORD>(REG_MULTI_SZ));
+  EXPECT_EQ(rules.bytes, std::string(4, '\0'));
+
+  RegValue sha = ReadValue(kSettingsKey, L"InstalledSha");
+  std::string expectedSha = ReadBytes(Installer() + L".sha256");
+  for (char& c : expectedSha) c = static_cast<char>(toupper(c));
+  ASSERT_EQ(expectedSha.size(), 64u);
+  EXPECT_EQ(sha.type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(sha.bytes.size(), 130u);
+  EXPECT_EQ(AsText(sha), std::wstring(expectedSha.begin(), expectedSha.end()));
+  EXPECT_FALSE(ReadValue(L"Software\\Orvella\\Metrics", L"AnonId").found);
+
+  ASSERT_TRUE(WaitUntil(BothInstalledToolsRun, 20000));
+  HWND oldLumvex = StubWindowsOf(Installed(L"Lumvex.exe"))[0];
+
+  // A reinstall ends the running tools, starts them anew and resets only its own values.
+  SetDword(L"AutoGroup", 0);
+  SetDword(L"LogEnabled", 0);
+  ASSERT_EQ(RunToExit(Installer(), L"-y"), 0u);
+  EXPECT_FALSE(IsWindow(oldLumvex));
+  EXPECT_TRUE(WaitUntil(BothInstalledToolsRun, 20000));
+  EXPECT_EQ(StubWindowsOf(StubFile(L"Caskel.exe")).size(), 1u);
+  EXPECT_EQ(WaitForSingleObject(other.handle, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(ReadDword(L"AutoGroup"), 1u);
+  EXPECT_EQ(ReadDword(L"LogEnabled"), 1u);
+  EXPECT_EQ(ReadDword(L"BarPos"), 1u);
+  EXPECT_EQ(ReadDword(L"BarColor"), 0x123456u);
+  EXPECT_EQ(ReadValue(kSettingsKey, L"StatSwitch").bytes, std::string(reinterpret_cast<char*>(&switches), 8));
+  TerminateProcess(other.handle, 0);
+  CloseHandle(other.handle);
+}
+
+TEST_F(Installer_, WindowInstallWithoutStartUpKeepsTheEntries) {
+  ASSERT_EQ(RunToExit(Installer(), L"-s"), 0u);
+  CloseAll(L"OrvellaStubTool");
+  Process p = Start(Installer());
+  HWND window = nullptr;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        std::vector<HWND> w = WindowsOfClass(L"OrvellaInstallerWnd", p.pid);
+        window = w.empty() ? nullptr : w[0];
+        return window && IsWindowVisible(window) && GetDlgItem(window, 204);
+      },
+      20000));
+  SendDlgItemMessageW(window, 202, BM_SETCHECK, BST_UNCHECKED, 0);
+  PostMessageW(window, WM_COMMAND, 204, 0);
+  EXPECT_EQ(ExitOf(p), 0u);
+  EXPECT_EQ(ReadDword(L"StartWithWindows"), 0u);
+  EXPECT_TRUE(ReadValue(kRunKey, L"Lumvex").found);
+  EXPECT_TRUE(ReadValue(kRunKey, L"Caskel").found);
+  EXPECT_TRUE(WaitUntil(BothInstalledToolsRun, 20000));  // started after the window closed
+}
+
+TEST_F(Installer_, UninstallAnsweredNoKeepsEverything) {
+  ASSERT_EQ(RunToExit(Installer(), L"-s"), 0u);
+  Process p = Start(Installer(), L"-u");
+  HWND box = WaitForBox(p.pid);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
+  Answer(box, IDNO);
+  EXPECT_EQ(ExitOf(p), 0u);
+  EXPECT_TRUE(Exists(Installed(L"Lumvex.exe")));
+  EXPECT_TRUE(ReadValue(kRunKey, L"Lumvex").found);
+}
+
+TEST_F(Installer_, ConfirmedUninstallRemovesOnlyTheListedValues) {
+  ASSERT_EQ(RunToExit(Installer(), L"-s"), 0u);
+  ASSERT_TRUE(WaitUntil(BothInstalledToolsRun, 20000));
+  SetDword(L"BarPos", 1);
+  SetDword(L"BarAutoHide", 0);
+  SetDword(L"TabH", 40);
+  SetDword(L"BarColor", 0x445566);
+  SetDword(L"MaxTab", 200);
+  SetValue(L"CrashUploadUrl", REG_SZ, L"https://x/", 22);
+  HANDLE log = CreateFileW(Installed(L"Lumvex-Hub.log").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  CloseHandle(log);
+
+  Process p = Start(Installer(), L"--uninstall");
+  HWND question = WaitForBox(p.pid);
+  ASSERT_TRUE(question);
+  Answer(question, IDYES);
+  HWND done = nullptr;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        std::vector<HWND> boxes = WindowsOfClass(L"#32770", p.pid);
+        done = boxes.empty() || boxes[0] == question ? nullptr : boxes[0];
+        return done != nullptr;
+      },
+      20000));
+  // The information box follows the finished uninstall.
+  EXPECT_FALSE(Exists(InstallFolder()));
+  Answer(done, IDOK);
+  EXPECT_EQ(ExitOf(p), 0u);
+
+  EXPECT_TRUE(WindowsOfClass(L"OrvellaStubTool").empty());
+  EXPECT_FALSE(Exists(Folder(CSIDL_PROGRAMS) + L"\\Lumvex.lnk"));
+  EXPECT_FALSE(Exists(Folder(CSIDL_PROGRAMS) + L"\\Caskel.lnk"));
+  EXPECT_FALSE(ReadValue(kRunKey, L"Lumvex").found);
+  EXPECT_FALSE(ReadValue(kRunKey, L"Caskel").found);
+  for (const wchar_t* gone : {L"AutoGroup", L"GroupMode", L"StartWithWindows", L"LogEnabled", L"AppRules", L"BarPos",
+                              L"BarAutoHide", L"TabH", L"CrashUploadUrl", L"InstalledSha"}) {
+    EXPECT_FALSE(ReadValue(kSettingsKey, gone).found) << gone;
+  }
+  EXPECT_EQ(ReadDword(L"BarColor"), 0x445566u);
+  EXPECT_EQ(ReadDword(L"MaxTab"), 200u);
+}
+
+TEST_F(Installer_, UninstallKeepsAFolderThatHoldsOtherFiles) {
+  ASSERT_EQ(RunToExit(Installer(), L"-s"), 0u);
+  HANDLE other = CreateFileW(Installed(L"notes.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  CloseHandle(other);
+  EXPECT_EQ(RunToExit(Installer(), L"-s --uninstall"), 0u);
+  EXPECT_FALSE(Exists(Installed(L"Lumvex.exe")));
+  EXPECT_FALSE(Exists(Installed(L"Caskel.exe")));
+  EXPECT_TRUE(Exists(Installed(L"notes.txt")));
+  DeleteFileW(Installed(L"notes.txt").c_str());
+}
+
+TEST_F(Installer_, FailedFolderLookupExitsWithOneAndWritesNothing) {
+  const wchar_t* shellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  RegValue saved = ReadValue(shellFolders, L"Local AppData");
+  ASSERT_TRUE(saved.found);
+  HKEY key;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, shellFolders, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+  const wchar_t missing[] = L"C:\\no\\such\\folder";
+  RegSetValueExW(key, L"Local AppData", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(missing), sizeof(missing));
+  DWORD silent = RunToExit(Installer(), L"/silent");
+  DWORD uninstall = RunToExit(Installer(), L"-u -s");
+  RegSetValueExW(key, L"Local AppData", 0, saved.type, reinterpret_cast<const BYTE*>(saved.bytes.data()),
+                 static_cast<DWORD>(saved.bytes.size()));
+  RegCloseKey(key);
+  EXPECT_EQ(silent, 1u);
+  EXPECT_EQ(uninstall, 1u);
+  EXPECT_FALSE(Exists(L"C:\\Programs"));
+  EXPECT_FALSE(Exists(L"C:\\no"));
+  EXPECT_FALSE(ReadValue(kSettingsKey, L"InstalledSha").found);
+}
+
+}  // namespace
