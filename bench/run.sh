@@ -17,6 +17,9 @@ win 'T:\bench\startup_bench.exe' 'T:\Caskel.exe' CASKEL 'T:\bench\minimal_window
 echo "== strings"
 win 'T:\bench\localize_bench.exe'
 
+echo "== drawer folder scan and split against a bare FindFirstFileW/FindNextFileW walk"
+win 'T:\bench\drawer_scan_bench.exe'
+
 echo "== archive listing and name matching (host)"
 bench/archive_listing.sh
 bench/name_matching.sh

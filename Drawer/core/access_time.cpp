@@ -1,5 +1,28 @@
 #include "Drawer/core/access_time.h"
 
+#include <map>
+
+namespace {
+
+struct GuardRecord {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  FILETIME savedAccess = {};
+  int32_t references = 0;
+  bool userOpened = false;
+};
+
+// The map of guarded paths and its lock, set up before the program entry runs.
+struct GuardMap {
+  CRITICAL_SECTION lock;
+  std::map<std::wstring, GuardRecord> records;
+  GuardMap() { InitializeCriticalSection(&lock); }
+  ~GuardMap() { DeleteCriticalSection(&lock); }
+};
+
+GuardMap Guards;
+
+}  // namespace
+
 HANDLE OpenForReadKeepAccessTime(const std::wstring& path) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -9,4 +32,45 @@ HANDLE OpenForReadKeepAccessTime(const std::wstring& path) {
     SetFileTime(file, nullptr, &keep, nullptr);
   }
   return file;
+}
+
+AccessTimeGuard::AccessTimeGuard(const std::wstring& path) : path_(path) {
+  EnterCriticalSection(&Guards.lock);
+  auto it = Guards.records.find(path_);
+  if (it == Guards.records.end()) {
+    GuardRecord record;
+    record.handle = CreateFileW(path_.c_str(), FILE_WRITE_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (record.handle != INVALID_HANDLE_VALUE && !GetFileTime(record.handle, nullptr, &record.savedAccess, nullptr)) {
+      CloseHandle(record.handle);
+      record.handle = INVALID_HANDLE_VALUE;
+    }
+    it = Guards.records.emplace(path_, record).first;
+  }
+  ++it->second.references;
+  LeaveCriticalSection(&Guards.lock);
+}
+
+AccessTimeGuard::~AccessTimeGuard() {
+  EnterCriticalSection(&Guards.lock);
+  auto it = Guards.records.find(path_);
+  if (it != Guards.records.end()) {
+    GuardRecord& record = it->second;
+    if (record.references-- <= 1) {
+      if (record.handle != INVALID_HANDLE_VALUE) {
+        if (!record.userOpened) SetFileTime(record.handle, nullptr, &record.savedAccess, nullptr);
+        CloseHandle(record.handle);
+      }
+      Guards.records.erase(it);
+    }
+  }
+  LeaveCriticalSection(&Guards.lock);
+}
+
+void MarkUserOpened(const std::wstring& path) {
+  EnterCriticalSection(&Guards.lock);
+  auto it = Guards.records.find(path);
+  if (it != Guards.records.end()) it->second.userOpened = true;
+  LeaveCriticalSection(&Guards.lock);
 }

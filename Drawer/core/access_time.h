@@ -7,3 +7,19 @@
 // Opens for reading and keeps the system from updating the last-access time through this handle.
 // INVALID_HANDLE_VALUE on failure; the caller closes it.
 HANDLE OpenForReadKeepAccessTime(const std::wstring& path);
+
+// While at least one guard for a path lives, its last-access time from before the first guard is kept
+// and written back when the last one ends, unless the user opened the item in the meantime.
+class AccessTimeGuard {
+ public:
+  explicit AccessTimeGuard(const std::wstring& path);
+  ~AccessTimeGuard();
+  AccessTimeGuard(const AccessTimeGuard&) = delete;
+  AccessTimeGuard& operator=(const AccessTimeGuard&) = delete;
+
+ private:
+  std::wstring path_;
+};
+
+// The user opened the item through the drawer: its guard leaves the new access time in place.
+void MarkUserOpened(const std::wstring& path);

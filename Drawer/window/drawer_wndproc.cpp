@@ -6,6 +6,7 @@
 #include "Drawer/core/drawer_messages.h"
 #include "Drawer/core/test_hooks.h"
 #include "Drawer/search/content_search.h"
+#include "Drawer/window/drawer_notices.h"
 #include "Drawer/window/panel_window.h"
 
 namespace {
@@ -17,11 +18,6 @@ void OnDestroy() {
   CancelContentSearch();
   StopFolderWatch();
   PostQuitMessage(0);
-}
-
-void OnDirChanged() {
-  RescanDrawer();
-  RenderPanel();
 }
 
 }  // namespace

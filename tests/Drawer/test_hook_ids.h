@@ -2,4 +2,7 @@
 #pragma once
 #include <windows.h>
 
-const UINT kTestHookCrash = WM_APP + 90;  // fault on the window's thread
+const UINT kTestHookCrash = WM_APP + 90;        // fault on the window's thread
+const UINT kTestHookDumpDrawers = WM_APP + 91;  // log every drawer and its items; returns ItemsGeneration
+const UINT kTestHookFailSaves = WM_APP + 92;    // wParam 1: the writes of later saves fail; 0: they work again
+const UINT kTestHookSaveDrawers = WM_APP + 93;  // SaveDrawersIni; returns 1 when it wrote the file

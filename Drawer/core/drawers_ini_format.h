@@ -1,0 +1,52 @@
+// drawers.ini as text: decoding, parsing into sections, applying them to the drawer state, formatting.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Drawer/core/drawer_types.h"
+
+struct IniSection {
+  std::wstring name;
+  std::map<std::wstring, std::wstring> values;
+};
+
+// What drawers.ini holds.
+struct DrawersIniData {
+  std::vector<DrawerTab> tabs;
+  std::wstring lastFolder;
+  std::wstring lastQuery;
+  std::wstring drawerRoot;
+  std::vector<std::wstring> folderHistory;
+  std::vector<std::wstring> queryHistory;
+};
+
+const size_t kMaxFolderHistory = 12;
+const size_t kMaxQueryHistory = 6;
+
+// UTF-16LE or big-endian by their byte-order marks, UTF-8 by its mark, else the given ANSI code page.
+// A leading U+FEFF left after decoding is removed.
+std::wstring DecodeIniBytes(const uint8_t* bytes, size_t count, unsigned ansiCodePage);
+
+// Sections in file order; keys and values are kept as they stand.
+std::vector<IniSection> ParseIniText(const std::wstring& text);
+
+// The first section of that name (exact comparison), or null.
+const IniSection* FindIniSection(const std::vector<IniSection>& sections, const std::wstring& name);
+
+// _wtoi: leading blanks, a sign, decimal digits; saturates at the int range.
+int WideToInt(const std::wstring& text);
+
+// Applies the General section and appends the drawers [D0], [D1], ... to data.tabs; inserts the Inbox
+// at the front when no drawer has category -1.
+void ApplyIniSections(const std::vector<IniSection>& sections,
+                      const std::function<bool(const std::wstring&)>& isUsablePath, DrawersIniData& data);
+
+// The file's text, each line ending in CR LF.
+std::wstring FormatDrawersIni(const DrawersIniData& data);
+
+// FF FE, then the text as UTF-16LE.
+std::string EncodeUtf16LeWithBom(const std::wstring& text);

@@ -1,0 +1,97 @@
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Drawer/core/app_main.h"
+#include "Drawer/core/drawer_folders.h"
+#include "Drawer/core/drawer_messages.h"
+
+namespace {
+
+const DWORD kWatchBufferBytes = 65536;
+const int kMaxWatched = 2;
+// Folder creation, renaming and removal are reported only with the directory-name flag.
+const DWORD kWatchFilter = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
+                           FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE;
+
+HANDLE WatchStopEvent = nullptr;
+HANDLE WatchThread = nullptr;
+
+struct WatchSlot {
+  HANDLE directory = INVALID_HANDLE_VALUE;
+  HANDLE event = nullptr;
+  OVERLAPPED overlapped = {};
+  bool pending = false;
+};
+
+bool StartRead(WatchSlot& slot, void* buffer) {
+  slot.overlapped = OVERLAPPED{};
+  slot.overlapped.hEvent = slot.event;
+  slot.pending = ReadDirectoryChangesW(slot.directory, buffer, kWatchBufferBytes, FALSE, kWatchFilter, nullptr,
+                                       &slot.overlapped, nullptr) != 0;
+  return slot.pending;
+}
+
+DWORD WINAPI FolderWatchThread(void*) {
+  HANDLE stop = WatchStopEvent;
+  std::vector<std::wstring> folders = GetDrawerFolders();
+  void* buffer = std::malloc(kWatchBufferBytes);
+  WatchSlot slots[kMaxWatched];
+  int open = 0;
+  for (size_t i = 0; buffer && i < folders.size() && open < kMaxWatched; ++i) {
+    WatchSlot& slot = slots[open];
+    slot.directory = CreateFileW(folders[i].c_str(), FILE_LIST_DIRECTORY,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_OVERLAPPED | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (slot.directory == INVALID_HANDLE_VALUE) continue;
+    slot.event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    ++open;
+    if (slot.event) StartRead(slot, buffer);
+  }
+
+  while (open > 0) {
+    HANDLE waits[1 + kMaxWatched] = {stop};
+    for (int i = 0; i < open; ++i) waits[1 + i] = slots[i].event;
+    DWORD result = WaitForMultipleObjects(1 + open, waits, FALSE, INFINITE);
+    if (result < WAIT_OBJECT_0 + 1 || result >= WAIT_OBJECT_0 + 1 + open) break;
+    WatchSlot& slot = slots[result - WAIT_OBJECT_0 - 1];
+    PostMessageW(MainWindow, WM_APP_DIR_CHANGED, 0, 0);
+    DWORD bytes = 0;
+    GetOverlappedResult(slot.directory, &slot.overlapped, &bytes, FALSE);
+    slot.pending = false;
+    if (!StartRead(slot, buffer)) break;
+  }
+
+  for (int i = 0; i < open; ++i) {
+    WatchSlot& slot = slots[i];
+    CancelIo(slot.directory);
+    // The cancelled read may still write into the buffer until it has completed.
+    DWORD bytes = 0;
+    if (slot.pending) GetOverlappedResult(slot.directory, &slot.overlapped, &bytes, TRUE);
+    CloseHandle(slot.directory);
+    if (slot.event) CloseHandle(slot.event);
+  }
+  std::free(buffer);
+  return 0;
+}
+
+}  // namespace
+
+void StartFolderWatch() {
+  StopFolderWatch();
+  WatchStopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  WatchThread = CreateThread(nullptr, 0, FolderWatchThread, nullptr, 0, nullptr);
+}
+
+void StopFolderWatch() {
+  if (WatchStopEvent) SetEvent(WatchStopEvent);
+  if (WatchThread) {
+    WaitForSingleObject(WatchThread, INFINITE);
+    CloseHandle(WatchThread);
+    WatchThread = nullptr;
+  }
+  if (WatchStopEvent) {
+    CloseHandle(WatchStopEvent);
+    WatchStopEvent = nullptr;
+  }
+}

@@ -1,0 +1,16 @@
+// Scratch folders and files for the drawer's Windows tests.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace drawertest {
+
+// A new empty folder under the temporary folder; removed with RemoveTree.
+std::wstring NewScratchFolder(const std::wstring& tag);
+void RemoveTree(const std::wstring& folder);
+bool WriteBytes(const std::wstring& path, const std::string& bytes);
+std::string ReadAllBytes(const std::wstring& path);
+bool Exists(const std::wstring& path);
+
+}  // namespace drawertest

@@ -1,0 +1,131 @@
+// drawers.ini on disk: load, the rewrite at start, and saves that fail half-way.
+#include "Drawer/core/drawers_ini.h"
+
+#include <gtest/gtest.h>
+
+#include "Drawer/core/drawer_state.h"
+#include "Drawer/core/drawers_ini_format.h"
+#include "tests/Drawer/core/drawer_files.h"
+
+using namespace drawertest;
+
+namespace {
+
+std::string Utf16(const std::wstring& text) { return EncodeUtf16LeWithBom(text); }
+
+std::string Utf16Be(const std::wstring& text) {
+  std::string bytes = "\xFE\xFF";
+  for (wchar_t c : text) {
+    bytes += static_cast<char>(c >> 8);
+    bytes += static_cast<char>(c & 0xFF);
+  }
+  return bytes;
+}
+
+int WritesBeforeFailure = -1;
+bool CountedWrite(HANDLE file, const void* data, DWORD size) {
+  if (WritesBeforeFailure == 0) return false;
+  --WritesBeforeFailure;
+  return kRealIniFiles.write(file, data, size);
+}
+bool FailingReplace(const wchar_t*, const wchar_t*) { return false; }
+
+class DrawersIni : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = NewScratchFolder(L"drawers_ini_test");
+    IniPath = folder_ + L"\\drawers.ini";
+    Reset();
+  }
+  void TearDown() override {
+    IniFiles = kRealIniFiles;
+    IniPath.clear();
+    Reset();
+    RemoveTree(folder_);
+  }
+  static void Reset() {
+    DrawerTabs.clear();
+    LastFolder.clear();
+    LastQuery.clear();
+    DrawerRoot.clear();
+    FolderHistory.clear();
+    QueryHistory.clear();
+  }
+  std::wstring folder_;
+};
+
+TEST_F(DrawersIni, NoFileGivesTheInboxAndWritesNothing) {
+  LoadDrawersIni();
+  ASSERT_EQ(DrawerTabs.size(), 1u);
+  EXPECT_EQ(DrawerTabs[0].name, L"Inbox");
+  EXPECT_EQ(DrawerTabs[0].accent, 0xD47800u);
+  EXPECT_EQ(DrawerTabs[0].category, -1);
+  EXPECT_FALSE(Exists(IniPath));
+}
+
+TEST_F(DrawersIni, LegacyFileIsRewrittenInTheCurrentForm) {
+  std::wstring usable = folder_;  // exists, so the history and DrawerRoot keep it
+  ASSERT_TRUE(WriteBytes(IniPath, Utf16(L"[General]\r\nCount=3\r\nDrawerRoot=" + usable + L"\r\nHist0=" + folder_ +
+                                        L"\\gone\r\nHist1=" + usable + L"\r\nQH0=q\r\n[D0]\r\nName=Documents\r\nRole=1\r\n"
+                                        L"[D1]\r\nName=Docs\r\nCat=0\r\n")));
+  LoadDrawersIni();
+  EXPECT_EQ(DrawerRoot, usable);
+  EXPECT_EQ(FolderHistory, std::vector<std::wstring>{usable});
+  EXPECT_EQ(ReadAllBytes(IniPath),
+            Utf16(L"[General]\r\nCount=2\r\nDrawerRoot=" + usable + L"\r\nHist0=" + usable +
+                  L"\r\nQH0=q\r\n[D0]\r\nName=Inbox\r\nAccent=13924352\r\nCat=-1\r\n[D1]\r\nName=Documents\r\n"
+                  L"Accent=13924352\r\nCat=0\r\n"));
+  EXPECT_FALSE(Exists(IniPath + L".tmp"));
+}
+
+TEST_F(DrawersIni, HandEditedEncodingsAreReadAndRewrittenAsUtf16) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-8 with a mark", "\xEF\xBB\xBF[General]\r\nLastQuery=caf\xC3\xA9\r\n[D0]\r\nName=Inbox\r\n"},
+      {"ANSI", "[General]\r\nLastQuery=caf\xE9\r\n[D0]\r\nName=Inbox\r\n"},
+      {"UTF-16BE", Utf16Be(L"[General]\nLastQuery=caf\xE9\n[D0]\nName=Inbox")},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    ASSERT_TRUE(WriteBytes(IniPath, c.bytes));
+    LoadDrawersIni();
+    EXPECT_EQ(LastQuery, L"caf\xE9") << c.what;
+    EXPECT_EQ(ReadAllBytes(IniPath),
+              Utf16(L"[General]\r\nCount=1\r\nLastQuery=caf\xE9\r\n[D0]\r\nName=Inbox\r\nAccent=13924352\r\nCat=-1\r\n"))
+        << c.what;
+  }
+}
+
+TEST_F(DrawersIni, AFailedSaveLeavesThePreviousFile) {
+  DrawerTabs = {{L"Inbox", 0xD47800, -1, {}}, {L"Work", 1, 0, {}}};
+  ASSERT_TRUE(SaveDrawersIni());
+  const std::string before = ReadAllBytes(IniPath);
+  DrawerTabs.pop_back();
+  LastQuery = L"changed";
+  IniFiles.write = CountedWrite;
+  for (int n : {0, 1}) {  // the mark's write fails, then the text's
+    WritesBeforeFailure = n;
+    EXPECT_FALSE(SaveDrawersIni()) << n;
+    EXPECT_EQ(ReadAllBytes(IniPath), before) << n;
+    EXPECT_FALSE(Exists(IniPath + L".tmp")) << n;
+  }
+  IniFiles = kRealIniFiles;
+  IniFiles.replace = FailingReplace;
+  EXPECT_FALSE(SaveDrawersIni());
+  EXPECT_EQ(ReadAllBytes(IniPath), before);
+  EXPECT_FALSE(Exists(IniPath + L".tmp"));
+
+  IniFiles = kRealIniFiles;
+  ASSERT_TRUE(SaveDrawersIni());
+  EXPECT_NE(ReadAllBytes(IniPath).find(std::string("c\0h\0a\0n\0g\0e\0d\0", 14)), std::string::npos);
+}
+
+TEST_F(DrawersIni, NoIniPathMeansNoSave) {
+  IniPath.clear();
+  DrawerTabs = {{L"Inbox", 0xD47800, -1, {}}};
+  EXPECT_FALSE(SaveDrawersIni());
+}
+
+}  // namespace
