@@ -41,6 +41,11 @@ for t in $targets; do
   mkdir -p "$corpus"
   case "$name" in
     fuzz_pattern) cp "$work/seeds/pattern/"* "$corpus/"; maxlen=1024 ;;
+    fuzz_drawers_ini)
+      printf '[General]\r\nDrawerRoot=C:\\d\r\n[D0]\r\nName=Inbox\r\nCat=-1\r\n[D1]\r\nRole=2\r\n' |
+        iconv -t UTF-16 >"$corpus/utf16.ini"
+      printf '\xEF\xBB\xBF[general]\nFolderHistory=a|b\n[D3]\nCat=12\n' >"$corpus/utf8bom.ini"
+      maxlen=4096 ;;
     *) cp "$work/seeds/all/"* "$corpus/"; rm -rf "$corpus/src"; rm -f "$corpus/plain.iso" "$corpus/joliet.iso"; maxlen=70000 ;;
   esac
   "$t" -max_total_time="$seconds" -rss_limit_mb=1024 -malloc_limit_mb=256 -timeout=10 -max_len="$maxlen" \
