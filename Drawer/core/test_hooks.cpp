@@ -1,12 +1,54 @@
 #include "Drawer/core/test_hooks.h"
 
+#include <string>
+
+#include "Drawer/core/drawer_state.h"
+#include "Drawer/core/file_types.h"
+#include "Drawer/core/panel_animation.h"
+#include "Drawer/window/panel_window.h"
 #include "tests/Drawer/test_hook_ids.h"
 
+namespace {
+
+// A tab with `count` made-up items, so the strip shows names and badges without files.
+void AddTestTab(int category, LPARAM count) {
+  DrawerTab tab;
+  tab.category = category;
+  tab.name = category >= 0 && category < kCategoryCount ? CategoryNames[category] : L"Inbox";
+  tab.accent = DefaultAccent(DrawerTabs.size());
+  if (count < 0) count = 0;
+  if (count > 2000000) count = 2000000;
+  tab.items.resize(static_cast<size_t>(count));
+  for (size_t i = 0; i < tab.items.size(); ++i) tab.items[i].name = L"item" + std::to_wstring(i);
+  DrawerTabs.push_back(tab);
+  RenderPanel();
+}
+
+void SetReveal(WPARAM strip, LPARAM drawer) {
+  PanelAnimation.StripReveal = static_cast<double>(strip) / 100;
+  PanelAnimation.StripTarget = strip > 0 ? 1 : 0;
+  PanelAnimation.DrawerReveal = static_cast<double>(drawer) / 100;
+  PanelAnimation.DrawerTarget = drawer > 0 ? 1 : 0;
+  RenderPanel();
+}
+
+}  // namespace
+
 // The test build's answers to messages that the tests post.
-bool HandleTestHook(HWND, UINT message, WPARAM, LPARAM, LRESULT* result) {
+bool HandleTestHook(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (message == kTestHookCrash) {
     volatile int* nowhere = nullptr;
     *nowhere = 1;  // an access violation for the crash filter
+    *result = 0;
+    return true;
+  }
+  if (message == kTestHookAddTab) {
+    AddTestTab(static_cast<int>(static_cast<INT_PTR>(wParam)), lParam);
+    *result = static_cast<LRESULT>(DrawerTabs.size());
+    return true;
+  }
+  if (message == kTestHookSetReveal) {
+    SetReveal(wParam, lParam);
     *result = 0;
     return true;
   }
