@@ -20,6 +20,8 @@ namespace {
 
 const uint32_t kCatcherArgb = 0x01FFFFFF;
 
+PanelFrame keptFrame;
+
 void PaintInputCatchers(DrawSurface& surface, const PanelLayout& l, double strip, double drawer) {
   std::vector<LayoutRect> rects =
       InputCatcherRects(l, strip, drawer, PanelAnimation.PanelTop, PanelAnimation.PanelHeight);
@@ -61,13 +63,32 @@ void PaintEdgeHandle(DrawSurface& surface, const PanelLayout& l, double strip) {
 
 }  // namespace
 
+bool BeginPanelFrame(PanelFrame* frame) {
+  if (!frame->bits) return false;
+  std::memset(frame->bits, 0, static_cast<size_t>(frame->width) * frame->height * 4);
+  // GDI+ draws straight into the DIB's pixels as premultiplied ARGB, the form UpdateLayeredWindow takes.
+  DrawSurface& s = frame->surface;
+  s = DrawSurface();
+  RecordStatus(s, GdipCreateBitmapFromScan0(frame->width, frame->height, frame->width * 4, PixelFormat32bppPARGB,
+                                            reinterpret_cast<BYTE*>(frame->bits), &frame->image));
+  if (frame->image) RecordStatus(s, GdipGetImageGraphicsContext(frame->image, &s.graphics));
+  if (!s.graphics) {
+    FinishPanelFrame(frame);
+    return false;
+  }
+  RecordStatus(s, GdipSetSmoothingMode(s.graphics, SmoothingModeAntiAlias));
+  RecordStatus(s, GdipSetTextRenderingHint(s.graphics, TextRenderingHintAntiAliasGridFit));
+  RecordStatus(s, GdipSetInterpolationMode(s.graphics, InterpolationModeHighQualityBicubic));
+  return true;
+}
+
 bool CreatePanelFrame(int width, int height, PanelFrame* frame) {
   *frame = PanelFrame();
   if (width < 1 || height < 1) return false;
   frame->width = width;
   frame->height = height;
-  frame->screen = GetDC(nullptr);
-  frame->dc = frame->screen ? CreateCompatibleDC(frame->screen) : nullptr;
+  HDC screen = GetDC(nullptr);
+  frame->dc = screen ? CreateCompatibleDC(screen) : nullptr;
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
   info.bmiHeader.biWidth = width;
@@ -75,25 +96,15 @@ bool CreatePanelFrame(int width, int height, PanelFrame* frame) {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
-  if (frame->dc) frame->bitmap = CreateDIBSection(frame->screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (frame->dc) frame->bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (screen) ReleaseDC(nullptr, screen);
   if (!frame->bitmap || !bits) {
     ReleasePanelFrame(frame);
     return false;
   }
   frame->bits = static_cast<uint32_t*>(bits);
-  std::memset(bits, 0, static_cast<size_t>(width) * height * 4);
   frame->oldBitmap = SelectObject(frame->dc, frame->bitmap);
-  // GDI+ draws straight into the DIB's pixels as premultiplied ARGB, the form UpdateLayeredWindow takes.
-  DrawSurface& s = frame->surface;
-  RecordStatus(s, GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppPARGB,
-                                            static_cast<BYTE*>(bits), &frame->image));
-  if (frame->image) RecordStatus(s, GdipGetImageGraphicsContext(frame->image, &s.graphics));
-  if (s.graphics) {
-    RecordStatus(s, GdipSetSmoothingMode(s.graphics, SmoothingModeAntiAlias));
-    RecordStatus(s, GdipSetTextRenderingHint(s.graphics, TextRenderingHintAntiAliasGridFit));
-    RecordStatus(s, GdipSetInterpolationMode(s.graphics, InterpolationModeHighQualityBicubic));
-  }
-  if (!s.graphics) {
+  if (!BeginPanelFrame(frame)) {
     ReleasePanelFrame(frame);
     return false;
   }
@@ -117,7 +128,6 @@ void ReleasePanelFrame(PanelFrame* frame) {
   if (frame->oldBitmap) SelectObject(frame->dc, frame->oldBitmap);
   if (frame->bitmap) DeleteObject(frame->bitmap);
   if (frame->dc) DeleteDC(frame->dc);
-  if (frame->screen) ReleaseDC(nullptr, frame->screen);
   *frame = PanelFrame();
 }
 
@@ -141,14 +151,19 @@ void RenderPanel() {
   GetWindowRect(MainWindow, &r);
   int W = r.right - r.left, H = r.bottom - r.top;
   if (W < 1 || H < 1) return;
-  PanelFrame frame;
-  // Without a surface the last frame stays up: an empty one would hide the panel and its catchers.
-  if (!CreatePanelFrame(W, H, &frame)) return;
-  PaintPanel(frame.surface, W, H);
-  FinishPanelFrame(&frame);
+  // The surface is kept while the size stays. Without one the last frame stays up: an empty frame
+  // would hide the panel and its catchers.
+  bool ready = keptFrame.bitmap && keptFrame.width == W && keptFrame.height == H && BeginPanelFrame(&keptFrame);
+  if (!ready) {
+    ReleasePanelFrame(&keptFrame);
+    if (!CreatePanelFrame(W, H, &keptFrame)) return;
+  }
+  PaintPanel(keptFrame.surface, W, H);
+  FinishPanelFrame(&keptFrame);
+  HDC screen = GetDC(nullptr);
   SIZE size = {W, H};
   POINT source = {0, 0};
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  UpdateLayeredWindow(MainWindow, frame.screen, nullptr, &size, frame.dc, &source, 0, &blend, ULW_ALPHA);
-  ReleasePanelFrame(&frame);
+  UpdateLayeredWindow(MainWindow, screen, nullptr, &size, keptFrame.dc, &source, 0, &blend, ULW_ALPHA);
+  if (screen) ReleaseDC(nullptr, screen);
 }

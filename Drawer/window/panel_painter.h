@@ -11,7 +11,6 @@
 // One frame: a top-down DIB section in a memory DC, and a GDI+ Graphics over its pixels.
 struct PanelFrame {
   int width = 0, height = 0;
-  HDC screen = nullptr;
   HDC dc = nullptr;
   HBITMAP bitmap = nullptr;
   HGDIOBJ oldBitmap = nullptr;
@@ -22,6 +21,8 @@ struct PanelFrame {
 
 // False (and nothing left to free) when the surface cannot be made.
 bool CreatePanelFrame(int width, int height, PanelFrame* frame);
+// Clears the pixels and starts a new Graphics over them.
+bool BeginPanelFrame(PanelFrame* frame);
 // Ends drawing: deletes the Graphics and the GDI+ bitmap; the pixels stay.
 void FinishPanelFrame(PanelFrame* frame);
 void ReleasePanelFrame(PanelFrame* frame);
