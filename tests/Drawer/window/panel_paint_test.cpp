@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Drawer/core/app_main.h"
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/file_types.h"
 #include "Drawer/core/panel_animation.h"
@@ -154,6 +155,42 @@ TEST_F(PanelPaint, SurfaceThatCannotBeMadeIsReported) {
   EXPECT_FALSE(CreatePanelFrame(70000, 70000, &huge));
   EXPECT_EQ(huge.bits, nullptr);
   EXPECT_EQ(huge.dc, nullptr);
+}
+
+TEST(PanelWindow, IdenticalPlacementsMoveTheWindowOnce) {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"PanelPlacementTest";
+  RegisterClassW(&wc);
+  MainWindow = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_LAYERED | WS_EX_NOACTIVATE, wc.lpszClassName, L"t", WS_POPUP,
+                               0, 0, 40, 200, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_TRUE(MainWindow);
+  ApplyDpiMetrics(96);
+  PanelPlacement = PanelPlacementRecord();
+  PanelAnimation = PanelAnimationRecord();
+  EXPECT_TRUE(PlacePanelWindow());
+  EXPECT_FALSE(PlacePanelWindow());
+  EXPECT_EQ(PanelPlacement.PlacementCount, 1);
+  RECT r, work;
+  GetWindowRect(MainWindow, &r);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(r.right, work.right);
+  EXPECT_EQ(r.right - r.left, 374);
+  EXPECT_EQ(PanelPlacement.H, r.bottom - r.top);
+  // While the strip shows, a larger window is kept.
+  SetWindowPos(MainWindow, nullptr, r.left - 50, r.top, 424, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  PanelAnimation.StripTarget = 1;
+  PlacePanelWindow();
+  GetWindowRect(MainWindow, &r);
+  EXPECT_EQ(r.right - r.left, 424);
+  PanelAnimation = PanelAnimationRecord();
+  EXPECT_TRUE(PlacePanelWindow());
+  GetWindowRect(MainWindow, &r);
+  EXPECT_EQ(r.right - r.left, 374);
+  DestroyWindow(MainWindow);
+  MainWindow = nullptr;
+  PanelPlacement = PanelPlacementRecord();
 }
 
 // Counts the pixels a drawing left with alpha above zero.
