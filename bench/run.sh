@@ -23,3 +23,6 @@ win 'T:\bench\drawer_scan_bench.exe'
 echo "== archive listing and name matching (host)"
 bench/archive_listing.sh
 bench/name_matching.sh
+
+echo "== panel frame time against the 16 ms animation tick"
+win 'T:\bench\render_panel_bench.exe'

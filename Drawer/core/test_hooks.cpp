@@ -5,6 +5,9 @@
 #include "Drawer/core/drawer_log.h"
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/drawers_ini.h"
+#include "Drawer/core/file_types.h"
+#include "Drawer/core/panel_animation.h"
+#include "Drawer/window/panel_window.h"
 #include "tests/Drawer/test_hook_ids.h"
 
 namespace {
@@ -26,10 +29,32 @@ void DumpDrawers() {
   AppendLogLine(L"dump end generation=" + std::to_wstring(ItemsGeneration));
 }
 
+// A tab with `count` made-up items, so the strip shows names and badges without files.
+void AddTestTab(int category, LPARAM count) {
+  DrawerTab tab;
+  tab.category = category;
+  tab.name = category >= 0 && category < kCategoryCount ? CategoryNames[category] : L"Inbox";
+  tab.accent = DefaultAccent(DrawerTabs.size());
+  if (count < 0) count = 0;
+  if (count > 2000000) count = 2000000;
+  tab.items.resize(static_cast<size_t>(count));
+  for (size_t i = 0; i < tab.items.size(); ++i) tab.items[i].name = L"item" + std::to_wstring(i);
+  DrawerTabs.push_back(tab);
+  RenderPanel();
+}
+
+void SetReveal(WPARAM strip, LPARAM drawer) {
+  PanelAnimation.StripReveal = static_cast<double>(strip) / 100;
+  PanelAnimation.StripTarget = strip > 0 ? 1 : 0;
+  PanelAnimation.DrawerReveal = static_cast<double>(drawer) / 100;
+  PanelAnimation.DrawerTarget = drawer > 0 ? 1 : 0;
+  RenderPanel();
+}
+
 }  // namespace
 
 // The test build's answers to messages that the tests post.
-bool HandleTestHook(HWND, UINT message, WPARAM wParam, LPARAM, LRESULT* result) {
+bool HandleTestHook(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   switch (message) {
     case kTestHookCrash: {
       volatile int* nowhere = nullptr;
@@ -47,6 +72,14 @@ bool HandleTestHook(HWND, UINT message, WPARAM wParam, LPARAM, LRESULT* result) 
       return true;
     case kTestHookSaveDrawers:
       *result = SaveDrawersIni() ? 1 : 0;
+      return true;
+    case kTestHookAddTab:
+      AddTestTab(static_cast<int>(static_cast<INT_PTR>(wParam)), lParam);
+      *result = static_cast<LRESULT>(DrawerTabs.size());
+      return true;
+    case kTestHookSetReveal:
+      SetReveal(wParam, lParam);
+      *result = 0;
       return true;
     default:
       return false;

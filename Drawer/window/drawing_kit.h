@@ -1,5 +1,61 @@
-// Colours and shapes of the panel.
+// Drawing rules every painter of the drawer shares: paths, soft shadows, category glyphs, one-line
+// text, measured text runs, the menu logo and the wallpaper accent. Colours are COLORREF with an
+// alpha beside them (Drawer/window/color_rules.h).
 #pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/gdiplus_include.h"
+#include "Drawer/window/color_rules.h"
+
+// The caller's Graphics with the last failing GDI+ status; drawing goes on after a failure.
+struct DrawSurface {
+  Gdiplus::GpGraphics* graphics = nullptr;
+  Gdiplus::GpStatus lastStatus = Gdiplus::Ok;
+};
+void RecordStatus(DrawSurface& surface, Gdiplus::GpStatus status);
+
+// Paths: each adds one closed figure to `path`.
+Gdiplus::GpStatus AddArcRoundRect(Gdiplus::GpPath* path, const Gdiplus::RectF& rect, float radius);
+Gdiplus::GpStatus AddBezierRoundRect(Gdiplus::GpPath* path, float x, float y, float w, float h, float rl, float rr);
+
+// Fills with a solid ARGB brush; strokes with a solid pen of `width` pixels.
+void FillPathArgb(DrawSurface& surface, Gdiplus::GpPath* path, uint32_t argb);
+void DrawPathArgb(DrawSurface& surface, Gdiplus::GpPath* path, uint32_t argb, float width);
+
+// Soft shadows: rings around the shape, outermost first.
+void FillSoftShadow(DrawSurface& surface, const Gdiplus::RectF& rect, float radius, int alpha);
+void FillSoftShadowBezier(DrawSurface& surface, const Gdiplus::RectF& rect);
+
+// The glyph of a FileCategory (-1 "all"), centred in rect.
+void DrawCategoryGlyph(DrawSurface& surface, int category, const Gdiplus::RectF& rect, uint32_t colorref, int alpha);
+
+// One line of text, vertically centred, no wrapping.
+void DrawTextLine(DrawSurface& surface, const std::wstring& text, Gdiplus::GpFont* font, uint32_t colorref, int alpha,
+                  const Gdiplus::RectF& layout, Gdiplus::StringAlignment alignment, Gdiplus::StringTrimming trimming);
+
+// Width and height of one line of text in `font` (zero when it cannot be measured).
+Gdiplus::RectF MeasureTextLine(DrawSurface& surface, const std::wstring& text, Gdiplus::GpFont* font);
+
+struct TextRun {
+  std::wstring text;
+  int32_t value = 0;
+  bool flag = false;
+  float width = 0;
+};
+
+struct TextRunList {
+  DrawSurface* surface = nullptr;
+  std::vector<TextRun> runs;
+  // Measures text in Regular11 and appends it with its width.
+  void AddMeasured(const std::wstring& text, int32_t value, bool flag);
+};
+
+// The program logo, size × size at (x, y), for the owner-drawn menu header.
+void PaintDrawerLogo(HDC hdc, int x, int y, int size);
 
 // Computes the panel's accent and tint from the desktop wallpaper.
 void AccentFromWallpaper();

@@ -83,6 +83,19 @@ std::wstring ImageOfWindow(HWND window) {
   return ok ? std::wstring(image, size) : std::wstring();
 }
 
+HWND WaitForVisibleWindow(const wchar_t* className, DWORD pid, DWORD ms) {
+  HWND found = nullptr;
+  WaitUntil(
+      [&] {
+        for (HWND w : WindowsOfClass(className, pid)) {
+          if (IsWindowVisible(w)) found = w;
+        }
+        return found != nullptr;
+      },
+      ms);
+  return found;
+}
+
 std::string ReadBytes(const std::wstring& path) {
   HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, 0, nullptr);

@@ -32,6 +32,9 @@ std::vector<HWND> WindowsOfClass(const wchar_t* className, DWORD pid = 0);
 // Full path of the program file of the process that owns the window; empty when unknown.
 std::wstring ImageOfWindow(HWND window);
 
+// The last visible top-level window of the class and process, waiting at most `ms`; null when none showed.
+HWND WaitForVisibleWindow(const wchar_t* className, DWORD pid, DWORD ms);
+
 // The whole file as UTF-16 (a file written in UTF-16LE without a byte-order mark); empty when missing.
 std::wstring ReadUtf16File(const std::wstring& path);
 std::string ReadBytes(const std::wstring& path);

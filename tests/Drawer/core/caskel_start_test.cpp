@@ -23,18 +23,7 @@ std::wstring LogPath() {
   return path;
 }
 
-HWND WaitForDrawerWindow(DWORD pid) {
-  HWND found = nullptr;
-  WaitUntil(
-      [&] {
-        for (HWND w : WindowsOfClass(L"CASKEL", pid)) {
-          if (IsWindowVisible(w)) found = w;
-        }
-        return found != nullptr;
-      },
-      20000);
-  return found;
-}
+HWND WaitForDrawerWindow(DWORD pid) { return WaitForVisibleWindow(L"CASKEL", pid, 20000); }
 
 bool LogHas(const std::wstring& text) { return ReadUtf16File(LogPath()).find(text) != std::wstring::npos; }
 

@@ -1,0 +1,3 @@
+#include "Drawer/core/panel_animation.h"
+
+PanelAnimationRecord PanelAnimation;

@@ -1,0 +1,34 @@
+// Pointer and focus state of the drawer window that the painter and the hit tests read.
+#pragma once
+#include <cstdint>
+
+struct HoverRecord {
+  int32_t hoveredTab = -1;  // -1 none, -2 the "+" button
+  int32_t hoveredRow = -1;
+  bool inBody = false;
+  bool inSubHeader = false;
+  bool onOpenFolderButton = false;
+  int32_t lastX = 0, lastY = 0;
+  int32_t placementCountAtMove = 0;
+};
+
+struct ClickRecord {
+  uint32_t tick = 0;  // 0 = none
+  int32_t x = 0, y = 0;
+};
+
+struct PointerRecord {
+  bool buttonDown = false;
+  int32_t pressX = 0, pressY = 0;
+  int32_t PressedTab = -1;  // -1 none, -2 the "+" button
+  bool TabDragActive = false;
+  bool DropOutside = false;
+  int32_t DropSlot = -1;
+  ClickRecord LastOpenClick;
+};
+
+extern HoverRecord HoverState;
+extern PointerRecord PointerState;
+extern bool MenuOpen;             // a popup menu is being tracked
+extern bool SearchFocus;          // the search box has the keyboard
+extern bool HistoryDropdownOpen;  // the query history list is open

@@ -1,0 +1,26 @@
+#include "Drawer/window/panel_body.h"
+
+#include "Drawer/core/drawer_state.h"
+#include "Drawer/preview/peek_popup.h"
+#include "Drawer/window/ui_fonts.h"
+
+using namespace Gdiplus;
+using namespace Gdiplus::DllExports;
+
+// Stand-in until the body painters land: a plain card with the drawer's name.
+void PaintDrawerBody(DrawSurface& surface, const PanelLayout& l, double drawer) {
+  const PanelMetricsRecord& m = l.m;
+  RectF card(static_cast<REAL>(Px(m, 8)), static_cast<REAL>(l.bodyTop),
+             static_cast<REAL>(l.W - m.StripWidth - Px(m, 8)), static_cast<REAL>(l.bodyHeight));
+  GpPath* path = nullptr;
+  if (GdipCreatePath(FillModeAlternate, &path) == Ok) {
+    RecordStatus(surface, AddArcRoundRect(path, card, static_cast<float>(Px(m, 10))));
+    FillPathArgb(surface, path, ToArgb(0xFFFFFF, static_cast<int>(235 * drawer)));
+    GdipDeletePath(path);
+  }
+  const DrawerTab& tab = DrawerTabs[l.currentTab];
+  DrawTextLine(surface, tab.name, UiFonts.Bold14, BlendColor(tab.accent, 0, 38), static_cast<int>(255 * drawer),
+               RectF(card.X + Px(m, 16), card.Y, card.Width - Px(m, 32), static_cast<REAL>(m.HeaderHeight)),
+               StringAlignmentNear, StringTrimmingEllipsisCharacter);
+  PaintPeekPopup(surface, l.W, l.H, drawer);
+}

@@ -1,0 +1,169 @@
+#include "Drawer/window/panel_painter.h"
+
+#include <cstring>
+#include <vector>
+
+#include "Drawer/core/app_main.h"
+#include "Drawer/core/panel_animation.h"
+#include "Drawer/core/visible_items.h"
+#include "Drawer/window/input_state.h"
+#include "Drawer/window/panel_body.h"
+#include "Drawer/window/panel_layout_state.h"
+#include "Drawer/window/panel_window.h"
+#include "Drawer/window/strip_geometry.h"
+#include "Drawer/window/tooltip.h"
+
+using namespace Gdiplus;
+using namespace Gdiplus::DllExports;
+
+namespace {
+
+const uint32_t kCatcherArgb = 0x01FFFFFF;
+
+PanelFrame keptFrame;
+
+void PaintInputCatchers(DrawSurface& surface, const PanelLayout& l, double strip, double drawer) {
+  std::vector<LayoutRect> rects =
+      InputCatcherRects(l, strip, drawer, PanelAnimation.PanelTop, PanelAnimation.PanelHeight);
+  if (rects.empty()) return;
+  GpSolidFill* brush = nullptr;
+  GpStatus status = GdipCreateSolidFill(kCatcherArgb, &brush);
+  // Whole pixels: an anti-aliased edge of alpha 1 would round away.
+  GdipSetSmoothingMode(surface.graphics, SmoothingModeNone);
+  for (const LayoutRect& r : rects) {
+    if (status == Ok) status = GdipFillRectangleI(surface.graphics, brush, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  }
+  GdipSetSmoothingMode(surface.graphics, SmoothingModeAntiAlias);
+  RecordStatus(surface, status);
+  if (brush) GdipDeleteBrush(brush);
+}
+
+void PaintEdgeHandle(DrawSurface& surface, const PanelLayout& l, double strip) {
+  double fade = 1 - strip;
+  if (static_cast<int>(fade * 255) < 3) return;
+  const PanelMetricsRecord& m = l.m;
+  int centre = EdgeHandleCentre(m, l.H, l.tabCount);
+  GpPath* path = nullptr;
+  if (GdipCreatePath(FillModeAlternate, &path) == Ok) {
+    RectF bar(static_cast<REAL>(l.W - Px(m, 15)), static_cast<REAL>(centre - Px(m, 52)), static_cast<REAL>(Px(m, 9)),
+              static_cast<REAL>(Px(m, 104)));
+    RecordStatus(surface, AddArcRoundRect(path, bar, static_cast<float>(Px(m, 4))));
+    FillPathArgb(surface, path, ToArgb(0, static_cast<int>(58 * fade)));
+    GdipDeletePath(path);
+  }
+  GpSolidFill* dot = nullptr;
+  GpStatus status = GdipCreateSolidFill(ToArgb(BlendColor(WallpaperAccent, 0xFFFFFF, 30), static_cast<int>(235 * fade)), &dot);
+  if (status == Ok) {
+    REAL d = static_cast<REAL>(Px(m, 6));
+    status = GdipFillEllipse(surface.graphics, dot, l.W - Px(m, 10) - d / 2, centre - d / 2, d, d);
+  }
+  RecordStatus(surface, status);
+  if (dot) GdipDeleteBrush(dot);
+}
+
+}  // namespace
+
+bool BeginPanelFrame(PanelFrame* frame) {
+  if (!frame->bits) return false;
+  std::memset(frame->bits, 0, static_cast<size_t>(frame->width) * frame->height * 4);
+  // GDI+ draws straight into the DIB's pixels as premultiplied ARGB, the form UpdateLayeredWindow takes.
+  DrawSurface& s = frame->surface;
+  s = DrawSurface();
+  RecordStatus(s, GdipCreateBitmapFromScan0(frame->width, frame->height, frame->width * 4, PixelFormat32bppPARGB,
+                                            reinterpret_cast<BYTE*>(frame->bits), &frame->image));
+  if (frame->image) RecordStatus(s, GdipGetImageGraphicsContext(frame->image, &s.graphics));
+  if (!s.graphics) {
+    FinishPanelFrame(frame);
+    return false;
+  }
+  RecordStatus(s, GdipSetSmoothingMode(s.graphics, SmoothingModeAntiAlias));
+  RecordStatus(s, GdipSetTextRenderingHint(s.graphics, TextRenderingHintAntiAliasGridFit));
+  RecordStatus(s, GdipSetInterpolationMode(s.graphics, InterpolationModeHighQualityBicubic));
+  return true;
+}
+
+bool CreatePanelFrame(int width, int height, PanelFrame* frame) {
+  *frame = PanelFrame();
+  if (width < 1 || height < 1) return false;
+  frame->width = width;
+  frame->height = height;
+  HDC screen = GetDC(nullptr);
+  frame->dc = screen ? CreateCompatibleDC(screen) : nullptr;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  if (frame->dc) frame->bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (screen) ReleaseDC(nullptr, screen);
+  if (!frame->bitmap || !bits) {
+    ReleasePanelFrame(frame);
+    return false;
+  }
+  frame->bits = static_cast<uint32_t*>(bits);
+  frame->oldBitmap = SelectObject(frame->dc, frame->bitmap);
+  if (!BeginPanelFrame(frame)) {
+    ReleasePanelFrame(frame);
+    return false;
+  }
+  return true;
+}
+
+void FinishPanelFrame(PanelFrame* frame) {
+  if (frame->surface.graphics) {
+    GdipFlush(frame->surface.graphics, FlushIntentionSync);
+    GdipDeleteGraphics(frame->surface.graphics);
+    frame->surface.graphics = nullptr;
+  }
+  if (frame->image) {
+    GdipDisposeImage(frame->image);
+    frame->image = nullptr;
+  }
+}
+
+void ReleasePanelFrame(PanelFrame* frame) {
+  FinishPanelFrame(frame);
+  if (frame->oldBitmap) SelectObject(frame->dc, frame->oldBitmap);
+  if (frame->bitmap) DeleteObject(frame->bitmap);
+  if (frame->dc) DeleteDC(frame->dc);
+  *frame = PanelFrame();
+}
+
+void PaintPanel(DrawSurface& surface, int W, int H) {
+  if (!surface.graphics) return;
+  PanelLayout l = GatherPanelLayout(W, H);
+  double strip = EasedReveal(PanelAnimation.StripReveal);
+  double drawer = EasedReveal(PanelAnimation.DrawerReveal);
+  PaintInputCatchers(surface, l, strip, drawer);
+  PaintEdgeHandle(surface, l, strip);
+  if (strip > 0.01) PaintTabStrip(surface, l, strip, drawer);
+  if (drawer > 0.01 && l.currentTab >= 0) PaintDrawerBody(surface, l, drawer);
+}
+
+void RenderPanel() {
+  if (!MainWindow || MenuOpen) return;
+  PlacePanelWindow();
+  RebuildVisibleItems();
+  UpdateHoverIntentTimer();
+  RECT r = {};
+  GetWindowRect(MainWindow, &r);
+  int W = r.right - r.left, H = r.bottom - r.top;
+  if (W < 1 || H < 1) return;
+  // The surface is kept while the size stays. Without one the last frame stays up: an empty frame
+  // would hide the panel and its catchers.
+  bool ready = keptFrame.bitmap && keptFrame.width == W && keptFrame.height == H && BeginPanelFrame(&keptFrame);
+  if (!ready) {
+    ReleasePanelFrame(&keptFrame);
+    if (!CreatePanelFrame(W, H, &keptFrame)) return;
+  }
+  PaintPanel(keptFrame.surface, W, H);
+  FinishPanelFrame(&keptFrame);
+  HDC screen = GetDC(nullptr);
+  SIZE size = {W, H};
+  POINT source = {0, 0};
+  BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  UpdateLayeredWindow(MainWindow, screen, nullptr, &size, keptFrame.dc, &source, 0, &blend, ULW_ALPHA);
+  if (screen) ReleaseDC(nullptr, screen);
+}

@@ -1,0 +1,34 @@
+// The panel painter: an off-screen premultiplied 32-bit frame drawn with GDI+ and presented with
+// UpdateLayeredWindow.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "Drawer/window/drawing_kit.h"
+#include "Drawer/window/panel_layout.h"
+
+// One frame: a top-down DIB section in a memory DC, and a GDI+ Graphics over its pixels.
+struct PanelFrame {
+  int width = 0, height = 0;
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ oldBitmap = nullptr;
+  uint32_t* bits = nullptr;  // premultiplied BGRA, width × height
+  Gdiplus::GpBitmap* image = nullptr;
+  DrawSurface surface;
+};
+
+// False (and nothing left to free) when the surface cannot be made.
+bool CreatePanelFrame(int width, int height, PanelFrame* frame);
+// Clears the pixels and starts a new Graphics over them.
+bool BeginPanelFrame(PanelFrame* frame);
+// Ends drawing: deletes the Graphics and the GDI+ bitmap; the pixels stay.
+void FinishPanelFrame(PanelFrame* frame);
+void ReleasePanelFrame(PanelFrame* frame);
+
+// Draws the whole panel for a W × H window: input catchers, edge handle, tab strip, body.
+void PaintPanel(DrawSurface& surface, int W, int H);
+
+// Tab strip, drawn while strip > 0.01 (eased values).
+void PaintTabStrip(DrawSurface& surface, const PanelLayout& l, double strip, double drawer);

@@ -1,0 +1,95 @@
+#include "Drawer/window/strip_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
+
+std::wstring FormatCountBadge(uint32_t n) {
+  wchar_t text[32] = {};
+  if (n < 1000) {
+    swprintf(text, 32, L"%u", n);
+  } else if (n < 99950) {
+    uint32_t t = (n + 50) / 100;
+    if (t % 10 != 0)
+      swprintf(text, 32, L"%u.%uk", t / 10, t % 10);
+    else
+      swprintf(text, 32, L"%uk", (n + 500) / 1000);
+  } else if (n < 999500) {
+    swprintf(text, 32, L"%uk", (n + 500) / 1000);
+  } else if (n < 9950000) {
+    uint32_t whole = static_cast<uint32_t>((static_cast<uint64_t>(n) + 50000) / 1000000);
+    uint32_t tenth = static_cast<uint32_t>(((static_cast<uint64_t>(n) + 50000) / 100000) % 10);
+    swprintf(text, 32, L"%u.%uM", whole, tenth);
+  } else {
+    swprintf(text, 32, L"%uM", static_cast<uint32_t>((static_cast<uint64_t>(n) + 500000) / 1000000));
+  }
+  return text;
+}
+
+int EdgeHandleCentre(const PanelMetricsRecord& m, int H, int n) {
+  int centre = TabStripTop(m, H, n) + TabStripHeight(m, n) / 2;
+  int lo = Px(m, 64), hi = H - Px(m, 64);
+  if (hi < lo) return H / 2;
+  return std::min(std::max(centre, lo), hi);
+}
+
+std::vector<LayoutRect> InputCatcherRects(const PanelLayout& l, double strip, double drawer, double panelTop,
+                                          double panelHeight) {
+  std::vector<LayoutRect> out;
+  const PanelMetricsRecord& m = l.m;
+  if (strip > 0.01) {
+    LayoutRect r;
+    r.left = l.W - m.StripWidth - Px(m, 6);
+    r.top = TabStripTop(m, l.H, l.tabCount) - Px(m, 10);
+    r.right = l.W;
+    r.bottom = r.top + TabStripHeight(m, l.tabCount) + Px(m, 20);
+    out.push_back(r);
+  }
+  if (drawer > 0.01 && l.currentTab >= 0 && l.currentTab < l.tabCount) {
+    int top = l.bodyTop, h = l.bodyHeight;
+    if (l.drawerReveal > 0.02) {
+      top = static_cast<int>(panelTop + 0.5);
+      h = static_cast<int>(panelHeight + 0.5);
+    }
+    LayoutRect r;
+    r.left = -Px(m, 10);
+    r.top = top - Px(m, 10);
+    r.right = r.left + l.W - m.StripWidth + Px(m, 20);
+    r.bottom = r.top + h + Px(m, 20);
+    out.push_back(r);
+  }
+  return out;
+}
+
+std::vector<ShapeSegment> TabShapeSegments(float x, float y, float w, float h, float rl, float rr) {
+  rl = std::min(rl, w / 2);
+  if (rl < 0) rl = 0;
+  if (rr < 0) rr = 0;
+  const float k = 0.55f;
+  std::vector<ShapeSegment> s;
+  auto line = [&](float x0, float y0, float x1, float y1) {
+    ShapeSegment seg;
+    seg.p[0] = {x0, y0};
+    seg.p[1] = {x1, y1};
+    s.push_back(seg);
+  };
+  auto curve = [&](ShapePoint a, ShapePoint b, ShapePoint c, ShapePoint d) {
+    ShapeSegment seg;
+    seg.curve = true;
+    seg.p[0] = a;
+    seg.p[1] = b;
+    seg.p[2] = c;
+    seg.p[3] = d;
+    s.push_back(seg);
+  };
+  float r = x + w, b = y + h;
+  line(x + rl, y, r - rr, y);
+  if (rr > 0) curve({r - rr, y}, {r - rr + k * rr, y}, {r, y - rr + k * rr}, {r, y - rr});
+  line(r, y - rr, r, b + rr);
+  if (rr > 0) curve({r, b + rr}, {r, b + rr - k * rr}, {r - rr + k * rr, b}, {r - rr, b});
+  line(r - rr, b, x + rl, b);
+  if (rl > 0) curve({x + rl, b}, {x + rl - k * rl, b}, {x, b - rl + k * rl}, {x, b - rl});
+  line(x, b - rl, x, y + rl);
+  if (rl > 0) curve({x, y + rl}, {x, y + rl - k * rl}, {x + rl - k * rl, y}, {x + rl, y});
+  return s;
+}

@@ -1,0 +1,33 @@
+// Numbers of the tab strip painter that need no drawing: badge texts, the edge handle, the input
+// catchers and the outline of a tab.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Drawer/window/panel_layout.h"
+
+// The count badge of a tab: 1 … 999, 1.4k, 2k, 100k, 1.0M, 10M.
+std::wstring FormatCountBadge(uint32_t n);
+
+// Centre y of the edge handle: the strip's centre kept 64 px from the window's top and bottom;
+// a window too low for that gets its middle.
+int EdgeHandleCentre(const PanelMetricsRecord& m, int H, int n);
+
+// The invisible alpha-1 areas that take the pointer: the strip while strip > 0.01, the body while
+// drawer > 0.01 and a tab is open (top and height from the animation or the tab).
+std::vector<LayoutRect> InputCatcherRects(const PanelLayout& l, double strip, double drawer, double panelTop,
+                                          double panelHeight);
+
+struct ShapePoint {
+  float x = 0, y = 0;
+};
+// One line (p[0] to p[1]) or one cubic Bézier (p[0] to p[3]).
+struct ShapeSegment {
+  bool curve = false;
+  ShapePoint p[4];
+};
+
+// The tab outline: convex corners of radius rl on the left, the right side flaring by rr into the
+// edge (from y − rr to y + h + rr). One closed figure, in drawing order.
+std::vector<ShapeSegment> TabShapeSegments(float x, float y, float w, float h, float rl, float rr);

@@ -1,0 +1,140 @@
+// The vertical tab strip: tabs with their names and count badges, the drop marker and the "+" button.
+#include <string>
+
+#include "Drawer/core/drawer_state.h"
+#include "Drawer/window/input_state.h"
+#include "Drawer/window/panel_painter.h"
+#include "Drawer/window/strip_geometry.h"
+#include "Drawer/window/ui_fonts.h"
+
+using namespace Gdiplus;
+using namespace Gdiplus::DllExports;
+
+namespace {
+
+int Alpha(int a, double eased) { return static_cast<int>(a * eased); }
+
+struct TabBox {
+  float x, y, w, h;
+};
+
+void FillTabShape(DrawSurface& surface, const TabBox& b, float rl, float rr, uint32_t argb) {
+  GpPath* path = nullptr;
+  if (GdipCreatePath(FillModeAlternate, &path) != Ok) return;
+  RecordStatus(surface, AddBezierRoundRect(path, b.x, b.y, b.w, b.h, rl, rr));
+  FillPathArgb(surface, path, argb);
+  GdipDeletePath(path);
+}
+
+void PaintTab(DrawSurface& surface, const PanelLayout& l, int i, float slide, double strip, double drawer,
+              uint32_t base, uint32_t dark) {
+  const PanelMetricsRecord& m = l.m;
+  const DrawerTab& tab = DrawerTabs[i];
+  const uint32_t A = tab.accent;
+  bool hovered = HoverState.hoveredTab == i;
+  bool current = i == CurrentTab && drawer > 0.5;
+  TabBox b;
+  b.x = static_cast<float>(l.W - m.StripWidth + Px(m, 9)) + slide;
+  b.y = static_cast<float>(TabTop(m, l.H, l.tabCount, i) - (hovered ? Px(m, 2) : 0));
+  b.w = static_cast<float>(m.StripWidth - Px(m, 15));
+  b.h = static_cast<float>(m.TabHeight);
+  const float rl = static_cast<float>(Px(m, 3)), rr = static_cast<float>(Px(m, 4));
+
+  if (current) {
+    for (int k = 4; k >= 1; --k) {
+      float g = 1.8f * k;
+      TabBox glow = {b.x - g, b.y - g, b.w + 2 * g, b.h + 2 * g};
+      FillTabShape(surface, glow, rl + g, rr, ToArgb(A, Alpha(9, strip)));
+    }
+  } else {
+    FillSoftShadowBezier(surface, RectF(b.x, b.y, b.w, b.h));
+  }
+
+  int pct = current ? 26 : (hovered ? 16 : 9);
+  int alpha = current ? Alpha(214, strip) : Alpha(186, strip);
+  GpPath* path = nullptr;
+  if (GdipCreatePath(FillModeAlternate, &path) == Ok) {
+    RecordStatus(surface, AddBezierRoundRect(path, b.x, b.y, b.w, b.h, rl, rr));
+    GpLineGradient* gradient = nullptr;
+    PointF top(b.x, b.y), bottom(b.x, b.y + b.h);
+    GpStatus status = GdipCreateLineBrush(&top, &bottom, ToArgb(BlendColor(base, A, pct), alpha),
+                                          ToArgb(BlendColor(dark, A, pct), alpha), WrapModeTile, &gradient);
+    if (status == Ok) status = GdipFillPath(surface.graphics, gradient, path);
+    RecordStatus(surface, status);
+    if (gradient) GdipDeleteBrush(gradient);
+    if (current) {
+      DrawPathArgb(surface, path, ToArgb(BlendColor(A, 0xFFFFFF, 38), Alpha(245, strip)), static_cast<float>(Px(m, 2)));
+    } else if (hovered) {
+      DrawPathArgb(surface, path, ToArgb(BlendColor(A, 0xFFFFFF, 42), Alpha(140, strip)), static_cast<float>(Px(m, 1)));
+    }
+    GdipDeletePath(path);
+  }
+
+  uint32_t text = BlendColor(A, 0, current ? 38 : 48);
+  RectF measured = MeasureTextLine(surface, tab.name, UiFonts.Bold13);
+  // The name runs along the tab: a longer one is cut with an ellipsis rather than running into its neighbours.
+  float along = measured.Width < b.h ? measured.Width : b.h;
+  GpGraphics* g = surface.graphics;
+  RecordStatus(surface, GdipTranslateWorldTransform(g, b.x + b.w / 2, b.y + b.h / 2 - Px(m, 5), MatrixOrderPrepend));
+  RecordStatus(surface, GdipRotateWorldTransform(g, -90.0f, MatrixOrderPrepend));
+  DrawTextLine(surface, tab.name, UiFonts.Bold13, text, Alpha(255, strip),
+               RectF(-along / 2, -measured.Height / 2, along, measured.Height), StringAlignmentCenter,
+               StringTrimmingEllipsisWord);
+  RecordStatus(surface, GdipResetWorldTransform(g));
+
+  if (!tab.items.empty()) {
+    uint32_t n = tab.items.size() > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(tab.items.size());
+    DrawTextLine(surface, FormatCountBadge(n), UiFonts.Regular10, text, current ? Alpha(210, strip) : Alpha(175, strip),
+                 RectF(b.x, b.y + b.h - Px(m, 22), b.w, static_cast<REAL>(Px(m, 15))), StringAlignmentCenter,
+                 StringTrimmingNone);
+  }
+}
+
+void PaintDropMarker(DrawSurface& surface, const PanelLayout& l, double strip) {
+  const PanelMetricsRecord& m = l.m;
+  if (!PointerState.TabDragActive || PointerState.DropOutside || PointerState.DropSlot < 0) return;
+  int pressed = PointerState.PressedTab;
+  uint32_t color = pressed >= 0 && pressed < l.tabCount ? DrawerTabs[pressed].accent : LightenAccent();
+  float y = static_cast<float>(TabTop(m, l.H, l.tabCount, PointerState.DropSlot) - m.TabGap / 2);
+  GpPen* pen = nullptr;
+  GpStatus status = GdipCreatePen1(ToArgb(color, Alpha(235, strip)), static_cast<REAL>(Px(m, 3)), UnitPixel, &pen);
+  if (status == Ok) {
+    status = GdipDrawLine(surface.graphics, pen, static_cast<REAL>(l.W - m.StripWidth + Px(m, 3)), y,
+                          static_cast<REAL>(l.W - Px(m, 6)), y);
+  }
+  RecordStatus(surface, status);
+  if (pen) GdipDeletePen(pen);
+}
+
+void PaintAddButton(DrawSurface& surface, const PanelLayout& l, float slide, double strip) {
+  const PanelMetricsRecord& m = l.m;
+  bool hovered = HoverState.hoveredTab == -2;
+  RectF rect(static_cast<REAL>(l.W - m.StripWidth + Px(m, 9)) + slide,
+             static_cast<REAL>(TabTop(m, l.H, l.tabCount, l.tabCount)), static_cast<REAL>(m.StripWidth - Px(m, 15)),
+             static_cast<REAL>(m.AddButtonHeight));
+  float radius = static_cast<float>(Px(m, 3));
+  FillSoftShadow(surface, rect, radius, 7);
+  GpPath* path = nullptr;
+  if (GdipCreatePath(FillModeAlternate, &path) == Ok) {
+    RecordStatus(surface, AddArcRoundRect(path, rect, radius));
+    FillPathArgb(surface, path,
+                 ToArgb(BlendColor(0xFFFFFF, WallpaperTint, 34), hovered ? Alpha(236, strip) : Alpha(182, strip)));
+    uint32_t outline = hovered ? ToArgb(LightenAccent(), Alpha(70, strip)) : ToArgb(0, Alpha(16, strip));
+    DrawPathArgb(surface, path, outline, static_cast<float>(Px(m, 1)));
+    GdipDeletePath(path);
+  }
+  DrawTextLine(surface, L"+", UiFonts.Bold14, hovered ? 0x26201E : 0x877D78, Alpha(255, strip), rect,
+               StringAlignmentCenter, StringTrimmingEllipsisWord);
+}
+
+}  // namespace
+
+void PaintTabStrip(DrawSurface& surface, const PanelLayout& l, double strip, double drawer) {
+  float slide = static_cast<float>(Px(l.m, 20) * (1 - strip));
+  uint32_t base = BlendColor(0xFFFFFF, WallpaperTint, 42);
+  uint32_t dark = BlendColor(base, 0, 5);
+  int n = static_cast<int>(DrawerTabs.size());
+  for (int i = 0; i < n && i < l.tabCount; ++i) PaintTab(surface, l, i, slide, strip, drawer, base, dark);
+  PaintDropMarker(surface, l, strip);
+  PaintAddButton(surface, l, slide, strip);
+}
