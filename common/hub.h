@@ -1,8 +1,32 @@
-// The common services of each tool.
+// The common services of each tool: the process-wide context, HubInit, the hub log and the start-up entry.
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 enum HubTool { HubToolDrawer = 0, HubToolTabsBar = 1 };
+
+struct HubContext {
+  HINSTANCE instance = nullptr;
+  HWND mainWindow = nullptr;
+  HubTool tool = HubToolDrawer;
+  std::wstring exeFolder;
+  std::wstring logName;
+  bool startWithWindows = false;
+  bool logEnabled = false;
+};
+
+extern HubContext Hub;
+
+// "Caskel" or "Lumvex".
+const wchar_t* HubToolName(HubTool tool);
 
 // Starts the common services once, on the main thread, after the tool's main window exists.
 void HubInit(HINSTANCE instance, HWND mainWindow, HubTool tool);
+
+// One line of the hub log when LogEnabled is set; any thread. %ls arguments are converted to 8-bit text.
+void HubLog(const char* format, ...);
+
+// Writes or deletes the tool's value under the Run key; the registry error code.
+LONG SetToolAutoStart(bool enable);
+bool IsToolAutoStartRegistered();
