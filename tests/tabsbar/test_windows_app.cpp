@@ -1,6 +1,7 @@
 // A small program of the tests: opens N titled top-level windows and runs until they are closed.
 //   TabsTestApp.exe N "title"   windows "title 1" .. "title N"; the last one is brought to the front.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdlib>
 #include <string>
