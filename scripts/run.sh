@@ -12,4 +12,5 @@ fi
 # shellcheck disable=SC1091
 . build/run/env.sh
 wine 'T:\Caskel.exe' </dev/null >/dev/null 2>&1 &
-echo "Caskel started on DISPLAY=$DISPLAY (prefix $WINEPREFIX)"
+wine 'T:\Lumvex.exe' </dev/null >/dev/null 2>&1 &
+echo "Caskel and Lumvex started on DISPLAY=$DISPLAY (prefix $WINEPREFIX)"

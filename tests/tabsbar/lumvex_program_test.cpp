@@ -181,8 +181,8 @@ TEST_F(LumvexProgram, BarListsFoldsShowsAndHidesAtTheEdge) {
   EXPECT_EQ(r.top, 0);
   EXPECT_EQ(r.bottom - r.top, 32);
   EXPECT_EQ(r.right - r.left, 1280);
+  EXPECT_TRUE(WaitUntil([] { return Log().find("bar show n=3") != std::string::npos; }, 3000)) << Log();
   std::string log = Log();
-  EXPECT_NE(log.find("bar show n=3"), std::string::npos) << log;
   // Beta is in front, so the two Alpha windows fold into one tab.
   EXPECT_NE(log.find("rows n=2: [0]TabsTestAppB* x1 [1]TabsTestAppA x2"), std::string::npos) << log;
   EXPECT_NE(log.find("hooks: mouse="), std::string::npos);
