@@ -92,10 +92,7 @@ int RunShotMode(const std::wstring& commandLine) {
   }
   if (dc) DeleteDC(dc);
   if (screen) ReleaseDC(nullptr, screen);
-  if (!written) {
-    BarLog("shot failed %s", ToUtf8Ring(args.path.c_str()));
-    return 2;
-  }
+  if (!written) return 2;  // nothing (or not all) was written: no "shot saved"
   BarLog("shot saved %s n=%d w=%d h=%d", ToUtf8Ring(args.path.c_str()), static_cast<int>(WindowList.size()), width,
          height);
   return 0;
