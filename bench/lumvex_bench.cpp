@@ -89,12 +89,23 @@ HICON NoIcon(const std::wstring&) { return nullptr; }
 void BenchRefresh() {
   WNDCLASSW wc = {};
   wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = L"BenchTabWindow";
   RegisterClassW(&wc);
+  // A fresh prefix may take a moment before its desktop accepts windows.
+  for (int wait = 0; wait < 50; ++wait) {
+    HWND probe = CreateWindowExW(0, L"BenchTabWindow", L"probe", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    if (probe) {
+      DestroyWindow(probe);
+      break;
+    }
+    Sleep(100);
+  }
   for (int i = 0; i < 200; ++i) {
     std::wstring title = L"Bench window " + std::to_wstring(i);
     HWND w = CreateWindowExW(0, L"BenchTabWindow", title.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 100, 80, nullptr,
-                             nullptr, nullptr, nullptr);
+                             nullptr, GetModuleHandleW(nullptr), nullptr);
     ShowWindow(w, SW_SHOWNOACTIVATE);
     Windows.push_back(w);
   }
