@@ -26,3 +26,6 @@ bench/name_matching.sh
 
 echo "== panel frame time against the 16 ms animation tick"
 win 'T:\bench\render_panel_bench.exe'
+
+echo "== Lumvex (figure = time / 150 ms auto-hide tick)"
+win 'T:\bench\lumvex_bench.exe'

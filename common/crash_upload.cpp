@@ -6,6 +6,7 @@
 #include "common/crash_dumps.h"
 #include "common/crash_names.h"
 #include "common/hub.h"
+#include "common/settings_registry.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The common services of each tool.
+// The common services of each tool: the process-wide context, HubInit, the hub log and the start-up entry.
 #pragma once
 #include <windows.h>
 
@@ -6,11 +6,27 @@
 
 enum HubTool { HubToolDrawer = 0, HubToolTabsBar = 1 };
 
+struct HubContext {
+  HINSTANCE instance = nullptr;
+  HWND mainWindow = nullptr;
+  HubTool tool = HubToolDrawer;
+  std::wstring exeFolder;
+  std::wstring logName;
+  bool startWithWindows = false;
+  bool logEnabled = false;
+};
+
+extern HubContext Hub;
+
+// "Caskel" or "Lumvex".
+const wchar_t* HubToolName(HubTool tool);
+
 // Starts the common services once, on the main thread, after the tool's main window exists.
 void HubInit(HINSTANCE instance, HWND mainWindow, HubTool tool);
 
-// A REG_SZ value under "Software\Orvella" of the current user, up to its first NUL; empty otherwise.
-std::wstring ReadSettingString(const wchar_t* name);
-
-// One line in the tool's hub log when logging is on (printf-style 8-bit format).
+// One line of the hub log when LogEnabled is set; any thread. %ls arguments are converted to 8-bit text.
 void HubLog(const char* format, ...);
+
+// Writes or deletes the tool's value under the Run key; the registry error code.
+LONG SetToolAutoStart(bool enable);
+bool IsToolAutoStartRegistered();

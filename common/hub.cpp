@@ -1,0 +1,115 @@
+#include "common/hub.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "common/crash_dumps.h"
+#include "common/hub_text.h"
+#include "common/settings_registry.h"
+#include "common/updater.h"
+
+HubContext Hub;
+
+namespace {
+
+const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+std::wstring HubLogPath() {
+  if (Hub.exeFolder.empty()) return Hub.logName;
+  return Hub.exeFolder + L"\\" + Hub.logName;
+}
+
+void RotateHubLog() {
+  std::wstring path = HubLogPath();
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return;
+  if (!HubLogNeedsRotation(data.nFileSizeLow, data.nFileSizeHigh)) return;
+  std::wstring old = path + L".old";
+  DeleteFileW(old.c_str());
+  MoveFileExW(path.c_str(), old.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+std::wstring ExpectedRunEntry() { return RunEntryText(Hub.exeFolder, HubToolName(Hub.tool)); }
+
+}  // namespace
+
+const wchar_t* HubToolName(HubTool tool) { return tool == HubToolTabsBar ? L"Lumvex" : L"Caskel"; }
+
+void HubInit(HINSTANCE instance, HWND mainWindow, HubTool tool) {
+  Hub.instance = instance;
+  Hub.mainWindow = mainWindow;
+  Hub.tool = tool;
+  Hub.logName = tool == HubToolTabsBar ? L"Lumvex-Hub.log" : L"Caskel-Hub.log";
+
+  wchar_t module[260] = {};
+  DWORD n = GetModuleFileNameW(nullptr, module, 260);
+  Hub.exeFolder = ExeFolderOf(std::wstring(module, n < 260 ? n : 259));
+
+  DWORD value = 0;
+  if (ReadSettingDword(L"StartWithWindows", &value)) Hub.startWithWindows = value != 0;
+  if (ReadSettingDword(L"LogEnabled", &value)) Hub.logEnabled = value != 0;
+
+  RotateHubLog();
+
+  if (tool == HubToolTabsBar) {
+    InstallCrashDumpFilter(L"bar");
+    SetToolAutoStart(Hub.startWithWindows);
+    if (HANDLE upload = CreateThread(nullptr, 0, CrashUploadThread, nullptr, 0, nullptr)) CloseHandle(upload);
+  }
+  StartUpdateProbeOnce(true);
+  HubLog("=== %ls hub init ===", HubToolName(tool));
+}
+
+void HubLog(const char* format, ...) {
+  if (!Hub.logEnabled) return;
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  char line[560];
+  int used = snprintf(line, sizeof(line), "[%04u-%02u-%02u %02u:%02u:%02u] ", t.wYear, t.wMonth, t.wDay, t.wHour,
+                      t.wMinute, t.wSecond);
+  if (used < 0 || used >= static_cast<int>(sizeof(line))) return;
+  va_list args;
+  va_start(args, format);
+  vsnprintf(line + used, sizeof(line) - used, format, args);
+  va_end(args);
+
+  HANDLE file = CreateFileW(HubLogPath().c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, line, static_cast<DWORD>(strlen(line)), &written, nullptr);
+  WriteFile(file, "\r\n", 2, &written, nullptr);
+  CloseHandle(file);
+}
+
+LONG SetToolAutoStart(bool enable) {
+  HKEY key;
+  LONG result = RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+                                nullptr, &key, nullptr);
+  if (result != ERROR_SUCCESS) return result;
+  const wchar_t* name = HubToolName(Hub.tool);
+  if (enable) {
+    std::wstring text = ExpectedRunEntry();
+    result = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                            static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+  } else {
+    result = RegDeleteValueW(key, name);
+  }
+  RegCloseKey(key);
+  return result;
+}
+
+bool IsToolAutoStartRegistered() {
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  wchar_t text[268] = {};
+  DWORD type = 0, size = sizeof(text);
+  LONG result = RegQueryValueExW(key, HubToolName(Hub.tool), nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+  RegCloseKey(key);
+  if (result != ERROR_SUCCESS || type != REG_SZ) return false;
+  size_t length = wcsnlen(text, 268);
+  if (length >= 268) return false;  // a value that fills the buffer has no terminator in it
+  std::wstring expected = ExpectedRunEntry();
+  return length != 0 && length == expected.size() && expected.compare(0, length, text, length) == 0;
+}

@@ -1,0 +1,4 @@
+#include "common/updater.h"
+
+// Stand-in until the updater lands: no probe.
+void StartUpdateProbeOnce(bool) {}

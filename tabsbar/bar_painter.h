@@ -1,0 +1,12 @@
+// The bar painter: the whole bar into an off-screen bitmap, copied with one BitBlt.
+#pragma once
+#include <windows.h>
+
+#include <vector>
+
+#include "tabsbar/tab_layout.h"
+
+// Layout of the current rows; updates overflow and clamps scrollOffset.
+std::vector<RECT> LayoutBarTabs(int* overflowAmount);
+void BuildTabOutlinePath(HDC dc, const RECT& rect, int cornerRadius, int flareWidth, int flareHeight, bool hanging);
+void PaintBar(HDC dc, int width, int height);

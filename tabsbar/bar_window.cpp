@@ -1,0 +1,224 @@
+#include "tabsbar/bar_window.h"
+
+#include <shellapi.h>
+
+#include "tabsbar/bar_config.h"
+#include "tabsbar/bar_input.h"
+#include "tabsbar/bar_painter.h"
+#include "tabsbar/bar_preview.h"
+#include "tabsbar/bar_state.h"
+#include "tabsbar/tab_layout.h"
+#include "tabsbar/window_list.h"
+
+namespace {
+
+struct TaskbarState {
+  bool autoHide;
+  bool edgeKnown;
+  UINT edge;
+};
+
+TaskbarState QueryTaskbar() {
+  APPBARDATA data = {};
+  data.cbSize = sizeof(data);
+  TaskbarState t = {};
+  t.autoHide = (SHAppBarMessage(ABM_GETSTATE, &data) & ABS_AUTOHIDE) != 0;
+  APPBARDATA pos = {};
+  pos.cbSize = sizeof(pos);
+  t.edgeKnown = SHAppBarMessage(ABM_GETTASKBARPOS, &pos) != 0;
+  t.edge = t.edgeKnown ? pos.uEdge : 3;
+  return t;
+}
+
+RECT ToRect(const TabRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+TabRect ToTabRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+void Repaint() { InvalidateRect(BarWindow, nullptr, FALSE); }
+
+void HideBar() {
+  BarUi.shown = false;
+  ShowWindow(BarWindow, SW_HIDE);
+  BarUi.hoverRow = -1;
+  BarUi.hoverClose = false;
+  BarLog("bar hide");
+}
+
+void OnReloadConfig() {
+  LoadBarConfig();
+  CreateBarFonts(true);
+  PositionBar();
+  RefreshWindowList(true);
+  Repaint();
+}
+
+void OnPaint(HWND window) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  PaintBar(dc, Bar.barWidth, Bar.tabHeightPx);
+  EndPaint(window, &ps);
+}
+
+void OnDisplayChange() {
+  PositionBar();
+  if (BarUi.shown) RefreshWindowList(true);
+  Repaint();
+}
+
+void OnDpiChanged() {
+  InitDpiAwareness();
+  ScaleBarMetrics();
+  CreateBarFonts(true);
+  OnDisplayChange();
+}
+
+void OnWindowsChanged(WPARAM foreground) {
+  if (foreground) StartSnapshot(reinterpret_cast<HWND>(foreground));
+  if (!BarUi.refreshPending) {
+    BarUi.refreshPending = true;
+    SetTimer(BarWindow, BAR_TIMER_REFRESH, 120, nullptr);
+  }
+}
+
+void OnTimer(HWND window, WPARAM id) {
+  switch (id) {
+    case BAR_TIMER_REFRESH:
+      KillTimer(window, BAR_TIMER_REFRESH);
+      BarUi.refreshPending = false;
+      if (BarUi.shown) {
+        RefreshWindowList(true);
+        Repaint();
+      }
+      break;
+    case BAR_TIMER_AUTOHIDE:
+      AutoHideTick();
+      break;
+    default:
+      KillTimer(window, id);  // timers of input and preview arrive with those parts
+      break;
+  }
+}
+
+}  // namespace
+
+RECT GetBarRect(HMONITOR monitor) {
+  MONITORINFO info = {};
+  info.cbSize = sizeof(info);
+  if (!monitor || !GetMonitorInfoW(monitor, &info)) return RECT{};
+  RECT area;
+  IntersectRect(&area, &info.rcMonitor, &info.rcWork);
+  TaskbarState t = QueryTaskbar();
+  BarRectInput in;
+  in.area = ToTabRect(area);
+  in.taskbarAutoHide = t.autoHide;
+  in.taskbarEdge = t.edgeKnown ? (t.edge == ABE_TOP ? 1 : (t.edge == ABE_BOTTOM ? 3 : 0)) : -1;
+  in.bottom = Bar.barPos != 0;
+  in.tabHeightPx = Bar.tabHeightPx;
+  return ToRect(ComputeBarRect(in));
+}
+
+void PositionBar() {
+  POINT pt = {};
+  GetCursorPos(&pt);
+  RECT r = GetBarRect(MonitorFromPoint(pt, MONITOR_DEFAULTTONEAREST));
+  int width = r.right - r.left;
+  if (width < Sp(80)) width = Sp(80);
+  Bar.barWidth = width;
+  if (BarUi.shown) {
+    SetWindowPos(BarWindow, HWND_TOPMOST, r.left, r.top, width, Bar.tabHeightPx, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  } else {
+    SetWindowPos(BarWindow, nullptr, r.left, r.top, width, Bar.tabHeightPx, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (!EqualRect(&r, &BarUi.loggedBarRect)) {
+    BarUi.loggedBarRect = r;
+    TaskbarState t = QueryTaskbar();
+    BarLog("bar rect -> (%d,%d)-(%d,%d) taskbar edge=%u autohide=%d", static_cast<int>(r.left),
+           static_cast<int>(r.top), static_cast<int>(r.right), static_cast<int>(r.bottom), t.edge, t.autoHide ? 1 : 0);
+  }
+}
+
+void ShowBar(bool on) {
+  if (BarUi.shown == on) return;
+  if (!on) {
+    HideBar();
+    return;
+  }
+  BarUi.shown = true;
+  RefreshWindowList(true);
+  PositionBar();
+  SetWindowPos(BarWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+  Repaint();
+  BarLog("bar show n=%d", static_cast<int>(WindowList.size()));
+}
+
+void AutoHideTick() {
+  if (BarUi.menuOpen) return;
+  bool reveal = true;
+  if (Bar.autoHide) {
+    POINT pt = {};
+    GetCursorPos(&pt);
+    HMONITOR monitor = MonitorFromPoint(pt, MONITOR_DEFAULTTONEAREST);
+    MONITORINFO info = {};
+    info.cbSize = sizeof(info);
+    if (!GetMonitorInfoW(monitor, &info)) return;
+    TabRect r = ToTabRect(GetBarRect(monitor));
+    reveal = InRevealStrip(r, Bar.barPos != 0, Bar.revealEdge, pt.x, pt.y);
+    if (!reveal) {
+      if (BarUi.shown && !InHotArea(r, Sp(Bar.hotGrow), pt.x, pt.y)) HideBar();
+      return;
+    }
+  }
+  if (!BarUi.shown) ShowBar(true);
+}
+
+LRESULT CALLBACK BarWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == RegisterWindowMessageW(L"LumvexReloadConfig")) {
+    OnReloadConfig();
+    return 0;
+  }
+  switch (message) {
+    case WM_PAINT:
+      OnPaint(window);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_MOUSEACTIVATE:
+      return MA_NOACTIVATE;
+    case WM_DISPLAYCHANGE:
+    case WM_WININICHANGE:
+      OnDisplayChange();
+      return 0;
+    case WM_DPICHANGED:
+      OnDpiChanged();
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_BAR_AUTOHIDE_CHECK:
+      AutoHideTick();
+      return 0;
+    case WM_BAR_WINDOWS_CHANGED:
+      OnWindowsChanged(wParam);
+      return 0;
+    case WM_BAR_SNAPSHOT_READY:
+      OnSnapshotReady(wParam, lParam);
+      return 0;
+    case WM_TIMER:
+      OnTimer(window, wParam);
+      return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MOUSEWHEEL:
+      return OnBarPointer(window, message, wParam, lParam);
+    case WM_MOUSELEAVE:
+      AutoHideTick();
+      return OnBarPointer(window, message, wParam, lParam);
+    case WM_MEASUREITEM:
+    case WM_DRAWITEM:
+      return OnBarMenuItem(window, message, wParam, lParam);
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}

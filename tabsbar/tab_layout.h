@@ -1,0 +1,50 @@
+// Tab layout across the bar: tab width, tab rectangles, overflow and scroll clamping.
+#pragma once
+#include <vector>
+
+struct TabRect {
+  int left, top, right, bottom;
+};
+
+struct LayoutInput {
+  int barWidth = 0;
+  int padPx = 6;
+  int buttonWidth = 28;  // B = 28 sp
+  int sp60 = 60;
+  int sp1 = 1;
+  int maxTabPx = 240;
+  int minTabPx = 110;
+  int tabHeightPx = 32;
+  int rowCount = 0;
+};
+
+struct TabWidths {
+  int usable;
+  int tab;
+};
+
+TabWidths ComputeTabWidth(const LayoutInput& in);
+
+struct TabLayout {
+  std::vector<TabRect> tabs;
+  bool overflow = false;
+  int overflowAmount = 0;  // row count * tab width - usable width
+};
+
+// Lays the rows out; clamps scrollOffset in place.
+TabLayout LayoutTabs(const LayoutInput& in, int& scrollOffset);
+
+// The bar rectangle on a monitor: monitor rectangle ∩ work area, the 2-px gap beside an auto-hidden
+// taskbar (taskbarEdge: 1 top, 3 bottom, -1 when its position is unknown), then the bar's height at its edge.
+struct BarRectInput {
+  TabRect area;
+  bool taskbarAutoHide = false;
+  int taskbarEdge = -1;
+  bool bottom = false;  // BarPos non-zero
+  int tabHeightPx = 32;
+};
+TabRect ComputeBarRect(const BarRectInput& in);
+
+// The reveal strip and the kept-shown area of AutoHideTick.
+bool InRevealStrip(const TabRect& bar, bool bottom, int revealEdge, int x, int y);
+bool InHotArea(const TabRect& bar, int hotGrowPx, int x, int y);

@@ -1,0 +1,178 @@
+#include "tabsbar/window_list.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "common/usage.h"
+#include "tabsbar/bar_config.h"
+#include "tabsbar/bar_input.h"
+#include "tabsbar/bar_preview.h"
+#include "tabsbar/bar_rows.h"
+#include "tabsbar/bar_state.h"
+#include "tabsbar/window_query.h"
+
+namespace {
+
+const wchar_t* const kExcludedClasses[] = {
+    L"Progman", L"WorkerW", L"Shell_TrayWnd", L"Shell_SecondaryTrayWnd", L"Windows.UI.Core.CoreWindow",
+    L"MultitaskingViewFrame", L"ForegroundStaging", L"XamlExplorerHostIslandWindow", L"LumvexWindow",
+    L"LumvexPreviewWindow"};
+
+struct ProcessIcon {
+  DWORD processId;
+  HICON icon;
+};
+std::vector<ProcessIcon> ProcessIconCache;
+
+std::wstring WindowTitle(HWND window, const std::wstring& exeName) {
+  wchar_t text[192] = {};
+  int n = GetWindowTextW(window, text, 192);
+  if (n > 0) return std::wstring(text, std::min(n, 191));
+  return exeName.substr(0, 191);
+}
+
+void RefreshEntry(WindowEntry& entry) {
+  std::wstring title = WindowTitle(ToHwnd(entry.hwnd), entry.exeName);
+  if (title == entry.title) return;
+  entry.title = title;
+  entry.icon = GetWindowIcon(ToHwnd(entry.hwnd));
+}
+
+}  // namespace
+
+bool IsTabbableWindow(HWND window) {
+  wchar_t cls[128] = {};
+  if (GetClassNameW(window, cls, 128) == 0) return false;
+  for (const wchar_t* excluded : kExcludedClasses) {
+    if (wcscmp(cls, excluded) == 0) return false;
+  }
+  LONG_PTR ex = GetWindowLongPtrW(window, GWL_EXSTYLE);
+  if (ex & WS_EX_TRANSPARENT) return false;
+  if ((ex & WS_EX_TOOLWINDOW) && !(ex & WS_EX_APPWINDOW)) return false;
+  HWND owner = GetWindow(window, GW_OWNER);
+  if (owner && owner != window && IsWindow(owner) && !(ex & WS_EX_APPWINDOW)) return false;
+  wchar_t text[192] = {};
+  return GetWindowTextW(window, text, 192) > 0;
+}
+
+bool IsCandidateWindow(HWND window) {
+  return window && window != BarWindow && IsWindowVisible(window) && !Query.isCloaked(window) &&
+         IsTabbableWindow(window);
+}
+
+BOOL CALLBACK CollectCandidatesProc(HWND window, LPARAM param) {
+  if (IsCandidateWindow(window)) reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+  return TRUE;
+}
+
+int FindListedWindow(HWND window) {
+  for (size_t i = 0; i < WindowList.size(); ++i) {
+    if (WindowList[i].hwnd == ToHandle(window)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+BOOL CALLBACK AddNewWindowsProc(HWND window, LPARAM) {
+  if (IsCandidateWindow(window) && FindListedWindow(window) < 0) AddWindowEntry(window);
+  return TRUE;
+}
+
+std::wstring GetProcessExeName(DWORD processId, size_t capacity) {
+  if (capacity == 0) return std::wstring();
+  std::wstring path = Query.processImagePath(processId);
+  if (path.empty()) return std::wstring();
+  size_t slash = path.find_last_of(L'\\');
+  std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+  if (name.size() > capacity - 1) name.resize(capacity - 1);
+  size_t dot = name.find_last_of(L'.');
+  if (dot != std::wstring::npos && CompareNoCase(name.substr(dot), L".exe") == 0) name.resize(dot);
+  return name;
+}
+
+HICON GetProcessIcon(HWND window) {
+  DWORD pid = Query.windowProcessId(window);
+  for (const ProcessIcon& cached : ProcessIconCache) {
+    if (cached.processId == pid) return cached.icon;
+  }
+  HICON icon = nullptr;
+  std::wstring image = Query.processImagePath(pid);
+  if (!image.empty()) icon = Query.extractImageIcon(image);
+  ProcessIconCache.push_back({pid, icon});
+  return icon;
+}
+
+HICON GetWindowIcon(HWND window) {
+  const WPARAM kinds[] = {ICON_SMALL2, ICON_SMALL, ICON_BIG};
+  for (WPARAM kind : kinds) {
+    DWORD_PTR result = 0;
+    if (SendMessageTimeoutW(window, WM_GETICON, kind, 0, SMTO_ABORTIFHUNG, 60, &result) && result)
+      return reinterpret_cast<HICON>(result);
+  }
+  if (HICON icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICONSM))) return icon;
+  if (HICON icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICON))) return icon;
+  return GetProcessIcon(window);
+}
+
+void AddWindowEntry(HWND window) {
+  WindowEntry entry;
+  entry.hwnd = ToHandle(window);
+  entry.processId = Query.windowProcessId(window);
+  entry.exeName = GetProcessExeName(entry.processId, 80);
+  entry.title = WindowTitle(window, entry.exeName);
+  entry.icon = GetWindowIcon(window);
+  size_t at = InsertIndexFor(WindowList, entry);
+  WindowList.insert(WindowList.begin() + at, entry);
+  BarLog("add hwnd=%p pid=%lu title=%s", static_cast<void*>(window), static_cast<unsigned long>(entry.processId),
+         ToUtf8Ring(entry.title.c_str()));
+}
+
+int ForegroundListIndex() {
+  HWND fg = Query.foregroundWindow();
+  if (!fg) return -1;
+  int index = FindListedWindow(fg);
+  if (index >= 0) return index;
+  HWND root = GetAncestor(fg, GA_ROOTOWNER);
+  if (root && root != fg) return FindListedWindow(root);
+  return -1;
+}
+
+void RefreshWindowList(bool locate) {
+  for (size_t i = WindowList.size(); i-- > 0;) {
+    HWND window = ToHwnd(WindowList[i].hwnd);
+    if (!IsWindow(window) || !IsWindowVisible(window) || Query.isCloaked(window)) {
+      BarLog("drop hwnd=%p", static_cast<void*>(window));
+      DropSnapshot(window);
+      Activation.stamps.erase(WindowList[i].hwnd);
+      WindowList.erase(WindowList.begin() + i);
+    } else {
+      RefreshEntry(WindowList[i]);
+    }
+  }
+  HWND fg = Query.foregroundWindow();
+  if (fg) Activation.stamps[ToHandle(fg)] = ++Activation.counter;
+  Query.enumWindows(AddNewWindowsProc, 0);
+  BuildRows();
+
+  int rowCount = static_cast<int>(Rows.size());
+  if (locate) {
+    BarUi.activeRow = -1;
+    int index = -1;
+    if (fg) {
+      index = FindListedWindow(fg);
+      if (index < 0) index = FindListedWindow(GetAncestor(fg, GA_ROOTOWNER));
+    }
+    if (index >= 0) {
+      for (int r = 0; r < rowCount; ++r) {
+        if (index >= Rows[r].first && index < Rows[r].first + Rows[r].count) BarUi.activeRow = r;
+      }
+      if (BarUi.activeRow >= 0) EnsureRowVisible(BarUi.activeRow);
+    }
+  } else {
+    if (BarUi.activeRow >= rowCount) BarUi.activeRow = rowCount - 1;
+    if (BarUi.activeRow >= 0) EnsureRowVisible(BarUi.activeRow);
+  }
+  if (BarUi.hoverRow >= rowCount) BarUi.hoverRow = -1;
+  RefreshPreviewTarget();
+  if (!WindowList.empty()) RaiseUsagePeak(WindowList.size());
+}

@@ -1,0 +1,20 @@
+// Window tracking: which windows get tabs, the window list, and its refresh.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+bool IsTabbableWindow(HWND window);
+bool IsCandidateWindow(HWND window);
+BOOL CALLBACK CollectCandidatesProc(HWND window, LPARAM param);  // param: std::vector<HWND>*
+BOOL CALLBACK AddNewWindowsProc(HWND window, LPARAM param);
+void AddWindowEntry(HWND window);
+HICON GetWindowIcon(HWND window);
+HICON GetProcessIcon(HWND window);
+// File name of the process image without folder and without a final ".exe"; empty when unreadable.
+std::wstring GetProcessExeName(DWORD processId, size_t capacity);
+void RefreshWindowList(bool locate);
+// The list index of a window, or -1.
+int FindListedWindow(HWND window);
+// The foreground group of BuildRows: the foreground window's index, else its listed root owner's, else -1.
+int ForegroundListIndex();

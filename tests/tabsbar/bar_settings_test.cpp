@@ -1,0 +1,186 @@
+// Settings read from the real registry under Wine: the bar's clamps and defaults, the common helpers,
+// the hub log rotation and the start-up entry.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/hub.h"
+#include "common/settings_registry.h"
+#include "tabsbar/bar_config.h"
+#include "tabsbar/bar_state.h"
+
+namespace {
+
+void DeleteSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Orvella"); }
+
+void SetString(const wchar_t* name, const wchar_t* text, DWORD type = REG_SZ, DWORD bytes = 0) {
+  HKEY key;
+  RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Orvella", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+  if (!bytes) bytes = static_cast<DWORD>((wcslen(text) + 1) * 2);
+  RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(text), bytes);
+  RegCloseKey(key);
+}
+
+class BarSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DeleteSettings();
+    Bar = BarSettings();
+  }
+  void TearDown() override { DeleteSettings(); }
+};
+
+TEST_F(BarSettingsTest, DefaultsWithoutAnyValue) {
+  LoadBarConfig();
+  EXPECT_EQ(Bar.tabHeight, 32);
+  EXPECT_EQ(Bar.revealEdge, 3);
+  EXPECT_EQ(Bar.barPos, 0);
+  EXPECT_EQ(Bar.autoHide, 1);
+  EXPECT_EQ(Bar.barColor, 0xF8EBDFu);
+  EXPECT_EQ(Bar.tabHeightPx, 32);
+  EXPECT_EQ(Bar.closeZonePx, 18);
+  TabsBarSettings s = ReadTabsBarSettings();
+  EXPECT_FALSE(s.bottom);
+  EXPECT_TRUE(s.autoHide);
+  EXPECT_EQ(s.tabHeight, 32);
+}
+
+TEST_F(BarSettingsTest, ClampsAgreeBetweenBarAndSettingsPage) {
+  struct Case {
+    DWORD stored;
+    int want;
+  } cases[] = {{10, 20}, {100, 64}, {0xFFFFFFFF, 64}, {45, 45}};
+  for (const Case& c : cases) {
+    WriteSettingDword(L"TabH", c.stored);
+    Bar = BarSettings();
+    LoadBarConfig();
+    EXPECT_EQ(Bar.tabHeight, c.want) << c.stored;
+    EXPECT_EQ(ReadTabsBarSettings().tabHeight, c.want);
+  }
+  WriteSettingDword(L"RevealEdge", 0);
+  WriteSettingDword(L"MinTab", 300);
+  WriteSettingDword(L"MaxTab", 200);
+  LoadBarConfig();
+  EXPECT_EQ(Bar.revealEdge, 1);
+  EXPECT_EQ(Bar.minTab, 300);  // not clamped
+  EXPECT_EQ(Bar.maxTab, 200);
+  WriteSettingDword(L"RevealEdge", 50);
+  LoadBarConfig();
+  EXPECT_EQ(Bar.revealEdge, 12);
+}
+
+TEST_F(BarSettingsTest, WrongTypeIsIgnoredAndValueInForceStays) {
+  SetString(L"BarPos", L"1");
+  SetString(L"TabH", L"40");
+  Bar.tabHeight = 50;  // the value in force, as at a reload
+  LoadBarConfig();
+  EXPECT_EQ(Bar.barPos, 0);
+  EXPECT_EQ(Bar.tabHeight, 50);
+  EXPECT_FALSE(ReadTabsBarSettings().bottom);
+  WriteSettingDword(L"BarPos", 5);
+  LoadBarConfig();
+  EXPECT_EQ(Bar.barPos, 5);
+  EXPECT_TRUE(ReadTabsBarSettings().bottom);
+}
+
+TEST_F(BarSettingsTest, BarColorLowBitsAndThemes) {
+  LoadBarConfig();
+  EXPECT_EQ(Bar.barColor, 0xF8EBDFu);
+  WriteSettingDword(L"BarColor", 0xFF123456);
+  LoadBarConfig();
+  EXPECT_EQ(Bar.barColor, 0x123456u);
+  EXPECT_EQ(Bar.textColor, 0xF5F5F5u);  // dark
+  WriteSettingDword(L"BarColor", 0);    // 0 keeps the colour in force
+  LoadBarConfig();
+  EXPECT_EQ(Bar.barColor, 0x123456u);
+}
+
+TEST_F(BarSettingsTest, StringReaders) {
+  EXPECT_EQ(ReadSettingString(L"UpdateUrl"), L"");
+  SetString(L"UpdateUrl", L"http://a/b");
+  EXPECT_EQ(ReadSettingString(L"UpdateUrl"), L"http://a/b");
+  SetString(L"UpdateUrl", L"", REG_SZ, 2);
+  EXPECT_EQ(ReadSettingString(L"UpdateUrl"), L"");
+  SetString(L"UpdateUrl", L"%TEMP%", REG_EXPAND_SZ);
+  EXPECT_EQ(ReadSettingString(L"UpdateUrl"), L"");
+  RegWriteString(L"BarOrder", L"a\nb\n");
+  EXPECT_EQ(RegReadString(L"BarOrder"), L"a\nb\n");
+  SetString(L"BarOrder", L"x", REG_EXPAND_SZ);  // the bar's reader takes any type
+  EXPECT_EQ(RegReadString(L"BarOrder"), L"x");
+  DWORD v = 0;
+  EXPECT_FALSE(ReadSettingDword(L"Missing", &v));
+}
+
+std::wstring ExeFolder() {
+  wchar_t path[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring s(path, n);
+  return s.substr(0, s.find_last_of(L'\\'));
+}
+
+void WriteFileOfSize(const std::wstring& path, DWORD size) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  SetFilePointer(f, size, nullptr, FILE_BEGIN);
+  SetEndOfFile(f);
+  CloseHandle(f);
+}
+
+std::wstring RunValue(const wchar_t* name) {
+  wchar_t text[600] = {};
+  DWORD size = sizeof(text) - 2;
+  if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", name, RRF_RT_REG_SZ,
+                   nullptr, text, &size) != ERROR_SUCCESS)
+    return L"<none>";
+  return text;
+}
+
+// HubInit runs once per process (as in the programs), so one test walks through its steps.
+TEST_F(BarSettingsTest, HubInitRotatesTheLogAlignsTheRunEntryAndLogs) {
+  std::wstring log = ExeFolder() + L"\\Lumvex-Hub.log";
+  DeleteFileW((log + L".old").c_str());
+  WriteFileOfSize(log, 4194304);  // exactly 4 MiB: rotated, with logging off
+  HKEY run;
+  RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, nullptr, 0,
+                  KEY_SET_VALUE, nullptr, &run, nullptr);
+  RegSetValueExW(run, L"Lumvex", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"left"), 10);
+  RegCloseKey(run);
+
+  HubInit(GetModuleHandleW(nullptr), nullptr, HubToolTabsBar);
+  EXPECT_EQ(Hub.exeFolder, ExeFolder());
+  EXPECT_FALSE(Hub.logEnabled);
+  EXPECT_EQ(GetFileAttributesW(log.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(GetFileAttributesW((log + L".old").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(RunValue(L"Lumvex"), L"<none>");  // StartWithWindows 0 removes the entry
+  EXPECT_FALSE(IsToolAutoStartRegistered());
+
+  EXPECT_EQ(SetToolAutoStart(true), ERROR_SUCCESS);
+  EXPECT_EQ(RunValue(L"Lumvex"), L"\"" + ExeFolder() + L"\\Lumvex.exe\"");
+  EXPECT_TRUE(IsToolAutoStartRegistered());
+  std::wstring upper = RunValue(L"Lumvex");
+  CharUpperW(upper.data());
+  RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", L"Lumvex", REG_SZ,
+                  upper.c_str(), static_cast<DWORD>((upper.size() + 1) * 2));
+  EXPECT_FALSE(IsToolAutoStartRegistered());
+  SetToolAutoStart(false);
+  EXPECT_EQ(RunValue(L"Lumvex"), L"<none>");
+
+  HubLog("nothing %d", 1);  // logging off
+  EXPECT_EQ(GetFileAttributesW(log.c_str()), INVALID_FILE_ATTRIBUTES);
+  Hub.logEnabled = true;
+  HubLog("crash: uploaded %ls n=%d", L"a.dmp", 3);
+  HANDLE f = CreateFileW(log.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  char buffer[200] = {};
+  DWORD read = 0;
+  ReadFile(f, buffer, sizeof(buffer) - 1, &read, nullptr);
+  CloseHandle(f);
+  std::string text(buffer, read);
+  EXPECT_EQ(text.size(), 22u + 27u) << text;
+  EXPECT_EQ(text.substr(22), "crash: uploaded a.dmp n=3\r\n");
+  EXPECT_EQ(text[0], '[');
+  DeleteFileW(log.c_str());
+  DeleteFileW((log + L".old").c_str());
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// Lumvex.exe itself under Wine: the "--shot" BMP, and the bar with real windows of two test programs.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tabsbar/bar_metrics.h"
+#include "tests/support/win_process.h"
+
+using namespace testsupport;
+
+namespace {
+
+const wchar_t kKey[] = L"Software\\Orvella";
+
+std::wstring Bin() { return BinFolder(); }
+std::wstring LumvexExe() { return Bin() + L"\\Lumvex.exe"; }
+std::wstring BarLogPath() { return Bin() + L"\\Lumvex-Bar.log"; }
+
+void SetDword(const wchar_t* name, DWORD value) {
+  RegSetKeyValueW(HKEY_CURRENT_USER, kKey, name, REG_DWORD, &value, sizeof(value));
+}
+
+int RunToExit(const std::wstring& args, DWORD ms = 30000) {
+  Process p = Start(LumvexExe(), args);
+  if (!p.handle) return -1;
+  DWORD code = 999;
+  if (WaitForSingleObject(p.handle, ms) == WAIT_OBJECT_0) GetExitCodeProcess(p.handle, &code);
+  CloseHandle(p.handle);
+  return static_cast<int>(code);
+}
+
+struct Bmp {
+  int width = 0, height = 0;
+  std::string bytes;
+  uint32_t Pixel(int x, int y) const {  // COLORREF of a top-down 32-bpp pixel
+    size_t at = 54 + (static_cast<size_t>(y) * width + x) * 4;
+    auto b = [&](size_t i) { return static_cast<uint8_t>(bytes[at + i]); };
+    return b(2) | b(1) << 8 | b(0) << 16;
+  }
+};
+
+Bmp ReadBmp(const std::wstring& path) {
+  Bmp bmp;
+  bmp.bytes = ReadBytes(path);
+  if (bmp.bytes.size() < 54) return bmp;
+  memcpy(&bmp.width, bmp.bytes.data() + 18, 4);
+  memcpy(&bmp.height, bmp.bytes.data() + 22, 4);
+  bmp.height = -bmp.height;
+  return bmp;
+}
+
+std::vector<HANDLE> TestApps;
+
+// The test's window programs; TearDown ends them.
+Process StartTestApp(const wchar_t* exe, int windows, const std::wstring& title) {
+  Process p = Start(Bin() + L"\\" + exe, std::to_wstring(windows) + L" \"" + title + L"\"");
+  if (p.handle) TestApps.push_back(p.handle);
+  return p;
+}
+
+void EndTestApps() {
+  for (HANDLE h : TestApps) {
+    TerminateProcess(h, 0);
+    WaitForSingleObject(h, 5000);
+    CloseHandle(h);
+  }
+  TestApps.clear();
+}
+
+size_t CountWindowsTitled(const std::wstring& prefix) {
+  size_t n = 0;
+  for (HWND w : WindowsOfClass(L"TabsTestWindow")) {
+    wchar_t t[128] = {};
+    GetWindowTextW(w, t, 127);
+    if (std::wstring(t).rfind(prefix, 0) == 0 && IsWindowVisible(w)) ++n;
+  }
+  return n;
+}
+
+class LumvexProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CloseAll(L"LumvexWindow");
+    CloseAll(L"TabsTestWindow");
+    RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+    SetDword(L"LogEnabled", 1);
+    DeleteFileW(BarLogPath().c_str());
+  }
+  void TearDown() override {
+    CloseAll(L"LumvexWindow");
+    EndTestApps();
+    RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+  }
+  static std::string Log() { return ReadBytes(BarLogPath()); }
+};
+
+TEST_F(LumvexProgram, ShotWritesTheBarAtScaleOneAndTwo) {
+  SetDword(L"BarColor", 0x00336699);
+  std::wstring one = Bin() + L"\\shot-one.bmp", two = Bin() + L"\\shot two.bmp";
+  ASSERT_EQ(RunToExit(L"--shot " + one), 0);
+  Bmp a = ReadBmp(one);
+  ASSERT_EQ(a.width, 1280);
+  ASSERT_EQ(a.height, 32);
+  EXPECT_EQ(a.bytes.size(), 54u + 1280 * 32 * 4);
+  EXPECT_EQ(a.Pixel(600, 5), 0x336699u);  // background
+  // A top bar: strong accent rows along its bottom edge, the soft band above it.
+  const uint32_t accent = 0xD47800, bg = 0x336699;
+  auto mix = [](uint32_t x, uint32_t y, int w) {
+    auto ch = [&](int s) { return ((w * ((x >> s) & 255) + (100 - w) * ((y >> s) & 255)) / 100) << s; };
+    return ch(0) | ch(8) | ch(16);
+  };
+  EXPECT_EQ(a.Pixel(600, 31), mix(accent, bg, 62));
+  EXPECT_EQ(a.Pixel(600, 30), mix(accent, bg, 20));
+  std::string log = Log();
+  EXPECT_NE(log.find("shot saved " + std::string("T:\\shot-one.bmp") + " n=0 w=1280 h=32"), std::string::npos)
+      << log;
+
+  ASSERT_EQ(RunToExit(L"--shot \"" + two + L"\" x2"), 0);  // quoted path with a blank, then the scale
+  Bmp b = ReadBmp(two);
+  EXPECT_EQ(b.width, 2560);
+  EXPECT_EQ(b.height, 64);
+  EXPECT_EQ(b.Pixel(1200, 10), 0x336699u);
+  DeleteFileW(one.c_str());
+  DeleteFileW(two.c_str());
+}
+
+TEST_F(LumvexProgram, ShotToAnUnwritablePathFails) {
+  EXPECT_NE(RunToExit(L"--shot " + Bin() + L"\\no-such-folder\\x.bmp"), 0);
+  EXPECT_EQ(Log().find("shot saved"), std::string::npos);
+  EXPECT_NE(RunToExit(L"--shot"), 0);
+}
+
+TEST_F(LumvexProgram, ShotWithManyWindowsDrawsTheOverflowArrow) {
+  StartTestApp(L"TabsTestAppA.exe", 17, L"Many");
+  ASSERT_TRUE(WaitUntil([] { return CountWindowsTitled(L"Many ") == 17; }, 20000));
+  std::wstring path = Bin() + L"\\shot-many.bmp";
+  ASSERT_EQ(RunToExit(L"--shot " + path), 0);
+  Bmp bmp = ReadBmp(path);
+  ASSERT_EQ(bmp.width, 1280);
+  std::string log = Log();
+  EXPECT_NE(log.find("n=17 w=1280"), std::string::npos) << log;
+  // The right arrow in the light theme's arrow colour stands where the "+" button would be.
+  int cx = 1280 - 6 - 14, m = 16;
+  EXPECT_EQ(bmp.Pixel(cx, m), 0x605A5Au);
+  EXPECT_EQ(bmp.Pixel(cx - 3, m - 1), 0x605A5Au);
+  DeleteFileW(path.c_str());
+}
+
+HWND WaitForBar(DWORD pid) {
+  HWND found = nullptr;
+  WaitUntil(
+      [&] {
+        auto windows = WindowsOfClass(L"LumvexWindow", pid);
+        found = windows.empty() ? nullptr : windows[0];
+        return found != nullptr;
+      },
+      20000);
+  return found;
+}
+
+TEST_F(LumvexProgram, BarListsFoldsShowsAndHidesAtTheEdge) {
+  SetCursorPos(640, 400);
+  StartTestApp(L"TabsTestAppA.exe", 2, L"Alpha");
+  ASSERT_TRUE(WaitUntil([] { return CountWindowsTitled(L"Alpha ") == 2; }, 20000));
+  StartTestApp(L"TabsTestAppB.exe", 1, L"Beta");
+  ASSERT_TRUE(WaitUntil([] { return CountWindowsTitled(L"Beta ") == 1; }, 20000));
+
+  Process bar = Start(LumvexExe());
+  HWND window = WaitForBar(bar.pid);
+  ASSERT_TRUE(window);
+  Sleep(500);
+  EXPECT_FALSE(IsWindowVisible(window));  // auto-hide: hidden until the pointer reaches the edge
+
+  SetCursorPos(640, 1);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
+  RECT r = {};
+  GetWindowRect(window, &r);
+  EXPECT_EQ(r.top, 0);
+  EXPECT_EQ(r.bottom - r.top, 32);
+  EXPECT_EQ(r.right - r.left, 1280);
+  EXPECT_TRUE(WaitUntil([] { return Log().find("bar show n=3") != std::string::npos; }, 3000)) << Log();
+  std::string log = Log();
+  // Beta is in front, so the two Alpha windows fold into one tab.
+  EXPECT_NE(log.find("rows n=2: [0]TabsTestAppB* x1 [1]TabsTestAppA x2"), std::string::npos) << log;
+  EXPECT_NE(log.find("hooks: mouse="), std::string::npos);
+
+  SetCursorPos(640, 37);  // within hotGrow of the bar: stays
+  Sleep(400);
+  EXPECT_TRUE(IsWindowVisible(window));
+  SetCursorPos(640, 300);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); }, 5000));
+  EXPECT_NE(Log().find("bar hide"), std::string::npos);
+
+  // The reload message applies a changed TabH.
+  SetDword(L"TabH", 40);
+  PostMessageW(window, RegisterWindowMessageW(L"LumvexReloadConfig"), 0, 0);
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        GetWindowRect(window, &r);
+        return r.bottom - r.top == 40;
+      },
+      5000));
+
+  // A second start replaces the first: one bar remains, of the new process.
+  Process second = Start(LumvexExe());
+  EXPECT_EQ(WaitForSingleObject(bar.handle, 10000), WAIT_OBJECT_0);
+  ASSERT_TRUE(WaitForBar(second.pid));
+  EXPECT_EQ(WindowsOfClass(L"LumvexWindow").size(), 1u);
+  CloseHandle(bar.handle);
+  CloseHandle(second.handle);
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+// Scripted windows for the tracking tests: real windows of this process whose process, image,
+// cloaked state, z-order and the foreground window come from a script through the query table.
+#pragma once
+#include <windows.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tabsbar/window_query.h"
+
+struct ScriptedWindows {
+  std::vector<HWND> zOrder;             // enumeration order, topmost first
+  std::map<HWND, DWORD> pid;            // window -> process id
+  std::map<DWORD, std::wstring> image;  // process id -> image path
+  std::set<HWND> cloaked;
+  HWND foreground = nullptr;
+};
+
+extern ScriptedWindows Script;
+
+// Installs the script behind the query table; Uninstall restores the real calls.
+void InstallScript();
+void UninstallScript();
+
+// A visible top-level window with a title, of the given scripted process and exe path.
+HWND OpenScriptedWindow(const std::wstring& title, DWORD pid, const std::wstring& image);
+void CloseScriptedWindows();

@@ -1,0 +1,105 @@
+// Tab widths, overflow, scroll clamping and the bar rectangle.
+#include "tabsbar/tab_layout.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+LayoutInput At1920(int rows) {
+  LayoutInput in;
+  in.barWidth = 1920;
+  in.rowCount = rows;
+  return in;
+}
+
+TEST(TabLayout, WidthsAndOverflow) {
+  struct Case {
+    int barWidth, rows, tab, usable;
+    bool overflow;
+    int amount;
+  } cases[] = {
+      {1920, 10, 185, 1852, false, -2}, {1920, 1, 240, 1852, false, -1612}, {1920, 20, 110, 1852, true, 348},
+      {100, 3, 110, 60, true, 270},     {1920, 0, 240, 1852, false, 0},
+  };
+  for (const Case& c : cases) {
+    LayoutInput in = At1920(c.rows);
+    in.barWidth = c.barWidth;
+    TabWidths w = ComputeTabWidth(in);
+    EXPECT_EQ(w.tab, c.tab) << c.barWidth << "/" << c.rows;
+    EXPECT_EQ(w.usable, c.usable);
+    int scroll = 0;
+    TabLayout l = LayoutTabs(in, scroll);
+    EXPECT_EQ(l.overflow, c.overflow);
+    EXPECT_EQ(l.overflowAmount, c.amount);
+    EXPECT_EQ(l.tabs.size(), static_cast<size_t>(c.rows));
+  }
+}
+
+TEST(TabLayout, MinWinsOverMax) {
+  LayoutInput in = At1920(2);
+  in.minTabPx = 300;
+  in.maxTabPx = 200;
+  EXPECT_EQ(ComputeTabWidth(in).tab, 300);
+}
+
+TEST(TabLayout, RectanglesAndScrollClamp) {
+  LayoutInput in = At1920(20);
+  int scroll = 10000;
+  TabLayout l = LayoutTabs(in, scroll);
+  EXPECT_EQ(scroll, 348);
+  EXPECT_EQ(l.tabs[0].left, 6 + 28 - 348);
+  EXPECT_EQ(l.tabs[1].left - l.tabs[0].right, 1);  // a gap of 1 sp
+  EXPECT_EQ(l.tabs[0].bottom, 32);
+  scroll = -5;
+  LayoutTabs(in, scroll);
+  EXPECT_EQ(scroll, 0);
+  in.rowCount = 0;
+  scroll = 40;
+  LayoutTabs(in, scroll);
+  EXPECT_EQ(scroll, 0);
+}
+
+TEST(BarRect, EdgesAndTheAutoHiddenTaskbarGap) {
+  TabRect area = {0, 0, 1280, 800};
+  struct Case {
+    bool autoHide;
+    int edge;
+    bool bottom;
+    TabRect want;
+  } cases[] = {
+      {false, -1, false, {0, 0, 1280, 32}},  {false, -1, true, {0, 768, 1280, 800}},
+      {true, 1, false, {0, 2, 1280, 34}},    {true, 3, true, {0, 766, 1280, 798}},
+      {true, 3, false, {0, 0, 1280, 32}},    {true, -1, true, {0, 766, 1280, 798}},
+      {true, -1, false, {0, 0, 1280, 32}},
+  };
+  for (const Case& c : cases) {
+    BarRectInput in;
+    in.area = area;
+    in.taskbarAutoHide = c.autoHide;
+    in.taskbarEdge = c.edge;
+    in.bottom = c.bottom;
+    TabRect r = ComputeBarRect(in);
+    EXPECT_EQ(r.top, c.want.top) << c.autoHide << c.edge << c.bottom;
+    EXPECT_EQ(r.bottom, c.want.bottom);
+  }
+  BarRectInput tiny;
+  tiny.area = {0, 0, 60, 20};
+  TabRect r = ComputeBarRect(tiny);
+  EXPECT_EQ(r.top, -12);
+  EXPECT_EQ(r.bottom, 20);
+}
+
+TEST(BarRect, RevealStripAndHotArea) {
+  TabRect bar = {0, 0, 1280, 32};
+  EXPECT_TRUE(InRevealStrip(bar, false, 3, 640, 0));
+  EXPECT_TRUE(InRevealStrip(bar, false, 3, 640, 3));
+  EXPECT_FALSE(InRevealStrip(bar, false, 3, 640, 4));
+  EXPECT_FALSE(InRevealStrip(bar, false, 3, 1280, 0));
+  TabRect low = {0, 768, 1280, 800};
+  EXPECT_TRUE(InRevealStrip(low, true, 3, 0, 797));
+  EXPECT_FALSE(InRevealStrip(low, true, 3, 0, 796));
+  EXPECT_TRUE(InHotArea(bar, 6, 640, 37));
+  EXPECT_FALSE(InHotArea(bar, 6, 640, 38));
+}
+
+}  // namespace

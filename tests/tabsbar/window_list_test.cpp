@@ -1,0 +1,142 @@
+// Window tracking, folding and ordering with scripted windows behind the query table.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "tabsbar/bar_rows.h"
+#include "tabsbar/bar_state.h"
+#include "tabsbar/window_list.h"
+#include "tests/tabsbar/scripted_windows.h"
+
+namespace {
+
+class WindowListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Orvella");
+    InstallScript();
+    WindowList.clear();
+    Rows.clear();
+    Activation = ActivationOrder();
+    AppOrder.clear();
+    WindowOrder.clear();
+    BarUi = BarUiState();
+    Bar = BarSettings();
+    Bar.barWidth = 1280;
+  }
+  void TearDown() override {
+    CloseScriptedWindows();
+    UninstallScript();
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Orvella");
+  }
+  static std::wstring Titles() {
+    std::wstring s;
+    for (const WindowEntry& e : WindowList) s += e.title + L";";
+    return s;
+  }
+  static std::string RowText() {
+    std::string s;
+    for (const TabRow& r : Rows) {
+      s += std::to_string(r.first) + "+" + std::to_string(r.count) + (r.folded ? "f " : " ");
+    }
+    return s;
+  }
+};
+
+TEST_F(WindowListTest, ListsCandidatesGroupedByAppAndFoldsOthersThanTheForeground) {
+  HWND a1 = OpenScriptedWindow(L"A1", 10, L"C:\\apps\\alpha.exe");
+  HWND b1 = OpenScriptedWindow(L"B1", 20, L"C:\\apps\\Beta.EXE");
+  OpenScriptedWindow(L"A2", 11, L"C:\\other\\ALPHA.exe");  // another process of the same exe
+  OpenScriptedWindow(L"", 10, L"");                         // no title: not listed
+  Script.foreground = b1;
+  RefreshWindowList(true);
+  EXPECT_EQ(Titles(), L"A1;A2;B1;");
+  EXPECT_EQ(WindowList[0].exeName, L"alpha");
+  EXPECT_EQ(WindowList[2].exeName, L"Beta");
+  EXPECT_EQ(RowText(), "0+2f 2+1 ");
+  EXPECT_EQ(BarUi.activeRow, 1);
+
+  Script.foreground = a1;
+  RefreshWindowList(true);
+  EXPECT_EQ(RowText(), "0+1 1+1 2+1 ");
+  EXPECT_EQ(BarUi.activeRow, 0);
+  // Apps joined the app order in row order.
+  ASSERT_EQ(AppOrder.size(), 2u);
+  EXPECT_EQ(AppOrder[0], L"alpha");
+}
+
+TEST_F(WindowListTest, CloakedAndHiddenWindowsAreDroppedAndComeBackBehindTheirApp) {
+  HWND a1 = OpenScriptedWindow(L"A1", 10, L"C:\\a.exe");
+  OpenScriptedWindow(L"B1", 20, L"C:\\b.exe");
+  HWND a2 = OpenScriptedWindow(L"A2", 10, L"C:\\a.exe");
+  RefreshWindowList(true);
+  EXPECT_EQ(Titles(), L"A1;A2;B1;");
+  Script.cloaked.insert(a1);
+  RefreshWindowList(true);
+  EXPECT_EQ(Titles(), L"A2;B1;");
+  Script.cloaked.clear();
+  RefreshWindowList(true);
+  EXPECT_EQ(Titles(), L"A2;A1;B1;");
+  ShowWindow(a2, SW_HIDE);
+  SetWindowTextW(a1, L"");  // a listed window whose title empties keeps its tab with the exe name
+  RefreshWindowList(true);
+  EXPECT_EQ(Titles(), L"a;B1;");
+}
+
+TEST_F(WindowListTest, ActivationStampsChooseTheFoldedRepresentative) {
+  HWND a1 = OpenScriptedWindow(L"A1", 10, L"C:\\a.exe");
+  HWND a2 = OpenScriptedWindow(L"A2", 10, L"C:\\a.exe");
+  HWND b1 = OpenScriptedWindow(L"B1", 20, L"C:\\b.exe");
+  Script.foreground = a2;
+  RefreshWindowList(true);
+  Script.foreground = a1;
+  RefreshWindowList(true);
+  Script.foreground = b1;
+  RefreshWindowList(true);
+  ASSERT_EQ(RowText(), "0+2f 2+1 ");
+  EXPECT_EQ(WindowList[Rows[0].rep].hwnd, ToHandle(a1));
+}
+
+TEST_F(WindowListTest, AfterMoveRowTheActiveRowFollowsTheForegroundWindow) {
+  OpenScriptedWindow(L"A1", 10, L"C:\\a.exe");
+  OpenScriptedWindow(L"B1", 20, L"C:\\b.exe");
+  HWND c1 = OpenScriptedWindow(L"C1", 30, L"C:\\c.exe");
+  Script.foreground = c1;
+  RefreshWindowList(true);
+  ASSERT_EQ(BarUi.activeRow, 2);
+  MoveRow(2, 0);  // C first: its tab is now row 0
+  EXPECT_EQ(WindowList[Rows[0].rep].title, L"C1");
+  EXPECT_EQ(BarUi.activeRow, 0);
+  wchar_t text[64] = {};
+  DWORD size = sizeof(text);
+  ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Software\\Orvella", L"BarOrder", RRF_RT_REG_SZ, nullptr, text, &size),
+            ERROR_SUCCESS);
+  EXPECT_STREQ(text, L"c\na\nb\n");
+  LoadKeptOrders();
+  ASSERT_EQ(WindowOrder.size(), 1u);
+  EXPECT_EQ(WindowOrder[0], ToHandle(c1));
+}
+
+TEST_F(WindowListTest, ExcludedClassesToolAndOwnedWindows) {
+  HWND plain = OpenScriptedWindow(L"P", 10, L"C:\\a.exe");
+  EXPECT_TRUE(IsTabbableWindow(plain));
+  HWND tool = CreateWindowExW(WS_EX_TOOLWINDOW, L"ScriptedTabWindow", L"T", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                              nullptr, nullptr);
+  EXPECT_FALSE(IsTabbableWindow(tool));
+  SetWindowLongPtrW(tool, GWL_EXSTYLE, WS_EX_TOOLWINDOW | WS_EX_APPWINDOW);
+  EXPECT_TRUE(IsTabbableWindow(tool));
+  HWND owned = CreateWindowExW(0, L"ScriptedTabWindow", L"O", WS_POPUP, 0, 0, 10, 10, plain, nullptr, nullptr, nullptr);
+  EXPECT_FALSE(IsTabbableWindow(owned));
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = L"LumvexPreviewWindow";
+  RegisterClassW(&wc);
+  HWND preview = CreateWindowExW(0, L"LumvexPreviewWindow", L"X", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                 nullptr);
+  EXPECT_FALSE(IsTabbableWindow(preview));
+  DestroyWindow(owned);
+  DestroyWindow(tool);
+  DestroyWindow(preview);
+}
+
+}  // namespace
