@@ -1,21 +1,13 @@
 #include "tabsbar/bar_input.h"
 
+#include "tabsbar/bar_painter.h"
 #include "tabsbar/bar_state.h"
 #include "tabsbar/tab_layout.h"
 
 // Stand-in until pointer input lands: the strip scrolls to a row, clicks and menus do nothing yet.
 void EnsureRowVisible(int row) {
   if (row < 0) return;
-  LayoutInput in;
-  in.barWidth = Bar.barWidth;
-  in.padPx = Bar.padPx;
-  in.buttonWidth = Sp(28);
-  in.sp60 = Sp(60);
-  in.sp1 = Sp(1);
-  in.maxTabPx = Bar.maxTabPx;
-  in.minTabPx = Bar.minTabPx;
-  in.tabHeightPx = Bar.tabHeightPx;
-  in.rowCount = static_cast<int>(Rows.size());
+  LayoutInput in = CurrentLayoutInput();
   int tab = ComputeTabWidth(in).tab;
   int visible = Bar.barWidth - 2 * Bar.padPx - 2 * in.buttonWidth;
   int left = row * tab, right = left + tab;

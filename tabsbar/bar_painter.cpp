@@ -189,7 +189,7 @@ void BlendAccentRows(BYTE* bits, int width, int height, COLORREF accent) {
 
 }  // namespace
 
-std::vector<RECT> LayoutBarTabs(int* overflowAmount) {
+LayoutInput CurrentLayoutInput() {
   LayoutInput in;
   in.barWidth = Bar.barWidth;
   in.padPx = Bar.padPx;
@@ -200,6 +200,11 @@ std::vector<RECT> LayoutBarTabs(int* overflowAmount) {
   in.minTabPx = Bar.minTabPx;
   in.tabHeightPx = Bar.tabHeightPx;
   in.rowCount = static_cast<int>(Rows.size());
+  return in;
+}
+
+std::vector<RECT> LayoutBarTabs(int* overflowAmount) {
+  LayoutInput in = CurrentLayoutInput();
   TabLayout layout = LayoutTabs(in, BarUi.scrollOffset);
   BarUi.overflow = layout.overflow;
   if (overflowAmount) *overflowAmount = layout.overflowAmount;

@@ -6,6 +6,8 @@
 
 #include "tabsbar/tab_layout.h"
 
+// Layout inputs from the bar's current size, metrics and rows.
+LayoutInput CurrentLayoutInput();
 // Layout of the current rows; updates overflow and clamps scrollOffset.
 std::vector<RECT> LayoutBarTabs(int* overflowAmount);
 void BuildTabOutlinePath(HDC dc, const RECT& rect, int cornerRadius, int flareWidth, int flareHeight, bool hanging);

@@ -1,5 +1,7 @@
 #include "tests/support/win_process.h"
 
+#include "common/process_image.h"
+
 namespace testsupport {
 
 std::wstring BinFolder() {
@@ -74,13 +76,7 @@ std::vector<HWND> WindowsOfClass(const wchar_t* className, DWORD pid) {
 std::wstring ImageOfWindow(HWND window) {
   DWORD pid = 0;
   GetWindowThreadProcessId(window, &pid);
-  HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-  if (!p) return std::wstring();
-  wchar_t image[MAX_PATH * 2] = {};
-  DWORD size = MAX_PATH * 2;
-  BOOL ok = QueryFullProcessImageNameW(p, 0, image, &size);
-  CloseHandle(p);
-  return ok ? std::wstring(image, size) : std::wstring();
+  return ProcessImagePath(pid);
 }
 
 HWND WaitForVisibleWindow(const wchar_t* className, DWORD pid, DWORD ms) {
