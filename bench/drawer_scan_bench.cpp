@@ -6,6 +6,7 @@
 
 #include "Drawer/core/drawer_folders.h"
 #include "Drawer/core/drawer_state.h"
+#include "tests/Drawer/core/drawer_files.h"
 
 namespace {
 
@@ -30,25 +31,6 @@ void Fill(const std::wstring& folder, int count) {
   }
 }
 
-void Remove(const std::wstring& folder) {
-  WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      std::wstring name = found.cFileName;
-      if (name == L"." || name == L"..") continue;
-      std::wstring path = folder + L"\\" + name;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveDirectoryW(path.c_str());
-      } else {
-        DeleteFileW(path.c_str());
-      }
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-  }
-  RemoveDirectoryW(folder.c_str());
-}
-
 size_t BareWalk(const std::wstring& folder) {
   size_t n = 0;
   WIN32_FIND_DATAW found;
@@ -70,7 +52,7 @@ int main() {
   std::printf("%8s %10s %12s %12s %7s\n", "files", "entries", "bare ms", "scan ms", "ratio");
   for (int count : {1000, 10000, 50000}) {
     std::wstring folder = std::wstring(temp) + L"drawer_scan_bench_" + std::to_wstring(count);
-    Remove(folder);
+    drawertest::RemoveTree(folder);
     Fill(folder, count);
     DrawerRoot = folder;
     double bare = 1e30, scan = 1e30;
@@ -86,7 +68,7 @@ int main() {
     }
     std::printf("%8d %10zu %12.2f %12.2f %7.2f\n", count, entries, bare, scan, scan / bare);
     std::fflush(stdout);
-    Remove(folder);
+    drawertest::RemoveTree(folder);
   }
   return 0;
 }
