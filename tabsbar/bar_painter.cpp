@@ -5,6 +5,7 @@
 
 #include "tabsbar/bar_config.h"
 #include "tabsbar/bar_state.h"
+#include "common/dib.h"
 
 namespace {
 
@@ -23,17 +24,10 @@ COLORREF AccentFromIcon(HICON icon) {
   if (info.hbmMask) DeleteObject(info.hbmMask);
   if (!ok || bm.bmWidth > 256 || bm.bmHeight > 256) return 0xD47800;
   int w = bm.bmWidth, h = bm.bmHeight;
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
   HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP dib = dc ? CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-  if (!dib || !bits) {
-    if (dib) DeleteObject(dib);
+  HBITMAP dib = dc ? CreateTopDownDib(dc, w, h, &bits) : nullptr;
+  if (!dib) {
     if (dc) DeleteDC(dc);
     return 0xD47800;
   }
@@ -246,16 +240,9 @@ void PaintBar(HDC target, int width, int height) {
   if (width <= 0 || h <= 0 || barWidth <= 0) return;
   HDC dc = CreateCompatibleDC(target);
   if (!dc) return;
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!dib || !bits) {
-    if (dib) DeleteObject(dib);
+  HBITMAP dib = CreateTopDownDib(dc, width, h, &bits);
+  if (!dib) {
     DeleteDC(dc);
     return;
   }

@@ -2,32 +2,13 @@
 
 #include <windows.h>
 
+#include "common/dib.h"
 #include "tabsbar/bar_config.h"
 #include "tabsbar/bar_painter.h"
 #include "tabsbar/bar_state.h"
 #include "tabsbar/bar_window.h"
 #include "tabsbar/shot_args.h"
 #include "tabsbar/window_list.h"
-
-namespace {
-
-HBITMAP MakeDib(HDC dc, int width, int height, void** bits) {
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  *bits = nullptr;
-  HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, bits, nullptr, 0);
-  if (dib && !*bits) {
-    DeleteObject(dib);
-    dib = nullptr;
-  }
-  return dib;
-}
-
-}  // namespace
 
 bool WriteBmpFile(const std::wstring& path, const void* pixels, int width, int height) {
   std::vector<uint8_t> header = BmpHeader(width, height);
@@ -64,7 +45,7 @@ int RunShotMode(const std::wstring& commandLine) {
   HDC screen = GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);
   void* bits = nullptr;
-  HBITMAP dib = dc ? MakeDib(dc, width, height, &bits) : nullptr;
+  HBITMAP dib = dc ? CreateTopDownDib(dc, width, height, &bits) : nullptr;
   if (dib) {
     HGDIOBJ old = SelectObject(dc, dib);
     PaintBar(dc, width, height);
@@ -74,7 +55,7 @@ int RunShotMode(const std::wstring& commandLine) {
     } else if (!BmpHeader(width * args.scale, height * args.scale).empty()) {
       HDC big = CreateCompatibleDC(screen);
       void* bigBits = nullptr;
-      HBITMAP bigDib = big ? MakeDib(big, width * args.scale, height * args.scale, &bigBits) : nullptr;
+      HBITMAP bigDib = big ? CreateTopDownDib(big, width * args.scale, height * args.scale, &bigBits) : nullptr;
       if (bigDib) {
         HGDIOBJ oldBig = SelectObject(big, bigDib);
         SetStretchBltMode(big, HALFTONE);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Drawer/window/drawing_kit.h"
+#include "common/dib.h"
 
 namespace {
 
@@ -22,18 +23,9 @@ void Pill(HDC dc, double u, double x, double y, double h, COLORREF color) {
 void PaintDrawerLogo(HDC hdc, int x, int y, int size) {
   if (size < 1 || size > 512) return;
   const int big = size * 4;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = big;
-  info.bmiHeader.biHeight = -big;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(hdc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!dib || !bits) {
-    if (dib) DeleteObject(dib);
-    return;
-  }
+  HBITMAP dib = CreateTopDownDib(hdc, big, big, &bits);
+  if (!dib) return;
   std::vector<uint32_t> small;
   small.resize(static_cast<size_t>(size) * size);
   HDC dc = CreateCompatibleDC(hdc);
@@ -72,9 +64,12 @@ void PaintDrawerLogo(HDC hdc, int x, int y, int size) {
     }
     SelectObject(dc, oldBitmap);
     DeleteDC(dc);
-    BITMAPINFO out = info;
+    BITMAPINFO out = {};
+    out.bmiHeader.biSize = sizeof(out.bmiHeader);
     out.bmiHeader.biWidth = size;
     out.bmiHeader.biHeight = -size;
+    out.bmiHeader.biPlanes = 1;
+    out.bmiHeader.biBitCount = 32;
     SetDIBitsToDevice(hdc, x, y, size, size, 0, 0, 0, size, small.data(), &out, DIB_RGB_COLORS);
   }
   DeleteObject(dib);

@@ -12,6 +12,7 @@
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/strip_geometry.h"
 #include "Drawer/window/tooltip.h"
+#include "common/dib.h"
 
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
@@ -89,14 +90,8 @@ bool CreatePanelFrame(int width, int height, PanelFrame* frame) {
   frame->height = height;
   HDC screen = GetDC(nullptr);
   frame->dc = screen ? CreateCompatibleDC(screen) : nullptr;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
-  if (frame->dc) frame->bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (frame->dc) frame->bitmap = CreateTopDownDib(screen, width, height, &bits);
   if (screen) ReleaseDC(nullptr, screen);
   if (!frame->bitmap || !bits) {
     ReleasePanelFrame(frame);
