@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 // The unhandled-exception filter: a minidump into the crash folder, then pruning to the ten newest.

@@ -37,6 +37,9 @@ std::wstring ExpectedRunEntry() { return RunEntryText(Hub.exeFolder, HubToolName
 const wchar_t* HubToolName(HubTool tool) { return tool == HubToolTabsBar ? L"Lumvex" : L"Caskel"; }
 
 void HubInit(HINSTANCE instance, HWND mainWindow, HubTool tool) {
+  static bool started = false;
+  if (started) return;
+  started = true;
   Hub.instance = instance;
   Hub.mainWindow = mainWindow;
   Hub.tool = tool;

@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 
 enum HubTool { HubToolDrawer = 0, HubToolTabsBar = 1 };
@@ -13,7 +14,8 @@ struct HubContext {
   std::wstring exeFolder;
   std::wstring logName;
   bool startWithWindows = false;
-  bool logEnabled = false;
+  // Read by the probe and crash-upload threads through HubLog.
+  std::atomic<bool> logEnabled{false};
 };
 
 extern HubContext Hub;
@@ -21,7 +23,7 @@ extern HubContext Hub;
 // "Caskel" or "Lumvex".
 const wchar_t* HubToolName(HubTool tool);
 
-// Starts the common services once, on the main thread, after the tool's main window exists.
+// Starts the common services on the main thread, after the tool's main window exists; a later call does nothing.
 void HubInit(HINSTANCE instance, HWND mainWindow, HubTool tool);
 
 // One line of the hub log when LogEnabled is set; any thread. %ls arguments are converted to 8-bit text.

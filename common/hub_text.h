@@ -25,3 +25,11 @@ uint32_t ClampTabHeightUnsigned(uint32_t stored);
 // Applies the values that were found (has* set) over the defaults.
 TabsBarSettings MakeTabsBarSettings(bool hasPos, uint32_t pos, bool hasAutoHide, uint32_t autoHide, bool hasHeight,
                                     uint32_t height);
+
+// The text with the first occurrence of the placeholder replaced.
+std::wstring ReplaceFirstPlaceholder(const std::wstring& text, const std::wstring& placeholder,
+                                     const std::wstring& replacement);
+
+// The About page's usage paragraph for a UI language: the tool's counters (indexed as UsageCounter) as
+// localized lines joined by " · ", each count in compact form.
+std::wstring UsageStatsTextFor(bool tabsBar, const uint64_t counts[7], uint16_t uiLanguage);

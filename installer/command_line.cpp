@@ -20,16 +20,6 @@ InstallerSwitches ReadSwitches(const std::wstring& arguments) {
   return s;
 }
 
-std::wstring FormatDigestHex(const uint8_t digest[32]) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::wstring out;
-  for (int i = 0; i < 32; ++i) {
-    out.push_back(static_cast<wchar_t>(kHex[digest[i] >> 4]));
-    out.push_back(static_cast<wchar_t>(kHex[digest[i] & 15]));
-  }
-  return out;
-}
-
 std::wstring QuotedProgramPath(const std::wstring& folder, const std::wstring& fileName) {
   return L"\"" + folder + L"\\" + fileName + L"\"";
 }

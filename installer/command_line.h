@@ -15,8 +15,5 @@ struct InstallerSwitches {
 // Case-sensitive substring search for the switches anywhere in the argument text.
 InstallerSwitches ReadSwitches(const std::wstring& arguments);
 
-// 64 upper-case hexadecimal digits, high nibble first.
-std::wstring FormatDigestHex(const uint8_t digest[32]);
-
 // A double quote, the folder, "\", the file name, a double quote.
 std::wstring QuotedProgramPath(const std::wstring& folder, const std::wstring& fileName);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "installer/command_line.h"
-#include "installer/installed_sha.h"
+#include "common/file_digest.h"
 #include "installer/installer_paths.h"
 
 namespace {

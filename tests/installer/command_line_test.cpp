@@ -44,15 +44,6 @@ TEST(InstallerCommandLine, SwitchesAreCaseSensitiveSubstrings) {
   }
 }
 
-TEST(InstallerCommandLine, DigestIsUpperCaseHighNibbleFirst) {
-  uint8_t digest[32];
-  for (int i = 0; i < 32; ++i) digest[i] = static_cast<uint8_t>(i * 8 + 1);
-  std::wstring hex = FormatDigestHex(digest);
-  ASSERT_EQ(hex.size(), 64u);
-  EXPECT_EQ(hex.substr(0, 8), L"01091119");
-  EXPECT_EQ(hex.substr(56), L"E1E9F1F9");
-}
-
 TEST(InstallerCommandLine, QuotedProgramPath) {
   EXPECT_EQ(QuotedProgramPath(L"C:\\P\\Orvella", L"Lumvex.exe"), L"\"C:\\P\\Orvella\\Lumvex.exe\"");
 }

@@ -1,24 +1,26 @@
-#include "installer/installed_sha.h"
+#include "common/file_digest.h"
 
 #include <bcrypt.h>
 
-#include "installer/command_line.h"
+#include <vector>
+
+#include "common/hex_digest.h"
 
 std::wstring FileDigest(HANDLE file) {
   BCRYPT_ALG_HANDLE provider = nullptr;
   if (BCryptOpenAlgorithmProvider(&provider, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0) return std::wstring();
   BCRYPT_HASH_HANDLE hash = nullptr;
   bool ok = BCryptCreateHash(provider, &hash, nullptr, 0, nullptr, 0, 0) == 0;
-  static BYTE buffer[65536];
+  std::vector<BYTE> buffer(65536);
   // A failed read leaves a partial digest, which must never be stored.
   for (int chunk = 0; ok && chunk < (1 << 20); ++chunk) {
     DWORD read = 0;
-    if (!ReadFile(file, buffer, sizeof(buffer), &read, nullptr)) {
+    if (!ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
       ok = false;
       break;
     }
     if (read == 0) break;
-    ok = BCryptHashData(hash, buffer, read, 0) == 0;
+    ok = BCryptHashData(hash, buffer.data(), read, 0) == 0;
   }
   uint8_t digest[32] = {};
   if (ok) ok = BCryptFinishHash(hash, digest, sizeof(digest), 0) == 0;
@@ -27,13 +29,17 @@ std::wstring FileDigest(HANDLE file) {
   return ok ? FormatDigestHex(digest) : std::wstring();
 }
 
-std::wstring OwnFileDigest() {
-  wchar_t path[MAX_PATH] = {};
-  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return std::wstring();
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+std::wstring FileDigestOfPath(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::wstring();
   std::wstring digest = FileDigest(file);
   CloseHandle(file);
   return digest;
+}
+
+std::wstring OwnFileDigest() {
+  wchar_t path[MAX_PATH] = {};
+  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return std::wstring();
+  return FileDigestOfPath(path);
 }

@@ -1,0 +1,474 @@
+#include "common/updater.h"
+
+#include <shlobj.h>
+#include <winhttp.h>
+
+#include <atomic>
+#include <cwchar>
+
+#include "common/command_line_quote.h"
+#include "common/file_digest.h"
+#include "common/hub.h"
+#include "common/settings_registry.h"
+#include "common/ui_strings.h"
+
+#ifndef ORVELLA_UPDATE_MANIFEST_URL
+#define ORVELLA_UPDATE_MANIFEST_URL L""
+#endif
+
+UpdateHttpTimeouts UpdateTimeouts;
+
+namespace {
+
+const wchar_t kDefaultManifestUrl[] = ORVELLA_UPDATE_MANIFEST_URL;
+const wchar_t kAgent[] = L"Orvella/1.8.0";
+const wchar_t kVersion[] = L"1.8.0";
+// The download is always stored under this name in the update folder, whatever the address says.
+const wchar_t kDownloadName[] = L"Orvella.exe";
+
+// The last found update. The probe thread publishes a new record and never changes a published one, so
+// the main thread reads it without a lock; replaced records are kept, as a reader may still hold one.
+struct PendingUpdate {
+  std::wstring version;
+  std::wstring url;
+  std::wstring sha256;
+  std::wstring notes;
+  bool downloaded = false;
+  std::wstring path;
+};
+std::atomic<const PendingUpdate*> Pending{nullptr};
+std::atomic<int> ProbeBusy{0};
+
+void Publish(const PendingUpdate& record) { Pending.store(new PendingUpdate(record), std::memory_order_release); }
+
+const PendingUpdate* CurrentPending() { return Pending.load(std::memory_order_acquire); }
+
+struct HttpRequest {
+  HINTERNET session = nullptr;
+  HINTERNET connection = nullptr;
+  HINTERNET request = nullptr;
+  ~HttpRequest() {
+    if (request) WinHttpCloseHandle(request);
+    if (connection) WinHttpCloseHandle(connection);
+    if (session) WinHttpCloseHandle(session);
+  }
+};
+
+// GET of the address up to the received response; HTTPS, or HTTP to the loopback only.
+bool SendGet(const std::wstring& address, HttpRequest* http) {
+  wchar_t host[257] = {};
+  wchar_t path[1025] = {};
+  wchar_t extra[1025] = {};
+  URL_COMPONENTS parts = {};
+  parts.dwStructSize = sizeof(parts);
+  parts.lpszHostName = host;
+  parts.dwHostNameLength = 256;
+  parts.lpszUrlPath = path;
+  parts.dwUrlPathLength = 1024;
+  parts.lpszExtraInfo = extra;
+  parts.dwExtraInfoLength = 1024;
+  parts.dwSchemeLength = 1;
+  if (!WinHttpCrackUrl(address.c_str(), 0, 0, &parts)) return false;
+  bool https = parts.nScheme == INTERNET_SCHEME_HTTPS;
+  if (!UpdateAddressAllowed(https, parts.nScheme == INTERNET_SCHEME_HTTP, host)) {
+    HubLog("update: refused address without https");
+    return false;
+  }
+  http->session =
+      WinHttpOpen(kAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+  if (!http->session) return false;
+  WinHttpSetTimeouts(http->session, UpdateTimeouts.resolve, UpdateTimeouts.connect, UpdateTimeouts.send,
+                     UpdateTimeouts.receive);
+  http->connection = WinHttpConnect(http->session, host, parts.nPort, 0);
+  if (!http->connection) return false;
+  std::wstring pathAndQuery = std::wstring(path) + extra;
+  http->request = WinHttpOpenRequest(http->connection, L"GET", pathAndQuery.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                     WINHTTP_DEFAULT_ACCEPT_TYPES, https ? WINHTTP_FLAG_SECURE : 0);
+  if (!http->request) return false;
+  if (!WinHttpSendRequest(http->request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
+    return false;
+  }
+  return WinHttpReceiveResponse(http->request, nullptr) != FALSE;
+}
+
+DWORD StatusOf(HINTERNET request) {
+  DWORD status = 0, size = sizeof(status);
+  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+                           &status, &size, WINHTTP_NO_HEADER_INDEX)) {
+    return 0;
+  }
+  return status;
+}
+
+std::wstring ManifestAddress() {
+  std::wstring stored = ReadSettingString(L"UpdateUrl");
+  return stored.empty() ? std::wstring(kDefaultManifestUrl) : stored;
+}
+
+uint64_t NowUtc() {
+  FILETIME ft;
+  GetSystemTimeAsFileTime(&ft);
+  return (uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+bool ReadLastCheck(uint64_t* value) {
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  uint64_t data = 0;
+  DWORD type = 0, size = sizeof(data);
+  LONG result = RegQueryValueExW(key, L"LastUpdateCheck", nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
+  RegCloseKey(key);
+  if (result != ERROR_SUCCESS || type != REG_QWORD || size != sizeof(data)) return false;
+  *value = data;
+  return true;
+}
+
+void WriteLastCheck() {
+  HKEY key;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS) {
+    return;
+  }
+  uint64_t now = NowUtc();
+  RegSetValueExW(key, L"LastUpdateCheck", 0, REG_QWORD, reinterpret_cast<const BYTE*>(&now), sizeof(now));
+  RegCloseKey(key);
+}
+
+void Box(const wchar_t* text, UINT icon) { MessageBoxW(nullptr, text, L"Orvella", icon); }
+
+// The question window of a found update.
+struct UpdateAskState {
+  const wchar_t* question = nullptr;
+  int answer = IDNO;
+  HFONT font = nullptr;
+  float scale = 1.0f;
+};
+
+int Scaled(int v, float scale) { return static_cast<int>(v * scale + 0.5f); }
+
+float MainWindowScale() {
+  typedef UINT(WINAPI * GetDpiForWindowFn)(HWND);
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  auto getDpi = user32 ? reinterpret_cast<GetDpiForWindowFn>(
+                             reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")))
+                       : nullptr;
+  if (!getDpi || !Hub.mainWindow) return 1.0f;
+  UINT dpi = getDpi(Hub.mainWindow);
+  return dpi ? dpi / 96.0f : 1.0f;
+}
+
+LRESULT CALLBACK UpdateAskWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* state = reinterpret_cast<UpdateAskState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  switch (message) {
+    case WM_CREATE: {
+      state = static_cast<UpdateAskState*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+      float s = state->scale;
+      HINSTANCE instance = GetModuleHandleW(nullptr);
+      HWND text = CreateWindowExW(0, L"STATIC", state->question, WS_CHILD | WS_VISIBLE, Scaled(24, s), Scaled(26, s),
+                                  Scaled(360, s), Scaled(56, s), window, reinterpret_cast<HMENU>(2), instance, nullptr);
+      HWND yes = CreateWindowExW(0, L"BUTTON", Localize(L"是(Y)"), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
+                                 Scaled(206, s), Scaled(108, s), Scaled(88, s), Scaled(30, s), window,
+                                 reinterpret_cast<HMENU>(IDYES), instance, nullptr);
+      HWND no = CreateWindowExW(0, L"BUTTON", Localize(L"否(N)"), WS_CHILD | WS_VISIBLE | WS_TABSTOP, Scaled(302, s),
+                                Scaled(108, s), Scaled(88, s), Scaled(30, s), window, reinterpret_cast<HMENU>(IDNO),
+                                instance, nullptr);
+      for (HWND child : {text, yes, no}) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(state->font), TRUE);
+      SendMessageW(window, DM_SETDEFID, IDYES, 0);
+      SetFocus(yes);
+      return 0;
+    }
+    case WM_COMMAND: {
+      UINT id = LOWORD(wParam);
+      if (id != IDYES && id != IDNO && id != IDCANCEL) return 0;
+      if (state) state->answer = id == IDYES ? IDYES : IDNO;
+      DestroyWindow(window);
+      return 0;
+    }
+    case WM_CLOSE:
+      if (state) state->answer = IDNO;
+      DestroyWindow(window);
+      return 0;
+    case WM_CTLCOLORSTATIC:
+      SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOW));
+      SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOWTEXT));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Shows the question and runs its loop on this thread; true on Yes.
+bool AskToInstall(const std::wstring& version) {
+  wchar_t question[512];
+  _snwprintf(question, 511, Localize(L"发现新版本 %ls，要现在下载并安装吗？"), version.c_str());
+  question[511] = L'\0';
+
+  UpdateAskState state;
+  state.question = question;
+  state.scale = MainWindowScale();
+  NONCLIENTMETRICSW metrics = {};
+  metrics.cbSize = sizeof(metrics);
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+    state.font = CreateFontIndirectW(&metrics.lfMessageFont);
+  }
+
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = UpdateAskWndProc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(103));
+  wc.hIconSm = wc.hIcon;
+  wc.lpszClassName = L"OrvellaUpdateAsk";
+  RegisterClassExW(&wc);
+
+  RECT rect = {0, 0, Scaled(410, state.scale), Scaled(152, state.scale)};
+  AdjustWindowRectEx(&rect, WS_CAPTION | WS_SYSMENU, FALSE, WS_EX_DLGMODALFRAME);
+  RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  HWND window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_DLGMODALFRAME, L"OrvellaUpdateAsk", L"Orvella",
+                                WS_CAPTION | WS_SYSMENU, work.left + (work.right - work.left - width) / 2,
+                                work.top + (work.bottom - work.top - height) / 2, width, height, nullptr, nullptr,
+                                instance, &state);
+  if (window) {
+    ShowWindow(window, SW_SHOW);
+    MSG msg;
+    while (IsWindow(window) && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+      if (IsDialogMessageW(window, &msg)) continue;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  if (state.font) DeleteObject(state.font);
+  return window && state.answer == IDYES;
+}
+
+void RunProbe(bool silent) {
+  if (silent) {
+    uint64_t last = 0;
+    if (ReadLastCheck(&last) && UpdateCheckStillFresh(last, NowUtc())) {
+      HubLog("update: shared check still fresh, skip");
+      return;
+    }
+  }
+  HANDLE mutex = nullptr;
+  if (silent) {
+    mutex = CreateMutexW(nullptr, FALSE, L"OrvellaUpdateProbe");
+    if (mutex) {
+      DWORD wait = WaitForSingleObject(mutex, 0);
+      if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) {
+        HubLog("update: another exe is probing, defer to it");
+        CloseHandle(mutex);
+        return;
+      }
+    }
+  }
+  auto releaseMutex = [&] {
+    if (!mutex) return;
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+    mutex = nullptr;
+  };
+
+  UpdateCheckResult result = CheckUpdateManifest();
+  if (result == UpdateNoUrl || result == UpdateCheckFailed) {
+    releaseMutex();
+    if (!silent) {
+      Box(result == UpdateCheckFailed ? Localize(L"无法连接更新服务，请检查网络后重试。")
+                                      : Localize(L"当前版本未开启在线更新。"),
+          MB_ICONINFORMATION);
+    }
+    return;
+  }
+  WriteLastCheck();
+  releaseMutex();
+  if (result == UpdateUpToDate) {
+    if (!silent) {
+      wchar_t text[256];
+      _snwprintf(text, 255, Localize(L"已是最新版本（Kestu %ls）。"), kVersion);
+      text[255] = L'\0';
+      Box(text, MB_ICONINFORMATION);
+    }
+    return;
+  }
+  const PendingUpdate* found = CurrentPending();
+  if (!found || !AskToInstall(found->version)) return;
+  UpdateDownloadResult download = DownloadUpdate();
+  if (download == UpdateReady) {
+    if (!LaunchReadyUpdate()) Box(Localize(L"更新安装器启动失败，可手动运行下载的安装包。"), MB_ICONWARNING);
+  } else if (download == UpdateVerifyFailed) {
+    Box(Localize(L"更新包校验失败，已放弃本次更新。"), MB_ICONWARNING);
+  } else {
+    Box(Localize(L"更新包下载失败，请检查网络后重试。"), MB_ICONWARNING);
+  }
+}
+
+DWORD WINAPI UpdateProbeThread(LPVOID parameter) {
+  RunProbe(parameter != nullptr);
+  ProbeBusy.store(0);
+  return 0;
+}
+
+bool DownloadBody(HINTERNET request, HANDLE file) {
+  std::string buffer(65536, '\0');
+  for (;;) {
+    DWORD read = 0;
+    if (!WinHttpReadData(request, &buffer[0], static_cast<DWORD>(buffer.size()), &read) || read == 0) return true;
+    DWORD written = 0;
+    if (!WriteFile(file, buffer.data(), read, &written, nullptr) || written != read) return false;
+  }
+}
+
+}  // namespace
+
+void StartUpdateProbeOnce(bool silent) {
+  int idle = 0;
+  if (!ProbeBusy.compare_exchange_strong(idle, 1)) return;
+  HANDLE thread = CreateThread(nullptr, 0, UpdateProbeThread, silent ? reinterpret_cast<LPVOID>(1) : nullptr, 0, nullptr);
+  if (thread) {
+    CloseHandle(thread);
+  } else {
+    ProbeBusy.store(0);
+  }
+}
+
+bool UpdateProbeRunning() { return ProbeBusy.load() != 0; }
+
+std::wstring GetReadyUpdateVersion() {
+  const PendingUpdate* pending = CurrentPending();
+  return pending && pending->downloaded ? pending->version : std::wstring();
+}
+
+std::wstring UpdateFolder() {
+  wchar_t local[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, local)) || !local[0]) {
+    return std::wstring();
+  }
+  return std::wstring(local) + L"\\Orvella\\update";
+}
+
+UpdateCheckResult CheckUpdateManifest() {
+  std::wstring address = ManifestAddress();
+  if (address.empty()) return UpdateNoUrl;
+  std::string body;
+  {
+    HttpRequest http;
+    if (SendGet(address, &http)) {
+      std::string piece(4096, '\0');
+      while (body.size() <= kManifestReadLimit) {
+        DWORD read = 0;
+        if (!WinHttpReadData(http.request, &piece[0], static_cast<DWORD>(piece.size()), &read) || read == 0) break;
+        body.append(piece.data(), read);
+      }
+    }
+  }
+  if (body.empty()) {
+    HubLog("update: manifest empty/unreachable");
+    return UpdateCheckFailed;
+  }
+  UpdateManifest manifest = ParseUpdateManifest(body);
+  PendingUpdate record;
+  record.version = manifest.Get(L"version");
+  record.url = manifest.Get(L"url");
+  if (record.version.empty() || record.url.empty()) {
+    HubLog("update: manifest missing version/url");
+    return UpdateCheckFailed;
+  }
+  record.sha256 = manifest.Get(L"sha256");
+  record.notes = manifest.Get(L"notes");
+  if (!UpdateDigestDiffers(record.sha256, ReadSettingString(L"InstalledSha"))) {
+    HubLog("update: up to date (%ls)", kVersion);
+    return UpdateUpToDate;
+  }
+  Publish(record);
+  HubLog("update: found %ls (sha %ls)", record.version.c_str(), NormalizeHexDigest(record.sha256).c_str());
+  return UpdateFound;
+}
+
+UpdateDownloadResult DownloadUpdate() {
+  const PendingUpdate* pending = CurrentPending();
+  if (!pending) return UpdateDownloadFailed;
+  std::wstring folder = UpdateFolder();
+  if (folder.empty()) {
+    HubLog("update: shgetfolderpath failed");
+    return UpdateDownloadFailed;
+  }
+  int made = SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+  if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS && made != ERROR_FILE_EXISTS) {
+    HubLog("update: mkdir failed err=%d", made);
+    return UpdateDownloadFailed;
+  }
+  std::wstring path = folder + L"\\" + kDownloadName;
+  DeleteFileW(path.c_str());
+
+  {
+    HttpRequest http;
+    if (!SendGet(pending->url, &http) || StatusOf(http.request) != 200) {
+      HubLog("update: download failed");
+      return UpdateDownloadFailed;
+    }
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      HubLog("update: createfile failed err=%u", static_cast<unsigned>(GetLastError()));
+      HubLog("update: download failed");
+      return UpdateDownloadFailed;
+    }
+    bool ok = DownloadBody(http.request, file);
+    CloseHandle(file);
+    if (!ok) {
+      DeleteFileW(path.c_str());
+      HubLog("update: download failed");
+      return UpdateDownloadFailed;
+    }
+  }
+
+  std::wstring computed = FileDigestOfPath(path);
+  if (computed.empty()) {
+    HubLog("update: hash failed");
+    return UpdateVerifyFailed;
+  }
+  if (!DownloadDigestMatches(pending->sha256, computed)) {
+    HubLog("update: sha mismatch want=%ls got=%ls", NormalizeHexDigest(pending->sha256).c_str(), computed.c_str());
+    DeleteFileW(path.c_str());
+    return UpdateVerifyFailed;
+  }
+  PendingUpdate ready = *pending;
+  ready.downloaded = true;
+  ready.path = path;
+  Publish(ready);
+  HubLog("update: %ls ready at %ls", ready.version.c_str(), ready.path.c_str());
+  return UpdateReady;
+}
+
+bool LaunchReadyUpdate() {
+  const PendingUpdate* pending = CurrentPending();
+  if (!pending || !pending->downloaded) return false;
+  // Held without write sharing from the hash to the start, so the file cannot change in between.
+  HANDLE file = CreateFileW(pending->path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  if (!DownloadDigestMatches(pending->sha256, FileDigest(file))) {
+    CloseHandle(file);
+    HubLog("update: digest changed before start, discarded");
+    DeleteFileW(pending->path.c_str());
+    return false;
+  }
+  std::wstring commandLine = QuoteCommandLineArgument(pending->path);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION process = {};
+  BOOL started = CreateProcessW(pending->path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                &startup, &process);
+  CloseHandle(file);
+  if (!started) {
+    HubLog("update: start failed err=%u", static_cast<unsigned>(GetLastError()));
+    return false;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}

@@ -1,0 +1,46 @@
+#!/usr/bin/env python3
+"""Update server for the tests, on 127.0.0.1: update_server.py DIR
+Writes its port to DIR/port. GET /files/NAME answers DIR/files/NAME (404 when missing); GET /stall accepts
+and never answers (the connection is held for at most 60 s). Every request path is appended to DIR/requests.log."""
+import http.server
+import os
+import sys
+import time
+
+folder = sys.argv[1]
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        with open(os.path.join(folder, 'requests.log'), 'a') as log:
+            log.write('%s %s\n' % (self.path, self.headers.get('User-Agent', '')))
+        if self.path.startswith('/stall'):
+            time.sleep(60)
+            return
+        name = os.path.basename(self.path.split('?')[0])
+        path = os.path.join(folder, 'files', name)
+        if not self.path.startswith('/files/') or not os.path.isfile(path):
+            self.send_response(404)
+            body = b'<html>not found</html>'
+            self.send_header('Content-Length', str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
+        with open(path, 'rb') as f:
+            body = f.read()
+        self.send_response(200)
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+server.daemon_threads = True
+os.makedirs(os.path.join(folder, 'files'), exist_ok=True)
+with open(os.path.join(folder, 'port.new'), 'w') as f:
+    f.write(str(server.server_address[1]))
+os.replace(os.path.join(folder, 'port.new'), os.path.join(folder, 'port'))
+server.serve_forever()

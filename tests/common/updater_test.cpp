@@ -1,0 +1,268 @@
+// The updater against the local update server: manifests, downloads, digests, the probe's rules.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/file_digest.h"
+#include "common/hub.h"
+#include "common/updater.h"
+#include "common/utf.h"
+#include "tests/support/win_process.h"
+
+using namespace testsupport;
+
+namespace {
+
+const wchar_t kKey[] = L"Software\\Orvella";
+const char kSha64[] = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+
+std::wstring ServerDir() { return BinFolder() + L"\\updatesrv"; }
+std::wstring Port() {
+  std::string text = ReadBytes(ServerDir() + L"\\port");
+  return std::wstring(text.begin(), text.end());
+}
+std::wstring Address(const std::wstring& path) { return L"http://127.0.0.1:" + Port() + path; }
+
+void Serve(const wchar_t* name, const std::string& bytes) {
+  std::wstring path = ServerDir() + L"\\files\\" + name;
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(f);
+}
+
+void SetString(const wchar_t* name, const std::wstring& value) {
+  RegSetKeyValueW(HKEY_CURRENT_USER, kKey, name, REG_SZ, value.c_str(),
+                  static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
+void SetQword(const wchar_t* name, uint64_t value) {
+  RegSetKeyValueW(HKEY_CURRENT_USER, kKey, name, REG_QWORD, &value, sizeof(value));
+}
+uint64_t ReadQword(const wchar_t* name) {
+  uint64_t value = 0;
+  DWORD size = sizeof(value);
+  RegGetValueW(HKEY_CURRENT_USER, kKey, name, RRF_RT_REG_QWORD, nullptr, &value, &size);
+  return value;
+}
+void Delete(const wchar_t* name) { RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, name); }
+
+uint64_t Now() {
+  FILETIME ft;
+  GetSystemTimeAsFileTime(&ft);
+  return (uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+std::wstring LogPath() { return BinFolder() + L"\\UpdaterTest-Hub.log"; }
+std::string Log() { return ReadBytes(LogPath()); }
+
+std::string PayloadBytes() { return ReadBytes(BinFolder() + L"\\update_payload.exe"); }
+std::string PayloadSha() { return WideToUtf8(FileDigestOfPath(BinFolder() + L"\\update_payload.exe")); }
+std::wstring Downloaded() { return UpdateFolder() + L"\\Orvella.exe"; }
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Points UpdateUrl at a manifest served under the name.
+void Manifest(const wchar_t* name, const std::string& text) {
+  Serve(name, text);
+  SetString(L"UpdateUrl", Address(std::wstring(L"/files/") + name));
+}
+
+std::string Offer(const std::string& version, const std::string& url, const std::string& sha) {
+  return "version=" + version + "\nurl=" + url + "\nsha256=" + sha + "\nnotes=n\n";
+}
+std::string Url(const wchar_t* path) { return WideToUtf8(Address(path)); }
+
+class Updater : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Hub.exeFolder = BinFolder();
+    Hub.logName = L"UpdaterTest-Hub.log";
+    Hub.logEnabled = true;
+    DeleteFileW(LogPath().c_str());
+    SetString(L"InstalledSha", L"ABCDEF");
+    Delete(L"LastUpdateCheck");
+  }
+  void TearDown() override {
+    Delete(L"UpdateUrl");
+    Delete(L"InstalledSha");
+    Delete(L"LastUpdateCheck");
+    UpdateTimeouts = UpdateHttpTimeouts();
+  }
+};
+
+TEST_F(Updater, CheckResults) {
+  struct Case {
+    const char* manifest;
+    UpdateCheckResult result;
+    const char* logLine;
+  };
+  const Case cases[] = {
+      {"version=2.0\nurl=https://h/x.exe\nsha256=ab cd ef\n", UpdateUpToDate, "update: up to date (1.8.0)"},
+      {"version=2.0\r\nurl=https://h/x.exe\r\n", UpdateUpToDate, "update: up to date (1.8.0)"},
+      {"version=1.0\nurl=https://h/x.exe\nsha256=abcdee\n", UpdateFound, "update: found 1.0 (sha ABCDEE)"},
+      {"version =2.0\nurl=https://h/x.exe\nsha256=01\n", UpdateCheckFailed, "update: manifest missing version/url"},
+      {"", UpdateCheckFailed, "update: manifest empty/unreachable"},
+  };
+  for (const Case& c : cases) {
+    DeleteFileW(LogPath().c_str());
+    Manifest(L"m.txt", c.manifest);
+    EXPECT_EQ(CheckUpdateManifest(), c.result) << c.manifest;
+    EXPECT_NE(Log().find(c.logLine), std::string::npos) << c.manifest << Log();
+  }
+  EXPECT_TRUE(GetReadyUpdateVersion().empty());  // found, not downloaded
+
+  SetString(L"UpdateUrl", Address(L"/files/missing.txt"));  // 404 page: no version or url
+  EXPECT_EQ(CheckUpdateManifest(), UpdateCheckFailed);
+
+  // Plain HTTP to another host is refused before any connection.
+  SetString(L"UpdateUrl", L"http://updates.example/update/manifest.txt");
+  EXPECT_EQ(CheckUpdateManifest(), UpdateCheckFailed);
+  EXPECT_NE(Log().find("update: refused address without https"), std::string::npos);
+
+  // An empty text in UpdateUrl does not replace the built-in address (empty in this build).
+  RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"UpdateUrl", REG_SZ, L"\0\0", 4);
+  EXPECT_EQ(CheckUpdateManifest(), UpdateNoUrl);
+}
+
+TEST_F(Updater, LargeManifestIsReadUpToItsLimit) {
+  std::string body = "version=early\nurl=https://h/x.exe\nsha256=01\n";
+  while (body.size() < 70 * 1024) body += "pad=" + std::string(60, 'x') + "\n";
+  body += "version=late\n";
+  Manifest(L"big.txt", body);
+  EXPECT_EQ(CheckUpdateManifest(), UpdateFound);
+  EXPECT_NE(Log().find("update: found early"), std::string::npos) << Log();
+}
+
+TEST_F(Updater, StalledServerEndsByTimeOut) {
+  UpdateTimeouts.receive = 1500;
+  SetString(L"UpdateUrl", Address(L"/stall"));
+  EXPECT_EQ(CheckUpdateManifest(), UpdateCheckFailed);
+  EXPECT_FALSE(UpdateProbeRunning());
+}
+
+TEST_F(Updater, DownloadVerifiesTheDigestAndStartsTheInstaller) {
+  Serve(L"setup.exe", PayloadBytes());
+  // A wrong digest deletes the download.
+  Manifest(L"bad.txt", Offer("3.0", Url(L"/files/setup.exe"), kSha64));
+  ASSERT_EQ(CheckUpdateManifest(), UpdateFound);
+  EXPECT_EQ(DownloadUpdate(), UpdateVerifyFailed);
+  EXPECT_FALSE(Exists(Downloaded()));
+  EXPECT_NE(Log().find("update: sha mismatch want=0123456789ABCDEF"), std::string::npos) << Log();
+  EXPECT_TRUE(GetReadyUpdateVersion().empty());
+
+  // A 404 download fails.
+  Manifest(L"gone.txt", Offer("3.0", Url(L"/files/none.exe"), PayloadSha()));
+  ASSERT_EQ(CheckUpdateManifest(), UpdateFound);
+  EXPECT_EQ(DownloadUpdate(), UpdateDownloadFailed);
+
+  // The good one lands under our own name, whatever the address's last segment says.
+  Manifest(L"good.txt", Offer("3.1", Url(L"/files/setup.exe?name=..\\..\\evil.exe"), PayloadSha()));
+  ASSERT_EQ(CheckUpdateManifest(), UpdateFound);
+  ASSERT_EQ(DownloadUpdate(), UpdateReady);
+  EXPECT_EQ(GetReadyUpdateVersion(), L"3.1");
+  EXPECT_EQ(ReadBytes(Downloaded()), PayloadBytes());
+
+  std::wstring marker = UpdateFolder() + L"\\payload-ran.txt";
+  DeleteFileW(marker.c_str());
+  ASSERT_TRUE(LaunchReadyUpdate());
+  EXPECT_TRUE(WaitUntil([&] { return Exists(marker); }, 10000));
+
+  // A file changed after the download is not started, and is removed.
+  Sleep(300);
+  std::string changed = PayloadBytes();
+  changed[changed.size() - 1] ^= 1;
+  HANDLE f = CreateFileW(Downloaded().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(f, changed.data(), static_cast<DWORD>(changed.size()), &written, nullptr);
+  CloseHandle(f);
+  EXPECT_FALSE(LaunchReadyUpdate());
+  EXPECT_FALSE(Exists(Downloaded()));
+}
+
+void WaitForProbe() { ASSERT_TRUE(WaitUntil([] { return !UpdateProbeRunning(); }, 20000)); }
+
+TEST_F(Updater, SilentProbeThrottleAndMutex) {
+  Manifest(L"same.txt", "version=2.0\nurl=https://h/x.exe\nsha256=ABCDEF\n");
+  const uint64_t day = 864000000000ull, minute = 600000000ull;
+
+  SetQword(L"LastUpdateCheck", Now() - day + minute);  // 23:59 ago
+  StartUpdateProbeOnce(true);
+  WaitForProbe();
+  EXPECT_NE(Log().find("update: shared check still fresh, skip"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("update: up to date"), std::string::npos);
+
+  uint64_t stale = Now() - day;  // 24:00 ago
+  SetQword(L"LastUpdateCheck", stale);
+  StartUpdateProbeOnce(true);
+  WaitForProbe();
+  EXPECT_NE(Log().find("update: up to date (1.8.0)"), std::string::npos) << Log();
+  EXPECT_GT(ReadQword(L"LastUpdateCheck"), stale);
+
+  // Another process holding the mutex: this silent probe defers.
+  Delete(L"LastUpdateCheck");
+  HANDLE held = CreateMutexW(nullptr, TRUE, L"OrvellaUpdateProbe");
+  DeleteFileW(LogPath().c_str());
+  StartUpdateProbeOnce(true);
+  WaitForProbe();
+  EXPECT_NE(Log().find("update: another exe is probing, defer to it"), std::string::npos) << Log();
+  ReleaseMutex(held);
+  CloseHandle(held);
+
+  // A failed silent check leaves LastUpdateCheck alone.
+  SetString(L"UpdateUrl", Address(L"/files/missing.txt"));
+  StartUpdateProbeOnce(true);
+  WaitForProbe();
+  EXPECT_EQ(ReadQword(L"LastUpdateCheck"), 0u);
+}
+
+// The text of the box or question window of this process titled "Orvella", then closes it with `command`.
+std::wstring AnswerWindow(const wchar_t* className, int textId, WPARAM command) {
+  HWND window = nullptr;
+  WaitUntil(
+      [&] {
+        window = FindWindowW(className, L"Orvella");
+        DWORD pid = 0;
+        if (window) GetWindowThreadProcessId(window, &pid);
+        return window && pid == GetCurrentProcessId() && IsWindowVisible(window);
+      },
+      15000);
+  if (!window) return L"<none>";
+  wchar_t text[512] = {};
+  GetDlgItemTextW(window, textId, text, 512);
+  PostMessageW(window, WM_COMMAND, command, 0);
+  return text;
+}
+
+TEST_F(Updater, ManualProbeAsksAndInstalls) {
+  SetString(L"UpdateUrl", Address(L"/files/missing.txt"));
+  StartUpdateProbeOnce(false);
+  EXPECT_EQ(AnswerWindow(L"#32770", 0xFFFF, IDOK), L"Cannot reach the update service. Check your network and try again.");
+  WaitForProbe();
+
+  // A manual check ignores the throttle.
+  Manifest(L"same.txt", "version=2.0\nurl=https://h/x.exe\nsha256=ABCDEF\n");
+  SetQword(L"LastUpdateCheck", Now());
+  StartUpdateProbeOnce(false);
+  StartUpdateProbeOnce(false);  // one probe at a time: the second call does nothing
+  EXPECT_EQ(AnswerWindow(L"#32770", 0xFFFF, IDOK), L"You are up to date (Kestu 1.8.0).");
+  WaitForProbe();
+
+  Serve(L"setup.exe", PayloadBytes());
+  Manifest(L"offer.txt", Offer("4.0", Url(L"/files/setup.exe"), PayloadSha()));
+  StartUpdateProbeOnce(false);
+  EXPECT_EQ(AnswerWindow(L"OrvellaUpdateAsk", 2, IDNO), L"New version 4.0 found. Download and install now?");
+  WaitForProbe();
+  EXPECT_FALSE(Exists(Downloaded()));
+
+  std::wstring marker = UpdateFolder() + L"\\payload-ran.txt";
+  DeleteFileW(marker.c_str());
+  Delete(L"LastUpdateCheck");
+  StartUpdateProbeOnce(true);  // a found update is offered by a silent probe too
+  EXPECT_EQ(AnswerWindow(L"OrvellaUpdateAsk", 2, IDYES), L"New version 4.0 found. Download and install now?");
+  WaitForProbe();
+  EXPECT_TRUE(WaitUntil([&] { return Exists(marker); }, 10000));
+  EXPECT_EQ(GetReadyUpdateVersion(), L"4.0");
+}
+
+}  // namespace
