@@ -4,3 +4,7 @@ std::vector<FacetChip> FacetChips;
 std::vector<BreadcrumbHit> BreadcrumbHits;
 RowNameSpanTable RowNameSpans;
 LayoutRect QuickViewRect;
+LayoutRect TitleRect;
+std::vector<LayoutRect> HistoryDropdownRects;
+LayoutRect CaretRect;
+std::vector<uint8_t> RowNameTruncated;

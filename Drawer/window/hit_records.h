@@ -30,3 +30,9 @@ extern std::vector<FacetChip> FacetChips;  // in drawing order
 extern std::vector<BreadcrumbHit> BreadcrumbHits;
 extern RowNameSpanTable RowNameSpans;
 extern LayoutRect QuickViewRect;  // empty when the pill is not drawn
+
+// Written by the body painter for the pointer handlers, the IME and the tooltip.
+extern LayoutRect TitleRect;                      // click-to-rename area; empty when no title is drawn
+extern std::vector<LayoutRect> HistoryDropdownRects;  // one per drawn query-history entry
+extern LayoutRect CaretRect;                      // the caret of the field being edited
+extern std::vector<uint8_t> RowNameTruncated;     // per display row: the drawn name was cut

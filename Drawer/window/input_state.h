@@ -1,6 +1,8 @@
 // Pointer and focus state of the drawer window that the painter and the hit tests read.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct HoverRecord {
   int32_t hoveredTab = -1;  // -1 none, -2 the "+" button
@@ -25,6 +27,19 @@ struct PointerRecord {
   bool DropOutside = false;
   int32_t DropSlot = -1;
   ClickRecord LastOpenClick;
+  bool pressedAddButton = false;  // PressedTab was -2 at the press
+  int32_t PressedRow = -1;        // display row whose icon column took the press
+  bool pressedSubHeader = false;  // the quick-view line of the drawer view
+  int32_t pressedToolbarButton = 0;  // BrowseToolbarButtonAtPoint at the press
+  int32_t pressedBreadcrumb = -1;
+  int32_t pressedChip = -100;
+  int32_t PressedPeekRow = -2;
+  bool PeekPressOnIcon = false;
+  int32_t PressedPeekButton = -1;
+  int32_t TextDragField = 0;  // 0 none, 1 search box, 2 tab-name field
+  bool LeaveTrackingArmed = false;
+  bool LeaveGuard = false;  // ignore a leave notice while the cursor stays at the guard point
+  int32_t leaveGuardX = 0, leaveGuardY = 0;
 };
 
 extern HoverRecord HoverState;
@@ -32,3 +47,12 @@ extern PointerRecord PointerState;
 extern bool MenuOpen;             // a popup menu is being tracked
 extern bool SearchFocus;          // the search box has the keyboard
 extern bool HistoryDropdownOpen;  // the query history list is open
+
+// The two in-panel text fields. A caret x table is valid only with length + 1 entries.
+extern int32_t QueryCaret, QueryAnchor;  // search box; anchor -1 no selection
+extern std::vector<float> QueryCaretX;   // x of each boundary from the first visible character on
+extern int32_t QueryFirstVisible;
+extern bool RenameMode;  // the open drawer's tab name is edited in place
+extern std::wstring RenameText;
+extern int32_t RenameCaret, RenameAnchor;
+extern std::vector<float> RenameCaretX;
