@@ -113,5 +113,11 @@ else
   [ "$(names)" = "Docs Notes Inbox Zips " ] || fail "rename: drawers.ini names are '$(names)'"
 fi
 
+# Heap-record notices carrying values the window never issued (as any process could post them) are
+# ignored: the window stays and keeps answering. 0x8003 preview, 0x800D batch, 0x800E job done.
+for m in 32771 32781 32782; do probe post $m 123456789 || fail "post $m"; done
+expect "foreign records" tabs=4
+kill -0 $caskel 2>/dev/null || fail "the drawer ended after foreign notices"
+
 echo "failures=$failures"
 [ "$failures" -eq 0 ]

@@ -1,5 +1,5 @@
 // A helper of the input test: asks the running drawer (its test build) for its state and geometry.
-//   caskel_probe state | wait TOKEN... [ms=N] | geometry | addtab CATEGORY COUNT
+//   caskel_probe state | wait TOKEN... [ms=N] | geometry | post MESSAGE LPARAM | addtab CATEGORY COUNT
 #include <windows.h>
 
 #include <cstdio>
@@ -90,6 +90,10 @@ int wmain(int argc, wchar_t** argv) {
       std::printf("title %ld %ld\n", r.left + static_cast<short>(LOWORD(title)), r.top + static_cast<short>(HIWORD(title)));
     }
     return 0;
+  }
+  if (cmd == L"post" && argc > 3) {  // post MESSAGE LPARAM (both decimal)
+    HWND w = Drawer();
+    return w && PostMessageW(w, static_cast<UINT>(_wtoi(argv[2])), 0, static_cast<LPARAM>(_wtoi64(argv[3]))) ? 0 : 1;
   }
   if (cmd == L"addtab" && argc > 3) {
     DWORD_PTR n = 0;
