@@ -72,7 +72,7 @@ void OnHoverTipTimer(HWND window) {
     t.peekRow = -1;
   }
   int r = HoverState.hoveredRow;
-  bool cut = r >= 0 && r < static_cast<int>(RowNameTruncated.size()) && RowNameTruncated[static_cast<size_t>(r)];
+  bool cut = r >= 0 && r < static_cast<int>(RowTipFlags.size()) && RowTipFlags[static_cast<size_t>(r)];
   if (PanelAnimation.DrawerReveal > 0.5 && cut && !MenuOpen && !FilesDraggedOver && r != t.listRow) {
     std::wstring text = ListRowTipText(r);
     if (!text.empty()) ShowTooltip(text);

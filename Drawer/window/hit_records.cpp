@@ -7,4 +7,7 @@ LayoutRect QuickViewRect;
 LayoutRect TitleRect;
 std::vector<LayoutRect> HistoryDropdownRects;
 LayoutRect CaretRect;
-std::vector<uint8_t> RowNameTruncated;
+std::vector<uint8_t> RowTipFlags;
+std::vector<float> QueryCaretX;
+int32_t QueryFirstVisible = 0;
+std::vector<float> RenameCaretX;

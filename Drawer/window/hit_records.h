@@ -31,8 +31,12 @@ extern std::vector<BreadcrumbHit> BreadcrumbHits;
 extern RowNameSpanTable RowNameSpans;
 extern LayoutRect QuickViewRect;  // empty when the pill is not drawn
 
-// Written by the body painter for the pointer handlers, the IME and the tooltip.
-extern LayoutRect TitleRect;                      // click-to-rename area; empty when no title is drawn
-extern std::vector<LayoutRect> HistoryDropdownRects;  // one per drawn query-history entry
-extern LayoutRect CaretRect;                      // the caret of the field being edited
-extern std::vector<uint8_t> RowNameTruncated;     // per display row: the drawn name was cut
+// Written by the body painter for the hit tests, the tooltip and the text fields.
+extern LayoutRect TitleRect;                         // the click-to-rename area
+extern std::vector<LayoutRect> HistoryDropdownRects;  // one per drawn history entry, newest first
+extern LayoutRect CaretRect;                         // the caret of the field being edited, for the IME
+extern std::vector<uint8_t> RowTipFlags;             // per display row: offer the full text as a tooltip
+// Caret x tables (client x of each character boundary) of the two text fields.
+extern std::vector<float> QueryCaretX;  // from QueryFirstVisible on
+extern int32_t QueryFirstVisible;
+extern std::vector<float> RenameCaretX;

@@ -1,8 +1,6 @@
 // Pointer and focus state of the drawer window that the painter and the hit tests read.
 #pragma once
 #include <cstdint>
-#include <string>
-#include <vector>
 
 struct HoverRecord {
   int32_t hoveredTab = -1;  // -1 none, -2 the "+" button
@@ -48,11 +46,9 @@ extern bool MenuOpen;             // a popup menu is being tracked
 extern bool SearchFocus;          // the search box has the keyboard
 extern bool HistoryDropdownOpen;  // the query history list is open
 
-// The two in-panel text fields. A caret x table is valid only with length + 1 entries.
-extern int32_t QueryCaret, QueryAnchor;  // search box; anchor -1 no selection
-extern std::vector<float> QueryCaretX;   // x of each boundary from the first visible character on
-extern int32_t QueryFirstVisible;
-extern bool RenameMode;  // the open drawer's tab name is edited in place
+// The text fields' editing state that the painter draws.
+#include <string>
+extern bool RenameMode;
 extern std::wstring RenameText;
 extern int32_t RenameCaret, RenameAnchor;
-extern std::vector<float> RenameCaretX;
+extern int32_t QueryCaret, QueryAnchor;  // the search box

@@ -54,7 +54,7 @@ void StartHoverTimer() {
 }
 
 bool RowNameCut(int row) {
-  return row >= 0 && row < static_cast<int>(RowNameTruncated.size()) && RowNameTruncated[static_cast<size_t>(row)];
+  return row >= 0 && row < static_cast<int>(RowTipFlags.size()) && RowTipFlags[static_cast<size_t>(row)];
 }
 
 }  // namespace

@@ -15,7 +15,9 @@ struct Step {
 };
 
 TEST(EditField, KeysAndCharacters) {
-  const wchar_t kFace[] = L"a\U0001F600b";  // a, a surrogate pair, b
+  // a, U+1F600 as its surrogate pair, b (UTF-16 units in both builds)
+  const wchar_t kFace[] = {L'a', 0xD83D, 0xDE00, L'b', 0};
+  const wchar_t kFaceX[] = {L'a', L'x', 0xD83D, 0xDE00, L'b', 0};
   Step steps[] = {
       {L"abc", 3, -1, kKeyLeft, false, true, L"abc", 2, 3, 1},
       {L"abc", 2, 3, 'X', true, false, L"abX", 3, -1, 2},  // typing replaces the selection
@@ -40,7 +42,7 @@ TEST(EditField, KeysAndCharacters) {
       {kFace, 1, -1, kKeyDelete, false, false, L"ab", 1, -1, 2},
       {kFace, 1, -1, kKeyRight, false, false, kFace, 3, -1, 1},
       {kFace, 3, -1, kKeyLeft, false, true, kFace, 1, 3, 1},
-      {kFace, 2, -1, 'x', true, false, L"ax\U0001F600b", 2, -1, 2},  // a caret inside the pair snaps before it
+      {kFace, 2, -1, 'x', true, false, kFaceX, 2, -1, 2},  // a caret inside the pair snaps before it
   };
   for (const Step& s : steps) {
     std::wstring text = s.text;
@@ -58,7 +60,8 @@ TEST(EditField, SupplementaryCharacterTypedAsTwoUnits) {
   int caret = 1, anchor = -1;
   EditFieldApply(text, caret, anchor, 0xD83D, true, false);
   EditFieldApply(text, caret, anchor, 0xDE00, true, false);
-  EXPECT_EQ(text, L"a\U0001F600b");
+  const wchar_t want[] = {L'a', 0xD83D, 0xDE00, L'b', 0};
+  EXPECT_EQ(text, want);
   EXPECT_EQ(caret, 3);
 }
 
@@ -72,8 +75,9 @@ TEST(CaretFromX, NearestBoundaryLowerOnTies) {
   EXPECT_EQ(CaretFromX({10, 20}, 0, L"abc", 10), 3);  // stale table: the end
   EXPECT_EQ(CaretFromX(xs, 4, L"abc", 10), 3);        // first visible beyond the text
   std::vector<float> pair = {0, 10, 20, 30};          // a, high, low: the inner boundary is skipped
-  EXPECT_EQ(CaretFromX(pair, 0, L"a\U0001F600", 21), 3);
-  EXPECT_EQ(CaretFromX(pair, 0, L"a\U0001F600", 19), 1);
+  const wchar_t face[] = {L'a', 0xD83D, 0xDE00, 0};
+  EXPECT_EQ(CaretFromX(pair, 0, face, 21), 3);
+  EXPECT_EQ(CaretFromX(pair, 0, face, 19), 1);
 }
 
 }  // namespace
