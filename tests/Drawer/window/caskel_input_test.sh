@@ -34,7 +34,13 @@ names() { iconv -f UTF-16LE -t UTF-8 "$ini" 2>/dev/null | tr -d '\r' | sed -n 's
 
 wine 'T:\testbin\Caskel.exe' </dev/null >/dev/null 2>&1 &
 caskel=$!
-trap 'kill $caskel 2>/dev/null' EXIT
+# The drawer goes, and so does its file: later tests of the prefix start from the Inbox alone.
+finish() {
+  wine 'T:\caskel_probe.exe' close </dev/null >/dev/null 2>&1 || kill $caskel 2>/dev/null
+  wait $caskel 2>/dev/null
+  rm -f "$ini"
+}
+trap finish EXIT
 for _ in $(seq 1 200); do probe state | grep -q 'tabs=4' && break; sleep 0.1; done
 expect "started" tab=-1 strip=out tabs=4
 

@@ -1,5 +1,5 @@
 // A helper of the input test: asks the running drawer (its test build) for its state and geometry.
-//   caskel_probe state | wait TOKEN... [ms=N] | geometry | post MESSAGE LPARAM | addtab CATEGORY COUNT
+//   caskel_probe state | wait TOKEN... [ms=N] | geometry | post MESSAGE LPARAM | close | addtab CATEGORY COUNT
 #include <windows.h>
 
 #include <cstdio>
@@ -90,6 +90,17 @@ int wmain(int argc, wchar_t** argv) {
       std::printf("title %ld %ld\n", r.left + static_cast<short>(LOWORD(title)), r.top + static_cast<short>(HIWORD(title)));
     }
     return 0;
+  }
+  if (cmd == L"close") {  // closes the drawer window and waits for its process to end
+    HWND w = Drawer();
+    if (!w) return 0;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    DWORD rc = process ? WaitForSingleObject(process, 10000) : WAIT_FAILED;
+    if (process) CloseHandle(process);
+    return rc == WAIT_OBJECT_0 ? 0 : 1;
   }
   if (cmd == L"post" && argc > 3) {  // post MESSAGE LPARAM (both decimal)
     HWND w = Drawer();
