@@ -27,5 +27,8 @@ bench/name_matching.sh
 echo "== panel frame time against the 16 ms animation tick"
 win 'T:\bench\render_panel_bench.exe'
 
+echo "== drawer open animation (strip reveal and drawer open) on its 16 ms timer"
+win 'T:\bench\panel_animation_bench.exe'
+
 echo "== Lumvex (figure = time / 150 ms auto-hide tick)"
 win 'T:\bench\lumvex_bench.exe'

@@ -23,6 +23,7 @@
 #include "Drawer/window/drawing_kit.h"
 #include "Drawer/window/icon_cache.h"
 #include "Drawer/window/panel_window.h"
+#include "Drawer/window/posted_records.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     DispatchMessageW(&msg);
   }
   RevokeDragDrop(MainWindow);
+  FreeAllPostedRecords();
   Gdiplus::GdiplusShutdown(gdiplusToken);
   OleUninitialize();
   return 0;

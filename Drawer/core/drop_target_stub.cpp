@@ -2,3 +2,7 @@
 
 // Stand-in until drag and drop lands.
 IDropTarget* DrawerDropTarget() { return nullptr; }
+
+bool FilesDraggedOver = false;
+bool DragOutActive = false;
+void DragOutSelection() {}

@@ -1,4 +1,6 @@
 #include "Drawer/core/history.h"
 
-// Stand-in until the histories land.
+// Stand-ins until the histories land.
 void RefreshQuickViewFolder() {}
+void TrackForegroundFolder() {}
+void PushBrowseHistory(const std::wstring&) {}

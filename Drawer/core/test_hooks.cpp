@@ -7,6 +7,8 @@
 #include "Drawer/core/drawers_ini.h"
 #include "Drawer/core/file_types.h"
 #include "Drawer/core/panel_animation.h"
+#include "Drawer/window/hit_records.h"
+#include "Drawer/window/input_state.h"
 #include "Drawer/window/panel_window.h"
 #include "tests/Drawer/test_hook_ids.h"
 
@@ -51,6 +53,20 @@ void SetReveal(WPARAM strip, LPARAM drawer) {
   RenderPanel();
 }
 
+LRESULT PackedPanelState() {
+  const PanelAnimationRecord& a = PanelAnimation;
+  LRESULT v = static_cast<LRESULT>((CurrentTab + 1) & 0xFF);
+  if (a.AnimationTimerOn) v |= 1 << 8;
+  if (a.StripReveal >= 1) v |= 1 << 9;
+  if (a.DrawerReveal >= 1) v |= 1 << 10;
+  if (MenuOpen) v |= 1 << 11;
+  if (RenameMode) v |= 1 << 12;
+  if (a.StripReveal <= 0) v |= 1 << 13;
+  if (a.DrawerReveal <= 0) v |= 1 << 14;
+  v |= static_cast<LRESULT>(DrawerTabs.size() & 0xFF) << 16;
+  return v;
+}
+
 }  // namespace
 
 // The test build's answers to messages that the tests post.
@@ -80,6 +96,17 @@ bool HandleTestHook(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
     case kTestHookSetReveal:
       SetReveal(wParam, lParam);
       *result = 0;
+      return true;
+    case kTestHookPanelState:
+      *result = PackedPanelState();
+      return true;
+    case kTestHookTabTop:
+      *result = TabTop(static_cast<int>(wParam));
+      return true;
+    case kTestHookTitlePoint:
+      *result = TitleRect.IsEmpty() ? 0
+                                    : MAKELPARAM((TitleRect.left + TitleRect.right) / 2,
+                                                 (TitleRect.top + TitleRect.bottom) / 2);
       return true;
     default:
       return false;

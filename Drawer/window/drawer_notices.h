@@ -1,10 +1,26 @@
 // What the drawer window does when a thread's notice arrives.
 #pragma once
+#include <windows.h>
+
 #include <cstdint>
 
 // Tick count of the last folder-change notice that was acted on (0 at start).
 extern uint32_t DirChangeTick;
 
+struct IndexProgressRecord {
+  uint64_t done = 0, total = 0;
+  uint32_t tick = 0;  // last progress or batch notice
+};
+extern IndexProgressRecord IndexProgress;
+extern uint32_t BatchRepaintTick;
+
 // WM_APP_DIR_CHANGED: drops a notice within 300 ms of the last handled one; otherwise empties the
 // last-write cache, rescans and repaints.
 void OnDirChanged();
+void OnForegroundChanged();
+// The heap records in lParam are adopted only when this window issued them; other values are ignored.
+void OnPreviewReady(WPARAM requestId, LPARAM record);
+void OnIndexDone();
+void OnExtractBatch(HWND window, LPARAM record);
+void OnExtractDone(WPARAM failures, LPARAM record);
+void OnIndexProgress(WPARAM done, LPARAM total);

@@ -1,5 +1,28 @@
-// The drawer's tooltip window and its hover delay.
+// The drawer's tooltip window (class "CaskelTip") and its hover delay.
 #pragma once
+#include <windows.h>
 
+#include <cstdint>
+#include <string>
+
+const unsigned TIMER_HOVER_TIP = 5;  // 140 ms hover delay
+
+struct TooltipRecord {
+  HWND window = nullptr;  // created on first use, never destroyed
+  HFONT font = nullptr;
+  std::wstring text;
+  bool wrapped = false;
+  int32_t listRow = -1;
+  bool peekRowPending = false;
+  int32_t peekRow = -1;
+  int32_t peekButton = -1;
+  bool hintMode = false;
+};
+extern TooltipRecord TooltipState;
+
+// Shows the text near the pointer; nothing without MainWindow or with an empty text.
+void ShowTooltip(const std::wstring& text);
+void HideTooltip();
 // Starts, keeps or kills the hover delay; called after every paint.
 void UpdateHoverIntentTimer();
+LRESULT CALLBACK TooltipWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

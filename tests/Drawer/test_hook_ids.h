@@ -10,3 +10,10 @@ const UINT kTestHookSaveDrawers = WM_APP + 93;  // SaveDrawersIni; returns 1 whe
 // Panel painter hooks.
 const UINT kTestHookAddTab = WM_APP + 120;     // wParam category (-1..7), lParam item count; adds a tab and repaints
 const UINT kTestHookSetReveal = WM_APP + 121;  // wParam strip %, lParam drawer %; sets reveals and targets, repaints
+
+// Input hooks: what the pointer and keyboard changed.
+// Packed panel state: bits 0-7 CurrentTab + 1, 8 animation timer on, 9 strip at 1, 10 drawer at 1,
+// 11 a menu is open, 12 renaming, 13 strip at 0, 14 drawer at 0, 16-23 tab count.
+const UINT kTestHookPanelState = WM_APP + 130;
+const UINT kTestHookTabTop = WM_APP + 131;      // wParam tab index; client y of its top
+const UINT kTestHookTitlePoint = WM_APP + 132;  // MAKELPARAM of the title's centre (client), 0 when none

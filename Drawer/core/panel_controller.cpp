@@ -1,0 +1,172 @@
+#include "Drawer/core/panel_controller.h"
+
+#include <windows.h>
+
+#include "common/usage.h"
+#include "Drawer/core/app_main.h"
+#include "Drawer/core/drawer_folders.h"
+#include "Drawer/core/drawer_state.h"
+#include "Drawer/core/drawers_ini.h"
+#include "Drawer/core/file_types.h"
+#include "Drawer/core/panel_tick.h"
+#include "Drawer/core/text_helpers.h"
+#include "Drawer/preview/peek_popup.h"
+#include "Drawer/search/content_search.h"
+#include "Drawer/search/search_modes.h"
+#include "Drawer/window/input_state.h"
+#include "Drawer/window/panel_window.h"
+#include "Drawer/window/tooltip.h"
+
+namespace {
+
+bool ValidTab(int i) { return i >= 0 && i < static_cast<int>(DrawerTabs.size()); }
+
+int WindowHeight() {
+  RECT r = {};
+  if (MainWindow) GetWindowRect(MainWindow, &r);
+  return r.bottom - r.top;
+}
+
+void StartAnimationTimer() {
+  if (PanelAnimation.AnimationTimerOn || !MainWindow) return;
+  if (SetTimer(MainWindow, TIMER_ANIMATE, 16, nullptr)) PanelAnimation.AnimationTimerOn = true;
+}
+
+void StopAnimationTimer() {
+  if (!PanelAnimation.AnimationTimerOn) return;
+  if (MainWindow) KillTimer(MainWindow, TIMER_ANIMATE);
+  PanelAnimation.AnimationTimerOn = false;
+}
+
+void EndRename() {
+  RenameMode = false;
+  RenameAnchor = -1;
+}
+
+}  // namespace
+
+void AnimateTick() {
+  TickInputs in;
+  in.tabValid = ValidTab(CurrentTab);
+  if (in.tabValid) {
+    int H = WindowHeight();
+    in.tabTop = TabTop(CurrentTab);
+    in.desiredHeight = DesiredPanelHeight(CurrentTab);
+    in.maxHeight = PanelMaxHeight(H, CurrentTab);
+  }
+  TickOutcome outcome = AnimateStep(PanelAnimation, in);
+  RenderPanel();
+  if (outcome == kTickMoving) {
+    StartAnimationTimer();
+    return;
+  }
+  StopAnimationTimer();
+  if (outcome == kTickRestClosed) {
+    CurrentTab = -1;
+    if (MainWindow) PlacePanelWindow();
+  }
+}
+
+void OpenDrawer(int index) {
+  if (!ValidTab(index)) return;
+  if (index != CurrentTab) {
+    double reveal = PanelAnimation.DrawerReveal;
+    CurrentTab = index;
+    CurrentRow = -1;
+    HoverState.hoveredRow = -1;
+    RescanDrawer();
+    QuickFilter = 0;
+    ClearSearchQuery();
+    EndRename();
+    ScrollRow = 0;
+    if (reveal <= 0.05) {
+      PanelAnimation.PanelTop = TabTop(index);
+      PanelAnimation.PanelHeight = PanelHeightFor(WindowHeight(), index);
+    }
+    if (MainWindow) PlacePanelWindow();
+    RenderPanel();
+  }
+  PanelAnimation.StripTarget = 1;
+  PanelAnimation.DrawerTarget = 1;
+  AnimateTick();
+}
+
+int CloseDrawer() {
+  if (SearchMode != 0 || !QueryText.empty()) return 0;
+  PanelAnimation.StripTarget = 0;
+  PanelAnimation.DrawerTarget = 0;
+  CurrentRow = -1;
+  HoverState.hoveredRow = -1;
+  HoverState.hoveredTab = -1;
+  ClearPeekHover();
+  ScrollRow = 0;
+  PanelAnimation.SessionMaxHeight = 0;
+  ClearSearchQuery();
+  BrowsePath.clear();
+  EndRename();
+  DisplayRows.clear();
+  BrowseListing.clear();
+  BrowseBackStack.clear();
+  SearchScope.clear();
+  SearchMode = 0;
+  RowSelected.clear();
+  SelectionAnchor = -1;
+  HideTooltip();
+  AnimateTick();
+  return 1;
+}
+
+int EnsureCategoryDrawer(int category) {
+  for (size_t i = 0; i < DrawerTabs.size(); ++i) {
+    if (DrawerTabs[i].category == category) return static_cast<int>(i);
+  }
+  if (category < 0 || category >= kCategoryCount) return -1;
+  DrawerTab tab;
+  tab.name = CategoryNames[category];
+  tab.accent = DefaultAccent(DrawerTabs.size());
+  tab.category = category;
+  DrawerTabs.push_back(tab);
+  int index = static_cast<int>(DrawerTabs.size()) - 1;
+  SaveDrawersIni();
+  if (MainWindow) PlacePanelWindow();
+  PanelAnimation.StripTarget = 1;
+  PanelAnimation.DrawerTarget = 1;
+  OpenDrawer(index);
+  AnimateTick();
+  return index;
+}
+
+void SetDrawerRoot(const std::wstring& folder) {
+  if (folder != DrawerRoot) AddUsage(UsageDrawer, 1);
+  DrawerRoot = folder;
+  SaveDrawersIni();
+  StartFolderWatch();
+  ResetPeek();
+  RescanDrawer();
+  if (MainWindow) PlacePanelWindow();
+  RenderPanel();
+}
+
+void CommitDrawerRename() {
+  if (!RenameMode) return;
+  EndRename();
+  if (!ValidTab(CurrentTab)) return;
+  std::wstring name = TrimWhitespace(RenameText);
+  if (name.empty() || name == DrawerTabs[CurrentTab].name) return;
+  DrawerTabs[CurrentTab].name = name;
+  SaveDrawersIni();
+}
+
+void ClearSearchQuery() {
+  if (!QueryText.empty() && QueryText != LastQuery) {
+    LastQuery = QueryText;
+    SaveDrawersIni();
+  }
+  SearchFocus = false;
+  QueryText.clear();
+  HistoryDropdownOpen = false;
+  QueryCaret = 0;
+  QueryAnchor = -1;
+  PendingFilter = false;
+  CancelContentSearch();
+}

@@ -1,0 +1,99 @@
+#include "Drawer/window/drawer_timers.h"
+
+#include <string>
+
+#include "common/ui_strings.h"
+#include "Drawer/core/browse.h"
+#include "Drawer/core/drawer_folders.h"
+#include "Drawer/core/drawer_state.h"
+#include "Drawer/core/drop_target.h"
+#include "Drawer/core/locations.h"
+#include "Drawer/core/panel_animation.h"
+#include "Drawer/core/panel_controller.h"
+#include "Drawer/preview/peek_popup.h"
+#include "Drawer/window/hit_records.h"
+#include "Drawer/window/input_state.h"
+#include "Drawer/window/menus.h"
+#include "Drawer/window/panel_window.h"
+#include "Drawer/window/search_hint.h"
+#include "Drawer/window/tooltip.h"
+
+namespace {
+
+void OnRefreshTimer(HWND window) {
+  KillTimer(window, TIMER_REFRESH);
+  if (!BrowsePath.empty()) {
+    RefreshBrowse();
+    return;
+  }
+  ClearLastWriteCache();
+  RescanDrawer();
+  RepositionPanel();
+  AnimateTick();
+}
+
+std::wstring ListRowTipText(int r) {
+  if (!BrowsePath.empty()) {
+    if (r >= static_cast<int>(DisplayRows.size())) return L"";
+    const std::wstring& row = DisplayRows[static_cast<size_t>(r)];
+    return SearchMode == 0 ? LocationDisplayName(row) : row;
+  }
+  if (CurrentTab < 0 || CurrentTab >= static_cast<int>(DrawerTabs.size()) || r >= static_cast<int>(ViewIndex.size())) {
+    return L"";
+  }
+  const std::vector<DrawerItem>& items = DrawerTabs[static_cast<size_t>(CurrentTab)].items;
+  int32_t k = ViewIndex[static_cast<size_t>(r)];
+  return k >= 0 && k < static_cast<int32_t>(items.size()) ? items[static_cast<size_t>(k)].name : L"";
+}
+
+void OnHoverTipTimer(HWND window) {
+  KillTimer(window, TIMER_HOVER_TIP);
+  TooltipRecord& t = TooltipState;
+  if (t.hintMode) {
+    std::wstring hint = SearchHintText();
+    if (hint.empty()) {
+      HideTooltip();
+    } else {
+      ShowTooltip(hint);
+    }
+    return;
+  }
+  if (t.peekButton == 0 || t.peekButton == 1) {
+    ShowTooltip(Localize(t.peekButton == 0 ? L"设为桌面抽屉目录" : L"用资源管理器浏览"));
+    return;
+  }
+  if (t.peekRowPending) {
+    std::wstring name = PeekEntryPath(t.peekRow).empty() ? L"" : LocationDisplayName(PeekEntryPath(t.peekRow));
+    if (!name.empty()) {
+      ShowTooltip(name);
+      return;
+    }
+    t.peekRowPending = false;
+    t.peekRow = -1;
+  }
+  int r = HoverState.hoveredRow;
+  bool cut = r >= 0 && r < static_cast<int>(RowTipFlags.size()) && RowTipFlags[static_cast<size_t>(r)];
+  if (PanelAnimation.DrawerReveal > 0.5 && cut && !MenuOpen && !FilesDraggedOver && r != t.listRow) {
+    std::wstring text = ListRowTipText(r);
+    if (!text.empty()) ShowTooltip(text);
+    t.listRow = r;
+  }
+}
+
+}  // namespace
+
+void OnTimer(HWND window, WPARAM id) {
+  switch (id) {
+    case TIMER_ANIMATE:
+      AnimateTick();
+      break;
+    case TIMER_REFRESH:
+      OnRefreshTimer(window);
+      break;
+    case TIMER_HOVER_TIP:
+      OnHoverTipTimer(window);
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,13 @@
+// Pointer input of the drawer window: moves, presses, releases, double clicks, the wheel and leaving.
+#pragma once
+#include <windows.h>
+
+void OnMouseMove(HWND window, int x, int y);
+void OnLButtonDown(HWND window, int x, int y);
+void OnLButtonUp(HWND window, int x, int y);
+void OnLButtonDblClk(HWND window, int x, int y);
+void OnMouseWheel(HWND window, WPARAM wParam, LPARAM lParam);
+void OnMouseLeave(HWND window);
+
+// The drag threshold, 7 px at the panel's DPI.
+int DragThreshold();

@@ -1,0 +1,252 @@
+#include <windows.h>
+#include <shellapi.h>
+#include <shobjidl.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/dib.h"
+#include "common/ui_strings.h"
+#include "Drawer/core/drawer_log.h"
+#include "Drawer/core/drawer_state.h"
+#include "Drawer/core/locations.h"
+#include "Drawer/core/text_helpers.h"
+#include "Drawer/window/drawing_kit.h"
+#include "Drawer/window/menus.h"
+
+namespace {
+
+IContextMenu3* shownMenu3 = nullptr;
+IContextMenu2* shownMenu2 = nullptr;
+
+HBITMAP logoBitmap = nullptr;
+int logoDpi = 0;
+
+// The logo drawn four times larger and averaged down, so its edges are smooth.
+HBITMAP MenuLogoBitmap(HWND owner) {
+  int dpi = WindowDpiOf(owner);
+  if (logoBitmap && logoDpi == dpi) return logoBitmap;
+  int d = std::max(12, (16 * dpi + 48) / 96);
+  int big = 4 * d;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  void* bigBits = nullptr;
+  void* smallBits = nullptr;
+  HBITMAP large = CreateTopDownDib(screen, big, big, &bigBits);
+  HBITMAP small = CreateTopDownDib(screen, d, d, &smallBits);
+  ReleaseDC(nullptr, screen);
+  if (!dc || !large || !small) {
+    if (large) DeleteObject(large);
+    if (small) DeleteObject(small);
+    if (dc) DeleteDC(dc);
+    return logoBitmap;
+  }
+  HGDIOBJ old = SelectObject(dc, large);
+  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+  PaintDrawerLogo(dc, 0, 0, big);
+  SelectObject(dc, oldPen);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  GdiFlush();
+  auto* src = static_cast<uint32_t*>(bigBits);
+  for (int i = 0; i < big * big; ++i) {
+    if (src[i] & 0xFFFFFF) src[i] |= 0xFF000000;
+  }
+  auto* dst = static_cast<uint32_t*>(smallBits);
+  for (int y = 0; y < d; ++y) {
+    for (int x = 0; x < d; ++x) {
+      uint32_t sum[4] = {0, 0, 0, 0};
+      for (int dy = 0; dy < 4; ++dy) {
+        for (int dx = 0; dx < 4; ++dx) {
+          uint32_t p = src[(4 * y + dy) * big + 4 * x + dx];
+          for (int c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 0xFF;
+        }
+      }
+      uint32_t out = 0;
+      for (int c = 0; c < 4; ++c) out |= (sum[c] / 16) << (8 * c);
+      dst[y * d + x] = out;
+    }
+  }
+  DeleteObject(large);
+  logoBitmap = small;  // the old one is kept: a menu may still show it
+  logoDpi = dpi;
+  return logoBitmap;
+}
+
+bool DeleteWithFileOperation(const std::vector<std::wstring>& targets, HRESULT* result) {
+  IFileOperation* op = nullptr;
+  HRESULT hr = CoCreateInstance(CLSID_FileOperation, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&op));
+  if (FAILED(hr) || !op) {
+    *result = hr;
+    return false;
+  }
+  hr = op->SetOperationFlags(FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_NOERRORUI | FOF_WANTNUKEWARNING);
+  for (size_t i = 0; SUCCEEDED(hr) && i < targets.size(); ++i) {
+    IShellItem* item = nullptr;
+    hr = SHCreateItemFromParsingName(targets[i].c_str(), nullptr, IID_PPV_ARGS(&item));
+    if (SUCCEEDED(hr)) {
+      hr = op->DeleteItem(item, nullptr);
+      item->Release();
+    }
+  }
+  if (SUCCEEDED(hr)) hr = op->PerformOperations();
+  BOOL aborted = FALSE;
+  if (SUCCEEDED(hr) && SUCCEEDED(op->GetAnyOperationsAborted(&aborted)) && aborted) hr = E_ABORT;
+  op->Release();
+  *result = hr;
+  return hr != E_NOTIMPL;
+}
+
+// The file operation engine first; where it is not implemented, the older shell call.
+void DeleteToRecycleBin(HWND window, const std::vector<std::wstring>& targets) {
+  HRESULT hr = S_OK;
+  if (DeleteWithFileOperation(targets, &hr)) {
+    wchar_t line[80];
+    wsprintfW(line, L"delete hr=0x%08lX items=%u", static_cast<unsigned long>(hr), static_cast<unsigned>(targets.size()));
+    AppendLogLine(line);
+    return;
+  }
+  std::wstring from;
+  for (const std::wstring& t : targets) {
+    from += t;
+    from.push_back(L'\0');
+  }
+  from.push_back(L'\0');
+  SHFILEOPSTRUCTW op = {};
+  op.hwnd = window;
+  op.wFunc = FO_DELETE;
+  op.pFrom = from.c_str();
+  op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_NOERRORUI | FOF_WANTNUKEWARNING;
+  int rc = SHFileOperationW(&op);
+  wchar_t line[96];
+  wsprintfW(line, L"delete fallback rc=%d aborted=%d items=%u", rc, op.fAnyOperationsAborted ? 1 : 0,
+            static_cast<unsigned>(targets.size()));
+  AppendLogLine(line);
+}
+
+HMENU OwnCommandsSubmenu(const std::vector<MenuEntry>& own) {
+  HMENU sub = CreatePopupMenu();
+  for (const MenuEntry& e : own) {
+    if (e.flags & kMenuSeparator) {
+      AppendMenuW(sub, MF_SEPARATOR, 0, nullptr);
+    } else {
+      AppendMenuW(sub, MF_STRING, e.id, e.text.c_str());
+    }
+  }
+  return sub;
+}
+
+}  // namespace
+
+bool ForwardShellMenuMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (!shownMenu3 && !shownMenu2) return false;
+  if (message != WM_INITMENUPOPUP && message != WM_DRAWITEM && message != WM_MEASUREITEM &&
+      message != WM_MENUCHAR && message != WM_COMPAREITEM) {
+    return false;
+  }
+  if (shownMenu3) {
+    LRESULT r = 0;
+    if (SUCCEEDED(shownMenu3->HandleMenuMsg2(message, wParam, lParam, &r))) {
+      *result = r;
+      return true;
+    }
+  }
+  if (shownMenu2 && SUCCEEDED(shownMenu2->HandleMenuMsg(message, wParam, lParam))) {
+    *result = 0;
+    return true;
+  }
+  return false;
+}
+
+UINT ShowShellContextMenu(HWND window, const std::vector<std::wstring>& allTargets, const std::wstring& anchor) {
+  bool anchorIsDirectory = false;
+  DWORD attributes = anchor.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(anchor.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) anchorIsDirectory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  std::vector<MenuEntry> own;
+  if (!anchor.empty()) {
+    own = BuildOwnContextCommands(Localize, anchor, anchorIsDirectory, SearchMode != 0,
+                                  SearchMode != 0 && !ContainingFolderTarget(anchor).empty());
+  }
+  // The menu is bound to one folder: items of other folders would be taken as its children.
+  std::vector<std::wstring> targets = TargetsInFirstFolder(allTargets);
+  if (targets.empty()) return 0;
+  std::vector<PIDLIST_ABSOLUTE> pidls = PathsToPidls(targets);
+  if (pidls.empty()) return 0;
+  UINT result = 0;
+  IShellFolder* folder = nullptr;
+  IContextMenu* context = nullptr;
+  PIDLIST_ABSOLUTE parent = ILClone(pidls[0]);
+  if (parent) {
+    ILRemoveLastID(parent);
+    SHBindToObject(nullptr, parent, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&folder));
+    ILFree(parent);
+  }
+  if (folder) {
+    std::vector<PCUITEMID_CHILD> children;
+    for (PIDLIST_ABSOLUTE p : pidls) children.push_back(ILFindLastID(p));
+    folder->GetUIObjectOf(window, static_cast<UINT>(children.size()), children.data(), IID_IContextMenu, nullptr,
+                          reinterpret_cast<void**>(&context));
+  }
+  if (context) {
+    HMENU menu = CreatePopupMenu();
+    HRESULT hr = context->QueryContextMenu(menu, 0, 1, 0x7FFF, CMF_EXPLORE);
+    if (FAILED(hr)) {
+      wchar_t line[80];
+      wsprintfW(line, L"ctxmenu fail hr=0x%08lX paths=%u", static_cast<unsigned long>(hr),
+                static_cast<unsigned>(allTargets.size()));
+      AppendLogLine(line);
+    } else {
+      if (!own.empty()) {
+        MENUITEMINFOW mi = {};
+        mi.cbSize = sizeof(mi);
+        mi.fMask = MIIM_STATE | MIIM_SUBMENU | MIIM_STRING | MIIM_BITMAP | MIIM_FTYPE;
+        mi.fType = MFT_STRING;
+        mi.hSubMenu = OwnCommandsSubmenu(own);
+        mi.dwTypeData = const_cast<wchar_t*>(kMakerName);
+        mi.hbmpItem = MenuLogoBitmap(window);
+        if (InsertMenuItemW(menu, 0, TRUE, &mi)) SetMenuDefaultItem(menu, 0, TRUE);
+        InsertMenuW(menu, 1, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+      }
+      context->QueryInterface(IID_IContextMenu3, reinterpret_cast<void**>(&shownMenu3));
+      context->QueryInterface(IID_IContextMenu2, reinterpret_cast<void**>(&shownMenu2));
+      UINT cmd = TrackMenu(window, menu);
+      if (shownMenu3) shownMenu3->Release();
+      if (shownMenu2) shownMenu2->Release();
+      shownMenu3 = nullptr;
+      shownMenu2 = nullptr;
+      if (cmd > 0x7FFF) {
+        result = cmd;
+      } else if (cmd >= 1) {
+        wchar_t verb[64] = {};
+        if (FAILED(context->GetCommandString(cmd - 1, GCS_VERBW, nullptr, reinterpret_cast<char*>(verb), 64))) {
+          verb[0] = 0;
+        }
+        if (WideCompareNoCase(verb, L"delete") == 0) {
+          DeleteToRecycleBin(window, targets);
+        } else {
+          CMINVOKECOMMANDINFOEX info = {};
+          info.cbSize = sizeof(info);
+          info.fMask = CMIC_MASK_UNICODE;
+          info.hwnd = window;
+          info.lpVerb = MAKEINTRESOURCEA(cmd - 1);
+          info.lpVerbW = MAKEINTRESOURCEW(cmd - 1);
+          info.nShow = SW_SHOWNORMAL;
+          hr = context->InvokeCommand(reinterpret_cast<CMINVOKECOMMANDINFO*>(&info));
+          if (FAILED(hr)) {
+            wchar_t line[160];
+            wsprintfW(line, L"invoke fail hr=0x%08lX id=%d verb=%s", static_cast<unsigned long>(hr),
+                      static_cast<int>(cmd), verb);
+            AppendLogLine(line);
+          }
+        }
+        SetTimer(window, TIMER_REFRESH, 420, nullptr);
+      }
+    }
+    DestroyMenu(menu);
+    context->Release();
+  }
+  if (folder) folder->Release();
+  for (PIDLIST_ABSOLUTE p : pidls) ILFree(p);
+  return result;
+}

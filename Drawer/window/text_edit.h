@@ -1,0 +1,20 @@
+// The editing model of the panel's text fields: one key or character applied to a text, its caret and
+// its selection anchor, and the caret nearest to a pointer x. Edits move by whole characters, so a
+// surrogate pair is never split.
+#pragma once
+#include <string>
+#include <vector>
+
+enum EditResult { kEditNone = 0, kEditMoved = 1, kEditChanged = 2 };
+
+// Virtual-key codes the model knows (isCharacter false).
+const unsigned kKeyEnd = 0x23, kKeyHome = 0x24, kKeyLeft = 0x25, kKeyRight = 0x27, kKeyDelete = 0x2E;
+const wchar_t kCharBackspace = 8;
+const wchar_t kCharDeleteWord = 0x7F;  // what Ctrl+Backspace types
+
+// anchor -1 means no selection. Returns an EditResult.
+int EditFieldApply(std::wstring& text, int& caret, int& anchor, unsigned code, bool isCharacter, bool shift);
+
+// The boundary index nearest to x among first..length (lower index on a tie); the length when the
+// table does not have length + 1 entries or first lies beyond the length. Never inside a surrogate pair.
+int CaretFromX(const std::vector<float>& xs, int first, const std::wstring& text, float x);

@@ -1,0 +1,107 @@
+// The full open animation of the drawer window (strip reveal, then drawer 0 opening) driven by its
+// own 16 ms timer through the real window procedure, at 96 and 192 dpi: frames presented, the worst
+// frame and the whole run against the tick.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "common/gdiplus_include.h"
+#include "Drawer/core/app_main.h"
+#include "Drawer/core/drawer_state.h"
+#include "Drawer/core/file_types.h"
+#include "Drawer/core/panel_animation.h"
+#include "Drawer/core/panel_controller.h"
+#include "Drawer/window/drawer_wndproc.h"
+#include "Drawer/window/panel_window.h"
+
+namespace {
+
+double Now() {
+  LARGE_INTEGER f, c;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&c);
+  return 1000.0 * static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+struct Run {
+  int frames = 0;
+  double worst = 0, total = 0;
+};
+
+// Dispatches messages until the animation timer stops; each timer message presents one frame.
+Run Animate(void (*start)()) {
+  Run run;
+  double begin = Now();
+  double t0 = Now();
+  start();
+  run.frames = 1;
+  run.worst = Now() - t0;
+  MSG msg;
+  while (PanelAnimation.AnimationTimerOn && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    bool frame = msg.message == WM_TIMER && msg.wParam == TIMER_ANIMATE;
+    double a = Now();
+    DispatchMessageW(&msg);
+    if (frame) {
+      ++run.frames;
+      double d = Now() - a;
+      if (d > run.worst) run.worst = d;
+    }
+  }
+  run.total = Now() - begin;
+  return run;
+}
+
+void Reveal() {
+  PanelAnimation.StripTarget = 1;
+  AnimateTick();
+}
+
+void Open() { OpenDrawer(0); }
+
+void Reset() {
+  PanelAnimation = PanelAnimationRecord();
+  CurrentTab = -1;
+  PanelPlacement = PanelPlacementRecord();
+  PlacePanelWindow();
+}
+
+void Print(const char* what, int dpi, const Run& r, int ideal) {
+  printf("%s at %d dpi: %d frames (%d ticks ideal), worst frame %.2f ms = %.3f of the 16 ms tick, "
+         "run %.0f ms = %.2f of %d ms\n",
+         what, dpi, r.frames, ideal, r.worst, r.worst / 16.0, r.total, r.total / (ideal * 16.0), ideal * 16);
+}
+
+}  // namespace
+
+int wmain() {
+  Gdiplus::GdiplusStartupInput input;
+  ULONG_PTR token = 0;
+  Gdiplus::GdiplusStartup(&token, &input, nullptr);
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = DrawerWndProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"CaskelAnimationBench";
+  RegisterClassW(&wc);
+  AppInstance = wc.hInstance;
+  MainWindow = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_LAYERED | WS_EX_NOACTIVATE, wc.lpszClassName,
+                               L"bench", WS_POPUP, 0, 0, 40, 200, nullptr, nullptr, wc.hInstance, nullptr);
+  for (int i = 0; i < 8; ++i) {
+    DrawerTab tab;
+    tab.name = i == 0 ? L"Inbox" : CategoryNames[i - 1];
+    tab.category = i - 1;
+    tab.accent = DefaultAccent(static_cast<size_t>(i));
+    DrawerTabs.push_back(tab);
+  }
+  ShowWindow(MainWindow, SW_SHOWNOACTIVATE);
+  for (int dpi : {96, 192}) {
+    ApplyDpiMetrics(dpi);
+    Reset();
+    Run reveal = Animate(Reveal);
+    Print("strip reveal", dpi, reveal, 7);
+    Run open = Animate(Open);
+    Print("drawer open", dpi, open, 15);
+  }
+  DestroyWindow(MainWindow);
+  Gdiplus::GdiplusShutdown(token);
+  return 0;
+}

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The drawer program (its test build) under Wine, driven with xdotool as a user would: the strip
+# reveals at the right edge, moving onto a tab opens its drawer until the animation rests, moving
+# away retracts it, a tab dragged below another is saved in its new place, a right click opens the
+# main menu and Escape closes it, a click on the title renames the drawer and Enter saves the name.
+#   caskel_input_test.sh BUILD_DIR [SHOT_DIR]   (SHOT_DIR: keep screenshots there)
+set -u
+build=$1
+shots=${2:-}
+env=${SUITE_TESTENV:-$build/testenv}
+# shellcheck disable=SC1091
+. "$env/env.sh"
+if [ -n "${LANG:-}" ] && [ -z "${LC_ALL:-}" ]; then export LC_ALL="$LANG"; fi
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+probe() { wine 'T:\caskel_probe.exe' "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+expect() {  # expect WHAT TOKEN... : waits for the state, then checks every token
+  local what=$1; shift
+  local got; got=$(probe wait "$@")
+  echo "$what: $got"
+  local t
+  for t in "$@"; do
+    case " $got " in *" $t "*) ;; *) fail "$what: wanted $t"; return;; esac
+  done
+}
+shot() { [ -n "$shots" ] && import -window root "$shots/$1.png" 2>/dev/null; }
+
+user=$(whoami)
+data="$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Caskel"
+ini="$data/drawers.ini"
+mkdir -p "$data"
+printf '\xef\xbb\xbf[General]\r\nCount=4\r\n[D0]\r\nName=Inbox\r\nCat=-1\r\n[D1]\r\nName=Docs\r\nCat=0\r\n[D2]\r\nName=Pics\r\nCat=1\r\n[D3]\r\nName=Zips\r\nCat=3\r\n' >"$ini"
+names() { iconv -f UTF-16LE -t UTF-8 "$ini" 2>/dev/null | tr -d '\r' | sed -n 's/^Name=//p' | tr '\n' ' '; }
+
+wine 'T:\testbin\Caskel.exe' </dev/null >/dev/null 2>&1 &
+caskel=$!
+# The drawer goes, and so does its file: later tests of the prefix start from the Inbox alone.
+finish() {
+  wine 'T:\caskel_probe.exe' close </dev/null >/dev/null 2>&1 || kill $caskel 2>/dev/null
+  wait $caskel 2>/dev/null
+  rm -f "$ini"
+}
+trap finish EXIT
+for _ in $(seq 1 200); do probe state | grep -q 'tabs=4' && break; sleep 0.1; done
+expect "started" tab=-1 strip=out tabs=4
+
+geo=$(probe geometry)
+read -r _ left top right bottom <<<"$(grep '^window' <<<"$geo")"
+tab() { grep "^tab$1 " <<<"$geo" | cut -d' ' -f2-; }
+mid_y=$(( (top + bottom) / 2 ))
+
+# The pointer on the edge handle reveals the strip.
+xdotool mousemove $((right - 11)) "$mid_y"
+sleep 0.2
+xdotool mousemove $((right - 10)) "$mid_y"
+expect "edge" strip=in timer=0
+shot revealed
+geo=$(probe geometry)
+
+# Onto tab 0: its drawer opens and the animation ends with the timer killed.
+read -r x y <<<"$(tab 0)"
+xdotool mousemove "$x" "$y"
+expect "tab 0" tab=0 strip=in drawer=in timer=0
+shot open
+
+# Away from the panel: it retracts and CurrentTab is -1 once closing ended.
+xdotool mousemove 100 100
+expect "away" tab=-1 strip=out drawer=out timer=0
+
+# Drag tab 0 below tab 2: the file is rewritten in the new order.
+xdotool mousemove $((right - 11)) "$mid_y"
+sleep 0.2
+xdotool mousemove $((right - 10)) "$mid_y"
+probe wait strip=in >/dev/null
+geo=$(probe geometry)
+read -r x0 y0 <<<"$(tab 0)"
+read -r x2 y2 <<<"$(tab 2)"
+xdotool mousemove "$x0" "$y0"
+probe wait tab=0 drawer=in timer=0 >/dev/null
+xdotool mousedown 1
+for step in 10 30 60 90 120 150 180 210; do
+  xdotool mousemove "$x0" $((y0 + step)); sleep 0.03
+done
+xdotool mousemove "$x2" $((y2 + 30))
+sleep 0.1
+xdotool mouseup 1
+for _ in $(seq 1 50); do [ "$(names)" = "Docs Pics Inbox Zips " ] && break; sleep 0.1; done
+[ "$(names)" = "Docs Pics Inbox Zips " ] || fail "drag: drawers.ini names are '$(names)'"
+expect "dragged" tab=2 tabs=4
+
+# A right click on the strip opens the main menu; Escape closes it.
+geo=$(probe geometry)
+read -r x y <<<"$(tab 1)"
+xdotool mousemove "$x" "$y"
+probe wait tab=1 drawer=in timer=0 >/dev/null
+xdotool click 3
+expect "right click" menu=1 menuwindow=1
+shot menu
+xdotool key Escape
+expect "escape" menu=0 menuwindow=0
+
+# A click on the open drawer's title renames it in place; Enter saves the new name.
+geo=$(probe geometry)
+read -r x y <<<"$(tab 1)"
+xdotool mousemove "$x" "$y"
+probe wait tab=1 drawer=in timer=0 >/dev/null
+geo=$(probe geometry)
+read -r tx ty <<<"$(grep '^title' <<<"$geo" | cut -d' ' -f2-)"
+if [ -z "${tx:-}" ]; then
+  fail "no title to click"
+else
+  xdotool mousemove "$tx" "$ty" click 1
+  expect "title click" rename=1
+  xdotool type --delay 30 "Notes"
+  shot rename
+  xdotool key Return
+  expect "enter" rename=0
+  for _ in $(seq 1 50); do [ "$(names)" = "Docs Notes Inbox Zips " ] && break; sleep 0.1; done
+  [ "$(names)" = "Docs Notes Inbox Zips " ] || fail "rename: drawers.ini names are '$(names)'"
+fi
+
+# Heap-record notices carrying values the window never issued (as any process could post them) are
+# ignored: the window stays and keeps answering. 0x8003 preview, 0x800D batch, 0x800E job done.
+for m in 32771 32781 32782; do probe post $m 123456789 || fail "post $m"; done
+expect "foreign records" tabs=4
+kill -0 $caskel 2>/dev/null || fail "the drawer ended after foreign notices"
+
+echo "failures=$failures"
+[ "$failures" -eq 0 ]

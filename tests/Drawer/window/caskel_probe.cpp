@@ -1,0 +1,116 @@
+// A helper of the input test: asks the running drawer (its test build) for its state and geometry.
+//   caskel_probe state | wait TOKEN... [ms=N] | geometry | post MESSAGE LPARAM | close | addtab CATEGORY COUNT
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+#include "tests/Drawer/test_hook_ids.h"
+
+namespace {
+
+HWND Drawer() { return FindWindowW(L"CASKEL", nullptr); }
+
+bool Ask(UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR* out) {
+  HWND w = Drawer();
+  return w && SendMessageTimeoutW(w, message, wParam, lParam, SMTO_BLOCK, 3000, out);
+}
+
+const char* Reveal(DWORD_PTR v, int inBit, int outBit) {
+  if (v & (1u << inBit)) return "in";
+  if (v & (1u << outBit)) return "out";
+  return "mid";
+}
+
+std::string State() {
+  DWORD_PTR v = 0;
+  if (!Ask(kTestHookPanelState, 0, 0, &v)) return "none";
+  HWND popup = FindWindowW(L"#32768", nullptr);
+  char line[200];
+  std::snprintf(line, sizeof line, "tab=%d timer=%d strip=%s drawer=%s menu=%d menuwindow=%d rename=%d tabs=%d",
+                static_cast<int>(v & 0xFF) - 1, (v >> 8) & 1 ? 1 : 0, Reveal(v, 9, 13), Reveal(v, 10, 14),
+                (v >> 11) & 1 ? 1 : 0, popup && IsWindowVisible(popup) ? 1 : 0, (v >> 12) & 1 ? 1 : 0,
+                static_cast<int>((v >> 16) & 0xFF));
+  return line;
+}
+
+// Every token (such as "timer=0") must appear as a whole field of the state line.
+bool Matches(const std::string& state, int argc, wchar_t** argv) {
+  std::string padded = " " + state + " ";
+  for (int i = 2; i < argc; ++i) {
+    if (std::wcsncmp(argv[i], L"ms=", 3) == 0) continue;
+    char token[64];
+    std::snprintf(token, sizeof token, " %ls ", argv[i]);
+    if (padded.find(token) == std::string::npos) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  std::wstring cmd = argc > 1 ? argv[1] : L"";
+  if (cmd == L"state") {
+    std::printf("%s\n", State().c_str());
+    return 0;
+  }
+  if (cmd == L"wait") {
+    DWORD ms = 10000;
+    for (int i = 2; i < argc; ++i) {
+      if (std::wcsncmp(argv[i], L"ms=", 3) == 0) ms = static_cast<DWORD>(_wtoi(argv[i] + 3));
+    }
+    DWORD begin = GetTickCount();
+    std::string s;
+    do {
+      s = State();
+      if (Matches(s, argc, argv)) {
+        std::printf("%s\n", s.c_str());
+        return 0;
+      }
+      Sleep(20);
+    } while (GetTickCount() - begin < ms);
+    std::printf("%s\n", s.c_str());
+    return 1;
+  }
+  if (cmd == L"geometry") {
+    HWND w = Drawer();
+    RECT r;
+    DWORD_PTR v = 0;
+    if (!w || !GetWindowRect(w, &r) || !Ask(kTestHookPanelState, 0, 0, &v)) return 1;
+    int tabs = static_cast<int>((v >> 16) & 0xFF);
+    std::printf("window %ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
+    for (int i = 0; i < tabs; ++i) {
+      DWORD_PTR top = 0;
+      Ask(kTestHookTabTop, static_cast<WPARAM>(i), 0, &top);
+      std::printf("tab%d %ld %ld\n", i, r.right - 22, r.top + static_cast<long>(top) + 44);
+    }
+    DWORD_PTR title = 0;
+    if (Ask(kTestHookTitlePoint, 0, 0, &title) && title) {
+      std::printf("title %ld %ld\n", r.left + static_cast<short>(LOWORD(title)), r.top + static_cast<short>(HIWORD(title)));
+    }
+    return 0;
+  }
+  if (cmd == L"close") {  // closes the drawer window and waits for its process to end
+    HWND w = Drawer();
+    if (!w) return 0;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    DWORD rc = process ? WaitForSingleObject(process, 10000) : WAIT_FAILED;
+    if (process) CloseHandle(process);
+    return rc == WAIT_OBJECT_0 ? 0 : 1;
+  }
+  if (cmd == L"post" && argc > 3) {  // post MESSAGE LPARAM (both decimal)
+    HWND w = Drawer();
+    return w && PostMessageW(w, static_cast<UINT>(_wtoi(argv[2])), 0, static_cast<LPARAM>(_wtoi64(argv[3]))) ? 0 : 1;
+  }
+  if (cmd == L"addtab" && argc > 3) {
+    DWORD_PTR n = 0;
+    Ask(kTestHookAddTab, static_cast<WPARAM>(_wtoi(argv[2])), _wtoi(argv[3]), &n);
+    std::printf("tabs %d\n", static_cast<int>(n));
+    return 0;
+  }
+  return 2;
+}

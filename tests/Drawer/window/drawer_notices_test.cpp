@@ -1,0 +1,101 @@
+// The window procedure's notices: heap records are adopted only when issued, and the foreground
+// hook's procedure posts its notice only for another window's foreground event.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "Drawer/core/app_main.h"
+#include "Drawer/core/drawer_messages.h"
+#include "Drawer/window/drawer_wndproc.h"
+#include "Drawer/window/input_state.h"
+#include "Drawer/window/panel_window.h"
+#include "Drawer/window/posted_records.h"
+
+namespace {
+
+int released = 0;
+void Release(void* p) {
+  ++released;
+  delete static_cast<int*>(p);
+}
+
+class DrawerNotices : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DrawerWndProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"DrawerNoticesTest";
+    RegisterClassW(&wc);
+    MainWindow = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_LAYERED | WS_EX_NOACTIVATE, wc.lpszClassName, L"", WS_POPUP,
+                                 0, 0, 40, 200, nullptr, nullptr, wc.hInstance, nullptr);
+    ApplyDpiMetrics(96);
+    released = 0;
+  }
+  void TearDown() override {
+    FreeAllPostedRecords();
+    DestroyWindow(MainWindow);
+    MainWindow = nullptr;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+  bool ForegroundNoticeQueued() {
+    MSG msg;
+    return PeekMessageW(&msg, MainWindow, WM_APP_FOREGROUND_CHANGED, WM_APP_FOREGROUND_CHANGED, PM_REMOVE) != FALSE;
+  }
+};
+
+TEST_F(DrawerNotices, RecordsAreAdoptedOnlyWhenIssued) {
+  int foreign = 0;
+  for (UINT message : {WM_APP_PREVIEW_READY, WM_APP_EXTRACT_BATCH, WM_APP_EXTRACT_DONE}) {
+    SendMessageW(MainWindow, message, 0, reinterpret_cast<LPARAM>(&foreign));  // would crash if freed
+    SendMessageW(MainWindow, message, 0, 0);
+  }
+  EXPECT_EQ(released, 0);
+
+  IssuePostedRecord(kRecordPreviewResult, new int(1), Release);  // no peek asked for it: stale
+  IssuePostedRecord(kRecordContentBatch, new int(2), Release);
+  int* job = new int(3);
+  IssuePostedRecord(kRecordContentJob, job, Release);
+  EXPECT_EQ(OutstandingPostedRecords(), 3);
+  // A record posted under another notice's kind stays outstanding.
+  SendMessageW(MainWindow, WM_APP_EXTRACT_BATCH, 0, reinterpret_cast<LPARAM>(job));
+  EXPECT_EQ(released, 0);
+  SendMessageW(MainWindow, WM_APP_EXTRACT_DONE, 4, reinterpret_cast<LPARAM>(job));
+  EXPECT_EQ(released, 1);
+  EXPECT_EQ(OutstandingPostedRecords(), 2);
+}
+
+TEST_F(DrawerNotices, BatchesQueuedBehindTheFirstAreTakenInOnePass) {
+  int* first = new int(1);
+  IssuePostedRecord(kRecordContentBatch, first, Release);
+  for (int i = 0; i < 5; ++i) {
+    int* more = new int(i);
+    IssuePostedRecord(kRecordContentBatch, more, Release);
+    PostMessageW(MainWindow, WM_APP_EXTRACT_BATCH, 0, reinterpret_cast<LPARAM>(more));
+  }
+  PostMessageW(MainWindow, WM_APP_EXTRACT_BATCH, 0, 987654);  // a stranger among them
+  SendMessageW(MainWindow, WM_APP_EXTRACT_BATCH, 0, reinterpret_cast<LPARAM>(first));
+  EXPECT_EQ(released, 6);
+  MSG msg;
+  EXPECT_FALSE(PeekMessageW(&msg, MainWindow, WM_APP_EXTRACT_BATCH, WM_APP_EXTRACT_BATCH, PM_NOREMOVE));
+}
+
+TEST_F(DrawerNotices, ForegroundEventsOfOtherWindowsPostTheNotice) {
+  HWND other = GetDesktopWindow();
+  OnForegroundEvent(nullptr, EVENT_SYSTEM_FOREGROUND, other, 0, 0, 0, 0);
+  EXPECT_TRUE(ForegroundNoticeQueued());
+  OnForegroundEvent(nullptr, EVENT_SYSTEM_MINIMIZESTART, other, 0, 0, 0, 0);
+  EXPECT_FALSE(ForegroundNoticeQueued());
+  OnForegroundEvent(nullptr, EVENT_SYSTEM_FOREGROUND, MainWindow, 0, 0, 0, 0);
+  EXPECT_FALSE(ForegroundNoticeQueued());
+  OnForegroundEvent(nullptr, EVENT_SYSTEM_FOREGROUND, nullptr, 0, 0, 0, 0);
+  EXPECT_FALSE(ForegroundNoticeQueued());
+  MenuOpen = true;
+  OnForegroundEvent(nullptr, EVENT_SYSTEM_FOREGROUND, other, 0, 0, 0, 0);
+  MenuOpen = false;
+  EXPECT_FALSE(ForegroundNoticeQueued());
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// The drawer's menus as data.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Drawer/core/drawer_types.h"
+#include "Drawer/window/menu_model.h"
+
+namespace {
+
+const wchar_t* Same(const wchar_t* text) { return text; }
+
+const std::wstring kNames[kCategoryCount] = {L"Docs", L"Images", L"Media", L"Archives",
+                                             L"Programs", L"Shortcuts", L"Folders", L"Other"};
+
+const MenuEntry* Find(const std::vector<MenuEntry>& m, uint32_t id) {
+  for (const MenuEntry& e : m) {
+    if (e.id == id && !(e.flags & kMenuSeparator)) return &e;
+  }
+  return nullptr;
+}
+
+TEST(MainMenu, DeleteOnlyForRealTabsAndCategoriesGrayedWhereATabExists) {
+  MainMenuInputs in;
+  in.localize = Same;
+  in.categoryNames = kNames;
+  in.tabCategories = {kCategoryInbox, 0, 3};
+  in.clickedTab = 0;  // the Inbox
+  std::vector<MenuEntry> m = BuildMainMenu(in);
+  ASSERT_GE(m.size(), 3u);
+  EXPECT_EQ(m[0].id, kCmdHeader);
+  EXPECT_TRUE(m[0].flags & kMenuOwnerDraw);
+  EXPECT_EQ(m[0].text, L"Kestu");
+  EXPECT_TRUE(m[1].flags & kMenuSeparator);
+  EXPECT_TRUE(m[2].flags & kMenuSubmenu);
+  EXPECT_EQ(Find(m, kCmdDeleteTab), nullptr);
+  for (int k = 0; k < kCategoryCount; ++k) {
+    const MenuEntry* e = Find(m, kCmdNewTabFirst + k);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->level, 1);
+    EXPECT_EQ(e->text, kNames[k]);
+    EXPECT_EQ((e->flags & kMenuGrayed) != 0, k == 0 || k == 3) << k;
+  }
+  EXPECT_EQ(Find(m, kCmdDrawerFolder)->text, L"抽屉目录：桌面");
+  EXPECT_EQ(Find(m, kCmdRestoreFolder), nullptr);
+  EXPECT_EQ(Find(m, 203), nullptr);
+  EXPECT_FALSE(Find(m, kCmdAutostart)->flags & kMenuChecked);
+  EXPECT_EQ(m.back().id, kCmdExit);
+
+  in.clickedTab = 2;
+  in.drawerRootSet = true;
+  in.drawerRootName = L"Work";
+  in.autostart = true;
+  in.readyVersion = L"1.4.2";
+  m = BuildMainMenu(in);
+  EXPECT_TRUE(Find(m, kCmdDeleteTab));
+  EXPECT_EQ(Find(m, kCmdDrawerFolder)->text, L"抽屉目录：Work");
+  EXPECT_TRUE(Find(m, kCmdRestoreFolder));
+  EXPECT_TRUE(Find(m, kCmdAutostart)->flags & kMenuChecked);
+  EXPECT_EQ(Find(m, 203)->text, L"安装更新 1.4.2");
+  in.clickedTab = 7;  // no such tab
+  EXPECT_EQ(Find(BuildMainMenu(in), kCmdDeleteTab), nullptr);
+}
+
+TEST(Menus, AddTabHistoryAndOwnContextCommands) {
+  std::vector<MenuEntry> add = BuildAddTabMenu(kNames, {kCategoryInbox, 0, 1});
+  ASSERT_EQ(add.size(), 8u);
+  EXPECT_TRUE(add[0].flags & kMenuGrayed);
+  EXPECT_TRUE(add[1].flags & kMenuGrayed);
+  EXPECT_FALSE(add[2].flags & kMenuGrayed);
+
+  std::vector<MenuEntry> none = BuildHistoryMenu(Same, {});
+  ASSERT_EQ(none.size(), 1u);
+  EXPECT_EQ(none[0].id, 0u);
+  EXPECT_TRUE(none[0].flags & kMenuGrayed);
+  std::vector<std::wstring> folders;
+  for (int i = 0; i < 14; ++i) folders.push_back(L"C:\\A&B\\" + std::to_wstring(i));
+  std::vector<MenuEntry> h = BuildHistoryMenu(Same, folders);
+  ASSERT_EQ(h.size(), 12u);
+  EXPECT_EQ(h[0].text, L"C:\\A&&B\\0");
+  EXPECT_EQ(h[11].id, kCmdHistoryFirst + 11);
+
+  EXPECT_TRUE(BuildOwnContextCommands(Same, L"", false, false, false).empty());
+  EXPECT_TRUE(BuildOwnContextCommands(Same, L"::quickaccess", false, false, false).empty());
+  std::vector<MenuEntry> plain = BuildOwnContextCommands(Same, L"C:\\d\\a.txt", false, false, true);
+  ASSERT_EQ(plain.size(), 4u);  // three commands and one separator
+  EXPECT_EQ(plain[3].text, L"把所在目录设为桌面抽屉");
+  std::vector<MenuEntry> search = BuildOwnContextCommands(Same, L"C:\\d", true, true, true);
+  ASSERT_EQ(search.size(), 6u);
+  EXPECT_EQ(search[3].text, L"设为桌面抽屉目录");
+  EXPECT_EQ(search[5].id, ID_CTX_BROWSE_PARENT);
+  EXPECT_EQ(BuildOwnContextCommands(Same, L"C:\\d", true, true, false).size(), 4u);
+}
+
+TEST(Menus, ShellMenuTargetsStayInTheFirstItemsFolder) {
+  std::vector<std::wstring> mixed = {L"C:\\a\\x.txt", L"D:\\b\\x.txt", L"c:\\A\\y.txt", L"C:\\a\\sub\\z.txt"};
+  std::vector<std::wstring> same = TargetsInFirstFolder(mixed);
+  ASSERT_EQ(same.size(), 2u);
+  EXPECT_EQ(same[1], L"c:\\A\\y.txt");
+  EXPECT_TRUE(TargetsInFirstFolder({}).empty());
+}
+
+}  // namespace
