@@ -1,12 +1,13 @@
 // A tiny stand-in program carried in place of a tool that is not built, and by the test installer:
-// one window of class "OrvellaStubTool" titled with the tool's name, closed by WM_CLOSE.
+// one window of class "OrvellaStubTool" titled with the tool's name, closed by WM_CLOSE. Closed that way it
+// exits with 2, so a test can tell a requested close from a termination.
 #include <windows.h>
 
 namespace {
 
 LRESULT CALLBACK StubWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DESTROY) {
-    PostQuitMessage(0);
+    PostQuitMessage(2);
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -31,5 +32,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-  return 0;
+  return static_cast<int>(msg.wParam);
 }

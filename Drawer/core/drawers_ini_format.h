@@ -27,7 +27,8 @@ struct DrawersIniData {
 const size_t kMaxFolderHistory = 12;
 const size_t kMaxQueryHistory = 6;
 
-// UTF-16LE or big-endian by their byte-order marks, UTF-8 by its mark, else the given ANSI code page.
+// UTF-16LE or big-endian by their byte-order marks, UTF-8 by its mark; without a mark, well-formed UTF-8
+// that holds a multi-byte sequence is UTF-8, anything else is in the given ANSI code page.
 // A leading U+FEFF left after decoding is removed.
 std::wstring DecodeIniBytes(const uint8_t* bytes, size_t count, unsigned ansiCodePage);
 
