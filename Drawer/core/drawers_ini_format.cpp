@@ -181,6 +181,20 @@ int WideToInt(const std::wstring& text) {
   return static_cast<int>(value);
 }
 
+uint32_t AccentFromText(const std::wstring& text) {
+  size_t i = 0;
+  while (i < text.size() && IsWideSpace(text[i])) ++i;
+  if (i < text.size() && text[i] == L'+') ++i;
+  long long value = 0;
+  size_t digits = 0;
+  for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9' && value <= 0xFFFFFFFFll; ++i, ++digits) {
+    value = value * 10 + (text[i] - L'0');
+  }
+  // The unsigned values that a save writes above the int range read back as they were written.
+  if (digits > 0 && value > INT_MAX && value <= 0xFFFFFFFFll) return static_cast<uint32_t>(value);
+  return static_cast<uint32_t>(WideToInt(text));
+}
+
 void ApplyIniSections(const std::vector<IniSection>& sections,
                       const std::function<bool(const std::wstring&)>& isUsablePath, DrawersIniData& data) {
   if (const IniSection* general = FindIniSection(sections, L"General")) ApplyGeneral(*general, isUsablePath, data);
@@ -195,7 +209,7 @@ void ApplyIniSections(const std::vector<IniSection>& sections,
     DrawerTab tab;
     tab.name = *name;
     const std::wstring* accent = FindValue(*section, L"Accent");
-    tab.accent = accent && !accent->empty() ? static_cast<uint32_t>(WideToInt(*accent)) : DefaultAccent(accepted);
+    tab.accent = accent && !accent->empty() ? AccentFromText(*accent) : DefaultAccent(accepted);
     const std::wstring* cat = FindValue(*section, L"Cat");
     if (cat && !cat->empty()) {
       int c = WideToInt(*cat);

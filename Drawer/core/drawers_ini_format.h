@@ -41,6 +41,10 @@ const IniSection* FindIniSection(const std::vector<IniSection>& sections, const 
 // _wtoi: leading blanks, a sign, decimal digits; saturates at the int range.
 int WideToInt(const std::wstring& text);
 
+// An Accent value: as WideToInt, except that the decimals of 2^31 to 2^32 - 1, which a save writes for
+// a colour read as a negative number, give that unsigned value back.
+uint32_t AccentFromText(const std::wstring& text);
+
 // Applies the General section and appends the drawers [D0], [D1], ... to data.tabs; inserts the Inbox
 // at the front when no drawer has category -1.
 void ApplyIniSections(const std::vector<IniSection>& sections,

@@ -140,6 +140,22 @@ TEST(DrawersIniFormat, AccentsDefaultByAcceptedDrawers) {
   EXPECT_EQ(d.tabs[2].accent, 255u);
 }
 
+TEST(DrawersIniFormat, AccentsSurviveTheirOwnRewrite) {
+  struct Case {
+    const wchar_t* text;
+    uint32_t accent;
+  } cases[] = {{L"255", 255u},           {L"-1", 0xFFFFFFFFu},         {L"4294967295", 0xFFFFFFFFu},
+               {L"-256", 0xFFFFFF00u},   {L"4294967040", 0xFFFFFF00u}, {L"2147483648", 0x80000000u},
+               {L" +12x", 12u},          {L"4294967296", 0x7FFFFFFFu}, {L"-99999999999", 0x80000000u}};
+  for (const Case& c : cases) {
+    DrawersIniData d = Load(std::wstring(L"[D0]\nName=Inbox\nAccent=") + c.text + L"\n");
+    ASSERT_EQ(d.tabs.size(), 1u);
+    EXPECT_EQ(d.tabs[0].accent, c.accent) << c.text;
+    // What a save writes reads back the same.
+    EXPECT_EQ(Load(FormatDrawersIni(d)).tabs[0].accent, c.accent) << c.text;
+  }
+}
+
 bool NotDeleted(const std::wstring& path) { return path.find(L"deleted") == std::wstring::npos; }
 
 TEST(DrawersIniFormat, AppliesTheGeneralSection) {
