@@ -16,6 +16,7 @@ namespace {
 
 const wchar_t kSettingsKey[] = L"Software\\Orvella";
 const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const wchar_t kStubNotes[] = L"Software\\OrvellaStubTool";  // close requests the stub tools received
 
 std::wstring Installer() { return BinFolder() + L"\\testinst\\Orvella.exe"; }
 std::wstring StubFile(const wchar_t* name) { return BinFolder() + L"\\stubs\\" + name; }
@@ -220,22 +221,15 @@ TEST_F(Installer_, SilentInstallWritesEverythingAndStartsBothTools) {
 
   ASSERT_TRUE(WaitUntil(BothInstalledToolsRun, 20000));
   HWND oldLumvex = StubWindowsOf(Installed(L"Lumvex.exe"))[0];
-  DWORD oldPid = 0;
-  GetWindowThreadProcessId(oldLumvex, &oldPid);
-  HANDLE oldProcess = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, oldPid);
-  ASSERT_TRUE(oldProcess);
-
   // A reinstall ends the running tools, starts them anew and resets only its own values.
+  RegDeleteTreeW(HKEY_CURRENT_USER, kStubNotes);
   SetDword(L"AutoGroup", 0);
   SetDword(L"LogEnabled", 0);
   ASSERT_EQ(RunToExit(Installer(), L"-y"), 0u);
   EXPECT_FALSE(IsWindow(oldLumvex));
-  // Ended without being asked: a stub that closes on WM_CLOSE exits with 2.
-  DWORD oldExit = 0xFFFFFFFF;
-  EXPECT_EQ(WaitForSingleObject(oldProcess, 10000), WAIT_OBJECT_0);
-  GetExitCodeProcess(oldProcess, &oldExit);
-  EXPECT_EQ(oldExit, 0u);
-  CloseHandle(oldProcess);
+  // Ended without being asked: a stub notes every close request.
+  EXPECT_FALSE(ReadValue(kStubNotes, L"Lumvex").found);
+  EXPECT_FALSE(ReadValue(kStubNotes, L"Caskel").found);
   EXPECT_TRUE(WaitUntil(BothInstalledToolsRun, 20000));
   EXPECT_EQ(StubWindowsOf(StubFile(L"Caskel.exe")).size(), 1u);
   EXPECT_EQ(WaitForSingleObject(other.handle, 0), static_cast<DWORD>(WAIT_TIMEOUT));

@@ -299,15 +299,16 @@ TEST_F(PanelPaint, AddButtonDarkensWhenHovered) {
 
 TEST_F(PanelPaint, LongTabNamesRunInTheirMeasuredBox) {
   ShowStrip();
+  SetTabs(4, 0);  // no badges
   const PanelMetricsRecord& m = PanelMetrics;
+  // The lower part of tab 0, below its own name: only a name of tab 1 longer than the tab reaches it.
+  const int from = TabTop(m, kH, 4, 1) - 30, rows = 22;
   DrawerTabs[1].name = L"A drawer with a very long name";
   Paint();
-  // The gap above tab 1 holds only shadows unless the name runs past the tab.
-  int gapTop = TabTop(m, kH, 4, 1) - m.TabGap;
-  EXPECT_GT(DarkPixels(TabLeft(), gapTop, TabWidth(), m.TabGap), 0);
+  EXPECT_GT(DarkPixels(TabLeft(), from, TabWidth(), rows), 10);
   DrawerTabs[1].name = L"Inbox";
   Paint();
-  EXPECT_EQ(DarkPixels(TabLeft(), gapTop, TabWidth(), m.TabGap), 0);
+  EXPECT_EQ(DarkPixels(TabLeft(), from, TabWidth(), rows), 0);
 }
 
 TEST(PanelRender, NothingIsPaintedWhileAMenuIsOpen) {
