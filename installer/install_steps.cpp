@@ -61,8 +61,10 @@ void UninstallAll() {
     DeleteInFolder(InstallerPaths.desktopFolder, link.c_str());
   }
   SetAutoStartEntries(false);
-  const wchar_t* files[] = {L"Lumvex.exe",     L"Caskel.exe",         L"Lumvex-Bar.log", L"Lumvex-Hub.log",
-                            L"Lumvex-Hub.log.old", L"Caskel-Hub.log", L"Caskel-Hub.log.old"};
+  // The .new files are what an interrupted install leaves.
+  const wchar_t* files[] = {L"Lumvex.exe",         L"Caskel.exe",     L"Lumvex.exe.new",    L"Caskel.exe.new",
+                            L"Lumvex-Bar.log",     L"Lumvex-Hub.log", L"Lumvex-Hub.log.old", L"Caskel-Hub.log",
+                            L"Caskel-Hub.log.old"};
   for (const wchar_t* file : files) DeleteInFolder(InstallerPaths.installFolder, file);
   DeleteInstallerSettings();
   RemoveDirectoryW(InstallerPaths.installFolder);

@@ -6,6 +6,30 @@
 
 #include "installer/installer_paths.h"
 
+namespace {
+
+bool WriteWhole(HANDLE file, const void* data, DWORD size) {
+  DWORD written = 0;
+  return WriteFile(file, data, size, &written, nullptr) && written == size;
+}
+
+}  // namespace
+
+const InstallerFileSeam kRealInstallerFiles = {WriteWhole};
+InstallerFileSeam InstallerFiles = kRealInstallerFiles;
+
+bool ReplaceFileWithBytes(const std::wstring& path, const void* bytes, DWORD size) {
+  std::wstring temporary = path + L".new";
+  HANDLE file =
+      CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool ok = InstallerFiles.write(file, bytes, size) && FlushFileBuffers(file);
+  ok = CloseHandle(file) && ok;
+  if (ok) ok = MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!ok) DeleteFileW(temporary.c_str());
+  return ok;
+}
+
 bool ExtractResourceToFile(int resourceId, const std::wstring& path) {
   HMODULE module = GetModuleHandleW(nullptr);
   HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(resourceId), MAKEINTRESOURCEW(10));  // RT_RCDATA
@@ -15,12 +39,7 @@ bool ExtractResourceToFile(int resourceId, const std::wstring& path) {
   const void* bytes = LockResource(loaded);
   DWORD size = SizeofResource(module, found);
   if (!bytes || size == 0) return false;
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  BOOL ok = WriteFile(file, bytes, size, &written, nullptr);
-  ok = CloseHandle(file) && ok;
-  return ok && written == size;
+  return ReplaceFileWithBytes(path, bytes, size);
 }
 
 bool CreateShortcut(const std::wstring& linkPath, const std::wstring& target, const std::wstring& iconPath,

@@ -1,10 +1,16 @@
 // A tiny stand-in program carried in place of a tool that is not built, and by the test installer:
-// one window of class "OrvellaStubTool" titled with the tool's name, closed by WM_CLOSE.
+// one window of class "OrvellaStubTool" titled with the tool's name, closed by WM_CLOSE. A close request
+// is noted under HKCU\Software\OrvellaStubTool (value: the tool's name), so a test can tell it from a
+// termination.
 #include <windows.h>
 
 namespace {
 
 LRESULT CALLBACK StubWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CLOSE) {
+    DWORD one = 1;
+    RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\OrvellaStubTool", STUB_TOOL_NAME, REG_DWORD, &one, sizeof(one));
+  }
   if (message == WM_DESTROY) {
     PostQuitMessage(0);
     return 0;

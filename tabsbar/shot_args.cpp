@@ -20,14 +20,15 @@ ShotArgs ParseShotArgs(const std::wstring& commandLine) {
   while (at < commandLine.size() && IsBlank(commandLine[at])) ++at;
   std::wstring path = commandLine.substr(at, 259);
 
-  // Scale suffix: blank, 'x', an optional sign and digits at the very end (blanks behind it allowed).
+  // Scale suffix: blank, 'x', an optional sign and digits at the very end (blanks behind it allowed);
+  // without digits the scale is 1.
   size_t end = path.size();
   while (end > 0 && IsBlank(path[end - 1])) --end;
   size_t digits = end;
   while (digits > 0 && path[digits - 1] >= L'0' && path[digits - 1] <= L'9') --digits;
   size_t sign = digits;
   if (sign > 0 && (path[sign - 1] == L'-' || path[sign - 1] == L'+')) --sign;
-  if (digits < end && sign >= 2 && path[sign - 1] == L'x' && path[sign - 2] == L' ') {
+  if (sign >= 2 && path[sign - 1] == L'x' && path[sign - 2] == L' ') {
     long long n = 0;
     for (size_t i = digits; i < end && n <= kMaxShotScale; ++i) n = n * 10 + (path[i] - L'0');
     if (sign < digits && path[sign] == L'-') n = -n;

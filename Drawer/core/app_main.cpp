@@ -37,6 +37,11 @@ void SetUpDataFolder() {
   SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
 }
 
+// Logged once the log's folder is known.
+void LogSkippedReplace(unsigned long pid) {
+  if (pid != 0) AppendLogLine(L"replace skipped pid=" + std::to_wstring(pid) + L" not Caskel.exe");
+}
+
 bool CreateMainWindow(HINSTANCE instance) {
   WNDCLASSEXW wc = {};
   wc.cbSize = sizeof(wc);
@@ -76,7 +81,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   if (FAILED(OleInitialize(nullptr))) return 0;
 
   bool replaced = false;
-  if (!ReplaceRunningInstance(&replaced)) return 0;
+  unsigned long skippedPid = 0;
+  if (!ReplaceRunningInstance(&replaced, &skippedPid)) {
+    SetUpDataFolder();
+    LogSkippedReplace(skippedPid);
+    return 0;
+  }
 
   ULONG_PTR gdiplusToken = 0;
   Gdiplus::GdiplusStartupInput gdiplusInput;
@@ -87,6 +97,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   DrawerTabs.clear();
   CurrentTab = -1;
   LoadDrawersIni();
+  LogSkippedReplace(skippedPid);
   AppendLogLine(L"start pid=" + std::to_wstring(GetCurrentProcessId()) + (replaced ? L" replaced" : L""));
 
   CreateMainWindow(instance);

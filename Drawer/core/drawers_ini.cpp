@@ -48,8 +48,8 @@ const IniFileSeam kRealIniFiles = {WriteAll, ReplaceWithTemporary};
 IniFileSeam IniFiles = kRealIniFiles;
 
 void LoadDrawersIni() {
-  if (IniPath.empty()) return;
-  std::vector<uint8_t> bytes = ReadIniBytes();
+  std::vector<uint8_t> bytes;
+  if (!IniPath.empty()) bytes = ReadIniBytes();
   std::wstring text = DecodeIniBytes(bytes.data(), bytes.size(), CP_ACP);
   if (text.empty()) {
     if (DrawerTabs.empty()) DrawerTabs.push_back(DrawerTab{L"Inbox", 0xD47800, kCategoryInbox, {}});

@@ -22,6 +22,43 @@ std::wstring DecodeUtf16(const uint8_t* bytes, size_t count, bool bigEndian) {
   return text;
 }
 
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF)
+// holding at least one multi-byte sequence: such text was saved as UTF-8, not in an ANSI code page.
+bool IsMultiByteUtf8(const uint8_t* bytes, size_t count) {
+  bool multiByte = false;
+  size_t i = 0;
+  while (i < count) {
+    uint8_t b = bytes[i];
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t extra = 0;
+    uint8_t low = 0x80, high = 0xBF;  // allowed range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
+      extra = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      extra = 2;
+      if (b == 0xE0) low = 0xA0;
+      if (b == 0xED) high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      extra = 3;
+      if (b == 0xF0) low = 0x90;
+      if (b == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (count - i <= extra) return false;
+    if (bytes[i + 1] < low || bytes[i + 1] > high) return false;
+    for (size_t k = 2; k <= extra; ++k) {
+      if ((bytes[i + k] & 0xC0) != 0x80) return false;
+    }
+    multiByte = true;
+    i += extra + 1;
+  }
+  return multiByte;
+}
+
 const std::wstring* FindValue(const IniSection& section, const std::wstring& key) {
   auto it = section.values.find(key);
   return it == section.values.end() ? nullptr : &it->second;
@@ -90,6 +127,8 @@ std::wstring DecodeIniBytes(const uint8_t* bytes, size_t count, unsigned ansiCod
     text = DecodeUtf16(bytes + 2, count - 2, true);
   } else if (count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
     text = Utf8ToWide(reinterpret_cast<const char*>(bytes) + 3, count - 3);
+  } else if (IsMultiByteUtf8(bytes, count)) {
+    text = Utf8ToWide(reinterpret_cast<const char*>(bytes), count);
   } else {
     text = DecodeCodePage(reinterpret_cast<const char*>(bytes), count, ansiCodePage);
   }
@@ -142,6 +181,20 @@ int WideToInt(const std::wstring& text) {
   return static_cast<int>(value);
 }
 
+uint32_t AccentFromText(const std::wstring& text) {
+  size_t i = 0;
+  while (i < text.size() && IsWideSpace(text[i])) ++i;
+  if (i < text.size() && text[i] == L'+') ++i;
+  long long value = 0;
+  size_t digits = 0;
+  for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9' && value <= 0xFFFFFFFFll; ++i, ++digits) {
+    value = value * 10 + (text[i] - L'0');
+  }
+  // The unsigned values that a save writes above the int range read back as they were written.
+  if (digits > 0 && value > INT_MAX && value <= 0xFFFFFFFFll) return static_cast<uint32_t>(value);
+  return static_cast<uint32_t>(WideToInt(text));
+}
+
 void ApplyIniSections(const std::vector<IniSection>& sections,
                       const std::function<bool(const std::wstring&)>& isUsablePath, DrawersIniData& data) {
   if (const IniSection* general = FindIniSection(sections, L"General")) ApplyGeneral(*general, isUsablePath, data);
@@ -156,7 +209,7 @@ void ApplyIniSections(const std::vector<IniSection>& sections,
     DrawerTab tab;
     tab.name = *name;
     const std::wstring* accent = FindValue(*section, L"Accent");
-    tab.accent = accent && !accent->empty() ? static_cast<uint32_t>(WideToInt(*accent)) : DefaultAccent(accepted);
+    tab.accent = accent && !accent->empty() ? AccentFromText(*accent) : DefaultAccent(accepted);
     const std::wstring* cat = FindValue(*section, L"Cat");
     if (cat && !cat->empty()) {
       int c = WideToInt(*cat);

@@ -27,7 +27,8 @@ struct DrawersIniData {
 const size_t kMaxFolderHistory = 12;
 const size_t kMaxQueryHistory = 6;
 
-// UTF-16LE or big-endian by their byte-order marks, UTF-8 by its mark, else the given ANSI code page.
+// UTF-16LE or big-endian by their byte-order marks, UTF-8 by its mark; without a mark, well-formed UTF-8
+// that holds a multi-byte sequence is UTF-8, anything else is in the given ANSI code page.
 // A leading U+FEFF left after decoding is removed.
 std::wstring DecodeIniBytes(const uint8_t* bytes, size_t count, unsigned ansiCodePage);
 
@@ -39,6 +40,10 @@ const IniSection* FindIniSection(const std::vector<IniSection>& sections, const 
 
 // _wtoi: leading blanks, a sign, decimal digits; saturates at the int range.
 int WideToInt(const std::wstring& text);
+
+// An Accent value: as WideToInt, except that the decimals of 2^31 to 2^32 - 1, which a save writes for
+// a colour read as a negative number, give that unsigned value back.
+uint32_t AccentFromText(const std::wstring& text);
 
 // Applies the General section and appends the drawers [D0], [D1], ... to data.tabs; inserts the Inbox
 // at the front when no drawer has category -1.

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,13 @@ struct WatchSlot {
   bool pending = false;
 };
 
+// What the thread is given at its start; it reads no drawer state of its own.
+struct WatchStart {
+  HANDLE stop;
+  HWND window;
+  std::vector<std::wstring> folders;
+};
+
 bool StartRead(WatchSlot& slot, void* buffer) {
   slot.overlapped = OVERLAPPED{};
   slot.overlapped.hEvent = slot.event;
@@ -32,9 +40,12 @@ bool StartRead(WatchSlot& slot, void* buffer) {
   return slot.pending;
 }
 
-DWORD WINAPI FolderWatchThread(void*) {
-  HANDLE stop = WatchStopEvent;
-  std::vector<std::wstring> folders = GetDrawerFolders();
+DWORD WINAPI FolderWatchThread(void* param) {
+  WatchStart* start = static_cast<WatchStart*>(param);
+  HANDLE stop = start->stop;
+  HWND window = start->window;
+  std::vector<std::wstring> folders = std::move(start->folders);
+  delete start;
   void* buffer = std::malloc(kWatchBufferBytes);
   WatchSlot slots[kMaxWatched];
   int open = 0;
@@ -55,7 +66,7 @@ DWORD WINAPI FolderWatchThread(void*) {
     DWORD result = WaitForMultipleObjects(1 + open, waits, FALSE, INFINITE);
     if (result < WAIT_OBJECT_0 + 1 || result >= WAIT_OBJECT_0 + 1 + open) break;
     WatchSlot& slot = slots[result - WAIT_OBJECT_0 - 1];
-    PostMessageW(MainWindow, WM_APP_DIR_CHANGED, 0, 0);
+    PostMessageW(window, WM_APP_DIR_CHANGED, 0, 0);
     DWORD bytes = 0;
     GetOverlappedResult(slot.directory, &slot.overlapped, &bytes, FALSE);
     slot.pending = false;
@@ -80,7 +91,10 @@ DWORD WINAPI FolderWatchThread(void*) {
 void StartFolderWatch() {
   StopFolderWatch();
   WatchStopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  WatchThread = CreateThread(nullptr, 0, FolderWatchThread, nullptr, 0, nullptr);
+  WatchStart* start = new (std::nothrow) WatchStart{WatchStopEvent, MainWindow, GetDrawerFolders()};
+  if (!start) return;
+  WatchThread = CreateThread(nullptr, 0, FolderWatchThread, start, 0, nullptr);
+  if (!WatchThread) delete start;
 }
 
 void StopFolderWatch() {

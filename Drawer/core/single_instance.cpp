@@ -5,7 +5,6 @@
 #include <string>
 
 #include "common/process_image.h"
-#include "Drawer/core/drawer_log.h"
 #include "Drawer/core/text_helpers.h"
 
 namespace {
@@ -34,8 +33,9 @@ bool ProcessIsDrawer(unsigned long pid) {
   return !image.empty() && WideCompareNoCase(FileNameOf(image), kImageName) == 0;
 }
 
-bool ReplaceRunningInstance(bool* replaced) {
+bool ReplaceRunningInstance(bool* replaced, unsigned long* skippedPid) {
   *replaced = false;
+  *skippedPid = 0;
   HANDLE mutex = CreateMutexW(nullptr, TRUE, kMutexName);  // held until the process ends
   if (GetLastError() != ERROR_ALREADY_EXISTS) return true;
 
@@ -54,7 +54,7 @@ bool ReplaceRunningInstance(bool* replaced) {
           CloseHandle(process);
         }
       } else {
-        AppendLogLine(L"replace skipped pid=" + std::to_wstring(pid) + L" not Caskel.exe");
+        *skippedPid = pid;
       }
     }
     if (IsWindow(window)) {

@@ -213,7 +213,7 @@ int BrowseToolbarButtonAtPoint(const PanelLayout& l, int x, int y) {
   if ((DrawerShown(l) && SearchBoxRect(l).Contains(x, y)) || IsPointOnFullDiskSearchButton(l, x, y)) return 0;
   static const int kButtons[3] = {4, 2, 1};  // "::ThisPC", up, back
   for (int k = 0; k < 3; ++k) {
-    int left = Px(l.m, 16 + 24 * k);
+    int left = Px(l.m, 16) + k * Px(l.m, 24);
     if (x >= left && x < left + Px(l.m, 22)) return kButtons[k];
   }
   return 3;

@@ -71,15 +71,14 @@ void PaintTab(DrawSurface& surface, const PanelLayout& l, int i, float slide, do
   }
 
   uint32_t text = BlendColor(A, 0, current ? 38 : 48);
+  // The name reads bottom to top in its measured box, centred 5 px above the tab's centre.
   RectF measured = MeasureTextLine(surface, tab.name, UiFonts.Bold13);
-  // The name runs along the tab: a longer one is cut with an ellipsis rather than running into its neighbours.
-  float along = measured.Width < b.h ? measured.Width : b.h;
   GpGraphics* g = surface.graphics;
   RecordStatus(surface, GdipTranslateWorldTransform(g, b.x + b.w / 2, b.y + b.h / 2 - Px(m, 5), MatrixOrderPrepend));
   RecordStatus(surface, GdipRotateWorldTransform(g, -90.0f, MatrixOrderPrepend));
   DrawTextLine(surface, tab.name, UiFonts.Bold13, text, Alpha(255, strip),
-               RectF(-along / 2, -measured.Height / 2, along, measured.Height), StringAlignmentCenter,
-               StringTrimmingEllipsisWord);
+               RectF(-measured.Width / 2, -measured.Height / 2, measured.Width, measured.Height),
+               StringAlignmentCenter, StringTrimmingEllipsisWord);
   RecordStatus(surface, GdipResetWorldTransform(g));
 
   if (!tab.items.empty()) {

@@ -16,6 +16,7 @@ namespace {
 
 const wchar_t kSettingsKey[] = L"Software\\Orvella";
 const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const wchar_t kStubNotes[] = L"Software\\OrvellaStubTool";  // close requests the stub tools received
 
 std::wstring Installer() { return BinFolder() + L"\\testinst\\Orvella.exe"; }
 std::wstring StubFile(const wchar_t* name) { return BinFolder() + L"\\stubs\\" + name; }
@@ -220,12 +221,15 @@ TEST_F(Installer_, SilentInstallWritesEverythingAndStartsBothTools) {
 
   ASSERT_TRUE(WaitUntil(BothInstalledToolsRun, 20000));
   HWND oldLumvex = StubWindowsOf(Installed(L"Lumvex.exe"))[0];
-
   // A reinstall ends the running tools, starts them anew and resets only its own values.
+  RegDeleteTreeW(HKEY_CURRENT_USER, kStubNotes);
   SetDword(L"AutoGroup", 0);
   SetDword(L"LogEnabled", 0);
   ASSERT_EQ(RunToExit(Installer(), L"-y"), 0u);
   EXPECT_FALSE(IsWindow(oldLumvex));
+  // Ended without being asked: a stub notes every close request.
+  EXPECT_FALSE(ReadValue(kStubNotes, L"Lumvex").found);
+  EXPECT_FALSE(ReadValue(kStubNotes, L"Caskel").found);
   EXPECT_TRUE(WaitUntil(BothInstalledToolsRun, 20000));
   EXPECT_EQ(StubWindowsOf(StubFile(L"Caskel.exe")).size(), 1u);
   EXPECT_EQ(WaitForSingleObject(other.handle, 0), static_cast<DWORD>(WAIT_TIMEOUT));
@@ -316,6 +320,109 @@ TEST_F(Installer_, UninstallKeepsAFolderThatHoldsOtherFiles) {
   EXPECT_FALSE(Exists(Installed(L"Caskel.exe")));
   EXPECT_TRUE(Exists(Installed(L"notes.txt")));
   DeleteFileW(Installed(L"notes.txt").c_str());
+}
+
+// A file where the install folder should be: nothing can be written there.
+struct BlockedInstallFolder {
+  BlockedInstallFolder() {
+    HANDLE file = CreateFileW(InstallFolder().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ok = file != INVALID_HANDLE_VALUE;
+    CloseHandle(file);
+  }
+  ~BlockedInstallFolder() { DeleteFileW(InstallFolder().c_str()); }
+  bool ok = false;
+};
+
+std::wstring TextOf(HWND window) {
+  wchar_t text[512] = {};
+  GetWindowTextW(window, text, 511);
+  return text;
+}
+
+// The static text of a message box.
+std::wstring BoxText(HWND box) {
+  std::wstring text;
+  for (HWND child = GetWindow(box, GW_CHILD); child && text.empty(); child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t cls[32] = {};
+    GetClassNameW(child, cls, 31);
+    if (_wcsicmp(cls, L"Static") == 0) text = TextOf(child);
+  }
+  return text;
+}
+
+TEST_F(Installer_, SilentInstallIntoAnUnwritableFolderExitsWithOneAndNoBox) {
+  BlockedInstallFolder blocked;
+  ASSERT_TRUE(blocked.ok);
+  Process p = Start(Installer(), L"-s");
+  ASSERT_TRUE(p.handle);
+  bool boxShown = false;
+  WaitUntil(
+      [&] {
+        boxShown = boxShown || !WindowsOfClass(L"#32770", p.pid).empty();
+        return WaitForSingleObject(p.handle, 0) == WAIT_OBJECT_0;
+      },
+      30000);
+  EXPECT_FALSE(boxShown);
+  EXPECT_EQ(ExitOf(p, 0), 1u);
+  EXPECT_FALSE(ReadValue(kRunKey, L"Lumvex").found);
+  EXPECT_TRUE(WindowsOfClass(L"OrvellaStubTool").empty());
+}
+
+TEST_F(Installer_, AFailedWindowInstallShowsTheErrorAndCanBeRetried) {
+  Process p;
+  HWND window = nullptr;
+  {
+    BlockedInstallFolder blocked;
+    ASSERT_TRUE(blocked.ok);
+    p = Start(Installer());
+    window = WaitForInstallerWindow(p.pid);
+    ASSERT_TRUE(window);
+    PostMessageW(window, WM_COMMAND, 204, 0);
+    HWND box = WaitForBox(p.pid);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(GetWindow(box, GW_OWNER), window);
+    EXPECT_EQ(TextOf(box), L"Kestu");
+    EXPECT_EQ(BoxText(box), L"Install failed: cannot write to the install folder. Check disk space or permissions.");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, 204)));  // while the first install is not finished
+    Answer(box, IDOK);
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetDlgItem(window, 204)) != FALSE; }, 10000));
+    EXPECT_TRUE(IsWindow(window));
+  }
+  PostMessageW(window, WM_COMMAND, 204, 0);  // the folder can be written now
+  EXPECT_EQ(ExitOf(p), 0u);
+  EXPECT_TRUE(Exists(Installed(L"Caskel.exe")));
+  EXPECT_TRUE(WaitUntil(BothInstalledToolsRun, 20000));
+}
+
+TEST_F(Installer_, WindowUninstallButtonAsksRemovesAndKeepsTheWindow) {
+  ASSERT_EQ(RunToExit(Installer(), L"-s"), 0u);
+  Process p = Start(Installer());
+  HWND window = WaitForInstallerWindow(p.pid);
+  ASSERT_TRUE(window);
+  PostMessageW(window, WM_COMMAND, 206, 0);
+  HWND question = WaitForBox(p.pid);
+  ASSERT_TRUE(question);
+  EXPECT_EQ(GetWindow(question, GW_OWNER), window);
+  Answer(question, IDYES);
+  HWND done = nullptr;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        std::vector<HWND> boxes = WindowsOfClass(L"#32770", p.pid);
+        done = boxes.empty() || boxes[0] == question ? nullptr : boxes[0];
+        return done != nullptr && IsWindowVisible(done);
+      },
+      20000));
+  EXPECT_EQ(GetWindow(done, GW_OWNER), window);
+  EXPECT_EQ(BoxText(done), L"Lumvex + Caskel uninstalled.");
+  EXPECT_FALSE(Exists(InstallFolder()));
+  EXPECT_FALSE(ReadValue(kRunKey, L"Caskel").found);
+  Answer(done, IDOK);
+  EXPECT_TRUE(WaitUntil([&] { return WindowsOfClass(L"#32770", p.pid).empty(); }, 10000));
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, 204)));
+  PostMessageW(window, WM_COMMAND, 205, 0);
+  EXPECT_EQ(ExitOf(p), 0u);
+  EXPECT_TRUE(WindowsOfClass(L"OrvellaStubTool").empty());  // nothing is started after an uninstall
 }
 
 TEST_F(Installer_, FailedFolderLookupExitsWithOneAndWritesNothing) {

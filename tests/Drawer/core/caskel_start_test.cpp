@@ -78,6 +78,38 @@ TEST_F(CaskelStart, SecondStartReplacesTheFirst) {
   CloseHandle(second.handle);
 }
 
+LRESULT CALLBACK IgnoresClose(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CLOSE) return 0;
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(CaskelStart, AnotherProgramHoldingTheWindowIsLeftAloneAndLogged) {
+  // This test program, not a drawer, holds the mutex and a "CASKEL" window that ignores WM_CLOSE.
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, L"Caskel.SingleInstance");
+  ASSERT_TRUE(mutex);
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = IgnoresClose;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"CASKEL";
+  RegisterClassW(&wc);
+  HWND holder = CreateWindowExW(WS_EX_TOOLWINDOW, L"CASKEL", L"holder", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+  ASSERT_TRUE(holder);
+
+  EXPECT_EQ(RunToExit(CaskelExe(), L"", 20000), 0u);
+  EXPECT_TRUE(IsWindow(holder));
+  std::wstring log = ReadUtf16File(LogPath());
+  EXPECT_NE(log.find(L"] replace skipped pid=" + std::to_wstring(GetCurrentProcessId()) + L" not Caskel.exe\r\n"),
+            std::wstring::npos)
+      << log;
+  EXPECT_EQ(log.find(L"start pid="), std::wstring::npos);
+
+  DestroyWindow(holder);
+  UnregisterClassW(L"CASKEL", wc.hInstance);
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
+}
+
 TEST_F(CaskelStart, ACrashLeavesItsFaultAndReturnAddressesInTheLog) {
   Process p = Start(CaskelExe());
   HWND window = WaitForDrawerWindow(p.pid);

@@ -207,4 +207,23 @@ TEST_F(DrawerFolders, TheWatcherPostsForNewFilesAndFolders) {
   MainWindow = nullptr;
 }
 
+TEST_F(DrawerFolders, TheWatcherKeepsTheFoldersItWasStartedWith) {
+  MainWindow = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(MainWindow);
+  std::wstring other = NewScratchFolder(L"drawer_folders_other");
+  DrawerRoot = root_;
+  StartFolderWatch();
+  DrawerRoot = other;  // changed without a restart: the running watcher does not follow
+  Sleep(300);
+  EXPECT_EQ(NoticesWithin(200), 0);
+  ASSERT_TRUE(WriteBytes(other + L"\\elsewhere.txt", "x"));
+  EXPECT_EQ(NoticesWithin(600), 0);
+  File(L"here.txt");
+  EXPECT_GE(NoticesWithin(1500), 1);
+  StopFolderWatch();
+  DestroyWindow(MainWindow);
+  MainWindow = nullptr;
+  RemoveTree(other);
+}
+
 }  // namespace

@@ -63,10 +63,35 @@ TEST_F(DrawerLog, EmptiedOnlyAboveTwoMebibytes) {
   }
 }
 
+// Names of the entries of a folder, "." and ".." left out.
+std::vector<std::wstring> EntriesOf(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::wstring name = data.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return names;
+}
+
 TEST(DrawerLogOff, NothingWithoutADataFolder) {
+  // A log path made from an empty IniPath would be "log.txt" in the current folder or at the drive root.
+  std::wstring folder = TempFolder() + L"\\cwd";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  wchar_t saved[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, saved);
+  ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+  const bool rootLogBefore = GetFileAttributesW(L"\\log.txt") != INVALID_FILE_ATTRIBUTES;
   IniPath.clear();
   EXPECT_TRUE(LogFilePath().empty());
-  AppendLogLine(L"dropped");  // must not touch any file
+  AppendLogLine(L"dropped");
+  EXPECT_TRUE(EntriesOf(folder).empty());
+  EXPECT_EQ(GetFileAttributesW(L"\\log.txt") != INVALID_FILE_ATTRIBUTES, rootLogBefore);
+  SetCurrentDirectoryW(saved);
+  RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace

@@ -68,6 +68,14 @@ TEST(DrawersIniFormat, DecodesByItsMarks) {
       {"UTF-16BE", Bytes({0xFE, 0xFF, 0, 'A', 0x65, 0x87}), L"A\x6587"},
       {"UTF-8 with a mark", Bytes({0xEF, 0xBB, 0xBF, '[', 0xE6, 0x96, 0x87, ']'}), L"[\x6587]"},
       {"ANSI (1252 here)", Bytes({'N', '=', 0xE9}), L"N=\xE9"},
+      {"UTF-8 without a mark", Bytes({'[', 0xE6, 0x96, 0x87, 0xE6, 0xA1, 0xA3, ']'}), L"[\x6587\x6863]"},
+      {"two-byte UTF-8 without a mark", Bytes({'B', 0xC3, 0xBC, 'c'}), L"B\xFC" L"c"},
+      {"four-byte UTF-8 without a mark", Bytes({0xF0, 0x9F, 0x98, 0x80}), L"\xD83D\xDE00"},
+      {"cut UTF-8 sequence is ANSI", Bytes({'a', 0xC3, 0xBC, 0xE6, 0x96}), L"a\xC3\xBC\xE6\x2013"},
+      {"overlong form is ANSI", Bytes({0xC0, 0xAF, 0xC3, 0xBC}), L"\xC0\xAF\xC3\xBC"},
+      {"encoded surrogate is ANSI", Bytes({0xED, 0xA0, 0x80}), L"\xED\xA0\x20AC"},
+      {"past U+10FFFF is ANSI", Bytes({0xF4, 0x90, 0x80, 0x80}), L"\xF4\x90\x20AC\x20AC"},
+      {"plain ASCII", Bytes({'N', '=', 'a'}), L"N=a"},
       {"mark left after decoding", Bytes({0xFF, 0xFE, 0xFF, 0xFE, 'A', 0}), L"A"},
       {"only a mark", Bytes({0xFF, 0xFE}), L""},
   };
@@ -130,6 +138,22 @@ TEST(DrawersIniFormat, AccentsDefaultByAcceptedDrawers) {
   EXPECT_EQ(d.tabs[0].accent, 0xD47800u);
   EXPECT_EQ(d.tabs[1].accent, 0x107C10u);
   EXPECT_EQ(d.tabs[2].accent, 255u);
+}
+
+TEST(DrawersIniFormat, AccentsSurviveTheirOwnRewrite) {
+  struct Case {
+    const wchar_t* text;
+    uint32_t accent;
+  } cases[] = {{L"255", 255u},           {L"-1", 0xFFFFFFFFu},         {L"4294967295", 0xFFFFFFFFu},
+               {L"-256", 0xFFFFFF00u},   {L"4294967040", 0xFFFFFF00u}, {L"2147483648", 0x80000000u},
+               {L" +12x", 12u},          {L"4294967296", 0x7FFFFFFFu}, {L"-99999999999", 0x80000000u}};
+  for (const Case& c : cases) {
+    DrawersIniData d = Load(std::wstring(L"[D0]\nName=Inbox\nAccent=") + c.text + L"\n");
+    ASSERT_EQ(d.tabs.size(), 1u);
+    EXPECT_EQ(d.tabs[0].accent, c.accent) << c.text;
+    // What a save writes reads back the same.
+    EXPECT_EQ(Load(FormatDrawersIni(d)).tabs[0].accent, c.accent) << c.text;
+  }
 }
 
 bool NotDeleted(const std::wstring& path) { return path.find(L"deleted") == std::wstring::npos; }

@@ -128,4 +128,27 @@ TEST_F(DrawersIni, NoIniPathMeansNoSave) {
   EXPECT_FALSE(SaveDrawersIni());
 }
 
+TEST_F(DrawersIni, NoIniPathStillGivesTheInbox) {
+  IniPath.clear();
+  LoadDrawersIni();
+  ASSERT_EQ(DrawerTabs.size(), 1u);
+  EXPECT_EQ(DrawerTabs[0].name, L"Inbox");
+  EXPECT_EQ(DrawerTabs[0].accent, 0xD47800u);
+  EXPECT_EQ(DrawerTabs[0].category, -1);
+}
+
+TEST_F(DrawersIni, Utf8WithoutAMarkKeepsItsNames) {
+  ASSERT_TRUE(WriteBytes(IniPath, "[General]\r\nLastQuery=\xE6\x96\x87\r\n[D0]\r\nName=\xE6\x96\x87\xE6\xA1\xA3\r\n"
+                                  "Cat=0\r\n[D1]\r\nName=B\xC3\xBC" "cher\r\nCat=1\r\n"));
+  LoadDrawersIni();
+  ASSERT_EQ(DrawerTabs.size(), 3u);
+  EXPECT_EQ(DrawerTabs[1].name, L"\x6587\x6863");
+  EXPECT_EQ(DrawerTabs[2].name, L"B\xFC" L"cher");
+  EXPECT_EQ(LastQuery, L"\x6587");
+  EXPECT_EQ(ReadAllBytes(IniPath),
+            Utf16(L"[General]\r\nCount=3\r\nLastQuery=\x6587\r\n[D0]\r\nName=Inbox\r\nAccent=13924352\r\nCat=-1\r\n"
+                  L"[D1]\r\nName=\x6587\x6863\r\nAccent=13924352\r\nCat=0\r\n[D2]\r\nName=B\xFC" L"cher\r\n"
+                  L"Accent=1080336\r\nCat=1\r\n"));
+}
+
 }  // namespace

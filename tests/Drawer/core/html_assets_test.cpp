@@ -40,6 +40,17 @@ TEST(HtmlAssets, OnlyTheFirst16KiBAreRead) {
   EXPECT_TRUE(Loads(std::string(100, ' ') + "<script src=\"app.js\">" + page));
 }
 
-TEST(HtmlAssets, SixBytesOrFewerNeverLoad) { EXPECT_FALSE(Loads("src=\"x")); }
+TEST(HtmlAssets, ShortestPagesAroundTheFirstMatch) {
+  // An opener, a value longer than its suffix and the closing quote take at least 10 bytes.
+  struct Case {
+    std::string page;
+    bool loads;
+  } cases[] = {
+      {"src=\"a.js\"", true},   {"src='a.js'", true},  {"href='a.css'", true},
+      {"src=\"a.js", false},     {"src=\".js\"", false}, {"src=\"x", false},
+      {"src=\"a.j\"", false},   {"src=\"a.js'", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Loads(c.page), c.loads) << c.page;
+}
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "tests/Drawer/test_hook_ids.h"
 #include "tests/support/win_process.h"
 
@@ -11,6 +14,45 @@ using namespace testsupport;
 namespace {
 
 HWND WaitForDrawerWindow(DWORD pid) { return WaitForVisibleWindow(L"CASKEL", pid, 20000); }
+
+// What the screen shows in a rectangle, as 0x00RRGGBB pixels, top row first.
+struct ScreenShot {
+  int x0 = 0, y0 = 0, w = 0, h = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const { return pixels[(y - y0) * w + (x - x0)]; }
+  // Mean of the three channels.
+  int Level(int x, int y) const {
+    uint32_t p = At(x, y);
+    return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+  }
+};
+
+ScreenShot Capture(const RECT& r) {
+  ScreenShot shot;
+  shot.x0 = r.left;
+  shot.y0 = r.top;
+  shot.w = r.right - r.left;
+  shot.h = r.bottom - r.top;
+  shot.pixels.assign(static_cast<size_t>(shot.w) * shot.h, 0);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), shot.w, -shot.h, 1, 32, BI_RGB};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap) {
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    BitBlt(dc, 0, 0, shot.w, shot.h, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    const uint32_t* p = static_cast<const uint32_t*>(bits);
+    for (size_t i = 0; i < shot.pixels.size(); ++i) shot.pixels[i] = p[i] & 0xFFFFFF;
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return shot;
+}
 
 TEST(CaskelPanel, FullSizeWindowAtTheRightEdgeTakesTabs) {
   CloseAll(L"CASKEL");
@@ -37,9 +79,35 @@ TEST(CaskelPanel, FullSizeWindowAtTheRightEdgeTakesTabs) {
                                     &count));
   }
   EXPECT_EQ(count, 4u);  // the Inbox and three more
+  // Collapsed: the tabs' places show the desktop (black under Xvfb).
+  ASSERT_TRUE(SendMessageTimeoutW(window, kTestHookSetReveal, 0, 0, SMTO_BLOCK, 5000, &count));
+  const int H = r.bottom - r.top, stripTop = (H - (34 + 4 * 94)) / 2;
+  auto tabY = [&](int i) { return r.top + stripTop + i * 94; };
+  ScreenShot hidden;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        hidden = Capture(r);
+        return hidden.Level(r.right - 20, tabY(1) + 10) < 20;
+      },
+      5000));
   ASSERT_TRUE(SendMessageTimeoutW(window, kTestHookSetReveal, 100, 0, SMTO_BLOCK, 5000, &count));
   GetWindowRect(window, &r);
   EXPECT_EQ(r.right, work.right);  // painting keeps the placement
+  // Revealed: four light tabs and the "+" in the strip column, the rest of the window see-through.
+  ScreenShot shown;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        shown = Capture(r);
+        return shown.Level(r.right - 30, tabY(0) + 10) > 100;
+      },
+      5000));
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_GT(shown.Level(r.right - 30, tabY(i) + 10), 100) << "tab " << i;
+    EXPECT_LT(shown.Level(r.right - 30, tabY(i) - 4), 60) << "gap above tab " << i;
+  }
+  EXPECT_GT(shown.Level(r.right - 30, tabY(4) + 17), 100);  // the "+"
+  EXPECT_LT(shown.Level(r.right - 30, tabY(4) + 34 + 12), 20);  // below it
+  for (int x : {r.left + 10, r.left + 150, r.right - 60}) EXPECT_LT(shown.Level(x, tabY(1) + 10), 20) << x;
   EXPECT_TRUE(IsWindow(window));
   CloseAll(L"CASKEL");
   EXPECT_EQ(WaitForSingleObject(p.handle, 10000), WAIT_OBJECT_0);

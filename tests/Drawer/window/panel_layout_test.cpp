@@ -204,6 +204,22 @@ TEST(PanelBody, BrowseToolbarStaysOutOfTheStrip) {
   EXPECT_FALSE(IsPointInSubHeader(l, 374 - 30, y));
 }
 
+TEST(PanelBody, BrowseToolbarButtonsScaleEachConstant) {
+  // At 110 dpi 16 -> 18, 24 -> 28 and 22 -> 25: button k starts at 18 + 28k, so the back button spans
+  // [74, 99), where scaling 16 + 48 would give 73.
+  PanelLayout l = StripLayout(3, 780, 110);
+  l.currentTab = 0;
+  l.drawerReveal = 1;
+  l.bodyTop = TabTop(l.m, l.H, l.tabCount, 0);
+  l.bodyHeight = l.panelHeight = 400;
+  l.browseMode = true;
+  int y = l.bodyTop + l.m.HeaderHeight + Px(l.m, 4) + 2;
+  struct Case {
+    int x, want;
+  } cases[] = {{18, 4}, {42, 4}, {43, 3}, {46, 2}, {70, 2}, {71, 3}, {73, 3}, {74, 1}, {98, 1}, {99, 3}};
+  for (const Case& c : cases) EXPECT_EQ(BrowseToolbarButtonAtPoint(l, c.x, y), c.want) << c.x;
+}
+
 TEST(PanelBody, ChipsBreadcrumbsAndTheBody) {
   PanelLayout l = OpenLayout(3);
   std::vector<FacetChip> chips = {{10, 30, 0}, {40, 30, -3}, {70, 30, 5}};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "Drawer/core/panel_animation.h"
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
+#include "Drawer/window/input_state.h"
 #include "Drawer/window/strip_geometry.h"
 #include "Drawer/window/ui_fonts.h"
 
@@ -36,6 +38,25 @@ class GdiplusEnvironment : public ::testing::Environment {
 const int kW = 374, kH = 780;
 
 uint32_t A(uint32_t p) { return p >> 24; }
+
+// The COLORREF of a premultiplied pixel.
+uint32_t Unpremultiplied(uint32_t p) {
+  uint32_t a = A(p);
+  if (a == 0) return 0;
+  uint32_t r = ((p >> 16) & 0xFF) * 255 / a, g = ((p >> 8) & 0xFF) * 255 / a, b = (p & 0xFF) * 255 / a;
+  return r | g << 8 | b << 16;
+}
+
+// Every channel within `tolerance`.
+bool Near(uint32_t x, uint32_t y, int tolerance) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    int d = static_cast<int>((x >> shift) & 0xFF) - static_cast<int>((y >> shift) & 0xFF);
+    if (d < -tolerance || d > tolerance) return false;
+  }
+  return true;
+}
+
+int Luma(uint32_t c) { return ((c & 0xFF) * 3 + ((c >> 8) & 0xFF) * 6 + ((c >> 16) & 0xFF)) / 10; }
 
 void SetTabs(int n, size_t items) {
   DrawerTabs.clear();
@@ -63,6 +84,8 @@ class PanelPaint : public ::testing::Test {
     DrawerTabs.clear();
     CurrentTab = -1;
     PanelAnimation = PanelAnimationRecord();
+    HoverState = HoverRecord();
+    PointerState = PointerRecord();
   }
   // Paints the current state; the pixels stay in frame.bits.
   void Paint(int dpi = 96) {
@@ -73,6 +96,28 @@ class PanelPaint : public ::testing::Test {
     FinishPanelFrame(&frame);
   }
   uint32_t At(int x, int y) const { return frame.bits[y * kW + x]; }
+  uint32_t ColorAt(int x, int y) const { return Unpremultiplied(At(x, y)); }
+  void ShowStrip() {
+    PanelAnimation.StripReveal = PanelAnimation.StripTarget = 1;
+  }
+  // Left edge and width of the tabs and of the "+" at rest.
+  int TabLeft() const { return kW - PanelMetrics.StripWidth + 9; }
+  int TabWidth() const { return PanelMetrics.StripWidth - 15; }
+  // First row from `from` down whose alpha reaches `alpha` in column x; -1 when none up to `to`.
+  int FirstRowWithAlpha(int x, int from, int to, uint32_t alpha) const {
+    for (int y = from; y < to; ++y) {
+      if (A(At(x, y)) >= alpha) return y;
+    }
+    return -1;
+  }
+  // Pixels of the box clearly darker than the tab behind them (text).
+  int DarkPixels(int x0, int y0, int w, int h) const {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y) {
+      for (int x = x0; x < x0 + w; ++x) n += A(At(x, y)) >= 150 && Luma(ColorAt(x, y)) < 170;
+    }
+    return n;
+  }
   void ExpectPremultiplied() const {
     int bad = 0;
     for (int i = 0; i < kW * kH; ++i) {
@@ -149,6 +194,148 @@ TEST_F(PanelPaint, HighDpiFrameStaysPremultiplied) {
   EXPECT_GT(named, 100);
 }
 
+TEST_F(PanelPaint, HoveredTabLiftsAndTakesMoreAccent) {
+  ShowStrip();
+  const PanelMetricsRecord& m = PanelMetrics;
+  const int top = TabTop(m, kH, 4, 1), x = TabLeft() + 5;
+  const uint32_t base = BlendColor(0xFFFFFF, WallpaperTint, 42), accent = DrawerTabs[1].accent;
+  Paint();
+  const int edge = FirstRowWithAlpha(kW - 20, top - 6, top + 10, 120);
+  EXPECT_NEAR(edge, top, 1);
+  const int next = TabTop(m, kH, 4, 2), nextEdge = FirstRowWithAlpha(kW - 20, next - 6, next + 10, 120);
+  EXPECT_TRUE(Near(ColorAt(x, top + 8), BlendColor(base, accent, 9), 4)) << std::hex << ColorAt(x, top + 8);
+  HoverState.hoveredTab = 1;
+  Paint();
+  EXPECT_EQ(FirstRowWithAlpha(kW - 20, top - 6, top + 10, 120), edge - 2);
+  EXPECT_TRUE(Near(ColorAt(x, top + 6), BlendColor(base, accent, 16), 4)) << std::hex << ColorAt(x, top + 6);
+  // Only the hovered tab moves.
+  EXPECT_EQ(FirstRowWithAlpha(kW - 20, next - 6, next + 10, 120), nextEdge);
+}
+
+TEST_F(PanelPaint, OpenTabHasAGlowAndAnOutline) {
+  ShowStrip();
+  const PanelMetricsRecord& m = PanelMetrics;
+  const int mid = TabTop(m, kH, 4, 1) + 8, left = TabLeft();
+  const uint32_t accent = DrawerTabs[1].accent;
+  Paint();
+  const uint32_t shadowAlpha = A(At(left - 3, mid));
+  EXPECT_LE(shadowAlpha, 12u);
+  EXPECT_FALSE(Near(ColorAt(left, mid), BlendColor(accent, 0xFFFFFF, 38), 6));
+
+  CurrentTab = 1;
+  PanelAnimation.DrawerReveal = 1;  // the body is not drawn here: it is another painter's
+  PanelAnimation.DrawerTarget = 1;
+  PanelAnimation.PanelTop = TabTop(m, kH, 4, 1);
+  PanelAnimation.PanelHeight = 300;
+  Paint();
+  // Four accent layers just outside the tab, where a closed tab has only its faint shadow.
+  EXPECT_GE(A(At(left - 3, mid)), 20u);
+  EXPECT_TRUE(Near(ColorAt(left - 3, mid), accent, 12)) << std::hex << ColorAt(left - 3, mid);
+  // The 2-px outline on the tab's left edge.
+  EXPECT_GE(A(At(left, mid)), 240u);
+  EXPECT_TRUE(Near(ColorAt(left, mid), BlendColor(accent, 0xFFFFFF, 38), 6)) << std::hex << ColorAt(left, mid);
+}
+
+TEST_F(PanelPaint, BadgeOnlyForTabsWithItems) {
+  ShowStrip();
+  const PanelMetricsRecord& m = PanelMetrics;
+  const int badgeTop = TabTop(m, kH, 4, 0) + m.TabHeight - 22;
+  SetTabs(4, 0);
+  Paint();
+  EXPECT_EQ(DarkPixels(TabLeft(), badgeTop, TabWidth(), 15), 0);
+  SetTabs(4, 7);
+  Paint();
+  EXPECT_GT(DarkPixels(TabLeft(), badgeTop, TabWidth(), 15), 3);
+}
+
+TEST_F(PanelPaint, DropMarkerSitsHalfAGapAboveItsSlot) {
+  ShowStrip();
+  const PanelMetricsRecord& m = PanelMetrics;
+  PointerState.TabDragActive = true;
+  PointerState.PressedTab = 2;
+  struct Case {
+    int slot;
+    int pressed;
+    uint32_t color;
+  } cases[] = {{0, 2, DrawerTabs[2].accent}, {2, 2, DrawerTabs[2].accent}, {0, 9, LightenAccent()}};
+  for (const Case& c : cases) {
+    PointerState.DropSlot = c.slot;
+    PointerState.PressedTab = c.pressed;
+    Paint();
+    int y = TabTop(m, kH, 4, c.slot) - 3;
+    EXPECT_GE(A(At(kW - 20, y)), 225u) << c.slot;
+    EXPECT_TRUE(Near(ColorAt(kW - 20, y), c.color, 3)) << c.slot << " " << std::hex << ColorAt(kW - 20, y);
+    EXPECT_TRUE(Near(ColorAt(kW - m.StripWidth + 4, y), c.color, 3)) << c.slot;  // from 3 px into the strip
+    EXPECT_LE(A(At(kW - 20, y - 3)), 40u) << c.slot;                           // 3 px high
+  }
+  PointerState.DropSlot = 0;
+  PointerState.PressedTab = 2;
+  PointerState.DropOutside = true;  // left of the strip: no marker
+  Paint();
+  EXPECT_LE(A(At(kW - 20, TabTop(m, kH, 4, 0) - 3)), 40u);
+}
+
+TEST_F(PanelPaint, AddButtonDarkensWhenHovered) {
+  ShowStrip();
+  const PanelMetricsRecord& m = PanelMetrics;
+  const int top = TabTop(m, kH, 4, 4), left = TabLeft();
+  auto darkest = [&] {
+    uint32_t best = 0xFFFFFF;
+    for (int y = top; y < top + m.AddButtonHeight; ++y) {
+      for (int x = left; x < left + TabWidth(); ++x) {
+        if (A(At(x, y)) >= 250 && Luma(ColorAt(x, y)) < Luma(best)) best = ColorAt(x, y);
+      }
+    }
+    return best;
+  };
+  Paint();
+  EXPECT_NEAR(static_cast<int>(A(At(left + 3, top + 3))), 182, 3);
+  EXPECT_TRUE(Near(darkest(), 0x877D78, 3)) << std::hex << darkest();
+  HoverState.hoveredTab = -2;
+  Paint();
+  EXPECT_NEAR(static_cast<int>(A(At(left + 3, top + 3))), 236, 3);
+  EXPECT_TRUE(Near(darkest(), 0x26201E, 3)) << std::hex << darkest();
+}
+
+TEST_F(PanelPaint, LongTabNamesRunInTheirMeasuredBox) {
+  ShowStrip();
+  SetTabs(4, 0);  // no badges
+  const PanelMetricsRecord& m = PanelMetrics;
+  // The lower part of tab 0, below its own name: only a name of tab 1 longer than the tab reaches it.
+  const int from = TabTop(m, kH, 4, 1) - 30, rows = 22;
+  DrawerTabs[1].name = L"A drawer with a very long name";
+  Paint();
+  EXPECT_GT(DarkPixels(TabLeft(), from, TabWidth(), rows), 10);
+  DrawerTabs[1].name = L"Inbox";
+  Paint();
+  EXPECT_EQ(DarkPixels(TabLeft(), from, TabWidth(), rows), 0);
+}
+
+TEST(PanelRender, NothingIsPaintedWhileAMenuIsOpen) {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"PanelMenuOpenTest";
+  RegisterClassW(&wc);
+  MainWindow = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_LAYERED | WS_EX_NOACTIVATE, wc.lpszClassName, L"t", WS_POPUP,
+                               0, 0, 40, 200, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_TRUE(MainWindow);
+  ApplyDpiMetrics(96);
+  PanelPlacement = PanelPlacementRecord();
+  PanelAnimation = PanelAnimationRecord();
+  MenuOpen = true;
+  RenderPanel();
+  EXPECT_EQ(PanelPlacement.PlacementCount, 0);  // not even placed
+  EXPECT_FALSE(IsWindowVisible(MainWindow));
+  MenuOpen = false;
+  RenderPanel();
+  EXPECT_EQ(PanelPlacement.PlacementCount, 1);
+  EXPECT_TRUE(IsWindowVisible(MainWindow));
+  DestroyWindow(MainWindow);
+  MainWindow = nullptr;
+  PanelPlacement = PanelPlacementRecord();
+}
+
 TEST_F(PanelPaint, SurfaceThatCannotBeMadeIsReported) {
   PanelFrame huge;
   EXPECT_FALSE(CreatePanelFrame(0, 10, &huge));
@@ -217,18 +404,65 @@ TEST(DrawingKit, FontsNeverComeOutMissing) {
   EXPECT_EQ(f.surface.lastStatus, Gdiplus::Ok);
   FinishPanelFrame(&f);
   EXPECT_GT(InkedPixels(f), 40);  // the text is really there
-  TextRunList runs;
-  runs.surface = &f.surface;
   ReleasePanelFrame(&f);
 }
 
-TEST(DrawingKit, EveryCategoryHasAGlyph) {
-  for (int category : {-1, 0, 1, 2, 3, 4, 5, 6, 7, 100}) {
+TEST(DrawingKit, MeasuredRunsKeepTheirValuesAndRegular11Widths) {
+  RecreateUiFonts(96);
+  PanelFrame f;
+  ASSERT_TRUE(CreatePanelFrame(60, 20, &f));
+  TextRunList runs;
+  runs.surface = &f.surface;
+  runs.AddMeasured(L"Documents", 4, true);
+  runs.AddMeasured(L"Doc", -3, false);
+  ASSERT_EQ(runs.runs.size(), 2u);
+  EXPECT_EQ(runs.runs[0].text, L"Documents");
+  EXPECT_EQ(runs.runs[0].value, 4);
+  EXPECT_TRUE(runs.runs[0].flag);
+  EXPECT_EQ(runs.runs[1].value, -3);
+  EXPECT_FALSE(runs.runs[1].flag);
+  EXPECT_FLOAT_EQ(runs.runs[0].width, MeasureTextLine(f.surface, L"Documents", UiFonts.Regular11).Width);
+  EXPECT_NE(runs.runs[0].width, MeasureTextLine(f.surface, L"Documents", UiFonts.Bold14).Width);
+  EXPECT_GT(runs.runs[0].width, runs.runs[1].width * 2);
+  EXPECT_GT(runs.runs[1].width, 10.0f);
+  ReleasePanelFrame(&f);
+}
+
+TEST(DrawingKit, EachCategoryDrawsItsOwnGlyph) {
+  // 24 x 24 at 96 dpi: unit 6 px, the glyph box from (6, 6) to (18, 18). Pixels that its shapes cover
+  // and pixels that they leave empty, which the other glyphs cover.
+  struct Point {
+    int x, y;
+  };
+  struct Case {
+    int category;
+    std::vector<Point> inked, empty;
+  } cases[] = {
+      {-1, {{8, 8}, {15, 8}, {8, 15}, {15, 15}}, {{11, 8}, {8, 11}, {11, 11}}},
+      {0, {{6, 12}, {12, 9}, {12, 13}, {18, 12}}, {{12, 11}, {7, 12}, {14, 4}}},
+      {1, {{6, 12}, {12, 9}, {11, 15}}, {{8, 9}, {15, 9}, {15, 12}}},
+      {2, {{6, 12}, {11, 12}}, {{6, 6}, {17, 17}, {8, 12}}},
+      {3, {{6, 12}, {11, 9}, {12, 16}}, {{8, 10}, {15, 12}}},
+      {4, {{6, 12}, {14, 9}, {8, 7}}, {{12, 12}, {14, 12}}},
+      {5, {{6, 12}, {17, 9}}, {{17, 15}, {8, 12}, {6, 6}}},
+      {6, {{6, 12}, {14, 4}, {18, 12}}, {{12, 12}, {8, 4}}},
+      {7, {{7, 12}, {12, 12}, {16, 12}}, {{6, 6}, {12, 8}, {9, 12}}},
+      {100, {{7, 12}, {12, 12}, {16, 12}}, {{6, 6}, {12, 8}, {9, 12}}},
+  };
+  ApplyDpiMetrics(96);
+  for (const Case& c : cases) {
     PanelFrame f;
     ASSERT_TRUE(CreatePanelFrame(24, 24, &f));
-    DrawCategoryGlyph(f.surface, category, Gdiplus::RectF(0, 0, 24, 24), 0x2060A0, 255);
+    DrawCategoryGlyph(f.surface, c.category, Gdiplus::RectF(0, 0, 24, 24), 0x2060A0, 255);
     FinishPanelFrame(&f);
-    EXPECT_GE(InkedPixels(f), 3) << category;
+    for (Point p : c.inked) {
+      EXPECT_GE(A(f.bits[p.y * 24 + p.x]), 60u) << c.category << " at " << p.x << "," << p.y;
+    }
+    for (Point p : c.empty) {
+      EXPECT_LE(A(f.bits[p.y * 24 + p.x]), 30u) << c.category << " at " << p.x << "," << p.y;
+    }
+    // Pen and brush in the given colour.
+    EXPECT_TRUE(Near(Unpremultiplied(f.bits[c.inked[0].y * 24 + c.inked[0].x]), 0x2060A0, 3)) << c.category;
     ReleasePanelFrame(&f);
   }
 }
@@ -272,8 +506,8 @@ TEST(DrawingKit, LogoBarsInTheirColours) {
   ReleaseDC(nullptr, screen);
 }
 
-// A 24-bit bottom-up BMP of one colour.
-void WriteSolidBmp(const std::wstring& path, int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+// A 24-bit bottom-up BMP whose pixel (x, y), counted from the top, has the COLORREF color(x, y).
+void WriteBmp(const std::wstring& path, int w, int h, const std::function<uint32_t(int, int)>& color) {
   int stride = (w * 3 + 3) & ~3;
   std::vector<uint8_t> data(54 + stride * h, 0);
   auto put32 = [&](size_t at, uint32_t v) {
@@ -290,10 +524,11 @@ void WriteSolidBmp(const std::wstring& path, int w, int h, uint8_t r, uint8_t g,
   data[28] = 24;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      size_t at = 54 + y * stride + x * 3;
-      data[at] = b;
-      data[at + 1] = g;
-      data[at + 2] = r;
+      uint32_t c = color(x, y);
+      size_t at = 54 + (h - 1 - y) * stride + x * 3;
+      data[at] = static_cast<uint8_t>(c >> 16);
+      data[at + 1] = static_cast<uint8_t>(c >> 8);
+      data[at + 2] = static_cast<uint8_t>(c);
     }
   }
   FILE* f = _wfopen(path.c_str(), L"wb");
@@ -315,7 +550,11 @@ TEST(DrawingKit, AccentFromTheWallpaper) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
   std::wstring bmp = std::wstring(temp) + L"caskel_wallpaper_test.bmp";
-  WriteSolidBmp(bmp, 1000, 30, 200, 100, 50);
+  // 100 x 30 is sampled at x = 0, 4, ..., 96 and at every row: red = x, green = 8y, and blue only in
+  // the sampled columns, so the accent is (48, 116, 200) and any other step gives another one.
+  WriteBmp(bmp, 100, 30, [](int x, int y) {
+    return static_cast<uint32_t>(x) | static_cast<uint32_t>(8 * y) << 8 | (x % 4 == 0 ? 200u : 0u) << 16;
+  });
 
   WallpaperAccent = 0xA89B94;
   WallpaperTint = 0xF4F0EE;
@@ -326,8 +565,8 @@ TEST(DrawingKit, AccentFromTheWallpaper) {
 
   SetWallpaperValue(bmp);
   AccentFromWallpaper();
-  EXPECT_EQ(WallpaperAccent, 0x3264C8u);
-  EXPECT_EQ(WallpaperTint, BlendColor(0x3264C8, 0xFFFFFF, 82));
+  EXPECT_EQ(WallpaperAccent, 0xC87430u) << std::hex << WallpaperAccent;
+  EXPECT_EQ(WallpaperTint, BlendColor(0xC87430, 0xFFFFFF, 82));
 
   if (had)
     SetWallpaperValue(saved);
