@@ -73,10 +73,7 @@ void OnDpiChanged() {
 
 void OnWindowsChanged(WPARAM foreground) {
   if (foreground) StartSnapshot(reinterpret_cast<HWND>(foreground));
-  if (!BarUi.refreshPending) {
-    BarUi.refreshPending = true;
-    SetTimer(BarWindow, BAR_TIMER_REFRESH, 120, nullptr);
-  }
+  ArmRefreshTimer();
 }
 
 void OnTimer(HWND window, WPARAM id) {
@@ -99,6 +96,12 @@ void OnTimer(HWND window, WPARAM id) {
 }
 
 }  // namespace
+
+void ArmRefreshTimer() {
+  if (BarUi.refreshPending || !BarWindow) return;
+  BarUi.refreshPending = true;
+  SetTimer(BarWindow, BAR_TIMER_REFRESH, 120, nullptr);
+}
 
 RECT GetBarRect(HMONITOR monitor) {
   MONITORINFO info = {};

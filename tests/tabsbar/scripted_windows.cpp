@@ -22,12 +22,16 @@ std::wstring ScriptImage(DWORD pid) {
   return it == Script.image.end() ? std::wstring() : it->second;
 }
 HICON ScriptIcon(const std::wstring&) { return nullptr; }
+HICON ScriptAskIcon(HWND w, WPARAM) {
+  if (Script.whileAskingIcon) Script.whileAskingIcon(w);
+  return nullptr;
+}
 
 }  // namespace
 
 void InstallScript() {
   Script = ScriptedWindows();
-  Query = {ScriptCloaked, ScriptFrame, ScriptForeground, ScriptEnum, ScriptPid, ScriptImage, ScriptIcon};
+  Query = {ScriptCloaked, ScriptFrame, ScriptForeground, ScriptEnum, ScriptPid, ScriptImage, ScriptIcon, ScriptAskIcon};
 }
 
 void UninstallScript() { Query = RealWindowQueries(); }

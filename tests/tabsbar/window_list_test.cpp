@@ -5,10 +5,23 @@
 
 #include "tabsbar/bar_rows.h"
 #include "tabsbar/bar_state.h"
+#include "tabsbar/bar_window.h"
 #include "tabsbar/window_list.h"
 #include "tests/tabsbar/scripted_windows.h"
 
 namespace {
+
+// Runs this thread's messages until `done` holds or `ms` pass.
+bool WaitUntilPumped(bool (*done)(), DWORD ms) {
+  DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start >= ms) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  return true;
+}
 
 class WindowListTest : public ::testing::Test {
  protected:
@@ -137,6 +150,66 @@ TEST_F(WindowListTest, ExcludedClassesToolAndOwnedWindows) {
   DestroyWindow(owned);
   DestroyWindow(tool);
   DestroyWindow(preview);
+}
+
+// A message that reaches the bar while a refresh waits for a window's icon answer (a display change here)
+// asks for a refresh of its own: it must not run inside the one in progress, but after it, from timer 1.
+TEST_F(WindowListTest, ARefreshAskedForDuringARefreshRunsLaterFromTheTimer) {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = BarWndProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"LumvexWindow";
+  RegisterClassW(&wc);
+  BarWindow = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, L"LumvexWindow", L"Lumvex", WS_POPUP, 0, 0, 100, 32,
+                              nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_TRUE(BarWindow);
+  BarUi.shown = true;
+  HWND a1 = OpenScriptedWindow(L"A1", 10, L"C:\\a.exe");
+  RefreshWindowList(true);
+  ASSERT_EQ(Titles(), L"A1;");
+
+  HWND interrupting = nullptr;
+  int sent = 0;
+  Script.whileAskingIcon = [&](HWND w) {
+    if (w != interrupting || sent) return;
+    ++sent;
+    SendMessageW(BarWindow, WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 800));
+  };
+  // A new window: the message arrives while its entry is being made.
+  interrupting = OpenScriptedWindow(L"D1", 40, L"C:\\d.exe");
+  RefreshWindowList(true);
+  EXPECT_EQ(sent, 1);
+  EXPECT_EQ(Titles(), L"A1;D1;");
+  EXPECT_TRUE(BarUi.refreshPending);
+
+  // A renamed window whose refresh is interrupted while another one has gone.
+  auto pump = [] {
+    return WaitUntilPumped([] { return !BarUi.refreshPending; }, 3000);
+  };
+  ASSERT_TRUE(pump());
+  sent = 0;
+  HWND b1 = OpenScriptedWindow(L"B1", 20, L"C:\\b.exe");
+  RefreshWindowList(true);
+  ASSERT_EQ(Titles(), L"A1;D1;B1;");
+  interrupting = b1;
+  SetWindowTextW(b1, L"B1 renamed");
+  ShowWindow(a1, SW_HIDE);
+  Script.foreground = b1;
+  RefreshWindowList(true);
+  EXPECT_EQ(sent, 1);
+  EXPECT_EQ(Titles(), L"D1;B1 renamed;");
+  EXPECT_TRUE(BarUi.refreshPending);
+
+  // The deferred refresh runs from timer 1 and sees a window opened since.
+  Script.whileAskingIcon = nullptr;
+  OpenScriptedWindow(L"E1", 50, L"C:\\e.exe");
+  ASSERT_TRUE(pump());
+  EXPECT_EQ(Titles(), L"D1;B1 renamed;E1;");
+  EXPECT_EQ(BarUi.activeRow, 1);
+
+  DestroyWindow(BarWindow);
+  BarWindow = nullptr;
+  UnregisterClassW(L"LumvexWindow", wc.hInstance);
 }
 
 }  // namespace
