@@ -123,8 +123,7 @@ void PositionBar() {
   POINT pt = {};
   GetCursorPos(&pt);
   RECT r = GetBarRect(MonitorFromPoint(pt, MONITOR_DEFAULTTONEAREST));
-  int width = r.right - r.left;
-  if (width < Sp(80)) width = Sp(80);
+  int width = BarWidthOnMonitor(r.right - r.left, Bar.scale);
   Bar.barWidth = width;
   if (BarUi.shown) {
     SetWindowPos(BarWindow, HWND_TOPMOST, r.left, r.top, width, Bar.tabHeightPx, SWP_SHOWWINDOW | SWP_NOACTIVATE);

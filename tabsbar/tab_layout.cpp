@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "tabsbar/bar_metrics.h"
+
 namespace {
 
 // Settings come from the registry unclamped: the arithmetic runs in 64 bits and results are saturated.
@@ -76,6 +78,8 @@ TabRect ComputeBarRect(const BarRectInput& in) {
   if (r.top + in.tabHeightPx > r.bottom) return {r.left, r.bottom - in.tabHeightPx, r.right, r.bottom};
   return {r.left, r.top, r.right, r.top + in.tabHeightPx};
 }
+
+int BarWidthOnMonitor(int rectWidth, float scale) { return std::max(rectWidth, ScaleSp(80, scale)); }
 
 bool InRevealStrip(const TabRect& bar, bool bottom, int revealEdge, int x, int y) {
   if (x < bar.left || x >= bar.right) return false;

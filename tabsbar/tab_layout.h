@@ -47,6 +47,9 @@ struct BarRectInput {
 };
 TabRect ComputeBarRect(const BarRectInput& in);
 
+// The bar window's width on a monitor: the bar rectangle's width, at least 80 sp.
+int BarWidthOnMonitor(int rectWidth, float scale);
+
 // The reveal strip and the kept-shown area of AutoHideTick.
 bool InRevealStrip(const TabRect& bar, bool bottom, int revealEdge, int x, int y);
 bool InHotArea(const TabRect& bar, int hotGrowPx, int x, int y);

@@ -8,6 +8,7 @@ bool ScriptCloaked(HWND w) { return Script.cloaked.count(w) != 0; }
 bool ScriptFrame(HWND w, RECT* r) { return GetWindowRect(w, r) != 0; }
 HWND ScriptForeground() { return Script.foreground; }
 void ScriptEnum(WNDENUMPROC callback, LPARAM param) {
+  ++Script.enumerations;
   std::vector<HWND> copy = Script.zOrder;
   for (HWND w : copy) {
     if (!callback(w, param)) break;

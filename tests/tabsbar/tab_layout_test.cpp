@@ -141,6 +141,15 @@ TEST(BarRect, EdgesAndTheAutoHiddenTaskbarGap) {
   EXPECT_EQ(r.bottom, 20);
 }
 
+TEST(BarRect, WidthIsAtLeast80Sp) {
+  struct Case {
+    int rectWidth;
+    float scale;
+    int want;
+  } cases[] = {{60, 1.0f, 80}, {60, 1.5f, 120}, {0, 1.0f, 80}, {1280, 1.0f, 1280}, {100, 1.5f, 120}, {320, 4.0f, 320}};
+  for (const Case& c : cases) EXPECT_EQ(BarWidthOnMonitor(c.rectWidth, c.scale), c.want) << c.rectWidth;
+}
+
 TEST(BarRect, RevealStripAndHotArea) {
   TabRect bar = {0, 0, 1280, 32};
   EXPECT_TRUE(InRevealStrip(bar, false, 3, 640, 0));

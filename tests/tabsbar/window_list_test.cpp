@@ -42,6 +42,22 @@ class WindowListTest : public ::testing::Test {
     UninstallScript();
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Orvella");
   }
+  // A bar window of this thread with the real window procedure.
+  static void OpenBarWindow() {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = BarWndProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"LumvexWindow";
+    RegisterClassW(&wc);
+    BarWindow = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, L"LumvexWindow", L"Lumvex", WS_POPUP, 0, 0, 100,
+                                32, nullptr, nullptr, wc.hInstance, nullptr);
+  }
+  static void CloseBarWindow() {
+    DestroyWindow(BarWindow);
+    BarWindow = nullptr;
+    UnregisterClassW(L"LumvexWindow", GetModuleHandleW(nullptr));
+  }
+  static bool PumpUntilRefreshed() { return WaitUntilPumped([] { return !BarUi.refreshPending; }, 3000); }
   static std::wstring Titles() {
     std::wstring s;
     for (const WindowEntry& e : WindowList) s += e.title + L";";
@@ -138,6 +154,9 @@ TEST_F(WindowListTest, ExcludedClassesToolAndOwnedWindows) {
   EXPECT_FALSE(IsTabbableWindow(tool));
   SetWindowLongPtrW(tool, GWL_EXSTYLE, WS_EX_TOOLWINDOW | WS_EX_APPWINDOW);
   EXPECT_TRUE(IsTabbableWindow(tool));
+  HWND clickThrough = CreateWindowExW(WS_EX_TRANSPARENT, L"ScriptedTabWindow", L"C", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                      0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_FALSE(IsTabbableWindow(clickThrough));
   HWND owned = CreateWindowExW(0, L"ScriptedTabWindow", L"O", WS_POPUP, 0, 0, 10, 10, plain, nullptr, nullptr, nullptr);
   EXPECT_FALSE(IsTabbableWindow(owned));
   WNDCLASSW wc = {};
@@ -148,6 +167,7 @@ TEST_F(WindowListTest, ExcludedClassesToolAndOwnedWindows) {
                                  nullptr);
   EXPECT_FALSE(IsTabbableWindow(preview));
   DestroyWindow(owned);
+  DestroyWindow(clickThrough);
   DestroyWindow(tool);
   DestroyWindow(preview);
 }
@@ -155,13 +175,7 @@ TEST_F(WindowListTest, ExcludedClassesToolAndOwnedWindows) {
 // A message that reaches the bar while a refresh waits for a window's icon answer (a display change here)
 // asks for a refresh of its own: it must not run inside the one in progress, but after it, from timer 1.
 TEST_F(WindowListTest, ARefreshAskedForDuringARefreshRunsLaterFromTheTimer) {
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = BarWndProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"LumvexWindow";
-  RegisterClassW(&wc);
-  BarWindow = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, L"LumvexWindow", L"Lumvex", WS_POPUP, 0, 0, 100, 32,
-                              nullptr, nullptr, wc.hInstance, nullptr);
+  OpenBarWindow();
   ASSERT_TRUE(BarWindow);
   BarUi.shown = true;
   HWND a1 = OpenScriptedWindow(L"A1", 10, L"C:\\a.exe");
@@ -183,10 +197,7 @@ TEST_F(WindowListTest, ARefreshAskedForDuringARefreshRunsLaterFromTheTimer) {
   EXPECT_TRUE(BarUi.refreshPending);
 
   // A renamed window whose refresh is interrupted while another one has gone.
-  auto pump = [] {
-    return WaitUntilPumped([] { return !BarUi.refreshPending; }, 3000);
-  };
-  ASSERT_TRUE(pump());
+  ASSERT_TRUE(PumpUntilRefreshed());
   sent = 0;
   HWND b1 = OpenScriptedWindow(L"B1", 20, L"C:\\b.exe");
   RefreshWindowList(true);
@@ -203,13 +214,47 @@ TEST_F(WindowListTest, ARefreshAskedForDuringARefreshRunsLaterFromTheTimer) {
   // The deferred refresh runs from timer 1 and sees a window opened since.
   Script.whileAskingIcon = nullptr;
   OpenScriptedWindow(L"E1", 50, L"C:\\e.exe");
-  ASSERT_TRUE(pump());
+  ASSERT_TRUE(PumpUntilRefreshed());
   EXPECT_EQ(Titles(), L"D1;B1 renamed;E1;");
   EXPECT_EQ(BarUi.activeRow, 1);
 
-  DestroyWindow(BarWindow);
-  BarWindow = nullptr;
-  UnregisterClassW(L"LumvexWindow", wc.hInstance);
+  CloseBarWindow();
+}
+
+// A burst of window notices makes one refresh, from timer 1, and only while the bar is shown; a hidden
+// bar refreshes when it is shown.
+TEST_F(WindowListTest, WindowNoticesAreDebouncedAndWaitWhileHidden) {
+  OpenBarWindow();
+  ASSERT_TRUE(BarWindow);
+  BarUi.shown = true;
+  OpenScriptedWindow(L"A1", 10, L"C:\\a.exe");
+  auto notify = [](int times) {
+    for (int i = 0; i < times; ++i) PostMessageW(BarWindow, WM_BAR_WINDOWS_CHANGED, 0, 0);
+    MSG msg;
+    while (PeekMessageW(&msg, BarWindow, WM_BAR_WINDOWS_CHANGED, WM_BAR_WINDOWS_CHANGED, PM_REMOVE))
+      DispatchMessageW(&msg);
+  };
+  notify(5);
+  EXPECT_TRUE(BarUi.refreshPending);
+  EXPECT_EQ(Script.enumerations, 0);  // not at once
+  OpenScriptedWindow(L"B1", 20, L"C:\\b.exe");
+  ASSERT_TRUE(PumpUntilRefreshed());
+  EXPECT_EQ(Script.enumerations, 1);
+  EXPECT_EQ(Titles(), L"A1;B1;");
+  WaitUntilPumped([] { return false; }, 300);  // nothing more follows
+  EXPECT_EQ(Script.enumerations, 1);
+
+  ShowBar(false);
+  OpenScriptedWindow(L"C1", 30, L"C:\\c.exe");
+  notify(3);
+  EXPECT_TRUE(BarUi.refreshPending);
+  ASSERT_TRUE(PumpUntilRefreshed());
+  EXPECT_EQ(Script.enumerations, 1);
+  EXPECT_EQ(Titles(), L"A1;B1;");
+  ShowBar(true);
+  EXPECT_EQ(Script.enumerations, 2);
+  EXPECT_EQ(Titles(), L"A1;B1;C1;");
+  CloseBarWindow();
 }
 
 }  // namespace
