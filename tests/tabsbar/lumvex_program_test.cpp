@@ -149,6 +149,22 @@ TEST_F(LumvexProgram, ShotWithManyWindowsDrawsTheOverflowArrow) {
   DeleteFileW(path.c_str());
 }
 
+// MaxTab, MinTab, Pad and HotGrow are used as stored, even near 2^31: the bar still renders.
+TEST_F(LumvexProgram, ShotWithExtremeSizeSettings) {
+  StartTestApp(L"TabsTestAppA.exe", 3, L"Wide");
+  ASSERT_TRUE(WaitUntil([] { return CountWindowsTitled(L"Wide ") == 3; }, 20000));
+  std::wstring path = Bin() + L"\\shot-extreme.bmp";
+  for (DWORD v : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+    for (const wchar_t* name : {L"MaxTab", L"MinTab", L"Pad", L"HotGrow"}) SetDword(name, v);
+    DeleteFileW(path.c_str());
+    ASSERT_EQ(RunToExit(L"--shot " + path), 0) << v;
+    Bmp bmp = ReadBmp(path);
+    EXPECT_EQ(bmp.width, 1280) << v;
+    EXPECT_EQ(bmp.height, 32) << v;
+  }
+  DeleteFileW(path.c_str());
+}
+
 HWND WaitForBar(DWORD pid) {
   HWND found = nullptr;
   WaitUntil(
