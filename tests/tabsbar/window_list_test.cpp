@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "tabsbar/bar_rows.h"
 #include "tabsbar/bar_state.h"
 #include "tabsbar/bar_window.h"
@@ -254,6 +256,58 @@ TEST_F(WindowListTest, WindowNoticesAreDebouncedAndWaitWhileHidden) {
   ShowBar(true);
   EXPECT_EQ(Script.enumerations, 2);
   EXPECT_EQ(Titles(), L"A1;B1;C1;");
+  CloseBarWindow();
+}
+
+// A window of another thread that, asked for its icon, sends the bar a display change first.
+HWND InterruptingWindow = nullptr;
+std::atomic<bool> Interrupting{false};
+
+LRESULT CALLBACK InterruptingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_GETICON && Interrupting.exchange(false)) SendMessageW(BarWindow, WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 800));
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+DWORD WINAPI InterruptingThread(LPVOID ready) {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = InterruptingProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"InterruptingTabWindow";
+  RegisterClassW(&wc);
+  InterruptingWindow = CreateWindowExW(0, wc.lpszClassName, L"I1", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 80,
+                                       nullptr, nullptr, wc.hInstance, nullptr);
+  SetEvent(static_cast<HANDLE>(ready));
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  return 0;
+}
+
+// The real icon query handles no message sent to the bar while it waits: the display change runs after
+// the refresh, from the message loop.
+TEST_F(WindowListTest, IconQueriesLeaveMessagesSentMeanwhileForLater) {
+  OpenBarWindow();
+  ASSERT_TRUE(BarWindow);
+  BarUi.shown = true;
+  Query.askWindowIcon = RealWindowQueries().askWindowIcon;
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE thread = CreateThread(nullptr, 0, InterruptingThread, ready, 0, nullptr);
+  ASSERT_EQ(WaitForSingleObject(ready, 5000), WAIT_OBJECT_0);
+  Script.zOrder.push_back(InterruptingWindow);
+  Script.pid[InterruptingWindow] = 60;
+  Bar.barWidth = 1;  // PositionBar of the display change sets the monitor's width
+  Interrupting = true;
+  RefreshWindowList(true);
+  EXPECT_EQ(Titles(), L"I1;");
+  EXPECT_EQ(Bar.barWidth, 1);
+  EXPECT_FALSE(BarUi.refreshPending);
+  EXPECT_TRUE(WaitUntilPumped([] { return Bar.barWidth == 1280; }, 3000));
+  PostMessageW(InterruptingWindow, WM_CLOSE, 0, 0);
+  Script.zOrder.pop_back();
+  WaitUntilPumped([] { return false; }, 100);
+  EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
+  CloseHandle(thread);
+  CloseHandle(ready);
   CloseBarWindow();
 }
 
