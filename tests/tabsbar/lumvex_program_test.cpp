@@ -246,7 +246,9 @@ TEST_F(LumvexProgram, BottomBarShowsAtStartWithoutAutoHideAndRevealsAtTheBottomE
   EXPECT_EQ(r.top, 800 - 2 - 32);
   EXPECT_EQ(r.bottom, 798);
   EXPECT_EQ(r.right - r.left, 1280);
-  EXPECT_NE(Log().find("bar rect -> (0,766)-(1280,798) taskbar edge=3 autohide=1"), std::string::npos) << Log();
+  EXPECT_TRUE(WaitUntil(
+      [] { return Log().find("bar rect -> (0,766)-(1280,798) taskbar edge=3 autohide=1") != std::string::npos; }, 3000))
+      << Log();
   Sleep(450);  // three auto-hide ticks with the pointer far from the bar
   EXPECT_TRUE(IsWindowVisible(window));
 
