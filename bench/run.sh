@@ -18,7 +18,21 @@ echo "== strings"
 win 'T:\bench\localize_bench.exe'
 
 echo "== drawer folder scan and split against a bare FindFirstFileW/FindNextFileW walk"
-win 'T:\bench\drawer_scan_bench.exe'
+# The folders are made here: through Wine, making and removing 60,000 empty files takes minutes.
+scan=$WINEPREFIX/drive_c/drawer_scan_bench
+python3 - "$scan" <<'PY'
+import os, sys
+extensions = ["docx", "jpg", "png", "mp4", "zip", "exe", "lnk", "txt", "pdf", "dat"]  # no web pages: no sniffing
+for count in (1000, 10000, 50000):
+    folder = os.path.join(sys.argv[1], str(count))
+    os.makedirs(folder)
+    for i in range(count):
+        if i % 50 == 0:
+            os.mkdir(os.path.join(folder, "dir%d" % i))
+        open(os.path.join(folder, "file%d.%s" % (i, extensions[i % 10])), "w").close()
+PY
+win 'T:\bench\drawer_scan_bench.exe' 'C:\drawer_scan_bench'
+rm -rf "$scan"
 
 echo "== archive listing and name matching (host)"
 bench/archive_listing.sh

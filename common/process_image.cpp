@@ -1,13 +1,23 @@
 #include "common/process_image.h"
 
+#include <vector>
+
 std::wstring ProcessImagePath(DWORD pid) {
   HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
   if (!process) return std::wstring();
-  wchar_t image[MAX_PATH * 2] = {};
-  DWORD size = MAX_PATH * 2;
-  BOOL ok = QueryFullProcessImageNameW(process, 0, image, &size);
+  // Long-path installs exceed MAX_PATH: grow the buffer up to the longest path the system takes.
+  std::wstring result;
+  for (DWORD capacity = MAX_PATH; capacity <= 32768; capacity *= 2) {
+    std::vector<wchar_t> image(capacity);
+    DWORD size = capacity;
+    if (QueryFullProcessImageNameW(process, 0, image.data(), &size)) {
+      result.assign(image.data(), size);
+      break;
+    }
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
+  }
   CloseHandle(process);
-  return ok ? std::wstring(image, size) : std::wstring();
+  return result;
 }
 
 std::wstring FileNameOf(const std::wstring& path) {

@@ -4,7 +4,8 @@
 
 #include <string>
 
-// Full image path of the process (QueryFullProcessImageNameW), empty when it cannot be read.
+// Full image path of the process (QueryFullProcessImageNameW, any length up to 32767 units), empty when
+// it cannot be read.
 std::wstring ProcessImagePath(DWORD pid);
 
 // File name part of a path (after the last '\' or '/').

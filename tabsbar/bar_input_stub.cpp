@@ -1,5 +1,8 @@
 #include "tabsbar/bar_input.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "tabsbar/bar_painter.h"
 #include "tabsbar/bar_state.h"
 #include "tabsbar/tab_layout.h"
@@ -8,11 +11,11 @@
 void EnsureRowVisible(int row) {
   if (row < 0) return;
   LayoutInput in = CurrentLayoutInput();
-  int tab = ComputeTabWidth(in).tab;
-  int visible = Bar.barWidth - 2 * Bar.padPx - 2 * in.buttonWidth;
-  int left = row * tab, right = left + tab;
-  if (left < BarUi.scrollOffset) BarUi.scrollOffset = left;
-  else if (right > BarUi.scrollOffset + visible) BarUi.scrollOffset = right - visible;
+  long long tab = ComputeTabWidth(in).tab, visible = VisibleStripWidth(in);
+  long long left = row * tab, right = left + tab, scroll = BarUi.scrollOffset;
+  if (left < scroll) scroll = left;
+  else if (right > scroll + visible) scroll = right - visible;
+  BarUi.scrollOffset = static_cast<int>(std::clamp<long long>(scroll, 0, INT_MAX));  // LayoutTabs clamps further
   LayoutTabs(in, BarUi.scrollOffset);
 }
 

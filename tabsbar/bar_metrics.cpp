@@ -1,6 +1,11 @@
 #include "tabsbar/bar_metrics.h"
 
-int ScaleSp(int value, float scale) { return static_cast<int>(value * scale + 0.5f); }
+int ScaleSp(int value, float scale) {
+  double v = static_cast<double>(value) * scale + 0.5;
+  if (!(v > -kBarPixelLimit)) return -kBarPixelLimit;  // also NaN
+  if (v > kBarPixelLimit) return kBarPixelLimit;
+  return static_cast<int>(v);
+}
 
 float ScaleFromLogPixels(int logPixelsY, float current) {
   float scale = logPixelsY > 0 ? logPixelsY / 96.0f : current;

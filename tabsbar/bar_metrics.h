@@ -4,7 +4,10 @@
 
 using BarColor = uint32_t;  // COLORREF: red in the low byte
 
-// Truncation of value * scale + 0.5.
+// Scaled pixels are held within this bound, so sums of a few bar metrics never overflow an int.
+constexpr int kBarPixelLimit = 1 << 28;
+
+// Truncation of value * scale + 0.5, saturated at +-kBarPixelLimit (registry values are not clamped).
 int ScaleSp(int value, float scale);
 // LOGPIXELSY / 96 (when positive) clamped to 0.5..4.
 float ScaleFromLogPixels(int logPixelsY, float current);

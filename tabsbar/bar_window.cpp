@@ -73,10 +73,7 @@ void OnDpiChanged() {
 
 void OnWindowsChanged(WPARAM foreground) {
   if (foreground) StartSnapshot(reinterpret_cast<HWND>(foreground));
-  if (!BarUi.refreshPending) {
-    BarUi.refreshPending = true;
-    SetTimer(BarWindow, BAR_TIMER_REFRESH, 120, nullptr);
-  }
+  ArmRefreshTimer();
 }
 
 void OnTimer(HWND window, WPARAM id) {
@@ -100,6 +97,12 @@ void OnTimer(HWND window, WPARAM id) {
 
 }  // namespace
 
+void ArmRefreshTimer() {
+  if (BarUi.refreshPending || !BarWindow) return;
+  BarUi.refreshPending = true;
+  SetTimer(BarWindow, BAR_TIMER_REFRESH, 120, nullptr);
+}
+
 RECT GetBarRect(HMONITOR monitor) {
   MONITORINFO info = {};
   info.cbSize = sizeof(info);
@@ -120,8 +123,7 @@ void PositionBar() {
   POINT pt = {};
   GetCursorPos(&pt);
   RECT r = GetBarRect(MonitorFromPoint(pt, MONITOR_DEFAULTTONEAREST));
-  int width = r.right - r.left;
-  if (width < Sp(80)) width = Sp(80);
+  int width = BarWidthOnMonitor(r.right - r.left, Bar.scale);
   Bar.barWidth = width;
   if (BarUi.shown) {
     SetWindowPos(BarWindow, HWND_TOPMOST, r.left, r.top, width, Bar.tabHeightPx, SWP_SHOWWINDOW | SWP_NOACTIVATE);

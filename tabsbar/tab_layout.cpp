@@ -1,32 +1,65 @@
 #include "tabsbar/tab_layout.h"
 
 #include <algorithm>
+#include <limits>
 
-TabWidths ComputeTabWidth(const LayoutInput& in) {
-  int usable = std::max(in.barWidth - 2 * in.padPx - 2 * in.buttonWidth, in.sp60);
-  int tab = usable / std::max(in.rowCount, 1);
-  tab = std::min(tab, in.maxTabPx);
-  tab = std::max(tab, in.minTabPx);
+#include "tabsbar/bar_metrics.h"
+
+namespace {
+
+// Settings come from the registry unclamped: the arithmetic runs in 64 bits and results are saturated.
+int Saturate(long long v) {
+  return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// Tab edges lie within this bound, so a painter may add its insets to them.
+constexpr long long kEdgeLimit = 1LL << 30;
+int Edge(long long v) { return static_cast<int>(std::clamp(v, -kEdgeLimit, kEdgeLimit)); }
+
+// barWidth - 2 padPx - 2 B.
+long long StripWidth(const LayoutInput& in) {
+  return static_cast<long long>(in.barWidth) - 2LL * in.padPx - 2LL * in.buttonWidth;
+}
+
+struct Widths {
+  long long usable, tab;
+};
+
+Widths TabWidthsOf(const LayoutInput& in) {
+  long long usable = std::max<long long>(StripWidth(in), in.sp60);
+  long long tab = usable / std::max(in.rowCount, 1);
+  tab = std::min<long long>(tab, in.maxTabPx);
+  tab = std::max<long long>(tab, in.minTabPx);
   return {usable, tab};
 }
 
+}  // namespace
+
+TabWidths ComputeTabWidth(const LayoutInput& in) {
+  Widths w = TabWidthsOf(in);
+  return {Saturate(w.usable), Saturate(w.tab)};
+}
+
+int VisibleStripWidth(const LayoutInput& in) { return Saturate(StripWidth(in)); }
+
 TabLayout LayoutTabs(const LayoutInput& in, int& scrollOffset) {
   TabLayout out;
-  TabWidths w = ComputeTabWidth(in);
+  Widths w = TabWidthsOf(in);
   if (in.rowCount <= 0) {
     scrollOffset = 0;
     return out;
   }
   long long total = static_cast<long long>(in.rowCount) * w.tab;
-  long long visible = in.barWidth - 2 * in.padPx - 2 * in.buttonWidth;
+  long long visible = StripWidth(in);
   out.overflow = visible < total;
   long long maxScroll = std::max(0LL, total - visible);
-  scrollOffset = static_cast<int>(std::clamp<long long>(scrollOffset, 0, maxScroll));
-  out.overflowAmount = static_cast<int>(total - w.usable);
+  scrollOffset = Saturate(std::clamp<long long>(scrollOffset, 0, maxScroll));
+  out.overflowAmount = Saturate(total - w.usable);
   out.tabs.reserve(in.rowCount);
+  long long origin = static_cast<long long>(in.padPx) + in.buttonWidth - scrollOffset;
   for (int i = 0; i < in.rowCount; ++i) {
-    int left = in.padPx + in.buttonWidth - scrollOffset + i * w.tab;
-    out.tabs.push_back({left, 0, left + w.tab - in.sp1, in.tabHeightPx});
+    long long left = origin + static_cast<long long>(i) * w.tab;
+    out.tabs.push_back({Edge(left), 0, Edge(left + w.tab - in.sp1), in.tabHeightPx});
   }
   return out;
 }
@@ -46,6 +79,8 @@ TabRect ComputeBarRect(const BarRectInput& in) {
   return {r.left, r.top, r.right, r.top + in.tabHeightPx};
 }
 
+int BarWidthOnMonitor(int rectWidth, float scale) { return std::max(rectWidth, ScaleSp(80, scale)); }
+
 bool InRevealStrip(const TabRect& bar, bool bottom, int revealEdge, int x, int y) {
   if (x < bar.left || x >= bar.right) return false;
   if (bottom) return bar.bottom - revealEdge <= y && y <= bar.bottom;
@@ -53,6 +88,6 @@ bool InRevealStrip(const TabRect& bar, bool bottom, int revealEdge, int x, int y
 }
 
 bool InHotArea(const TabRect& bar, int hotGrowPx, int x, int y) {
-  return x >= bar.left - hotGrowPx && x < bar.right + hotGrowPx && y >= bar.top - hotGrowPx &&
-         y < bar.bottom + hotGrowPx;
+  long long g = hotGrowPx;
+  return x >= bar.left - g && x < bar.right + g && y >= bar.top - g && y < bar.bottom + g;
 }

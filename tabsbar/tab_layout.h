@@ -24,6 +24,8 @@ struct TabWidths {
 };
 
 TabWidths ComputeTabWidth(const LayoutInput& in);
+// The strip between the colour button and the "+" button: barWidth - 2 padPx - 2 B (may be negative).
+int VisibleStripWidth(const LayoutInput& in);
 
 struct TabLayout {
   std::vector<TabRect> tabs;
@@ -31,7 +33,7 @@ struct TabLayout {
   int overflowAmount = 0;  // row count * tab width - usable width
 };
 
-// Lays the rows out; clamps scrollOffset in place.
+// Lays the rows out; clamps scrollOffset in place. Tab edges are held within +-2^30.
 TabLayout LayoutTabs(const LayoutInput& in, int& scrollOffset);
 
 // The bar rectangle on a monitor: monitor rectangle ∩ work area, the 2-px gap beside an auto-hidden
@@ -44,6 +46,9 @@ struct BarRectInput {
   int tabHeightPx = 32;
 };
 TabRect ComputeBarRect(const BarRectInput& in);
+
+// The bar window's width on a monitor: the bar rectangle's width, at least 80 sp.
+int BarWidthOnMonitor(int rectWidth, float scale);
 
 // The reveal strip and the kept-shown area of AutoHideTick.
 bool InRevealStrip(const TabRect& bar, bool bottom, int revealEdge, int x, int y);

@@ -10,6 +10,7 @@
 #include "tabsbar/bar_preview.h"
 #include "tabsbar/bar_rows.h"
 #include "tabsbar/bar_state.h"
+#include "tabsbar/bar_window.h"
 #include "tabsbar/window_query.h"
 
 namespace {
@@ -24,6 +25,10 @@ struct ProcessIcon {
   HICON icon;
 };
 std::vector<ProcessIcon> ProcessIconCache;
+
+bool Refreshing = false;
+bool RefreshDeferred = false;
+void RefreshListedWindows(bool locate);
 
 std::wstring WindowTitle(HWND window, const std::wstring& exeName) {
   wchar_t text[192] = {};
@@ -105,9 +110,7 @@ HICON GetProcessIcon(HWND window) {
 HICON GetWindowIcon(HWND window) {
   const WPARAM kinds[] = {ICON_SMALL2, ICON_SMALL, ICON_BIG};
   for (WPARAM kind : kinds) {
-    DWORD_PTR result = 0;
-    if (SendMessageTimeoutW(window, WM_GETICON, kind, 0, SMTO_ABORTIFHUNG, 60, &result) && result)
-      return reinterpret_cast<HICON>(result);
+    if (HICON icon = Query.askWindowIcon(window, kind)) return icon;
   }
   if (HICON icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICONSM))) return icon;
   if (HICON icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICON))) return icon;
@@ -138,6 +141,24 @@ int ForegroundListIndex() {
 }
 
 void RefreshWindowList(bool locate) {
+  // Entries are held by reference across window queries: a refresh asked for meanwhile (by a message
+  // that reached the bar) runs later, from the refresh timer.
+  if (Refreshing) {
+    RefreshDeferred = true;
+    return;
+  }
+  Refreshing = true;
+  RefreshListedWindows(locate);
+  Refreshing = false;
+  if (RefreshDeferred) {
+    RefreshDeferred = false;
+    ArmRefreshTimer();
+  }
+}
+
+namespace {
+
+void RefreshListedWindows(bool locate) {
   for (size_t i = WindowList.size(); i-- > 0;) {
     HWND window = ToHwnd(WindowList[i].hwnd);
     if (!IsWindow(window) || !IsWindowVisible(window) || Query.isCloaked(window)) {
@@ -176,3 +197,5 @@ void RefreshWindowList(bool locate) {
   RefreshPreviewTarget();
   if (!WindowList.empty()) RaiseUsagePeak(WindowList.size());
 }
+
+}  // namespace

@@ -3,6 +3,8 @@
 #include <dwmapi.h>
 #include <shellapi.h>
 
+#include "common/process_image.h"
+
 namespace {
 
 bool RealIsCloaked(HWND window) {
@@ -24,17 +26,6 @@ DWORD RealWindowProcessId(HWND window) {
   return pid;
 }
 
-std::wstring RealProcessImagePath(DWORD processId) {
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
-  if (!process) return std::wstring();
-  wchar_t path[260] = {};
-  DWORD size = 260;
-  std::wstring result;
-  if (QueryFullProcessImageNameW(process, 0, path, &size) && size < 260) result.assign(path, size);
-  CloseHandle(process);
-  return result;
-}
-
 HICON RealExtractImageIcon(const std::wstring& imagePath) {
   HICON large = nullptr, small = nullptr;
   ExtractIconExW(imagePath.c_str(), 0, &large, &small, 1);
@@ -45,11 +36,18 @@ HICON RealExtractImageIcon(const std::wstring& imagePath) {
   return large;
 }
 
+HICON RealAskWindowIcon(HWND window, WPARAM kind) {
+  // SMTO_BLOCK: a message sent to the bar meanwhile would otherwise run inside the window-list refresh.
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(window, WM_GETICON, kind, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, 60, &result)) return nullptr;
+  return reinterpret_cast<HICON>(result);
+}
+
 }  // namespace
 
 WindowQueries RealWindowQueries() {
   return {RealIsCloaked,       RealFrameBounds,       RealForeground,       RealEnumWindows,
-          RealWindowProcessId, RealProcessImagePath, RealExtractImageIcon};
+          RealWindowProcessId, ProcessImagePath,     RealExtractImageIcon, RealAskWindowIcon};
 }
 
 WindowQueries Query = RealWindowQueries();

@@ -17,6 +17,9 @@ struct WindowQueries {
   std::wstring (*processImagePath)(DWORD processId);
   // Icon 0 of an image file: the small one, else the large one; null when there is none.
   HICON (*extractImageIcon)(const std::wstring& imagePath);
+  // WM_GETICON of one kind, waiting at most 60 ms and handling no other sent message meanwhile; null when
+  // the window answers none.
+  HICON (*askWindowIcon)(HWND window, WPARAM kind);
 };
 
 // The real calls; tests replace entries and restore them.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "common/hub_text.h"
 
 namespace {
@@ -18,6 +20,19 @@ TEST(BarMetrics, ScaleAndSp) {
   EXPECT_EQ(ScaleSp(28, 1.5f), 42);
   EXPECT_EQ(ScaleSp(1, 1.25f), 1);
   EXPECT_EQ(ScaleSp(3, 1.5f), 5);  // halves up
+}
+
+TEST(BarMetrics, SpOfUnclampedRegistryValuesSaturates) {
+  struct Case {
+    int value;
+    float scale;
+    int want;
+  } cases[] = {
+      {INT_MAX, 1.0f, kBarPixelLimit},  {INT_MAX, 4.0f, kBarPixelLimit}, {INT_MIN, 4.0f, -kBarPixelLimit},
+      {INT_MIN, 0.5f, -kBarPixelLimit}, {-1, 1.0f, 0},                   {-3, 1.5f, -4},
+      {kBarPixelLimit, 1.0f, kBarPixelLimit}, {1 << 27, 1.5f, 201326592}, {240, 4.0f, 960},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ScaleSp(c.value, c.scale), c.want) << c.value << " x" << c.scale;
 }
 
 TEST(BarMetrics, ClampsAgreeWithTheSettingsPage) {

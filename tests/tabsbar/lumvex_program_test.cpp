@@ -149,6 +149,22 @@ TEST_F(LumvexProgram, ShotWithManyWindowsDrawsTheOverflowArrow) {
   DeleteFileW(path.c_str());
 }
 
+// MaxTab, MinTab, Pad and HotGrow are used as stored, even near 2^31: the bar still renders.
+TEST_F(LumvexProgram, ShotWithExtremeSizeSettings) {
+  StartTestApp(L"TabsTestAppA.exe", 3, L"Wide");
+  ASSERT_TRUE(WaitUntil([] { return CountWindowsTitled(L"Wide ") == 3; }, 20000));
+  std::wstring path = Bin() + L"\\shot-extreme.bmp";
+  for (DWORD v : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+    for (const wchar_t* name : {L"MaxTab", L"MinTab", L"Pad", L"HotGrow"}) SetDword(name, v);
+    DeleteFileW(path.c_str());
+    ASSERT_EQ(RunToExit(L"--shot " + path), 0) << v;
+    Bmp bmp = ReadBmp(path);
+    EXPECT_EQ(bmp.width, 1280) << v;
+    EXPECT_EQ(bmp.height, 32) << v;
+  }
+  DeleteFileW(path.c_str());
+}
+
 HWND WaitForBar(DWORD pid) {
   HWND found = nullptr;
   WaitUntil(
@@ -211,6 +227,43 @@ TEST_F(LumvexProgram, BarListsFoldsShowsAndHidesAtTheEdge) {
   EXPECT_EQ(WindowsOfClass(L"LumvexWindow").size(), 1u);
   CloseHandle(bar.handle);
   CloseHandle(second.handle);
+}
+
+// BarPos 1 puts the bar at the bottom edge; with auto-hide off it shows at start and stays shown.
+TEST_F(LumvexProgram, BottomBarShowsAtStartWithoutAutoHideAndRevealsAtTheBottomEdge) {
+  SetDword(L"BarPos", 1);
+  SetDword(L"BarAutoHide", 0);
+  SetCursorPos(640, 400);
+  StartTestApp(L"TabsTestAppA.exe", 1, L"Gamma");
+  ASSERT_TRUE(WaitUntil([] { return CountWindowsTitled(L"Gamma ") == 1; }, 20000));
+  Process bar = Start(LumvexExe());
+  HWND window = WaitForBar(bar.pid);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
+  // Wine reports an auto-hidden taskbar whose edge it cannot tell: the bar leaves 2 px at the bottom.
+  RECT r = {};
+  GetWindowRect(window, &r);
+  EXPECT_EQ(r.top, 800 - 2 - 32);
+  EXPECT_EQ(r.bottom, 798);
+  EXPECT_EQ(r.right - r.left, 1280);
+  EXPECT_TRUE(WaitUntil(
+      [] { return Log().find("bar rect -> (0,766)-(1280,798) taskbar edge=3 autohide=1") != std::string::npos; }, 3000))
+      << Log();
+  Sleep(450);  // three auto-hide ticks with the pointer far from the bar
+  EXPECT_TRUE(IsWindowVisible(window));
+
+  // Auto-hide on: the bar hides, the bottom edge reveals it, the top edge does not.
+  SetDword(L"BarAutoHide", 1);
+  PostMessageW(window, RegisterWindowMessageW(L"LumvexReloadConfig"), 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); }, 5000));
+  SetCursorPos(640, 0);
+  Sleep(450);
+  EXPECT_FALSE(IsWindowVisible(window));
+  SetCursorPos(640, 796);  // within the 3-px reveal strip above the bar's bottom edge
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
+  GetWindowRect(window, &r);
+  EXPECT_EQ(r.top, 766);
+  CloseHandle(bar.handle);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ bool ScriptCloaked(HWND w) { return Script.cloaked.count(w) != 0; }
 bool ScriptFrame(HWND w, RECT* r) { return GetWindowRect(w, r) != 0; }
 HWND ScriptForeground() { return Script.foreground; }
 void ScriptEnum(WNDENUMPROC callback, LPARAM param) {
+  ++Script.enumerations;
   std::vector<HWND> copy = Script.zOrder;
   for (HWND w : copy) {
     if (!callback(w, param)) break;
@@ -22,12 +23,16 @@ std::wstring ScriptImage(DWORD pid) {
   return it == Script.image.end() ? std::wstring() : it->second;
 }
 HICON ScriptIcon(const std::wstring&) { return nullptr; }
+HICON ScriptAskIcon(HWND w, WPARAM) {
+  if (Script.whileAskingIcon) Script.whileAskingIcon(w);
+  return nullptr;
+}
 
 }  // namespace
 
 void InstallScript() {
   Script = ScriptedWindows();
-  Query = {ScriptCloaked, ScriptFrame, ScriptForeground, ScriptEnum, ScriptPid, ScriptImage, ScriptIcon};
+  Query = {ScriptCloaked, ScriptFrame, ScriptForeground, ScriptEnum, ScriptPid, ScriptImage, ScriptIcon, ScriptAskIcon};
 }
 
 void UninstallScript() { Query = RealWindowQueries(); }

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -16,6 +17,9 @@ struct ScriptedWindows {
   std::map<DWORD, std::wstring> image;  // process id -> image path
   std::set<HWND> cloaked;
   HWND foreground = nullptr;
+  int enumerations = 0;  // window-list walks, one per refresh
+  // Runs while the bar waits for a window's icon answer (as a message sent to the bar would); no icon.
+  std::function<void(HWND)> whileAskingIcon;
 };
 
 extern ScriptedWindows Script;

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
+#include "tabsbar/bar_metrics.h"
+
 namespace {
 
 LayoutInput At1920(int rows) {
@@ -59,6 +63,54 @@ TEST(TabLayout, RectanglesAndScrollClamp) {
   EXPECT_EQ(scroll, 0);
 }
 
+// MaxTab, MinTab and Pad are used as stored: values near 2^31 saturate instead of overflowing.
+TEST(TabLayout, ExtremeSettings) {
+  const int big = INT_MAX, low = INT_MIN;
+  struct Case {
+    int pad, maxTab, minTab, rows, scroll;
+    int usable, tab, scrollAfter, amount, firstLeft;
+    bool overflow;
+  } cases[] = {
+      // Pad so wide that nothing is left: the 60-sp floor.
+      {big, 240, 110, 3, 0, 60, 110, 0, 270, 1 << 30, true},
+      // A negative Pad widens the strip beyond an int; the tab width still stops at MaxTab.
+      {low, 240, 110, 10, 0, big, 240, 0, low, -(1 << 30), false},
+      // Huge tabs: the overflow amount and the scroll saturate, edges stay within 2^30.
+      {6, big, big, 20, big, 1852, big, big, big, -(1 << 30), true},
+      // Tabs of negative width never overflow the strip.
+      {6, low, low, 20, 50, 1852, low, 0, low, 34, false},
+      {-1, -1, -1, 2, 0, 1866, -1, 0, -1868, 27, false},
+  };
+  for (const Case& c : cases) {
+    LayoutInput in = At1920(c.rows);
+    in.padPx = c.pad;
+    in.maxTabPx = c.maxTab;
+    in.minTabPx = c.minTab;
+    TabWidths w = ComputeTabWidth(in);
+    EXPECT_EQ(w.usable, c.usable) << c.pad << "/" << c.maxTab << "/" << c.minTab;
+    EXPECT_EQ(w.tab, c.tab);
+    int scroll = c.scroll;
+    TabLayout l = LayoutTabs(in, scroll);
+    EXPECT_EQ(scroll, c.scrollAfter);
+    EXPECT_EQ(l.overflow, c.overflow);
+    EXPECT_EQ(l.overflowAmount, c.amount);
+    ASSERT_EQ(l.tabs.size(), static_cast<size_t>(c.rows));
+    EXPECT_EQ(l.tabs[0].left, c.firstLeft);
+    for (const TabRect& t : l.tabs) {
+      EXPECT_LE(t.left, 1 << 30);
+      EXPECT_GE(t.left, -(1 << 30));
+      EXPECT_LE(t.right, 1 << 30);
+      EXPECT_GE(t.right, -(1 << 30));
+    }
+  }
+  // The strip width that scrolling works with.
+  LayoutInput in = At1920(1);
+  in.padPx = big;
+  EXPECT_EQ(VisibleStripWidth(in), low);
+  in.padPx = low;
+  EXPECT_EQ(VisibleStripWidth(in), big);
+}
+
 TEST(BarRect, EdgesAndTheAutoHiddenTaskbarGap) {
   TabRect area = {0, 0, 1280, 800};
   struct Case {
@@ -89,6 +141,15 @@ TEST(BarRect, EdgesAndTheAutoHiddenTaskbarGap) {
   EXPECT_EQ(r.bottom, 20);
 }
 
+TEST(BarRect, WidthIsAtLeast80Sp) {
+  struct Case {
+    int rectWidth;
+    float scale;
+    int want;
+  } cases[] = {{60, 1.0f, 80}, {60, 1.5f, 120}, {0, 1.0f, 80}, {1280, 1.0f, 1280}, {100, 1.5f, 120}, {320, 4.0f, 320}};
+  for (const Case& c : cases) EXPECT_EQ(BarWidthOnMonitor(c.rectWidth, c.scale), c.want) << c.rectWidth;
+}
+
 TEST(BarRect, RevealStripAndHotArea) {
   TabRect bar = {0, 0, 1280, 32};
   EXPECT_TRUE(InRevealStrip(bar, false, 3, 640, 0));
@@ -100,6 +161,12 @@ TEST(BarRect, RevealStripAndHotArea) {
   EXPECT_FALSE(InRevealStrip(low, true, 3, 0, 796));
   EXPECT_TRUE(InHotArea(bar, 6, 640, 37));
   EXPECT_FALSE(InHotArea(bar, 6, 640, 38));
+  // HotGrow as stored: a huge margin keeps the bar shown everywhere, a negative one shrinks the area.
+  EXPECT_TRUE(InHotArea(bar, ScaleSp(INT_MAX, 4.0f), 100000, -100000));
+  EXPECT_TRUE(InHotArea(bar, INT_MAX, INT_MAX - 1, INT_MIN + 1));
+  EXPECT_FALSE(InHotArea(bar, INT_MIN, 640, 16));
+  EXPECT_FALSE(InHotArea(bar, -10, 5, 16));
+  EXPECT_TRUE(InHotArea(bar, -10, 10, 16));
 }
 
 }  // namespace

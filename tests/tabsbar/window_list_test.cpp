@@ -3,12 +3,27 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "tabsbar/bar_rows.h"
 #include "tabsbar/bar_state.h"
+#include "tabsbar/bar_window.h"
 #include "tabsbar/window_list.h"
 #include "tests/tabsbar/scripted_windows.h"
 
 namespace {
+
+// Runs this thread's messages until `done` holds or `ms` pass.
+bool WaitUntilPumped(bool (*done)(), DWORD ms) {
+  DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start >= ms) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  return true;
+}
 
 class WindowListTest : public ::testing::Test {
  protected:
@@ -29,6 +44,22 @@ class WindowListTest : public ::testing::Test {
     UninstallScript();
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Orvella");
   }
+  // A bar window of this thread with the real window procedure.
+  static void OpenBarWindow() {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = BarWndProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"LumvexWindow";
+    RegisterClassW(&wc);
+    BarWindow = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, L"LumvexWindow", L"Lumvex", WS_POPUP, 0, 0, 100,
+                                32, nullptr, nullptr, wc.hInstance, nullptr);
+  }
+  static void CloseBarWindow() {
+    DestroyWindow(BarWindow);
+    BarWindow = nullptr;
+    UnregisterClassW(L"LumvexWindow", GetModuleHandleW(nullptr));
+  }
+  static bool PumpUntilRefreshed() { return WaitUntilPumped([] { return !BarUi.refreshPending; }, 3000); }
   static std::wstring Titles() {
     std::wstring s;
     for (const WindowEntry& e : WindowList) s += e.title + L";";
@@ -125,6 +156,9 @@ TEST_F(WindowListTest, ExcludedClassesToolAndOwnedWindows) {
   EXPECT_FALSE(IsTabbableWindow(tool));
   SetWindowLongPtrW(tool, GWL_EXSTYLE, WS_EX_TOOLWINDOW | WS_EX_APPWINDOW);
   EXPECT_TRUE(IsTabbableWindow(tool));
+  HWND clickThrough = CreateWindowExW(WS_EX_TRANSPARENT, L"ScriptedTabWindow", L"C", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                      0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_FALSE(IsTabbableWindow(clickThrough));
   HWND owned = CreateWindowExW(0, L"ScriptedTabWindow", L"O", WS_POPUP, 0, 0, 10, 10, plain, nullptr, nullptr, nullptr);
   EXPECT_FALSE(IsTabbableWindow(owned));
   WNDCLASSW wc = {};
@@ -135,8 +169,146 @@ TEST_F(WindowListTest, ExcludedClassesToolAndOwnedWindows) {
                                  nullptr);
   EXPECT_FALSE(IsTabbableWindow(preview));
   DestroyWindow(owned);
+  DestroyWindow(clickThrough);
   DestroyWindow(tool);
   DestroyWindow(preview);
+}
+
+// A message that reaches the bar while a refresh waits for a window's icon answer (a display change here)
+// asks for a refresh of its own: it must not run inside the one in progress, but after it, from timer 1.
+TEST_F(WindowListTest, ARefreshAskedForDuringARefreshRunsLaterFromTheTimer) {
+  OpenBarWindow();
+  ASSERT_TRUE(BarWindow);
+  BarUi.shown = true;
+  HWND a1 = OpenScriptedWindow(L"A1", 10, L"C:\\a.exe");
+  RefreshWindowList(true);
+  ASSERT_EQ(Titles(), L"A1;");
+
+  HWND interrupting = nullptr;
+  int sent = 0;
+  Script.whileAskingIcon = [&](HWND w) {
+    if (w != interrupting || sent) return;
+    ++sent;
+    SendMessageW(BarWindow, WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 800));
+  };
+  // A new window: the message arrives while its entry is being made.
+  interrupting = OpenScriptedWindow(L"D1", 40, L"C:\\d.exe");
+  RefreshWindowList(true);
+  EXPECT_EQ(sent, 1);
+  EXPECT_EQ(Titles(), L"A1;D1;");
+  EXPECT_TRUE(BarUi.refreshPending);
+
+  // A renamed window whose refresh is interrupted while another one has gone.
+  ASSERT_TRUE(PumpUntilRefreshed());
+  sent = 0;
+  HWND b1 = OpenScriptedWindow(L"B1", 20, L"C:\\b.exe");
+  RefreshWindowList(true);
+  ASSERT_EQ(Titles(), L"A1;D1;B1;");
+  interrupting = b1;
+  SetWindowTextW(b1, L"B1 renamed");
+  ShowWindow(a1, SW_HIDE);
+  Script.foreground = b1;
+  RefreshWindowList(true);
+  EXPECT_EQ(sent, 1);
+  EXPECT_EQ(Titles(), L"D1;B1 renamed;");
+  EXPECT_TRUE(BarUi.refreshPending);
+
+  // The deferred refresh runs from timer 1 and sees a window opened since.
+  Script.whileAskingIcon = nullptr;
+  OpenScriptedWindow(L"E1", 50, L"C:\\e.exe");
+  ASSERT_TRUE(PumpUntilRefreshed());
+  EXPECT_EQ(Titles(), L"D1;B1 renamed;E1;");
+  EXPECT_EQ(BarUi.activeRow, 1);
+
+  CloseBarWindow();
+}
+
+// A burst of window notices makes one refresh, from timer 1, and only while the bar is shown; a hidden
+// bar refreshes when it is shown.
+TEST_F(WindowListTest, WindowNoticesAreDebouncedAndWaitWhileHidden) {
+  OpenBarWindow();
+  ASSERT_TRUE(BarWindow);
+  BarUi.shown = true;
+  OpenScriptedWindow(L"A1", 10, L"C:\\a.exe");
+  auto notify = [](int times) {
+    for (int i = 0; i < times; ++i) PostMessageW(BarWindow, WM_BAR_WINDOWS_CHANGED, 0, 0);
+    MSG msg;
+    while (PeekMessageW(&msg, BarWindow, WM_BAR_WINDOWS_CHANGED, WM_BAR_WINDOWS_CHANGED, PM_REMOVE))
+      DispatchMessageW(&msg);
+  };
+  notify(5);
+  EXPECT_TRUE(BarUi.refreshPending);
+  EXPECT_EQ(Script.enumerations, 0);  // not at once
+  OpenScriptedWindow(L"B1", 20, L"C:\\b.exe");
+  ASSERT_TRUE(PumpUntilRefreshed());
+  EXPECT_EQ(Script.enumerations, 1);
+  EXPECT_EQ(Titles(), L"A1;B1;");
+  WaitUntilPumped([] { return false; }, 300);  // nothing more follows
+  EXPECT_EQ(Script.enumerations, 1);
+
+  ShowBar(false);
+  OpenScriptedWindow(L"C1", 30, L"C:\\c.exe");
+  notify(3);
+  EXPECT_TRUE(BarUi.refreshPending);
+  ASSERT_TRUE(PumpUntilRefreshed());
+  EXPECT_EQ(Script.enumerations, 1);
+  EXPECT_EQ(Titles(), L"A1;B1;");
+  ShowBar(true);
+  EXPECT_EQ(Script.enumerations, 2);
+  EXPECT_EQ(Titles(), L"A1;B1;C1;");
+  CloseBarWindow();
+}
+
+// A window of another thread that, asked for its icon, sends the bar a display change first.
+HWND InterruptingWindow = nullptr;
+std::atomic<bool> Interrupting{false};
+
+LRESULT CALLBACK InterruptingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_GETICON && Interrupting.exchange(false)) SendMessageW(BarWindow, WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 800));
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+DWORD WINAPI InterruptingThread(LPVOID ready) {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = InterruptingProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"InterruptingTabWindow";
+  RegisterClassW(&wc);
+  InterruptingWindow = CreateWindowExW(0, wc.lpszClassName, L"I1", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 80,
+                                       nullptr, nullptr, wc.hInstance, nullptr);
+  SetEvent(static_cast<HANDLE>(ready));
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  return 0;
+}
+
+// The real icon query handles no message sent to the bar while it waits: the display change runs after
+// the refresh, from the message loop.
+TEST_F(WindowListTest, IconQueriesLeaveMessagesSentMeanwhileForLater) {
+  OpenBarWindow();
+  ASSERT_TRUE(BarWindow);
+  BarUi.shown = true;
+  Query.askWindowIcon = RealWindowQueries().askWindowIcon;
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE thread = CreateThread(nullptr, 0, InterruptingThread, ready, 0, nullptr);
+  ASSERT_EQ(WaitForSingleObject(ready, 5000), WAIT_OBJECT_0);
+  Script.zOrder.push_back(InterruptingWindow);
+  Script.pid[InterruptingWindow] = 60;
+  Bar.barWidth = 1;  // PositionBar of the display change sets the monitor's width
+  Interrupting = true;
+  RefreshWindowList(true);
+  EXPECT_EQ(Titles(), L"I1;");
+  EXPECT_EQ(Bar.barWidth, 1);
+  EXPECT_FALSE(BarUi.refreshPending);
+  EXPECT_TRUE(WaitUntilPumped([] { return Bar.barWidth == 1280; }, 3000));
+  PostMessageW(InterruptingWindow, WM_CLOSE, 0, 0);
+  Script.zOrder.pop_back();
+  WaitUntilPumped([] { return false; }, 100);
+  EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
+  CloseHandle(thread);
+  CloseHandle(ready);
+  CloseBarWindow();
 }
 
 }  // namespace
