@@ -191,6 +191,32 @@ TEST_F(ArchiveTools, RefusedAndDamagedFiles) {
   EXPECT_EQ(List("slash.tar").listing.firstNames, std::vector<std::wstring>{L"odd/"});
 }
 
+TEST_F(ArchiveTools, TarNamesAsStored) {
+  // pax size and path, GNU long names and GNU sparse maps are read as bsdtar reads them, so the
+  // walk never lists file data as names.
+  for (const char* f : {"pax-size.tar", "gnu-long.tar", "gnu-sparse.tar"}) {
+    Listed r = List(f);
+    EXPECT_TRUE(r.ok) << f;
+    EXPECT_EQ(Names(r.listing), Expected(f, 'f')) << f;
+    EXPECT_EQ(r.listing.names.size(), 2u) << f;
+  }
+  std::string longPath;
+  for (int i = 0; i < 30; ++i) longPath += "deep/";
+  EXPECT_EQ(Names(List("pax-size.tar").listing), (std::set<std::string>{longPath + "pax-long-name.txt", "after.txt"}));
+  // A header with a wrong checksum ends the walk: no names from it or after it.
+  Listed bad = List("badsum.tar");
+  EXPECT_TRUE(bad.ok);
+  EXPECT_EQ(Names(bad.listing), (std::set<std::string>{"one.txt", "two.txt"}));
+}
+
+TEST_F(ArchiveTools, ZipUnicodePathField) {
+  // Stored as UTF-8 without the flag: the Unicode Path field names it when its CRC belongs to the
+  // stored name; otherwise the stored bytes stand (read in the ANSI code page).
+  EXPECT_EQ(Names(List("unicode-path.zip").listing), (std::set<std::string>{"sub/\xc3\xbcn\xc3\xaf.txt"}));
+  EXPECT_EQ(Names(List("unicode-path-stale.zip").listing),
+            (std::set<std::string>{"sub/\xc3\x83\xc2\xbcn\xc3\x83\xc2\xaf.txt"}));
+}
+
 TEST_F(ArchiveTools, ClutterRules) {
   Listed r = List("py.zip");
   EXPECT_EQ(Names(r.listing), (std::set<std::string>{"a.txt", "dir/b.txt", "x/__MACOSX/y", "\xc3\x89mile.txt"}));
