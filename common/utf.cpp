@@ -120,7 +120,23 @@ std::wstring Utf8ToWide(const char* bytes, size_t count) {
 }
 
 void AppendUtf8ToUtf16(const char* bytes, size_t count, std::vector<char16_t>& out) {
-  AppendUtf8Decoded(bytes, count, out);
+  // Runs of ASCII are copied straight; the rest is decoded unit by unit.
+  size_t i = 0;
+  while (i < count) {
+    size_t run = 0;
+    while (i + run < count && static_cast<unsigned char>(bytes[i + run]) < 0x80) ++run;
+    if (run) {
+      size_t at = out.size();
+      out.resize(at + run);
+      for (size_t k = 0; k < run; ++k) out[at + k] = static_cast<char16_t>(bytes[i + k]);
+      i += run;
+    }
+    if (i == count) break;
+    size_t end = i + 1;
+    while (end < count && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) ++end;
+    AppendUtf8Decoded(bytes + i, end - i, out);
+    i = end;
+  }
 }
 
 std::wstring Cp1252ToWide(const char* bytes, size_t count) {

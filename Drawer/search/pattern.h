@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Drawer/search/text_find.h"
+
 struct PatternRange {
   uint32_t lo;
   uint32_t hi;
@@ -38,6 +40,8 @@ struct PatternDfa {
   std::vector<int32_t> setHashNext;
   std::vector<int32_t> scratch;
   std::vector<uint32_t> scratchMark;
+  bool hasRequired = false;           // `required` as a needle for UTF-16 text
+  WordNeedle required;
   uint32_t scratchGeneration = 0;
 };
 
@@ -49,6 +53,7 @@ struct CompiledPattern {
   uint8_t anchorEnd = 0;
   uint8_t isLiteral = 0;
   std::string literal;
+  std::vector<uint32_t> required;  // code points every match holds in a row (may be empty)
 
   mutable PatternDfa dfa;  // grows with use; the pattern lives in one thread's cache
 

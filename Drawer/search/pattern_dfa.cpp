@@ -95,6 +95,28 @@ void Prepare(const CompiledPattern& p, PatternDfa& dfa) {
   std::sort(dfa.scratch.begin(), dfa.scratch.end());
   dfa.startSet = dfa.scratch;
   StateFor(p, dfa);  // state 0: where every search begins
+  // UTF-16 text without the required run cannot match (U+FFFD stands for unpaired surrogates too).
+  std::wstring units;
+  bool plain = !p.required.empty();
+  for (uint32_t c : p.required) {
+    if (c == 0xFFFD || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) plain = false;
+    if (c >= 0x10000) {
+      units += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+      units += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      units += static_cast<wchar_t>(c);
+    }
+  }
+  if (plain) {
+    PrepareNeedle(units.data(), units.size(), AsciiFoldTable(), dfa.required);
+    dfa.hasRequired = true;
+  }
+}
+
+// A transition as the run loop reads it: the target's first cell times 2, plus 1 when it accepts.
+inline int32_t Entry(const PatternDfa& dfa, int32_t state) {
+  return static_cast<int32_t>((static_cast<uint32_t>(state) * dfa.classCount) << 1) |
+         dfa.accepting[static_cast<size_t>(state)];
 }
 
 // The transition of `state` on class `k`: the closure of what its states (and, unless the
@@ -113,7 +135,7 @@ int32_t Build(const CompiledPattern& p, PatternDfa& dfa, int32_t state, uint32_t
   }
   std::sort(dfa.scratch.begin(), dfa.scratch.end());
   int32_t t = StateFor(p, dfa);
-  if (t >= 0) dfa.next[static_cast<size_t>(state) * dfa.classCount + k] = t;
+  if (t >= 0) dfa.next[static_cast<size_t>(state) * dfa.classCount + k] = Entry(dfa, t);
   return t;
 }
 
@@ -191,37 +213,34 @@ int Run(const CompiledPattern& p, Reader& r, const uint16_t* ascii, size_t& outE
   PatternDfa& dfa = p.dfa;
   if (!dfa.ready) Prepare(p, dfa);
   if (dfa.sets.empty()) return -1;
-  const uint32_t classes = dfa.classCount;
   const bool endOnly = p.anchorEnd != 0;
-  int32_t state = 0;
-  if (!endOnly && dfa.accepting[0]) {
+  const int32_t dead = p.anchorStart && dfa.empty >= 0 ? Entry(dfa, dfa.empty) : -1;
+  int32_t entry = Entry(dfa, 0);
+  if (!endOnly && (entry & 1)) {
     outEnd = r.i;
     return 1;
   }
+  const int32_t* next = dfa.next.data();
   while (!r.Done()) {
-    uint32_t k;
-    if (r.Ascii()) {
-      k = ascii[r.TakeAscii()];
-    } else {
-      uint32_t c = r.Take();
-      k = ClassOf(dfa, c);
-    }
-    int32_t t = dfa.next[static_cast<size_t>(state) * classes + k];
+    uint32_t k = r.Ascii() ? ascii[r.TakeAscii()] : ClassOf(dfa, r.Take());
+    int32_t t = next[(entry >> 1) + static_cast<int32_t>(k)];
     if (t < 0) {
-      t = Build(p, dfa, state, k);
-      if (t == kOverBound) return -1;
+      int32_t made = Build(p, dfa, (entry >> 1) / static_cast<int32_t>(dfa.classCount), k);
+      if (made == kOverBound) return -1;
+      next = dfa.next.data();
+      t = Entry(dfa, made);
     }
-    state = t;
-    if (dfa.accepting[static_cast<size_t>(state)]) {
+    entry = t;
+    if (entry & 1) {
       if (!endOnly) {
         outEnd = r.i;
         return 1;
       }
-    } else if (state == dfa.empty && p.anchorStart) {
+    } else if (entry == dead) {
       return 0;
     }
   }
-  if (endOnly && dfa.accepting[static_cast<size_t>(state)]) {
+  if (endOnly && (entry & 1)) {
     outEnd = r.i;
     return 1;
   }
@@ -242,6 +261,8 @@ bool SearchDecoded(const CompiledPattern& p, const std::string& bytes) {
 template <typename Unit>
 bool MatchesWide(const CompiledPattern& p, const Unit* units, size_t count) {
   if (!Usable(p)) return false;
+  if (!p.dfa.ready) Prepare(p, p.dfa);
+  if (p.dfa.hasRequired && !ContainsNeedle(p.dfa.required, units, count)) return false;
   Utf16Reader<Unit> r{units, count};
   size_t end = 0;
   int found = Run(p, r, p.dfa.asciiFoldedClass, end);

@@ -200,6 +200,20 @@ TEST(PatternDfa, AgreesWithTheAutomaton) {
   }
 }
 
+TEST(PatternDfa, RequiredRun) {
+  auto run = [](const char* keyword) {
+    const std::vector<uint32_t>& r = GetCompiledPattern(keyword).required;
+    return std::string(r.begin(), r.end());
+  };
+  EXPECT_EQ(run("re:lib/python[0-9.]+/.*\\.pyc?$"), "lib/python");
+  EXPECT_EQ(run("re:^+a.x"), "+a");
+  EXPECT_EQ(run("re:ab+cd"), "ab");
+  EXPECT_EQ(run("re:xa?bc*de"), "de");
+  EXPECT_EQ(run("re:(ab)+c\\n\\dq"), "c\n");
+  EXPECT_EQ(run("re:[xy]ab|cde"), "");
+  EXPECT_EQ(run("re:a(b|c)"), "a");
+}
+
 TEST(PatternDfa, UnpairedSurrogatesReadAsReplacement) {
   const std::wstring text = {L'x', static_cast<wchar_t>(0xD800), L'y', static_cast<wchar_t>(0xDC00)};
   EXPECT_TRUE(GetCompiledPattern("re:x\xef\xbf\xbdy.$").MatchesUtf16(text.data(), text.size()));

@@ -180,6 +180,17 @@ TEST(NameList, MatchesAsEachNameAlone) {
     std::wstring want = Utf8ToWide(lines[i], std::strlen(lines[i]));
     EXPECT_EQ(std::wstring(names.Name(i), names.Name(i) + names.Length(i)), want) << i;
   }
+  // Random bytes, many of them UTF-8 pieces: the buffer holds what Utf8ToWide makes.
+  std::mt19937 rng(11);
+  const unsigned char bytes[] = {'a', 'Z', 0x80, 0xBF, 0xC3, 0xA9, 0xE4, 0xB8, 0xAD, 0xF0, 0x9F, 0xED, 0xA0, 0xFF, 0xC0};
+  for (int i = 0; i < 2000; ++i) {
+    std::string text;
+    for (size_t k = rng() % 12; k > 0; --k) text += static_cast<char>(bytes[rng() % sizeof bytes]);
+    std::vector<char16_t> units = {u'x'};
+    AppendUtf8ToUtf16(text.data(), text.size(), units);
+    std::wstring want = L"x" + Utf8ToWide(text.data(), text.size());
+    EXPECT_EQ(std::wstring(units.begin(), units.end()), want);
+  }
   for (const wchar_t* q : {L"report", L"re:^report.\\d+", L"\u00e9t\u00e9", L"re:\\.txt$ report", L"", L"\ufffd"}) {
     QueryMatcher m;
     PrepareQuery(q, true, m);
