@@ -119,24 +119,35 @@ std::wstring Utf8ToWide(const char* bytes, size_t count) {
   return out;
 }
 
-void AppendUtf8ToUtf16(const char* bytes, size_t count, std::vector<char16_t>& out) {
-  // Runs of ASCII are copied straight; the rest is decoded unit by unit.
+namespace {
+
+struct UnitWriter {
+  using value_type = char16_t;
+  char16_t* p;
+  void push_back(char16_t c) { *p++ = c; }
+};
+
+}  // namespace
+
+size_t Utf8ToUtf16Units(const char* bytes, size_t count, char16_t* out) {
+  // Runs of ASCII are copied straight; the rest is decoded sequence by sequence.
+  UnitWriter w{out};
   size_t i = 0;
   while (i < count) {
-    size_t run = 0;
-    while (i + run < count && static_cast<unsigned char>(bytes[i + run]) < 0x80) ++run;
-    if (run) {
-      size_t at = out.size();
-      out.resize(at + run);
-      for (size_t k = 0; k < run; ++k) out[at + k] = static_cast<char16_t>(bytes[i + k]);
-      i += run;
-    }
+    while (i < count && static_cast<unsigned char>(bytes[i]) < 0x80) *w.p++ = static_cast<char16_t>(bytes[i++]);
     if (i == count) break;
     size_t end = i + 1;
     while (end < count && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) ++end;
-    AppendUtf8Decoded(bytes + i, end - i, out);
+    AppendUtf8Decoded(bytes + i, end - i, w);
     i = end;
   }
+  return static_cast<size_t>(w.p - out);
+}
+
+void AppendUtf8ToUtf16(const char* bytes, size_t count, std::vector<char16_t>& out) {
+  size_t at = out.size();
+  out.resize(at + count);
+  out.resize(at + Utf8ToUtf16Units(bytes, count, out.data() + at));
 }
 
 std::wstring Cp1252ToWide(const char* bytes, size_t count) {

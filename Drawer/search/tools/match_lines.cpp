@@ -39,9 +39,9 @@ int main(int argc, char** argv) {
   size_t kept = 0;
   long long matched = 0;
   auto line = [&](const char* p, size_t n) {
-    units.clear();
-    AppendUtf8ToUtf16(p, n, units);
-    if (QueryMatches(matcher, units.data(), units.size())) {
+    if (units.size() < n) units.resize(n);
+    size_t length = Utf8ToUtf16Units(p, n, units.data());
+    if (QueryMatches(matcher, units.data(), length)) {
       ++matched;
       if (!countOnly) {
         std::fwrite(p, 1, n, stdout);
