@@ -177,3 +177,47 @@ bool ContainsNeedle(const WordNeedle& needle, const wchar_t* text, size_t length
 bool ContainsNeedle(const WordNeedle& needle, const char16_t* text, size_t length) {
   return Contains(needle, text, length);
 }
+
+namespace {
+
+inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool SameBytesAt(const char* text, size_t at, const std::string& lowered) {
+  for (size_t k = 0; k < lowered.size(); ++k) {
+    if (LowerAscii(text[at + k]) != lowered[k]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+size_t FindAsciiNoCase(const char* text, size_t n, size_t from, const std::string& word) {
+  std::string w = word;
+  for (char& c : w) c = LowerAscii(c);
+  const size_t m = w.size();
+  if (m == 0) return from <= n ? from : n;
+  if (m > n) return n;
+  size_t i = from;
+#if defined(__SSE2__)
+  // Sixteen places at a time: the first and the last byte, in either case, must fit.
+  auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+  const __m128i f0 = _mm_set1_epi8(w[0]), f1 = _mm_set1_epi8(upper(w[0]));
+  const __m128i l0 = _mm_set1_epi8(w[m - 1]), l1 = _mm_set1_epi8(upper(w[m - 1]));
+  for (; i + m + 15 <= n; i += 16) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + m - 1));
+    __m128i ea = _mm_or_si128(_mm_cmpeq_epi8(a, f0), _mm_cmpeq_epi8(a, f1));
+    __m128i eb = _mm_or_si128(_mm_cmpeq_epi8(b, l0), _mm_cmpeq_epi8(b, l1));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(ea, eb)));
+    while (mask) {
+      unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+      if (SameBytesAt(text, i + bit, w)) return i + bit;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; i + m <= n; ++i) {
+    if (SameBytesAt(text, i, w)) return i;
+  }
+  return n;
+}

@@ -31,3 +31,8 @@ void PrepareNeedle(const wchar_t* word, size_t length, const uint16_t* fold, Wor
 // True when the needle occurs in the text (text units folded by the needle's table).
 bool ContainsNeedle(const WordNeedle& needle, const wchar_t* text, size_t length);
 bool ContainsNeedle(const WordNeedle& needle, const char16_t* text, size_t length);
+
+// First place at or after `from` where the ASCII word occurs in the bytes, A-Z ignoring case;
+// length when it does not. For an ASCII word this finds what the neutral folding finds in the
+// bytes' UTF-16 form, since no other unit folds to ASCII.
+size_t FindAsciiNoCase(const char* text, size_t length, size_t from, const std::string& word);

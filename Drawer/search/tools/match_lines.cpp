@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "Drawer/search/pattern.h"
 #include "Drawer/search/query_match.h"
+#include "Drawer/search/text_find.h"
 #include "common/utf.h"
 
 namespace {
@@ -28,6 +30,28 @@ int main(int argc, char** argv) {
   std::string query = argv[arg];
   QueryMatcher matcher;
   PrepareQuery(Utf8ToWide(query.data(), query.size()), true, matcher);
+  // The longest plain ASCII word: a line without it in its bytes cannot match, so only the lines
+  // it is found in are converted and matched.
+  // A pattern's required run serves the same way (its letters are lower-case already).
+  std::string probe;
+  for (const QueryWord& w : matcher.words) {
+    std::vector<uint32_t> units;
+    if (w.viaNeedle && (w.needle.fold == CaseFoldTable() || w.pattern)) {
+      units.assign(w.needle.units.begin(), w.needle.units.end());
+    } else if (w.pattern && !w.viaNeedle) {
+      units = GetCompiledPattern(w.keyword).required;
+    }
+    if (units.size() <= probe.size()) continue;
+    std::string bytes;
+    for (uint32_t u : units) {
+      if (u >= 0x80 || u == '\n') {
+        bytes.clear();
+        break;
+      }
+      bytes += static_cast<char>(u);
+    }
+    if (!bytes.empty()) probe = bytes;
+  }
   FILE* in = stdin;
   if (argc - arg == 2) {
     in = std::fopen(argv[arg + 1], "rb");
@@ -55,6 +79,20 @@ int main(int argc, char** argv) {
     size_t end = kept + got;
     const char* p = buffer.data();
     size_t begin = 0;
+    if (!probe.empty()) {
+      const char* last = static_cast<const char*>(memrchr(p, '\n', end));
+      size_t limit = last ? static_cast<size_t>(last - p) + 1 : 0;
+      while (begin < limit) {
+        size_t hit = FindAsciiNoCase(p, limit, begin, probe);
+        if (hit >= limit) break;
+        const void* before = hit > begin ? memrchr(p + begin, '\n', hit - begin) : nullptr;
+        size_t lineStart = before ? static_cast<size_t>(static_cast<const char*>(before) - p) + 1 : begin;
+        size_t lineEnd = static_cast<size_t>(static_cast<const char*>(std::memchr(p + hit, '\n', limit - hit)) - p);
+        line(p + lineStart, lineEnd - lineStart);
+        begin = lineEnd + 1;
+      }
+      begin = limit;
+    }
     for (;;) {
       const void* nl = std::memchr(p + begin, '\n', end - begin);
       if (!nl) break;

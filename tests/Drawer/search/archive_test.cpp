@@ -7,7 +7,11 @@
 #include <set>
 #include <string>
 
+#include <cstring>
+
+#include "Drawer/core/drawer_state.h"
 #include "Drawer/search/archive_file.h"
+#include "Drawer/search/query_match.h"
 #include "common/utf.h"
 
 namespace {
@@ -138,6 +142,28 @@ TEST_F(ArchiveTools, MatcherToolAgreesWithGrep) {
     EXPECT_EQ(ours, ref) << c.query;
     EXPECT_NE(ref[0], "0") << c.query;
   }
+}
+
+TEST_F(ArchiveTools, MatcherToolAgreesWithTheQueryRule) {
+  // Mixed lines, some non-ASCII or invalid, some long, the last one without a line feed.
+  std::vector<std::string> lines = {"\xc3\x89mile REPORT.txt", "report\xff", "x\xc3\xa9report", "no", "RePoRt",
+                                    std::string(5000, 'r') + "eport" + std::string(70, 'x'), "\xc3\x89T\xc3\x89 report",
+                                    "rep\xc3\xa9ort", "report"};
+  std::string file = gDir + "/mixed.txt";
+  FILE* f = std::fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  for (size_t i = 0; i < lines.size(); ++i) std::fprintf(f, i + 1 < lines.size() ? "%s\n" : "%s", lines[i].c_str());
+  std::fclose(f);
+  std::string tool = std::getenv("MATCH_LINES");
+  for (const char* q : {"report", "\xc3\xa9t\xc3\xa9 report", "re:rep.ort", "re:^x.+t$ r", "REPORT re:\\.txt$"}) {
+    QueryText = Utf8ToWide(q, std::strlen(q));
+    size_t want = 0;
+    for (const std::string& l : lines) want += MatchesQuery(Utf8ToWide(l.data(), l.size())) ? 1 : 0;
+    std::vector<std::string> ours = Lines(tool + " -c '" + q + "' " + file);
+    ASSERT_EQ(ours.size(), 1u);
+    EXPECT_EQ(ours[0], std::to_string(want)) << q;
+  }
+  QueryText.clear();
 }
 
 TEST_F(ArchiveTools, ZipWithoutUtf8FlagUsesAnsiForLatinOnlyNames) {
