@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
     }
     if (!bytes.empty()) probe = bytes;
   }
+  // A query of that one plain word: finding it decides the line.
+  const bool probeDecides = !probe.empty() && matcher.words.size() == 1 && !matcher.words[0].pattern;
   FILE* in = stdin;
   if (argc - arg == 2) {
     in = std::fopen(argv[arg + 1], "rb");
@@ -62,10 +64,14 @@ int main(int argc, char** argv) {
   std::vector<char16_t> units;
   size_t kept = 0;
   long long matched = 0;
-  auto line = [&](const char* p, size_t n) {
-    if (units.size() < n) units.resize(n);
-    size_t length = Utf8ToUtf16Units(p, n, units.data());
-    if (QueryMatches(matcher, units.data(), length)) {
+  auto line = [&](const char* p, size_t n, bool known = false) {
+    bool ok = known;
+    if (!ok) {
+      if (units.size() < n) units.resize(n);
+      size_t length = Utf8ToUtf16Units(p, n, units.data());
+      ok = QueryMatches(matcher, units.data(), length);
+    }
+    if (ok) {
       ++matched;
       if (!countOnly) {
         std::fwrite(p, 1, n, stdout);
@@ -88,7 +94,7 @@ int main(int argc, char** argv) {
         const void* before = hit > begin ? memrchr(p + begin, '\n', hit - begin) : nullptr;
         size_t lineStart = before ? static_cast<size_t>(static_cast<const char*>(before) - p) + 1 : begin;
         size_t lineEnd = static_cast<size_t>(static_cast<const char*>(std::memchr(p + hit, '\n', limit - hit)) - p);
-        line(p + lineStart, lineEnd - lineStart);
+        line(p + lineStart, lineEnd - lineStart, probeDecides);
         begin = lineEnd + 1;
       }
       begin = limit;
