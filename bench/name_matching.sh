@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Matching 400,000 file names: a plain word and a "re:" pattern (match_lines -c) against
-# grep -F -i -c and grep -E -c on the same names. Figures: our time / grep's time.
+# Matching 400,000 lines, a plain word and a "re:" pattern, against grep -F -i -c and
+# grep -E -i -c on the same file in the same run: on synthetic file names and on the paths of
+# this machine. Figures (median of 7, our time / grep's time, below 1 = faster):
+#   in memory: CountMatches over names already loaded (as they are, and case-folded as the
+#              index keeps them);
+#   whole tool: match_lines -c, reading and converting the file.
 set -eu
 cd "$(dirname "$0")/.."
 . bench/timing.sh
 bench/build_tools.sh
+bin=build/bench/bin
 names=build/bench/names.txt
 if [ ! -f "$names" ]; then
   python3 - "$names" <<'PY'
@@ -18,11 +23,25 @@ with open(sys.argv[1], "w") as f:
         f.write("%s_%d.%s\n" % (w, rng.randrange(100000), rng.choice(exts)))
 PY
 fi
-ours=build/bench/bin/match_lines
-ta=$(best_time 3 "$ours" -c report "$names")
-tb=$(best_time 3 grep -F -i -c report "$names")
-echo "plain word over 400,000 names ($("$ours" -c report "$names") vs $(grep -F -i -c report "$names") hits): ours ${ta}s, grep -F -i ${tb}s, ratio $(ratio "$ta" "$tb")"
-pattern='rep[a-z]*_[0-9]+\.pdf$'
-ta=$(best_time 3 "$ours" -c "re:$pattern" "$names")
-tb=$(best_time 3 grep -E -c "$pattern" "$names")
-echo "pattern over 400,000 names ($("$ours" -c "re:$pattern" "$names") vs $(grep -E -c "$pattern" "$names") hits): ours ${ta}s, grep -E ${tb}s, ratio $(ratio "$ta" "$tb")"
+paths=build/bench/paths.txt
+(find / -xdev 2>/dev/null || true) | head -n 400000 >"$paths"
+
+figure() {  # label, our seconds, reference seconds
+  echo "  $1: ours ${2}s, reference ${3}s, ratio $(ratio "$2" "$3")"
+}
+run_case() {  # file, label, our query, grep options, grep pattern
+  local file=$1 label=$2 query=$3 gopt=$4 gpat=$5
+  local ref mem folded tool
+  ref=$(median_time 7 grep "$gopt" -i -c -e "$gpat" "$file")
+  read -r hits mem < <("$bin/name_match_bench" "$query" "$file")
+  read -r fhits folded < <("$bin/name_match_bench" --folded "$query" "$file")
+  tool=$(median_time 7 "$bin/match_lines" -c "$query" "$file")
+  echo "$label ($(wc -l <"$file") lines; hits: ours $hits, folded names $fhits, grep $gopt -i $(grep "$gopt" -i -c -e "$gpat" "$file" || true))"
+  figure "in memory" "$mem" "$ref"
+  figure "in memory, case-folded names" "$folded" "$ref"
+  figure "whole match_lines" "$tool" "$ref"
+}
+run_case "$names" "synthetic names, plain word 'report' vs grep -F -i -c" report -F report
+run_case "$names" "synthetic names, pattern vs grep -E -i -c" 're:rep[a-z]*_[0-9]+\.pdf$' -E 'rep[a-z]*_[0-9]+\.pdf$'
+run_case "$paths" "paths of this machine, plain word 'python' vs grep -F -i -c" python -F python
+run_case "$paths" "paths of this machine, pattern vs grep -E -i -c" 're:lib/python[0-9.]+/.*\.pyc?$' -E 'lib/python[0-9.]+/.*\.pyc?$'

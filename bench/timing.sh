@@ -12,3 +12,16 @@ best_time() {
   echo "$best"
 }
 ratio() { python3 -c "print('%.2f' % ($1 / $2))"; }
+# Median wall time of N runs of a command, in seconds.
+median_time() {
+  local runs=$1; shift
+  local times=()
+  for _ in $(seq "$runs"); do
+    local t0 t1
+    t0=$(date +%s.%N)
+    "$@" >/dev/null 2>&1
+    t1=$(date +%s.%N)
+    times+=("$(python3 -c "print($t1-$t0)")")
+  done
+  printf '%s\n' "${times[@]}" | sort -g | sed -n "$(( (runs + 1) / 2 ))p"
+}

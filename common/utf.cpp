@@ -24,13 +24,15 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-void AppendUtf16(std::wstring& out, char32_t c) {
+template <typename Out>
+void AppendUtf16(Out& out, char32_t c) {
+  using Unit = typename Out::value_type;
   if (c >= 0x10000) {
     c -= 0x10000;
-    out += static_cast<wchar_t>(0xD800 + (c >> 10));
-    out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+    out.push_back(static_cast<Unit>(0xD800 + (c >> 10)));
+    out.push_back(static_cast<Unit>(0xDC00 + (c & 0x3FF)));
   } else {
-    out += static_cast<wchar_t>(c);
+    out.push_back(static_cast<Unit>(c));
   }
 }
 
@@ -68,16 +70,18 @@ std::string WideToUtf8(const std::wstring& text) {
   return out;
 }
 
-std::wstring Utf8ToWide(const char* bytes, size_t count) {
-  std::wstring out;
-  if (!bytes || count == 0) return out;
+namespace {
+
+template <typename Out>
+void AppendUtf8Decoded(const char* bytes, size_t count, Out& out) {
+  using Unit = typename Out::value_type;
+  if (!bytes || count == 0) return;
   const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes);
-  out.reserve(count);
   size_t i = 0;
   while (i < count) {
     uint8_t b = p[i];
     if (b < 0x80) {
-      out += static_cast<wchar_t>(b);
+      out.push_back(static_cast<Unit>(b));
       ++i;
       continue;
     }
@@ -103,7 +107,47 @@ std::wstring Utf8ToWide(const char* bytes, size_t count) {
     AppendUtf16(out, value);
     i = j;
   }
+}
+
+}  // namespace
+
+std::wstring Utf8ToWide(const char* bytes, size_t count) {
+  std::wstring out;
+  if (!bytes || count == 0) return out;
+  out.reserve(count);
+  AppendUtf8Decoded(bytes, count, out);
   return out;
+}
+
+namespace {
+
+struct UnitWriter {
+  using value_type = char16_t;
+  char16_t* p;
+  void push_back(char16_t c) { *p++ = c; }
+};
+
+}  // namespace
+
+size_t Utf8ToUtf16Units(const char* bytes, size_t count, char16_t* out) {
+  // Runs of ASCII are copied straight; the rest is decoded sequence by sequence.
+  UnitWriter w{out};
+  size_t i = 0;
+  while (i < count) {
+    while (i < count && static_cast<unsigned char>(bytes[i]) < 0x80) *w.p++ = static_cast<char16_t>(bytes[i++]);
+    if (i == count) break;
+    size_t end = i + 1;
+    while (end < count && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) ++end;
+    AppendUtf8Decoded(bytes + i, end - i, w);
+    i = end;
+  }
+  return static_cast<size_t>(w.p - out);
+}
+
+void AppendUtf8ToUtf16(const char* bytes, size_t count, std::vector<char16_t>& out) {
+  size_t at = out.size();
+  out.resize(at + count);
+  out.resize(at + Utf8ToUtf16Units(bytes, count, out.data() + at));
 }
 
 std::wstring Cp1252ToWide(const char* bytes, size_t count) {

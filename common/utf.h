@@ -2,10 +2,16 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // Invalid input (unpaired surrogates, bad UTF-8) becomes U+FFFD, as the system conversions do.
 std::string WideToUtf8(const std::wstring& text);
 std::wstring Utf8ToWide(const char* bytes, size_t count);
+// Utf8ToWide's units appended to a buffer.
+void AppendUtf8ToUtf16(const char* bytes, size_t count, std::vector<char16_t>& out);
+// The same written to out, which has room for count units (no byte yields more than one);
+// returns the number of units.
+size_t Utf8ToUtf16Units(const char* bytes, size_t count, char16_t* out);
 
 // Code page 1252 to UTF-16 (undefined bytes map to the same code point, as the system does).
 std::wstring Cp1252ToWide(const char* bytes, size_t count);

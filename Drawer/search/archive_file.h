@@ -15,7 +15,8 @@ struct ArchiveListing {
   bool HasNames() const { return !names.empty(); }
   // Normalises the name and drops system clutter before storing it.
   void AddEntry(const wchar_t* chars, size_t length);
-  void AddEntry(const std::wstring& name) { AddEntry(name.data(), name.size()); }
+  void AddEntry(const std::wstring& name) { AddEntry(std::wstring(name)); }
+  void AddEntry(std::wstring&& name);
 };
 
 struct ArchiveFile {
@@ -35,6 +36,11 @@ struct ArchiveFile {
 };
 
 std::wstring DecodeArchiveName(const unsigned char* bytes, size_t count, bool forceUtf8);
+// A ZIP entry name: the Unicode Path extra field when it belongs to the stored name, else the
+// stored bytes (UTF-8 when the flag says so).
+std::wstring DecodeZipName(const unsigned char* name, size_t nameLen, const unsigned char* extra, size_t extraLen,
+                           bool utf8Flag);
+uint32_t Crc32(const unsigned char* bytes, size_t count);
 bool Read7zNumber(const unsigned char* data, size_t length, size_t& position, uint64_t& value);
 uint64_t ReadU64At(const unsigned char* buffer, size_t offset);
 uint32_t ReadU32At(const unsigned char* buffer, size_t offset);

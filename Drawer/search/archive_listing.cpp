@@ -6,17 +6,34 @@ namespace {
 
 const size_t kFirstNamesMax = 256;
 
-bool IsClutterPart(const std::wstring& part, bool first) {
-  if (first && WideCompareNoCase(part, L"__MACOSX") == 0) return true;
-  if (WideCompareNoCase(part, L".DS_Store") == 0) return true;
-  return part.size() > 2 && part[0] == L'.' && part[1] == L'_';
+// Equal to an ASCII word, ignoring the case of A-Z.
+bool EqualsNoCase(const wchar_t* p, size_t n, const char* word) {
+  size_t k = 0;
+  for (; k < n && word[k]; ++k) {
+    wchar_t c = p[k];
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c + 32);
+    wchar_t w = static_cast<wchar_t>(word[k]);
+    if (w >= L'A' && w <= L'Z') w = static_cast<wchar_t>(w + 32);
+    if (c != w) return false;
+  }
+  return k == n && !word[k];
+}
+
+bool IsClutterPart(const wchar_t* part, size_t n, bool first) {
+  if (first && EqualsNoCase(part, n, "__MACOSX")) return true;
+  if (EqualsNoCase(part, n, ".DS_Store")) return true;
+  return n > 2 && part[0] == L'.' && part[1] == L'_';
 }
 
 }  // namespace
 
 void ArchiveListing::AddEntry(const wchar_t* chars, size_t length) {
   if (!chars || length == 0) return;
-  std::wstring name(chars, length);
+  AddEntry(std::wstring(chars, length));
+}
+
+void ArchiveListing::AddEntry(std::wstring&& name) {
+  if (name.empty()) return;
   for (wchar_t& c : name) {
     if (c == L'\\') c = L'/';
   }
@@ -26,16 +43,21 @@ void ArchiveListing::AddEntry(const wchar_t* chars, size_t length) {
   while (begin < name.size()) {
     size_t slash = name.find(L'/', begin);
     size_t end = slash == std::wstring::npos ? name.size() : slash;
-    if (IsClutterPart(name.substr(begin, end - begin), first)) return;
+    if (IsClutterPart(name.data() + begin, end - begin, first)) return;
     first = false;
     if (slash == std::wstring::npos) break;
     begin = slash + 1;
   }
-  if (names.insert(name).second && firstNames.size() < kFirstNamesMax) firstNames.push_back(name);
+  if (firstNames.size() < kFirstNamesMax) {
+    if (names.insert(name).second) firstNames.push_back(std::move(name));
+  } else {
+    names.insert(std::move(name));
+  }
 }
 
 bool DecodeUtf8Strict(const unsigned char* p, size_t n, std::wstring& out) {
   out.clear();
+  out.reserve(n);
   size_t i = 0;
   while (i < n) {
     unsigned char b = p[i];

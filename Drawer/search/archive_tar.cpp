@@ -5,6 +5,9 @@
 namespace {
 
 const uint32_t kHeadersMax = 200000;
+const size_t kLongNameMax = 4096;        // pax path and GNU long names
+const uint64_t kPaxHeaderMax = 1 << 20;  // larger extended headers are skipped unread
+const uint32_t kSparseBlocksMax = 4096;  // GNU sparse extension blocks after one header
 
 uint64_t OctalField(const unsigned char* f, size_t len) {
   size_t i = 0;
@@ -17,10 +20,71 @@ uint64_t OctalField(const unsigned char* f, size_t len) {
   return v;
 }
 
+// The size field: octal, or GNU base-256 (first byte 0x80) for sizes past 8 GiB.
+uint64_t SizeField(const unsigned char* f) {
+  if (f[0] != 0x80) return OctalField(f, 12);
+  uint64_t v = 0;
+  for (size_t i = 1; i < 12; ++i) {
+    if (v >> 56) return UINT64_MAX;  // beyond any file: ends the walk
+    v = (v << 8) | f[i];
+  }
+  return v;
+}
+
 size_t FieldLength(const unsigned char* f, size_t len) {
   size_t n = 0;
   while (n < len && f[n]) ++n;
   return n;
+}
+
+// The stored checksum against the sum of the block with its checksum field taken as blanks;
+// old writers summed signed bytes.
+bool ChecksumMatches(const unsigned char* block) {
+  uint64_t stored = OctalField(block + 148, 8);
+  uint64_t unsignedSum = 0;
+  int64_t signedSum = 0;
+  for (size_t i = 0; i < 512; ++i) {
+    unsigned char b = (i >= 148 && i < 156) ? ' ' : block[i];
+    unsignedSum += b;
+    signedSum += static_cast<signed char>(b);
+  }
+  return stored == unsignedSum || static_cast<int64_t>(stored) == signedSum;
+}
+
+// Extended header records "<length> <key>=<value>\n": the path and size the next entry takes.
+void ParsePax(const unsigned char* p, size_t n, std::string& path, bool& hasPath, uint64_t& size, bool& hasSize) {
+  size_t pos = 0;
+  while (pos < n) {
+    size_t len = 0, i = pos;
+    while (i < n && p[i] >= '0' && p[i] <= '9' && len <= n) len = len * 10 + (p[i++] - '0');
+    if (i == pos || i >= n || p[i] != ' ' || len <= i - pos || len > n - pos) return;
+    size_t end = pos + len;  // the record's line feed is at end - 1
+    if (p[end - 1] != '\n') return;
+    size_t key = i + 1;
+    size_t eq = key;
+    while (eq < end - 1 && p[eq] != '=') ++eq;
+    if (eq < end - 1) {
+      size_t keyLen = eq - key;
+      const unsigned char* value = p + eq + 1;
+      size_t valueLen = end - 1 - (eq + 1);
+      if (keyLen == 4 && std::memcmp(p + key, "path", 4) == 0 && valueLen <= kLongNameMax) {
+        path.assign(reinterpret_cast<const char*>(value), valueLen);
+        hasPath = true;
+      } else if (keyLen == 4 && std::memcmp(p + key, "size", 4) == 0 && valueLen > 0 && valueLen <= 19) {
+        uint64_t v = 0;
+        bool digits = true;
+        for (size_t k = 0; k < valueLen; ++k) {
+          if (value[k] < '0' || value[k] > '9') digits = false;
+          else v = v * 10 + (value[k] - '0');
+        }
+        if (digits) {
+          size = v;
+          hasSize = true;
+        }
+      }
+    }
+    pos = end;
+  }
 }
 
 }  // namespace
@@ -29,30 +93,81 @@ bool ArchiveFile::ListTar(ArchiveListing& listing) {
   uint64_t pos = 0;
   unsigned char block[512];
   static const unsigned char kZero[512] = {};
+  // What an extended header or a GNU long-name block says about the entry that follows.
+  std::string longName;
+  bool hasLongName = false;
+  uint64_t paxSize = 0;
+  bool hasPaxSize = false;
+  std::vector<unsigned char> data;
   for (uint32_t headers = 0; headers < kHeadersMax; ++headers) {
     if (pos > size || size - pos < 512) return false;
     if (!ReadAt(pos, block, sizeof block)) return false;
     if (std::memcmp(block, kZero, sizeof block) == 0) return true;
-    uint64_t dataSize = OctalField(block + 124, 12);  // at most 12 octal digits: no overflow
+    // A block that is not a header (data read as one, or damage) ends the walk.
+    if (!ChecksumMatches(block)) return headers > 0;
+    uint64_t dataSize = SizeField(block + 124);
     unsigned char type = block[156];
-    if (type != '5' && type != 'x' && type != 'g' && type != 'L' && type != 'K') {
-      unsigned char name[256];
-      size_t len = 0;
-      size_t prefixLen = FieldLength(block + 345, 155);
-      if (prefixLen) {
-        std::memcpy(name, block + 345, prefixLen);
-        len = prefixLen;
-        name[len++] = '/';
+    uint64_t dataPos = pos + 512;
+    if (type == 'x' || type == 'L' || type == 'K' || type == 'g') {
+      std::string path;
+      bool hasPath = false;
+      if ((type == 'x' || type == 'L') && dataSize <= kPaxHeaderMax && dataSize <= size - dataPos) {
+        data.resize(static_cast<size_t>(dataSize));
+        if (!data.empty() && !ReadAt(dataPos, data.data(), data.size())) return false;
+        if (type == 'x') {
+          ParsePax(data.data(), data.size(), path, hasPath, paxSize, hasPaxSize);
+        } else {
+          size_t n = FieldLength(data.data(), data.size());
+          path.assign(reinterpret_cast<const char*>(data.data()), n < kLongNameMax ? n : kLongNameMax);
+          hasPath = true;
+        }
       }
-      size_t nameLen = FieldLength(block, 100);
-      if (nameLen > 255 - len) nameLen = 255 - len;
-      std::memcpy(name + len, block, nameLen);
-      len += nameLen;
-      listing.AddEntry(DecodeArchiveName(name, len, true));
+      // A pax path wins over a GNU long name met for the same entry.
+      if (hasPath && (type == 'x' || !hasLongName)) {
+        longName = path;
+        hasLongName = true;
+      }
+    } else {
+      if (hasPaxSize) dataSize = paxSize;
+      if (type == 'S' && block[482] != 0) {
+        // Old GNU sparse file: extension blocks of the sparse map follow the header.
+        uint32_t extensions = 0;
+        for (;;) {
+          if (++extensions > kSparseBlocksMax || size - dataPos < 512) return false;
+          if (!ReadAt(dataPos, block, sizeof block)) return false;
+          dataPos += 512;
+          if (block[504] == 0) break;
+        }
+        if (!ReadAt(pos, block, sizeof block)) return false;
+      }
+      if (type != '5') {
+        if (hasLongName) {
+          listing.AddEntry(DecodeArchiveName(reinterpret_cast<const unsigned char*>(longName.data()),
+                                             longName.size(), true));
+        } else {
+          unsigned char name[256];
+          size_t len = 0;
+          size_t prefixLen = FieldLength(block + 345, 155);
+          if (prefixLen) {
+            std::memcpy(name, block + 345, prefixLen);
+            len = prefixLen;
+            name[len++] = '/';
+          }
+          size_t nameLen = FieldLength(block, 100);
+          if (nameLen > 255 - len) nameLen = 255 - len;
+          std::memcpy(name + len, block, nameLen);
+          len += nameLen;
+          listing.AddEntry(DecodeArchiveName(name, len, true));
+        }
+      }
+      longName.clear();
+      hasLongName = false;
+      hasPaxSize = false;
     }
+    if (dataSize > size) return true;
     uint64_t padded = (dataSize + 511) / 512 * 512;
-    if (padded > size - pos - 512) return true;
-    pos += 512 + padded;
+    if (padded > size - dataPos) return true;
+    pos = dataPos + padded;
   }
   return true;
 }

@@ -63,7 +63,7 @@ bool ArchiveFile::ListZip(ArchiveListing& listing) {
       unsigned char last = h[46 + nameLen - 1];
       if (last != '/' && last != '\\') {
         bool utf8 = (ReadU16At(h, 8) & 0x0800) != 0;
-        listing.AddEntry(DecodeArchiveName(h + 46, nameLen, utf8));
+        listing.AddEntry(DecodeZipName(h + 46, nameLen, h + 46 + nameLen, ReadU16At(h, 30), utf8));
       }
     }
     pos = next;

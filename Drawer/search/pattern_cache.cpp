@@ -10,6 +10,7 @@ struct PatternSlot {
 
 struct PatternCache {
   uint32_t counter = 0;
+  uint32_t misses = 0;
   PatternSlot slots[8];
 };
 
@@ -29,6 +30,7 @@ const CompiledPattern& GetCompiledPattern(const std::string& keyword) {
   for (size_t i = 1; i < 8; ++i) {
     if (cache.slots[i].tick < cache.slots[victim].tick) victim = i;
   }
+  ++cache.misses;
   PatternSlot& slot = cache.slots[victim];
   slot.key = keyword;
   slot.pattern = CompiledPattern();
@@ -36,3 +38,5 @@ const CompiledPattern& GetCompiledPattern(const std::string& keyword) {
   slot.tick = ++cache.counter;
   return slot.pattern;
 }
+
+uint32_t PatternCacheMisses() { return tCache.misses; }

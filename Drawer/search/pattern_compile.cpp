@@ -239,6 +239,88 @@ void DecodeUtf8(const std::string& bytes, std::vector<uint32_t>& out, std::vecto
   if (offsets) offsets->push_back(n);
 }
 
+namespace {
+
+// Index just past a class that begins at i ("[" at i), or n when it does not close.
+size_t SkipClass(const std::vector<uint32_t>& cps, size_t i, size_t n) {
+  ++i;
+  if (i < n && cps[i] == '^') ++i;
+  if (i < n && cps[i] == ']') ++i;
+  while (i < n && cps[i] != ']') i += cps[i] == '\\' ? 2 : 1;
+  return i < n ? i + 1 : n;
+}
+
+// Index just past the group that begins at i ("(" at i).
+size_t SkipGroup(const std::vector<uint32_t>& cps, size_t i, size_t n) {
+  int depth = 0;
+  while (i < n) {
+    uint32_t c = cps[i];
+    if (c == '\\') {
+      i += 2;
+      continue;
+    }
+    if (c == '[') {
+      i = SkipClass(cps, i, n);
+      continue;
+    }
+    ++i;
+    if (c == '(') ++depth;
+    if (c == ')' && --depth == 0) return i;
+  }
+  return n;
+}
+
+// The longest run of code points that every match holds, read from the top-level sequence of
+// cps[begin, count); empty when there is an alternation at the top level.
+std::vector<uint32_t> RequiredLiteral(const std::vector<uint32_t>& cps, size_t begin, size_t count) {
+  std::vector<uint32_t> best, run;
+  auto close = [&]() {
+    if (run.size() > best.size()) best = run;
+    run.clear();
+  };
+  size_t i = begin;
+  while (i < count) {
+    uint32_t c = cps[i];
+    bool literal = false;
+    uint32_t value = c;
+    if (c == '|') return {};
+    if (c == '(') {
+      i = SkipGroup(cps, i, count);
+    } else if (c == '[') {
+      i = SkipClass(cps, i, count);
+    } else if (c == '\\' && i + 1 < count) {
+      uint32_t x = cps[i + 1];
+      i += 2;
+      if (x == 'n') value = 10, literal = true;
+      else if (x == 'r') value = 13, literal = true;
+      else if (x == 't') value = 9, literal = true;
+      else if (x != 'd' && x != 'w' && x != 's') value = x, literal = true;
+    } else if (c == '.' || c == ')') {
+      ++i;
+    } else {
+      // "*", "+" and "?" where an atom is expected are characters too.
+      literal = true;
+      ++i;
+    }
+    bool optional = false, repeated = false;
+    while (i < count && (cps[i] == '*' || cps[i] == '+' || cps[i] == '?')) {
+      if (cps[i] == '+') repeated = true;
+      else optional = true;
+      ++i;
+    }
+    if (!literal || optional) {
+      close();
+      continue;
+    }
+    run.push_back(value);
+    if (repeated) close();
+  }
+  close();
+  return best;
+}
+
+}  // namespace
+
 void CompilePattern(const std::string& text, CompiledPattern& pattern) {
   bool special = false;
   for (unsigned char b : text) special = special || IsSpecialByte(b);
@@ -274,4 +356,5 @@ void CompilePattern(const std::string& text, CompiledPattern& pattern) {
   int32_t accept = pattern.AddState(2);
   Patch(pattern, f.exits, accept);
   pattern.start = f.start;
+  pattern.required = RequiredLiteral(parser.cps, begin, parser.count);
 }

@@ -39,21 +39,10 @@ struct PatternVm {
   }
 };
 
-bool Passes(const PatternState& s, uint32_t c) {
-  if (s.any) return c != 10;
-  bool matched = false;
-  for (const PatternRange& r : s.ranges) {
-    if (c >= r.lo && c <= r.hi) {
-      matched = true;
-      break;
-    }
-  }
-  return matched != (s.negate != 0);
-}
-
 }  // namespace
 
-bool CompiledPattern::Search(const std::vector<uint32_t>& cps, size_t& outStart, size_t& outEnd, size_t from) const {
+bool CompiledPattern::SearchAutomaton(const std::vector<uint32_t>& cps, size_t& outStart, size_t& outEnd,
+                                      size_t from) const {
   size_t n = cps.size();
   if (error || start < 0 || static_cast<size_t>(start) >= states.size() || from > n) return false;
   if (anchorStart && from != 0) return false;
@@ -84,10 +73,30 @@ bool CompiledPattern::Search(const std::vector<uint32_t>& cps, size_t& outStart,
     uint32_t c = cps[p];
     for (const PatternThread& t : current) {
       const PatternState& s = states[static_cast<size_t>(t.state)];
-      if (s.kind != 0 || !Passes(s, c)) continue;
+      if (s.kind != 0 || !PatternStatePasses(s, c)) continue;
       if (s.out1 >= 0) vm.AddThread(next, s.out1, t.start);
     }
     if (next.empty() && anchorStart) return false;
     current.swap(next);
   }
+}
+
+bool CompiledPattern::Search(const std::vector<uint32_t>& cps, size_t& outStart, size_t& outEnd, size_t from) const {
+  // The deterministic states find whether and where the first match ends; the automaton then
+  // finds its start, stopping at that end.
+  size_t end = 0;
+  if (DfaFindEnd(cps, from, end) == 0) return false;
+  return SearchAutomaton(cps, outStart, outEnd, from);
+}
+
+bool PatternStatePasses(const PatternState& s, uint32_t c) {
+  if (s.any) return c != 10;
+  bool matched = false;
+  for (const PatternRange& r : s.ranges) {
+    if (c >= r.lo && c <= r.hi) {
+      matched = true;
+      break;
+    }
+  }
+  return matched != (s.negate != 0);
 }

@@ -16,10 +16,6 @@ std::string LowerUtf8(const std::wstring& text) {
   return bytes;
 }
 
-bool MatchPatternWord(const std::wstring& word, const std::wstring& text) {
-  return MatchKeyword(LowerUtf8(word), LowerUtf8(text));
-}
-
 }  // namespace
 
 bool IsPatternWord(const std::wstring& w) {
@@ -42,36 +38,120 @@ bool MatchKeyword(const std::string& keyword, const std::string& text) {
   if (keyword.size() > 3 && keyword.compare(0, 3, "re:") == 0) {
     const CompiledPattern& p = GetCompiledPattern(keyword);
     if (p.isLiteral) return text.find(p.literal) != std::string::npos;
-    if (p.error || p.start < 0) return false;
-    std::vector<uint32_t> cps;
-    DecodeUtf8(text, cps, nullptr);
-    size_t s = 0, e = 0;
-    return p.Search(cps, s, e, 0);
+    return p.MatchesUtf8(text.data(), text.size());
   }
   return text.find(keyword) != std::string::npos;
 }
 
-bool MatchesQuery(const std::wstring& name) {
-  const std::wstring& q = QueryText;
+namespace {
+
+void PrepareWord(const std::wstring& word, const uint16_t* fold, QueryMatcher& out) {
+  QueryWord w;
+  if (IsPatternWord(word)) {
+    w.pattern = true;
+    w.keyword = LowerUtf8(word);
+    const CompiledPattern& p = GetCompiledPattern(w.keyword);
+    if (p.isLiteral) {
+      // The literal's bytes in the text's UTF-8 form are its units in the text, except where an
+      // unpaired surrogate (U+FFFD in UTF-8) is involved.
+      std::wstring units = Utf8ToWide(p.literal.data(), p.literal.size());
+      if (units.find(L'\xFFFD') == std::wstring::npos) {
+        w.viaNeedle = true;
+        PrepareNeedle(units.data(), units.size(), AsciiFoldTable(), w.needle);
+      }
+    }
+  } else {
+    w.viaNeedle = true;
+    PrepareNeedle(word.data(), word.size(), fold, w.needle);
+  }
+  out.words.push_back(std::move(w));
+}
+
+// Takes the patterns from this thread's cache. With no more pattern words than the cache has
+// slots, none evicts another, and the pointers hold until the next miss.
+void ResolvePatterns(QueryMatcher& m) {
+  std::vector<const std::string*> distinct;
+  for (QueryWord& w : m.words) {
+    if (!w.pattern || w.viaNeedle) continue;
+    w.compiled = &GetCompiledPattern(w.keyword);
+    bool seen = false;
+    for (const std::string* k : distinct) seen = seen || *k == w.keyword;
+    if (!seen) distinct.push_back(&w.keyword);
+  }
+  m.lookupEach = distinct.size() > 8;
+  m.cacheMisses = PatternCacheMisses();
+  m.resolved = true;
+}
+
+void Finish(QueryMatcher& m) { m.resolved = false; }
+
+template <typename Unit>
+bool Matches(QueryMatcher& m, const Unit* text, size_t length) {
+  if (!m.resolved || m.cacheMisses != PatternCacheMisses()) ResolvePatterns(m);
+  for (QueryWord& w : m.words) {
+    bool ok;
+    if (w.viaNeedle) {
+      ok = ContainsNeedle(w.needle, text, length);
+    } else {
+      const CompiledPattern* p = w.compiled;
+      if (m.lookupEach) p = &GetCompiledPattern(w.keyword);
+      if (p->isLiteral) {
+        ok = LowerUtf8(std::wstring(text, text + length)).find(p->literal) != std::string::npos;
+      } else {
+        ok = p->MatchesUtf16(text, length);
+      }
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void PrepareQuery(const std::wstring& q, bool foldPlainWords, QueryMatcher& out) {
+  out.words.clear();
   size_t i = 0;
   while (i < q.size()) {
     while (i < q.size() && IsBlank(q[i])) ++i;
     size_t begin = i;
     while (i < q.size() && !IsBlank(q[i])) ++i;
-    if (i == begin) continue;
-    std::wstring word = q.substr(begin, i - begin);
-    bool ok = IsPatternWord(word) ? MatchPatternWord(word, name) : WideContainsNoCase(name, word);
-    if (!ok) return false;
+    if (i > begin) PrepareWord(q.substr(begin, i - begin), foldPlainWords ? CaseFoldTable() : nullptr, out);
   }
-  return true;
+  Finish(out);
+}
+
+void PrepareKeywords(const std::vector<std::wstring>& keywords, QueryMatcher& out) {
+  out.words.clear();
+  for (const std::wstring& k : keywords) PrepareWord(k, nullptr, out);
+  Finish(out);
+}
+
+bool QueryMatches(QueryMatcher& m, const wchar_t* text, size_t length) { return Matches(m, text, length); }
+bool QueryMatches(QueryMatcher& m, const char16_t* text, size_t length) { return Matches(m, text, length); }
+
+bool MatchesQuery(const std::wstring& name) {
+  // The drawer's query changes rarely against the names matched: prepared once per query text.
+  static std::wstring preparedFor;
+  static QueryMatcher matcher;
+  static bool prepared = false;
+  if (!prepared || preparedFor != QueryText) {
+    PrepareQuery(QueryText, true, matcher);
+    preparedFor = QueryText;
+    prepared = true;
+  }
+  return QueryMatches(matcher, name.data(), name.size());
 }
 
 bool MatchesAllKeywords(const std::wstring& text, const std::vector<std::wstring>& keywords) {
-  for (const std::wstring& word : keywords) {
-    bool ok = IsPatternWord(word) ? MatchPatternWord(word, text) : text.find(word) != std::wstring::npos;
-    if (!ok) return false;
+  thread_local std::vector<std::wstring> preparedFor;
+  thread_local QueryMatcher matcher;
+  thread_local bool prepared = false;
+  if (!prepared || preparedFor != keywords) {
+    PrepareKeywords(keywords, matcher);
+    preparedFor = keywords;
+    prepared = true;
   }
-  return true;
+  return QueryMatches(matcher, text.data(), text.size());
 }
 
 int32_t ApplyListFilter() {

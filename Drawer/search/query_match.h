@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "Drawer/search/text_find.h"
+
+struct CompiledPattern;
+
 struct HitRange {
   int32_t begin;  // UTF-16 offsets, end exclusive
   int32_t end;
@@ -24,3 +28,28 @@ int32_t ApplyListFilter();
 void FindHitRanges(const std::string& keyword, const std::wstring& text, std::vector<HitRange>& out, size_t maxCount);
 
 bool IsPatternWord(const std::wstring& word);
+
+// A query prepared once for many texts: its words split, converted and folded up front, so a
+// text is matched without a conversion or an allocation. Used on the thread that prepared it.
+struct QueryWord {
+  bool pattern = false;
+  std::string keyword;       // pattern words: UTF-8 with A-Z lower-cased
+  bool viaNeedle = false;    // plain words, and literal patterns found through the needle
+  WordNeedle needle;
+  const CompiledPattern* compiled = nullptr;
+};
+
+struct QueryMatcher {
+  std::vector<QueryWord> words;
+  bool resolved = false;     // `compiled` taken, at cacheMisses misses of the cache
+  uint32_t cacheMisses = 0;
+  bool lookupEach = false;   // more pattern words than cache slots: looked up at each use
+};
+
+// The words of a query split at blanks and tabs; plain words match ignoring case (the neutral
+// folding) when foldPlainWords is set, else exactly.
+void PrepareQuery(const std::wstring& query, bool foldPlainWords, QueryMatcher& out);
+// Given words, plain ones matched exactly (MatchesAllKeywords's rule).
+void PrepareKeywords(const std::vector<std::wstring>& keywords, QueryMatcher& out);
+bool QueryMatches(QueryMatcher& matcher, const wchar_t* text, size_t length);
+bool QueryMatches(QueryMatcher& matcher, const char16_t* text, size_t length);

@@ -31,10 +31,17 @@ int main(int argc, char** argv) {
   archive.size = source.size;
   ArchiveListing listing;
   bool ok = archive.ListEntries(listing, extension.empty() ? nullptr : extension.c_str());
+  // One block of output.
+  std::string out;
+  auto print = [&](const std::wstring& n) {
+    out += WideToUtf8(n);
+    out += '\n';
+  };
   if (ordered) {
-    for (const std::wstring& n : listing.firstNames) std::printf("%s\n", WideToUtf8(n).c_str());
+    for (const std::wstring& n : listing.firstNames) print(n);
   } else {
-    for (const std::wstring& n : listing.names) std::printf("%s\n", WideToUtf8(n).c_str());
+    for (const std::wstring& n : listing.names) print(n);
   }
+  std::fwrite(out.data(), 1, out.size(), stdout);
   return ok ? 0 : 1;
 }

@@ -1,11 +1,20 @@
 // Prints the lines of a file (or standard input) whose text the drawer's query rule accepts:
 // every word matches, plain words ignoring case, "re:" words as patterns. -c prints the count.
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
-#include "Drawer/core/drawer_state.h"
+#include "Drawer/search/pattern.h"
 #include "Drawer/search/query_match.h"
+#include "Drawer/search/text_find.h"
 #include "common/utf.h"
+
+namespace {
+
+const size_t kBlock = 1 << 20;
+
+}  // namespace
 
 int main(int argc, char** argv) {
   bool countOnly = false;
@@ -19,34 +28,89 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string query = argv[arg];
-  QueryText = Utf8ToWide(query.data(), query.size());
+  QueryMatcher matcher;
+  PrepareQuery(Utf8ToWide(query.data(), query.size()), true, matcher);
+  // The longest plain ASCII word: a line without it in its bytes cannot match, so only the lines
+  // it is found in are converted and matched.
+  // A pattern's required run serves the same way (its letters are lower-case already).
+  std::string probe;
+  for (const QueryWord& w : matcher.words) {
+    std::vector<uint32_t> units;
+    if (w.viaNeedle && (w.needle.fold == CaseFoldTable() || w.pattern)) {
+      units.assign(w.needle.units.begin(), w.needle.units.end());
+    } else if (w.pattern && !w.viaNeedle) {
+      units = GetCompiledPattern(w.keyword).required;
+    }
+    if (units.size() <= probe.size()) continue;
+    std::string bytes;
+    for (uint32_t u : units) {
+      if (u >= 0x80 || u == '\n') {
+        bytes.clear();
+        break;
+      }
+      bytes += static_cast<char>(u);
+    }
+    if (!bytes.empty()) probe = bytes;
+  }
+  // A query of that one plain word: finding it decides the line.
+  const bool probeDecides = !probe.empty() && matcher.words.size() == 1 && !matcher.words[0].pattern;
   FILE* in = stdin;
   if (argc - arg == 2) {
     in = std::fopen(argv[arg + 1], "rb");
     if (!in) return 2;
   }
-  std::string line;
+  // Blocks of the input; a line cut by a block's end is carried to the front of the next.
+  std::vector<char> buffer(kBlock);
+  std::vector<char16_t> units;
+  size_t kept = 0;
   long long matched = 0;
-  int c;
-  bool pending = false;
-  auto flush = [&]() {
-    std::wstring wide = Utf8ToWide(line.data(), line.size());
-    if (MatchesQuery(wide)) {
+  auto line = [&](const char* p, size_t n, bool known = false) {
+    bool ok = known;
+    if (!ok) {
+      if (units.size() < n) units.resize(n);
+      size_t length = Utf8ToUtf16Units(p, n, units.data());
+      ok = QueryMatches(matcher, units.data(), length);
+    }
+    if (ok) {
       ++matched;
-      if (!countOnly) std::printf("%s\n", line.c_str());
+      if (!countOnly) {
+        std::fwrite(p, 1, n, stdout);
+        std::fputc('\n', stdout);
+      }
     }
-    line.clear();
   };
-  while ((c = std::getc(in)) != EOF) {
-    if (c == '\n') {
-      flush();
-      pending = false;
-    } else {
-      line += static_cast<char>(c);
-      pending = true;
+  for (;;) {
+    if (kept == buffer.size()) buffer.resize(buffer.size() * 2);  // a line longer than a block
+    size_t got = std::fread(buffer.data() + kept, 1, buffer.size() - kept, in);
+    size_t end = kept + got;
+    const char* p = buffer.data();
+    size_t begin = 0;
+    if (!probe.empty()) {
+      const char* last = static_cast<const char*>(memrchr(p, '\n', end));
+      size_t limit = last ? static_cast<size_t>(last - p) + 1 : 0;
+      while (begin < limit) {
+        size_t hit = FindAsciiNoCase(p, limit, begin, probe);
+        if (hit >= limit) break;
+        const void* before = hit > begin ? memrchr(p + begin, '\n', hit - begin) : nullptr;
+        size_t lineStart = before ? static_cast<size_t>(static_cast<const char*>(before) - p) + 1 : begin;
+        size_t lineEnd = static_cast<size_t>(static_cast<const char*>(std::memchr(p + hit, '\n', limit - hit)) - p);
+        line(p + lineStart, lineEnd - lineStart, probeDecides);
+        begin = lineEnd + 1;
+      }
+      begin = limit;
     }
+    for (;;) {
+      const void* nl = std::memchr(p + begin, '\n', end - begin);
+      if (!nl) break;
+      size_t at = static_cast<size_t>(static_cast<const char*>(nl) - p);
+      line(p + begin, at - begin);
+      begin = at + 1;
+    }
+    kept = end - begin;
+    std::memmove(buffer.data(), p + begin, kept);
+    if (got == 0) break;
   }
-  if (pending) flush();
+  if (kept) line(buffer.data(), kept);
   if (countOnly) std::printf("%lld\n", matched);
   if (in != stdin) std::fclose(in);
   return matched > 0 ? 0 : 1;

@@ -7,7 +7,11 @@
 #include <set>
 #include <string>
 
+#include <cstring>
+
+#include "Drawer/core/drawer_state.h"
 #include "Drawer/search/archive_file.h"
+#include "Drawer/search/query_match.h"
 #include "common/utf.h"
 
 namespace {
@@ -140,6 +144,28 @@ TEST_F(ArchiveTools, MatcherToolAgreesWithGrep) {
   }
 }
 
+TEST_F(ArchiveTools, MatcherToolAgreesWithTheQueryRule) {
+  // Mixed lines, some non-ASCII or invalid, some long, the last one without a line feed.
+  std::vector<std::string> lines = {"\xc3\x89mile REPORT.txt", "report\xff", "x\xc3\xa9report", "no", "RePoRt",
+                                    std::string(5000, 'r') + "eport" + std::string(70, 'x'), "\xc3\x89T\xc3\x89 report",
+                                    "rep\xc3\xa9ort", "report"};
+  std::string file = gDir + "/mixed.txt";
+  FILE* f = std::fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  for (size_t i = 0; i < lines.size(); ++i) std::fprintf(f, i + 1 < lines.size() ? "%s\n" : "%s", lines[i].c_str());
+  std::fclose(f);
+  std::string tool = std::getenv("MATCH_LINES");
+  for (const char* q : {"report", "\xc3\xa9t\xc3\xa9 report", "re:rep.ort", "re:^x.+t$ r", "REPORT re:\\.txt$"}) {
+    QueryText = Utf8ToWide(q, std::strlen(q));
+    size_t want = 0;
+    for (const std::string& l : lines) want += MatchesQuery(Utf8ToWide(l.data(), l.size())) ? 1 : 0;
+    std::vector<std::string> ours = Lines(tool + " -c '" + q + "' " + file);
+    ASSERT_EQ(ours.size(), 1u);
+    EXPECT_EQ(ours[0], std::to_string(want)) << q;
+  }
+  QueryText.clear();
+}
+
 TEST_F(ArchiveTools, ZipWithoutUtf8FlagUsesAnsiForLatinOnlyNames) {
   Listed r = List("tool.zip");
   ASSERT_TRUE(r.ok);
@@ -189,6 +215,32 @@ TEST_F(ArchiveTools, RefusedAndDamagedFiles) {
     EXPECT_EQ(r.listing.names.size(), c.names) << c.file;
   }
   EXPECT_EQ(List("slash.tar").listing.firstNames, std::vector<std::wstring>{L"odd/"});
+}
+
+TEST_F(ArchiveTools, TarNamesAsStored) {
+  // pax size and path, GNU long names and GNU sparse maps are read as bsdtar reads them, so the
+  // walk never lists file data as names.
+  for (const char* f : {"pax-size.tar", "gnu-long.tar", "gnu-sparse.tar"}) {
+    Listed r = List(f);
+    EXPECT_TRUE(r.ok) << f;
+    EXPECT_EQ(Names(r.listing), Expected(f, 'f')) << f;
+    EXPECT_EQ(r.listing.names.size(), 2u) << f;
+  }
+  std::string longPath;
+  for (int i = 0; i < 30; ++i) longPath += "deep/";
+  EXPECT_EQ(Names(List("pax-size.tar").listing), (std::set<std::string>{longPath + "pax-long-name.txt", "after.txt"}));
+  // A header with a wrong checksum ends the walk: no names from it or after it.
+  Listed bad = List("badsum.tar");
+  EXPECT_TRUE(bad.ok);
+  EXPECT_EQ(Names(bad.listing), (std::set<std::string>{"one.txt", "two.txt"}));
+}
+
+TEST_F(ArchiveTools, ZipUnicodePathField) {
+  // Stored as UTF-8 without the flag: the Unicode Path field names it when its CRC belongs to the
+  // stored name; otherwise the stored bytes stand (read in the ANSI code page).
+  EXPECT_EQ(Names(List("unicode-path.zip").listing), (std::set<std::string>{"sub/\xc3\xbcn\xc3\xaf.txt"}));
+  EXPECT_EQ(Names(List("unicode-path-stale.zip").listing),
+            (std::set<std::string>{"sub/\xc3\x83\xc2\xbcn\xc3\x83\xc2\xaf.txt"}));
 }
 
 TEST_F(ArchiveTools, ClutterRules) {

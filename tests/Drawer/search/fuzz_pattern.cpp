@@ -21,5 +21,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const HitRange& h : hits) {
     if (h.begin > h.end) __builtin_trap();
   }
+  // The deterministic states against the automaton they are built from.
+  const CompiledPattern& p = GetCompiledPattern(keyword);
+  if (!p.isLiteral && !p.error && p.start >= 0) {
+    std::vector<uint32_t> cps;
+    DecodeUtf8(text, cps, nullptr);
+    size_t s0 = 0, e0 = 0, s1 = 0, e1 = 0;
+    bool nfa = p.SearchAutomaton(cps, s0, e0, 0);
+    if (p.MatchesUtf8(text.data(), text.size()) != nfa) __builtin_trap();
+    size_t from = cps.empty() ? 0 : (size % (cps.size() + 1));
+    bool a = p.SearchAutomaton(cps, s0, e0, from);
+    bool b = p.Search(cps, s1, e1, from);
+    if (a != b || (a && (s0 != s1 || e0 != e1))) __builtin_trap();
+    std::wstring wide = Utf8ToWide(text.data(), text.size());
+    std::string lowered = WideToUtf8(wide);
+    for (char& c : lowered) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    if (p.MatchesUtf16(wide.data(), wide.size()) != p.MatchesUtf8(lowered.data(), lowered.size())) __builtin_trap();
+  }
   return 0;
 }

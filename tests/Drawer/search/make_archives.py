@@ -82,6 +82,78 @@ hdr[148:156] = b"        "
 hdr[148:156] = ("%06o\0 " % sum(hdr)).encode()
 open(path("slash.tar"), "wb").write(bytes(hdr) + b"\0" * 1024)
 
+# tar names as stored: a pax size and path over a ustar size of 0, whose data holds a valid header;
+# GNU long names; a block with a wrong checksum after two good entries; a GNU sparse file whose map
+# needs extension blocks.
+def tar_header(name, size, kind=b"0", prefix=b""):
+    h = bytearray(512)
+    h[0:len(name)] = name
+    h[100:108] = b"0000644\0"
+    h[124:136] = b"%011o\0" % size
+    h[136:148] = b"14000000000\0"
+    h[156] = kind[0]
+    h[257:265] = b"ustar\x0000"
+    h[345:345 + len(prefix)] = prefix
+    h[148:156] = b"        "
+    h[148:156] = b"%06o\0 " % sum(h)
+    return bytes(h)
+
+def tar_data(data):
+    return data + b"\0" * (-len(data) % 512)
+
+long_path = ("deep/" * 30 + "pax-long-name.txt").encode()
+def pax_record(key, value):
+    body = b" " + key + b"=" + value + b"\n"
+    n = len(body) + 1
+    while len(str(n).encode()) + len(body) != n:
+        n += 1
+    return str(n).encode() + body
+pax = pax_record(b"path", long_path) + pax_record(b"size", b"7011")
+inner = tar_header(b"inside-the-data.txt", 3)
+with open(path("pax-size.tar"), "wb") as h:
+    h.write(tar_header(b"PaxHeaders/x", len(pax), b"x") + tar_data(pax))
+    h.write(tar_header(b"short-name.txt", 0) + tar_data(inner + b"May 1996\n" * 700 + b"x" * (7011 - 512 - 6300)))
+    h.write(tar_header(b"after.txt", 2) + tar_data(b"ok"))
+    h.write(b"\0" * 1024)
+with open(path("badsum.tar"), "wb") as h:
+    for n in [b"one.txt", b"two.txt"]:
+        h.write(tar_header(n, 4) + tar_data(b"data"))
+    bad = bytearray(tar_header(b"three.txt", 4))
+    bad[148:156] = b"000001\0 "
+    h.write(bytes(bad) + tar_data(b"data") + tar_header(b"four.txt", 0) + b"\0" * 1024)
+import tarfile, io
+with tarfile.open(path("gnu-long.tar"), "w", format=tarfile.GNU_FORMAT) as t:
+    for n in [("gnu/" * 40) + "long-file-name.txt", "short.txt"]:
+        info = tarfile.TarInfo(n)
+        info.size = 1
+        t.addfile(info, io.BytesIO(b"x"))
+sparse_dir = os.path.join(src, "sparse")
+os.makedirs(sparse_dir, exist_ok=True)
+with open(os.path.join(sparse_dir, "holes.bin"), "wb") as h:
+    for i in range(40):
+        h.seek(i * 65536)
+        h.write(b"d" * 10)
+    h.truncate(40 * 65536)
+open(os.path.join(sparse_dir, "after-sparse.txt"), "wb").write(b"after\n")
+run(["tar", "--format=gnu", "--sparse", "-cf", path("gnu-sparse.tar"), "holes.bin", "after-sparse.txt"], sparse_dir)
+
+# ZIP names stored as UTF-8 without the flag, with a Unicode Path extra field whose CRC matches the
+# stored name, and one whose CRC belongs to another name.
+def zip_unicode_path(name, crc_name, unicode_name):
+    stored = "sub/\u00fcn\u00ef.txt".encode()
+    holder = b"sub/ZZnZZ.txt"
+    assert len(holder) == len(stored)
+    field = struct.pack("<B", 1) + struct.pack("<I", zlib.crc32(crc_name) & 0xFFFFFFFF) + unicode_name
+    info = zipfile.ZipInfo(holder.decode())
+    info.extra = struct.pack("<HH", 0x7075, len(field)) + field
+    p = path(name)
+    with zipfile.ZipFile(p, "w") as z:
+        z.writestr(info, b"x")
+    data = open(p, "rb").read().replace(holder, stored)
+    open(p, "wb").write(data)
+zip_unicode_path("unicode-path.zip", "sub/\u00fcn\u00ef.txt".encode(), "sub/\u00fcn\u00ef.txt".encode())
+zip_unicode_path("unicode-path-stale.zip", b"sub/old.txt", b"sub/other.txt")
+
 def vint(v):
     b = bytearray()
     while True:

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "common/utf.h"
+
 namespace {
 
 struct Outcome {
@@ -134,6 +138,105 @@ TEST(PatternCache, NinthKeywordEvictsLeastRecentlyUsed) {
   // k1 was evicted: looking it up compiles it again in the then oldest slot (k2's).
   EXPECT_EQ(&GetCompiledPattern("re:k1.x"), slot[2]);
   EXPECT_EQ(&GetCompiledPattern("re:k3.x"), slot[3]);
+}
+
+// Random patterns of the whole language over texts of few letters, so matches are common.
+std::string RandomPattern(std::mt19937& rng, int depth) {
+  std::string s;
+  int atoms = 1 + static_cast<int>(rng() % 4);
+  for (int i = 0; i < atoms; ++i) {
+    switch (rng() % (depth > 2 ? 6 : 8)) {
+      case 0: s += "a"; break;
+      case 1: s += "b"; break;
+      case 2: s += "."; break;
+      case 3: s += "\\d"; break;
+      case 4: {
+        const char* classes[] = {"[ab]", "[^a]", "[a-c]", "[]a]", "[b-]", "[\\w]", "[\xc3\xa9-\xe4\xb8\xad]"};
+        s += classes[rng() % 7];
+        break;
+      }
+      case 5: s += "\xc3\xa9"; break;
+      default: s += "(" + RandomPattern(rng, depth + 1) + (rng() % 2 ? "|" + RandomPattern(rng, depth + 1) : "") + ")";
+    }
+    const char* quant[] = {"", "", "*", "+", "?", "*?"};
+    s += quant[rng() % 6];
+  }
+  return s;
+}
+
+TEST(PatternDfa, AgreesWithTheAutomaton) {
+  std::mt19937 rng(99);
+  const char* pieces[] = {"a", "b", "A", "1", "-", "]", "\n", "\xc3\xa9", "\xe4\xb8\xad", "\xc3", "\xf0\x9f\x98\x80"};
+  for (int i = 0; i < 400; ++i) {
+    std::string pattern = RandomPattern(rng, 0);
+    if (rng() % 4 == 0) pattern = "^" + pattern;
+    if (rng() % 4 == 0) pattern += "$";
+    const CompiledPattern& p = GetCompiledPattern("re:" + pattern);
+    if (p.isLiteral || p.error) continue;
+    for (int t = 0; t < 20; ++t) {
+      std::string text;
+      size_t len = rng() % 12;
+      for (size_t k = 0; k < len; ++k) text += pieces[rng() % 11];
+      std::vector<uint32_t> cps;
+      DecodeUtf8(text, cps, nullptr);
+      size_t s0 = 0, e0 = 0, s1 = 0, e1 = 0;
+      bool nfa = p.SearchAutomaton(cps, s0, e0, 0);
+      EXPECT_EQ(p.MatchesUtf8(text.data(), text.size()), nfa) << pattern << " on " << text;
+      size_t from = cps.empty() ? 0 : rng() % (cps.size() + 1);
+      bool a = p.SearchAutomaton(cps, s0, e0, from);
+      bool b = p.Search(cps, s1, e1, from);
+      EXPECT_EQ(a, b) << pattern << " on " << text << " from " << from;
+      if (a && b) {
+        EXPECT_EQ(s0, s1) << pattern << " on " << text;
+        EXPECT_EQ(e0, e1) << pattern << " on " << text;
+      }
+      // UTF-16 text is read as its UTF-8 form with A-Z lower-cased.
+      std::wstring wide = Utf8ToWide(text.data(), text.size());
+      std::string lowered = WideToUtf8(wide);
+      for (char& c : lowered) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+      EXPECT_EQ(p.MatchesUtf16(wide.data(), wide.size()), p.MatchesUtf8(lowered.data(), lowered.size()))
+          << pattern << " on " << text;
+    }
+  }
+}
+
+TEST(PatternDfa, RequiredRun) {
+  auto run = [](const char* keyword) {
+    const std::vector<uint32_t>& r = GetCompiledPattern(keyword).required;
+    return std::string(r.begin(), r.end());
+  };
+  EXPECT_EQ(run("re:lib/python[0-9.]+/.*\\.pyc?$"), "lib/python");
+  EXPECT_EQ(run("re:^+a.x"), "+a");
+  EXPECT_EQ(run("re:ab+cd"), "ab");
+  EXPECT_EQ(run("re:xa?bc*de"), "de");
+  EXPECT_EQ(run("re:(ab)+c\\n\\dq"), "c\n");
+  EXPECT_EQ(run("re:[xy]ab|cde"), "");
+  EXPECT_EQ(run("re:a(b|c)"), "a");
+}
+
+TEST(PatternDfa, UnpairedSurrogatesReadAsReplacement) {
+  const std::wstring text = {L'x', static_cast<wchar_t>(0xD800), L'y', static_cast<wchar_t>(0xDC00)};
+  EXPECT_TRUE(GetCompiledPattern("re:x\xef\xbf\xbdy.$").MatchesUtf16(text.data(), text.size()));
+  const std::wstring pair = {L'a', static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xDE00), L'B'};
+  EXPECT_TRUE(GetCompiledPattern("re:^a.b$").MatchesUtf16(pair.data(), pair.size()));
+}
+
+TEST(PatternDfa, PastTheBoundTheAutomatonAnswers) {
+  // The twelfth letter from the end is an a: the deterministic states number in the thousands.
+  std::string pattern = "re:a";
+  for (int i = 0; i < 12; ++i) pattern += "[ab]";
+  pattern += "$";
+  std::mt19937 rng(5);
+  std::string text;
+  for (int i = 0; i < 40000; ++i) text += (rng() % 2) ? 'a' : 'b';
+  const CompiledPattern& p = GetCompiledPattern(pattern);
+  for (int cut : {40000, 39999, 39998, 25000, 12}) {
+    std::string t = text.substr(0, static_cast<size_t>(cut));
+    bool want = t.size() >= 13 && t[t.size() - 13] == 'a';
+    EXPECT_EQ(p.MatchesUtf8(t.data(), t.size()), want) << cut;
+  }
+  EXPECT_LE(p.dfa.sets.size(), kPatternDfaStatesMax);
+  EXPECT_EQ(p.dfa.sets.size(), kPatternDfaStatesMax);  // the bound was reached on the way
 }
 
 }  // namespace

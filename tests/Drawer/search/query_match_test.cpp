@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 #include "Drawer/core/drawer_state.h"
+#include "Drawer/search/name_list.h"
+#include "Drawer/search/pattern.h"
 #include "Drawer/search/text_find.h"
+#include "common/utf.h"
 
 namespace {
 
@@ -90,6 +96,122 @@ TEST(TextFind, FoldedSearch) {
   EXPECT_TRUE(WideContainsFolded(L"x", L""));
   EXPECT_FALSE(WideContainsFolded(L"ab", L"abc"));
   EXPECT_TRUE(WideContainsNoCase(L"\u00c9T\u00c9", L"\u00e9t\u00e9"));
+}
+
+bool NaiveContains(const std::u16string& text, const std::u16string& word, const uint16_t* fold) {
+  auto f = [&](char16_t c) { return fold ? fold[static_cast<uint16_t>(c)] : static_cast<uint16_t>(c); };
+  for (size_t i = 0; i + word.size() <= text.size(); ++i) {
+    size_t k = 0;
+    while (k < word.size() && f(text[i + k]) == f(word[k])) ++k;
+    if (k == word.size()) return true;
+  }
+  return word.empty();
+}
+
+TEST(TextFind, NeedleScanAgreesWithPlainCompare) {
+  // Few distinct units, so hits are common and fall at every place of the eight-unit blocks;
+  // \u00ff and \u0178 fold together, "k" has only one partner.
+  const char16_t alphabet[] = {u'a', u'A', u'b', u'k', u'K', u'\u00ff', u'\u0178', u'\u0436', u'\u0416', u'-'};
+  std::mt19937 rng(3);
+  for (int i = 0; i < 3000; ++i) {
+    std::u16string text, word;
+    size_t len = rng() % 40, wlen = rng() % 5;
+    for (size_t k = 0; k < len; ++k) text += alphabet[rng() % 10];
+    for (size_t k = 0; k < wlen; ++k) word += alphabet[rng() % 10];
+    std::wstring wideText(text.begin(), text.end()), wideWord(word.begin(), word.end());
+    for (const uint16_t* fold : {CaseFoldTable(), AsciiFoldTable(), static_cast<const uint16_t*>(nullptr)}) {
+      WordNeedle n;
+      PrepareNeedle(wideWord.data(), wideWord.size(), fold, n);
+      bool want = NaiveContains(text, word, fold);
+      EXPECT_EQ(ContainsNeedle(n, text.data(), text.size()), want);
+      EXPECT_EQ(ContainsNeedle(n, wideText.data(), wideText.size()), want);
+    }
+  }
+}
+
+TEST(QueryMatch, PreparedQueryOutlivesCacheTraffic) {
+  // Ten pattern words (more than the cache's slots) and lookups by others between texts.
+  std::wstring query = L"plain";
+  for (int i = 0; i < 10; ++i) query += L" re:" + std::to_wstring(i) + L"?.";
+  QueryMatcher m;
+  PrepareQuery(query, true, m);
+  EXPECT_TRUE(QueryMatches(m, L"PLAIN x", 7));
+  for (int i = 0; i < 9; ++i) GetCompiledPattern("re:other" + std::to_string(i) + "+");
+  EXPECT_TRUE(QueryMatches(m, L"xPlainx", 7));
+  EXPECT_FALSE(QueryMatches(m, L"plai", 4));
+  QueryMatcher few;
+  PrepareQuery(L"re:^a.c re:b+", true, few);
+  EXPECT_TRUE(QueryMatches(few, u"ABCb", 4));
+  for (int i = 0; i < 9; ++i) GetCompiledPattern("re:evict" + std::to_string(i) + "+");
+  EXPECT_TRUE(QueryMatches(few, u"AbCB", 4));
+  EXPECT_FALSE(QueryMatches(few, u"xabc", 4));
+}
+
+TEST(QueryMatch, LiteralPatternWordsOnWideText) {
+  // Matched through the needle (A-Z folded only), or through the UTF-8 form when the literal
+  // holds U+FFFD, which an unpaired surrogate in the text also becomes.
+  const std::wstring lone = {L'a', static_cast<wchar_t>(0xD800), L'b'};
+  struct Case {
+    std::wstring query;
+    std::wstring text;
+    bool matched;
+  } cases[] = {
+      {L"re:abc", L"xABCx", true},
+      {L"re:\u00e9t\u00e9", L"\u00c9T\u00c9", false},
+      {L"re:\u00e9t\u00e9", L"\u00e9T\u00e9", true},
+      {L"re:a\ufffdb", lone, true},
+      {L"re:a\ufffdb", L"a\ufffdb", true},
+      {L"re:ab", lone, false},
+  };
+  for (const Case& c : cases) {
+    QueryMatcher m;
+    PrepareQuery(c.query, true, m);
+    EXPECT_EQ(QueryMatches(m, c.text.data(), c.text.size()), c.matched) << WideToUtf8(c.query);
+  }
+}
+
+TEST(NameList, MatchesAsEachNameAlone) {
+  const char* lines[] = {"Report 2024.pdf", "report_2023.docx", "", "\xc3\x89T\xc3\x89 notes", "bad \xff byte",
+                         "dir/Report.TXT", "\xf0\x9f\x98\x80 smile report"};
+  NameList names;
+  for (const char* l : lines) ASSERT_TRUE(names.AddUtf8(l, std::strlen(l)));
+  ASSERT_EQ(names.Count(), 7u);
+  for (size_t i = 0; i < names.Count(); ++i) {
+    std::wstring want = Utf8ToWide(lines[i], std::strlen(lines[i]));
+    EXPECT_EQ(std::wstring(names.Name(i), names.Name(i) + names.Length(i)), want) << i;
+  }
+  // Random bytes, many of them UTF-8 pieces: the buffer holds what Utf8ToWide makes.
+  std::mt19937 rng(11);
+  const unsigned char bytes[] = {'a', 'Z', 0x80, 0xBF, 0xC3, 0xA9, 0xE4, 0xB8, 0xAD, 0xF0, 0x9F, 0xED, 0xA0, 0xFF, 0xC0};
+  for (int i = 0; i < 2000; ++i) {
+    std::string text;
+    for (size_t k = rng() % 12; k > 0; --k) text += static_cast<char>(bytes[rng() % sizeof bytes]);
+    std::vector<char16_t> units = {u'x'};
+    AppendUtf8ToUtf16(text.data(), text.size(), units);
+    std::wstring want = L"x" + Utf8ToWide(text.data(), text.size());
+    EXPECT_EQ(std::wstring(units.begin(), units.end()), want);
+  }
+  for (const wchar_t* q : {L"report", L"re:^report.\\d+", L"\u00e9t\u00e9", L"re:\\.txt$ report", L"", L"\ufffd"}) {
+    QueryMatcher m;
+    PrepareQuery(q, true, m);
+    std::vector<uint32_t> hits;
+    MatchNames(m, names, hits);
+    std::vector<uint32_t> want;
+    QueryText = q;
+    for (size_t i = 0; i < names.Count(); ++i) {
+      if (MatchesQuery(Utf8ToWide(lines[i], std::strlen(lines[i])))) want.push_back(static_cast<uint32_t>(i));
+    }
+    EXPECT_EQ(hits, want) << WideToUtf8(q);
+    EXPECT_EQ(CountMatches(m, names), want.size());
+  }
+  QueryText.clear();
+  // Folded names with exact words: the index's form.
+  names.FoldCase();
+  QueryMatcher exact;
+  PrepareKeywords({L"report", L"re:\\d"}, exact);
+  std::vector<uint32_t> hits;
+  MatchNames(exact, names, hits);
+  EXPECT_EQ(hits, (std::vector<uint32_t>{0, 1}));
 }
 
 }  // namespace
