@@ -36,10 +36,25 @@ void AppendCp1252(const unsigned char* p, size_t n, std::string& out) {
   out += CodePageToUtf8(reinterpret_cast<const char*>(p), n, 1252);
 }
 
+// UTF-16LE straight to UTF-8 (as WideToUtf8 does: pairs joined, lone halves U+FFFD).
 void AppendUtf16Le(const unsigned char* p, size_t units, std::string& out) {
-  std::wstring w(units, L'\0');
-  for (size_t i = 0; i < units; ++i) w[i] = static_cast<wchar_t>(p[2 * i] | (p[2 * i + 1] << 8));
-  out += WideToUtf8(w);
+  out.reserve(out.size() + units + units / 2);
+  for (size_t i = 0; i < units; ++i) {
+    uint32_t c = p[2 * i] | (p[2 * i + 1] << 8);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units) {
+      uint32_t low = p[2 * i + 2] | (p[2 * i + 3] << 8);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        AppendUtf8(0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00), out);
+        ++i;
+        continue;
+      }
+    }
+    AppendUtf8(c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c, out);
+  }
 }
 
 }  // namespace
@@ -68,6 +83,7 @@ void CompoundFile::ReadChain(uint32_t first, uint64_t wanted, const std::vector<
   uint64_t total = static_cast<uint64_t>(chain.size()) * sector;
   uint64_t length = wanted == 0 || wanted > total ? total : wanted;
   out.clear();
+  out.reserve(static_cast<size_t>(length < size ? length : size));
   for (uint32_t s : chain) {
     if (out.size() >= length || !SectorInFile(*this, s)) break;
     uint64_t take = length - out.size() < sector ? length - out.size() : sector;
