@@ -38,6 +38,9 @@ echo "== archive listing and name matching (host)"
 bench/archive_listing.sh
 bench/name_matching.sh
 
+echo "== document text against pdftotext, antiword and docx2txt (host)"
+bench/document_text.sh
+
 echo "== panel frame time against the 16 ms animation tick"
 win 'T:\bench\render_panel_bench.exe'
 

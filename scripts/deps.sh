@@ -5,7 +5,8 @@ PACKAGES=(
   cmake ninja-build clang libclang-rt-14-dev python3 googletest
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
   wine wine64 xvfb x11-utils xdotool imagemagick xauth fonts-dejavu-core fonts-droid-fallback fonts-wqy-microhei
-  zip unzip libarchive-tools p7zip-full gcab genisoimage zlib1g-dev
+  zip unzip libarchive-tools p7zip-full gcab genisoimage
+  zlib1g-dev poppler-utils antiword catdoc docx2txt
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of build/host for a bounded time (FUZZ_SECONDS, default 30 each, all in
-# parallel) from seed corpora made by the tests' archive generator. Fails on any crash, leak,
+# parallel) from seed corpora made by the tests' archive generator and the document fixtures. Fails on any crash, leak,
 # sanitizer report, time-out or memory above the limits.
 set -u
 cd "$(dirname "$0")/.."
@@ -46,6 +46,12 @@ for t in $targets; do
         iconv -t UTF-16 >"$corpus/utf16.ini"
       printf '\xEF\xBB\xBF[general]\nFolderHistory=a|b\n[D3]\nCat=12\n' >"$corpus/utf8bom.ini"
       maxlen=4096 ;;
+    fuzz_document_*)
+      # The real producers' documents, plus the archives for the ZIP and tar readers.
+      find tests/Drawer/search/documents -maxdepth 1 -type f ! -name '*.sh' -size -100k -exec cp {} "$corpus/" \;
+      cp tests/Drawer/search/documents/source/* "$corpus/"
+      cp "$work/seeds/all/"*.zip "$work/seeds/all/"*.tar "$corpus/" 2>/dev/null
+      maxlen=70000 ;;
     *) cp "$work/seeds/all/"* "$corpus/"; rm -rf "$corpus/src"; rm -f "$corpus/plain.iso" "$corpus/joliet.iso"; maxlen=70000 ;;
   esac
   "$t" -max_total_time="$seconds" -rss_limit_mb=1024 -malloc_limit_mb=256 -timeout=10 -max_len="$maxlen" \

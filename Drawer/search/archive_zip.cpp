@@ -1,10 +1,10 @@
 #include <cstring>
 
 #include "Drawer/search/archive_file.h"
+#include "Drawer/search/zip_directory.h"
 
 namespace {
 
-const size_t kTailMax = 65579;  // end record (22) + the longest comment + the ZIP64 locator (20) + slack
 const uint64_t kDirectoryMax = 0x4000000;
 const size_t kNameMax = 4096;
 
@@ -15,32 +15,11 @@ bool HasSignature(const unsigned char* p, unsigned char third, unsigned char fou
 }  // namespace
 
 bool ArchiveFile::ListZip(ArchiveListing& listing) {
-  if (size <= 21) return false;
-  size_t tailLen = size < kTailMax ? static_cast<size_t>(size) : kTailMax;
-  std::vector<unsigned char> tail(tailLen);
-  if (!ReadAt(size - tailLen, tail.data(), tailLen)) return false;
-  size_t record = 0;
-  bool found = false;
-  for (size_t i = tailLen - 22 + 1; i-- > 0;) {
-    if (HasSignature(&tail[i], 0x05, 0x06) && i + 22 + ReadU16At(tail.data(), i + 20) <= tailLen) {
-      record = i;
-      found = true;
-      break;
-    }
-  }
-  if (!found) return false;
-  uint64_t count = ReadU16At(tail.data(), record + 10);
-  uint64_t dirSize = ReadU32At(tail.data(), record + 12);
-  uint64_t dirOffset = ReadU32At(tail.data(), record + 16);
-  if (count == 0xFFFF || dirSize == 0xFFFFFFFFu || dirOffset == 0xFFFFFFFFu) {
-    if (record < 20 || !HasSignature(&tail[record - 20], 0x06, 0x07)) return false;
-    uint64_t endOffset = ReadU64At(tail.data(), record - 20 + 8);
-    unsigned char end64[56];
-    if (!ReadAt(endOffset, end64, sizeof end64) || !HasSignature(end64, 0x06, 0x06)) return false;
-    count = ReadU64At(end64, 32);
-    dirSize = ReadU64At(end64, 40);
-    dirOffset = ReadU64At(end64, 48);
-  }
+  ZipDirectoryLocation location;
+  if (!file || !FindZipDirectory(*file, size, location)) return false;
+  uint64_t count = location.count;
+  uint64_t dirSize = location.size;
+  uint64_t dirOffset = location.offset;
   if (dirSize > kDirectoryMax) return false;
   if (dirSize == 0) return count == 0;
   std::vector<unsigned char> dir(static_cast<size_t>(dirSize));

@@ -1,0 +1,452 @@
+#include "Drawer/search/document_text.h"
+
+#include <cstring>
+
+#include "Drawer/core/text_helpers.h"
+#include "Drawer/search/compound_file.h"
+#include "Drawer/search/pdf_text.h"
+#include "Drawer/search/zip_reader.h"
+#include "common/utf.h"
+
+const size_t ExtractedTextCap = 0x600000;
+
+namespace {
+
+const size_t kArchiveStop = 0x5FFFFF;        // output past this ends an archive walk
+const size_t kMemberTexts = 512;             // members whose text is taken
+const uint64_t kOoxmlPartMax = 0x8000000;    // 128 MiB: the largest package part inflated
+const size_t kMemberNameMax = 511;
+
+const char* const kZipTextExtensions[] = {
+    ".txt", ".md",  ".log", ".csv", ".json", ".xml", ".html", ".htm", ".css",  ".js",   ".ts",  ".c",
+    ".h",   ".cpp", ".hpp", ".cs",  ".java", ".py",  ".rb",   ".go",  ".rs",   ".php",  ".sh",  ".bat",
+    ".cmd", ".ps1", ".ini", ".cfg", ".conf", ".yaml", ".yml", ".toml", ".sql", ".rtf"};
+const size_t kZipTextExtensionCount = sizeof kZipTextExtensions / sizeof kZipTextExtensions[0];
+const size_t kTarTextExtensionCount = kZipTextExtensionCount - 1;  // the same without ".rtf"
+
+bool IsXmlSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Members with no "." in their last part, or a listed extension (lower-cased), hold text.
+bool IsTextMember(const char* name, size_t length, size_t extensionCount) {
+  size_t base = length;
+  while (base > 0 && name[base - 1] != '/') --base;
+  size_t dot = length;
+  for (size_t i = length; i > base; --i) {
+    if (name[i - 1] == '.') {
+      dot = i - 1;
+      break;
+    }
+  }
+  if (dot == length) return true;
+  std::string ext(name + dot, length - dot);
+  AsciiLowerInPlace(ext);
+  for (size_t i = 0; i < extensionCount; ++i) {
+    if (ext == kZipTextExtensions[i]) return true;
+  }
+  return false;
+}
+
+size_t CapLeft(const std::string& out) { return out.size() < ExtractedTextCap ? ExtractedTextCap - out.size() : 0; }
+
+bool StartsWithAt(const std::string& s, size_t at, const char* prefix, size_t length) {
+  return s.size() - at >= length && std::memcmp(s.data() + at, prefix, length) == 0;
+}
+
+void WalkOoxmlPart(const std::string& x, std::string& out) {
+  static const struct {
+    const char* tag;
+    size_t length;
+  } kBreaks[] = {{"<w:p", 4}, {"<a:p", 4}, {"<w:tr", 5}, {"<a:tr", 5}, {"<row", 4}};
+  static const struct {
+    const char* tag;
+    size_t length;
+    const char* end;
+    size_t endLength;
+  } kTexts[] = {{"<w:t", 4, "</w:t>", 6}, {"<a:t", 4, "</a:t>", 6}, {"<t", 2, "</t>", 4}};
+  const size_t n = x.size();
+  size_t i = 0;
+  while (i < n) {
+    const void* lt = std::memchr(x.data() + i, '<', n - i);
+    if (!lt) return;
+    i = static_cast<size_t>(static_cast<const char*>(lt) - x.data());
+    bool done = false;
+    for (const auto& b : kBreaks) {
+      if (!StartsWithAt(x, i, b.tag, b.length)) continue;
+      size_t after = i + b.length;
+      if (after < n && x[after] != '>' && x[after] != '/' && !IsXmlSpace(static_cast<unsigned char>(x[after]))) continue;
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+      if (!out.empty() && out.back() != '\n') out.push_back('\n');
+      ++i;
+      done = true;
+      break;
+    }
+    if (done) continue;
+    for (const auto& t : kTexts) {
+      if (!StartsWithAt(x, i, t.tag, t.length)) continue;
+      size_t after = i + t.length;
+      if (after < n && x[after] != '>' && !IsXmlSpace(static_cast<unsigned char>(x[after]))) continue;
+      size_t gt = x.find('>', after);
+      if (gt == std::string::npos) return;
+      if (x[gt - 1] == '/') {  // an empty element holds no text
+        i = gt + 1;
+        done = true;
+        break;
+      }
+      size_t end = x.find(t.end, gt + 1, t.endLength);
+      if (end == std::string::npos) return;
+      out += DecodeEntities(x.substr(gt + 1, end - gt - 1));
+      out.push_back(' ');
+      i = end + t.endLength;
+      done = true;
+      break;
+    }
+    if (!done) ++i;
+  }
+}
+
+bool IsOoxmlTextPart(const std::string& name) {
+  size_t n = name.size();
+  auto ends = [&](const char* s) { size_t k = std::strlen(s); return n >= k && name.compare(n - k, k, s) == 0; };
+  auto begins = [&](const char* s) { return name.compare(0, std::strlen(s), s) == 0; };
+  if (name == "word/document.xml" || name == "xl/sharedStrings.xml") return true;
+  if (begins("xl/worksheets/sheet") && n >= 24 && ends(".xml")) return true;
+  return begins("ppt/slides/slide") && n > 20 && ends(".xml");
+}
+
+// A, B ... as the ASCII digits of one base; -1 when c is not one.
+int DigitValue(unsigned char c, bool hex) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (!hex) return -1;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Values past the last code point, and lone surrogates, become U+FFFD.
+void AppendCodePoint(uint32_t cp, std::string& out) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+  AppendUtf8(cp, out);
+}
+
+}  // namespace
+
+void AppendUtf8(uint32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp <= 0xFFFF) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | ((cp >> 18) & 0x07)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+std::string DecodeEntities(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    const void* amp = std::memchr(text.data() + i, '&', n - i);
+    size_t at = amp ? static_cast<size_t>(static_cast<const char*>(amp) - text.data()) : n;
+    out.append(text, i, at - i);
+    if (at == n) break;
+    size_t semi = text.find(';', at + 1);
+    if (semi == std::string::npos || semi - at > 10) {
+      out.push_back('&');
+      i = at + 1;
+      continue;
+    }
+    std::string name = text.substr(at + 1, semi - at - 1);
+    if (name == "amp") out.push_back('&');
+    else if (name == "lt") out.push_back('<');
+    else if (name == "gt") out.push_back('>');
+    else if (name == "quot") out.push_back('"');
+    else if (name == "apos") out.push_back('\'');
+    else if (!name.empty() && name[0] == '#') {
+      bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+      uint32_t v = 0;
+      for (size_t k = hex ? 2 : 1; k < name.size(); ++k) {
+        int d = DigitValue(static_cast<unsigned char>(name[k]), hex);
+        if (d < 0) break;
+        v = v * (hex ? 16 : 10) + static_cast<uint32_t>(d);  // at most 8 digits: no overflow
+      }
+      AppendCodePoint(v, out);
+    } else {
+      out.append(text, at, semi - at + 1);
+    }
+    i = semi + 1;
+  }
+  return out;
+}
+
+std::string DecodeTextFile(const unsigned char* d, size_t n) {
+  if (n == 0) return std::string();
+  if (n >= 3 && d[0] == 0xEF && d[1] == 0xBB && d[2] == 0xBF) return std::string(reinterpret_cast<const char*>(d + 3), n - 3);
+  if (n >= 2 && ((d[0] == 0xFF && d[1] == 0xFE) || (d[0] == 0xFE && d[1] == 0xFF))) {
+    bool little = d[0] == 0xFF;
+    std::wstring w;
+    w.reserve((n - 2) / 2);
+    for (size_t i = 2; i + 1 < n; i += 2) {
+      w.push_back(static_cast<wchar_t>(little ? (d[i] | (d[i + 1] << 8)) : ((d[i] << 8) | d[i + 1])));
+    }
+    return WideToUtf8(w);
+  }
+  size_t head = n < 4096 ? n : 4096;
+  if (std::memchr(d, 0, head)) return std::string();
+  size_t i = 0;
+  bool valid = true;
+  while (i < n) {
+    unsigned char c = d[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t follow = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
+    if (follow == 0 || n - i - 1 < follow) {
+      valid = false;
+      break;
+    }
+    for (size_t k = 1; k <= follow; ++k) {
+      if ((d[i + k] & 0xC0) != 0x80) valid = false;
+    }
+    if (!valid) break;
+    i += follow + 1;
+  }
+  if (valid) return std::string(reinterpret_cast<const char*>(d), n);
+  return CodePageToUtf8(reinterpret_cast<const char*>(d), n, AnsiCodePage());
+}
+
+void HtmlToText(const std::string& html, std::string& out) {
+  std::string lower = html;
+  AsciiLowerInPlace(lower);
+  const size_t n = html.size();
+  size_t i = 0;
+  while (i < n) {
+    size_t lt = html.find('<', i);
+    if (lt == std::string::npos) lt = n;
+    if (lt > i) out += DecodeEntities(html.substr(i, lt - i));
+    if (lt == n) return;
+    bool script = lower.compare(lt, 7, "<script") == 0;
+    if (script || lower.compare(lt, 6, "<style") == 0) {
+      size_t end = lower.find(script ? "</script" : "</style", lt + 1);
+      if (end == std::string::npos) return;
+      size_t gt = lower.find('>', end);
+      i = gt == std::string::npos ? n : gt + 1;
+      out.push_back('\n');
+      continue;
+    }
+    size_t gt = html.find('>', lt);
+    if (gt == std::string::npos) return;
+    static const char* const kBreaks[] = {"</p", "</di", "<br", "</tr", "</h", "</l", "</td"};
+    for (const char* b : kBreaks) {
+      if (lower.compare(lt, std::strlen(b), b) == 0) {
+        out.push_back('\n');
+        break;
+      }
+    }
+    i = gt + 1;
+  }
+}
+
+bool ExtractOoxmlText(const unsigned char* data, size_t size, std::string& out) {
+  ZipArchive zip;
+  if (!ZipOpenMemory(zip, data, size)) return false;
+  bool read = false;
+  std::string part;
+  for (size_t i = 0; i < ZipCount(zip); ++i) {
+    const ZipEntryStat* e = ZipStat(zip, i);
+    if (e->name.size() > kMemberNameMax || !IsOoxmlTextPart(e->name)) continue;
+    if (!ZipExtract(zip, i, kOoxmlPartMax, part)) continue;
+    read = true;
+    WalkOoxmlPart(part, out);
+  }
+  return read && !out.empty();
+}
+
+bool ExtractZipMembersText(const unsigned char* data, size_t size, std::string& out) {
+  ZipArchive zip;
+  if (!ZipOpenMemory(zip, data, size)) return false;
+  size_t taken = 0;
+  std::string bytes;
+  for (size_t i = 0; i < ZipCount(zip) && taken < kMemberTexts; ++i) {
+    const ZipEntryStat* e = ZipStat(zip, i);
+    if (e->folder || e->name.empty()) continue;
+    out += e->name;
+    out.push_back('\n');
+    if (IsTextMember(e->name.data(), e->name.size(), kZipTextExtensionCount)) {
+      // Only as much as the cap still allows is inflated: the declared size is not trusted.
+      if (ZipExtractPrefix(zip, i, CapLeft(out), bytes)) {
+        out += DecodeTextFile(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        out.push_back('\n');
+        ++taken;
+      }
+    }
+    if (out.size() > kArchiveStop) break;
+  }
+  return !out.empty();
+}
+
+bool ExtractTarMembersText(const unsigned char* d, size_t n, std::string& out) {
+  static const unsigned char kZero[512] = {};
+  size_t pos = 0;
+  size_t taken = 0;
+  // Every header needs its whole 512 bytes.
+  while (n - pos >= 512 && taken < kMemberTexts) {
+    const unsigned char* h = d + pos;
+    if (std::memcmp(h, kZero, 512) == 0) break;
+    size_t nameLen = 0;
+    while (nameLen < 100 && h[nameLen]) ++nameLen;
+    uint64_t size = 0;
+    for (size_t k = 124; k < 136 && h[k] >= '0' && h[k] <= '7'; ++k) size = size * 8 + (h[k] - '0');
+    size_t left = n - pos - 512;
+    if (size > left) break;
+    if (h[156] != '5') {
+      const char* name = reinterpret_cast<const char*>(h);
+      out.append(name, nameLen);
+      out.push_back('\n');
+      if (IsTextMember(name, nameLen, kTarTextExtensionCount)) {
+        size_t take = size < CapLeft(out) ? static_cast<size_t>(size) : CapLeft(out);
+        out += DecodeTextFile(h + 512, take);
+        out.push_back('\n');
+        ++taken;
+      }
+    }
+    if (out.size() > kArchiveStop) break;
+    uint64_t padded = (size + 511) / 512 * 512;
+    if (padded > left) break;
+    pos += 512 + static_cast<size_t>(padded);
+  }
+  return !out.empty();
+}
+
+bool ExtractRtfText(const unsigned char* d, size_t n, std::string& out) {
+  std::string pending;
+  uint32_t high = 0;  // a high surrogate waiting for its low half
+  auto flush = [&]() {
+    if (pending.empty()) return;
+    if (high) AppendUtf8(0xFFFD, out), high = 0;
+    out += CodePageToUtf8(pending.data(), pending.size(), AnsiCodePage());
+    pending.clear();
+  };
+  auto unit = [&](uint32_t v) {
+    if (v >= 0xD800 && v <= 0xDBFF) {
+      if (high) AppendUtf8(0xFFFD, out);
+      high = v;
+      return;
+    }
+    if (v >= 0xDC00 && v <= 0xDFFF) {
+      if (high) AppendUtf8(0x10000 + ((high - 0xD800) << 10) + (v - 0xDC00), out);
+      else AppendUtf8(0xFFFD, out);
+      high = 0;
+      return;
+    }
+    if (high) AppendUtf8(0xFFFD, out), high = 0;
+    AppendCodePoint(v, out);
+  };
+  auto isLetter = [](unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  auto isDigit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+  size_t fallback = 1;  // characters after each \u that stand in for it (\ucN)
+  size_t i = 0;
+  while (i < n) {
+    unsigned char c = d[i];
+    if (c == '{' || c == '}' || c == '\r' || c == '\n') {
+      ++i;
+      continue;
+    }
+    if (c != '\\') {
+      pending.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    unsigned char next = i + 1 < n ? d[i + 1] : 0;
+    if (next == '\'' && n - i >= 4) {
+      int hi = DigitValue(d[i + 2], true), lo = DigitValue(d[i + 3], true);
+      if (hi >= 0 && lo >= 0) pending.push_back(static_cast<char>(hi * 16 + lo));
+      i += 4;
+      continue;
+    }
+    if ((next == 'u' || next == 'U') && i + 2 < n && (d[i + 2] == '-' || isDigit(d[i + 2]))) {
+      flush();
+      size_t k = i + 2;
+      bool negative = d[k] == '-';
+      if (negative) ++k;
+      uint32_t v = 0;
+      for (; k < n && isDigit(d[k]); ++k) {
+        if (v <= 0x10FFFF) v = v * 10 + (d[k] - '0');  // long runs stay out of range, never wrap
+      }
+      if (negative) v = v <= 32768 ? 65536 - v : 0xFFFD;
+      unit(v);
+      if (k < n && d[k] == ' ') ++k;
+      // Skip the stand-in characters: a plain byte or an escaped \'hh each count as one.
+      for (size_t left = fallback; left > 0 && k < n; --left) {
+        if (d[k] == '\\' && n - k >= 4 && d[k + 1] == '\'') k += 4;
+        else if (d[k] == '\\' || d[k] == '{' || d[k] == '}') break;
+        else ++k;
+      }
+      i = k;
+      continue;
+    }
+    if (next == '\\' || next == '{' || next == '}') {
+      pending.push_back(static_cast<char>(next));
+      i += 2;
+      continue;
+    }
+    size_t k = i + 1;
+    while (k < n && isLetter(d[k])) ++k;
+    bool uc = k - i == 3 && d[i + 1] == 'u' && d[i + 2] == 'c';
+    size_t digits = k;
+    while (k < n && (d[k] == '-' || isDigit(d[k]))) ++k;
+    if (uc) {
+      fallback = 0;
+      for (size_t j = digits; j < k && j < digits + 2; ++j) fallback = isDigit(d[j]) ? fallback * 10 + (d[j] - '0') : fallback;
+    }
+    if (k < n && d[k] == ' ') ++k;
+    i = k;
+  }
+  flush();
+  if (high) AppendUtf8(0xFFFD, out);
+  return !out.empty();
+}
+
+bool ExtractTextFromBytes(const unsigned char* data, size_t size, const std::wstring& ext, std::string& out) {
+  auto is = [&](const wchar_t* e) { return WideCompareNoCase(ext.c_str(), e) == 0; };
+  if (is(L".docx") || is(L".xlsx") || is(L".pptx")) return ExtractOoxmlText(data, size, out) && !out.empty();
+  if (is(L".pdf")) return ExtractPdfText(data, size, out);
+  if (is(L".doc")) return ExtractDocText(data, size, out);
+  if (is(L".xls")) return ExtractXlsText(data, size, out);
+  if (is(L".ppt")) return ExtractPptFileText(data, size, out);
+  if (is(L".zip")) return ExtractZipMembersText(data, size, out);
+  if (is(L".tar")) return ExtractTarMembersText(data, size, out);
+  if (is(L".rtf")) return ExtractRtfText(data, size, out);
+  if (is(L".html") || is(L".htm") || is(L".xhtml")) {
+    std::string decoded = DecodeTextFile(data, size);
+    if (decoded.empty()) return false;
+    HtmlToText(decoded, out);
+    return !out.empty();
+  }
+  out = DecodeTextFile(data, size);
+  return !out.empty();
+}
+
+bool ExtractDocumentText(const std::wstring& path, std::string& out, bool lowerCase) {
+  std::string bytes;
+  if (!ReadDocumentFile(path, bytes)) return false;
+  size_t dot = path.rfind(L'.');
+  std::wstring ext = dot == std::wstring::npos ? std::wstring() : path.substr(dot);
+  std::string text;
+  if (!ExtractTextFromBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), ext, text) ||
+      text.empty()) {
+    return false;
+  }
+  if (lowerCase) AsciiLowerInPlace(text);
+  out.swap(text);
+  return true;
+}

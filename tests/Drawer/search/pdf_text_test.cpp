@@ -1,0 +1,120 @@
+// The PDF scanner on small hand-made files: streams, object streams, character maps and faults.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include "Drawer/search/pdf_text.h"
+
+namespace {
+
+std::string Flate(const std::string& data) {
+  uLongf n = compressBound(data.size());
+  std::string out(n, '\0');
+  compress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(data.data()), data.size());
+  out.resize(n);
+  return out;
+}
+
+std::string Obj(int n, const std::string& dict, const std::string* stream = nullptr) {
+  std::string s = std::to_string(n) + " 0 obj\n" + dict;
+  if (stream) s += "\nstream\r\n" + *stream + "\nendstream";
+  return s + "\nendobj\n";
+}
+
+std::string FlateObj(int n, const std::string& dict, const std::string& data) {
+  std::string packed = Flate(data);
+  return Obj(n, "<</Filter/FlateDecode/Length " + std::to_string(packed.size()) + dict + ">>", &packed);
+}
+
+std::string Pdf(const std::string& objects) { return "%PDF-1.5\n" + objects + "trailer\n<<>>\n%%EOF\n"; }
+
+bool Extract(const std::string& pdf, std::string& out) {
+  return ExtractPdfText(reinterpret_cast<const unsigned char*>(pdf.data()), pdf.size(), out);
+}
+
+std::string Text(const std::string& pdf) {
+  std::string out;
+  Extract(pdf, out);
+  return out;
+}
+
+const char kOneByteMap[] = "begincmap 1 beginbfchar <01> <0048> <02> <0069> endbfchar endcmap";
+const char kTwoByteMap[] =
+    "beginbfrange <0003> <0005> <0041> endbfrange beginbfchar <0001> <D83DDE00> <0002> <00660069> <0006> <00660066006C> endbfchar";
+
+TEST(PdfText, ReadsContentThroughFontsAndMaps) {
+  std::string pdf = Pdf(FlateObj(5, "", kOneByteMap) + FlateObj(6, "", kTwoByteMap) +
+                        Obj(3, "<</Type/Font/Subtype/TrueType/ToUnicode 5 0 R>>") +
+                        Obj(4, "<</Type/Font/Subtype/Type0/ToUnicode 6 0 R>>") +
+                        Obj(7, "<</Type/Font/Subtype/Type0/ToUnicode 9 0 R>>") +  // no such map
+                        Obj(8, "<</Type/Font/Subtype/Type1/ToUnicode 9 0 R>>") +
+                        Obj(2, "<</Font<</F1 3 0 R/F2 4 0 R/F3 7 0 R/F4 8 0 R>>>>") +
+                        FlateObj(10, "",
+                                 "BT /F1 12 Tf <0102> Tj [<01> 5 <02>] TJ /F2 9.5 Tf <0003000400050001> Tj "
+                                 "<0002> Tj <0006> Tj /F3 10 Tf (hidden) Tj <41424344> Tj /F4 10 Tf (caf\xE9) Tj "
+                                 "[(Wor) -20 (ld) -300.5 (again)] TJ /Span <</MCID 0>> BDC (oct\\101al\\(x\\)) Tj EMC ET"));
+  EXPECT_EQ(Text(pdf), "Hi Hi ABC\xF0\x9F\x98\x80 fi ffl caf\xC3\xA9 World again octAal(x) \n");
+}
+
+TEST(PdfText, FindsFontsAndNamesInsideObjectStreams) {
+  std::string font = "<</Type/Font/Subtype/Type0/ToUnicode 6 0 R>>", resources = "<</Font<</R7 4 0 R>>>>";
+  std::string pairs = "4 0 2 " + std::to_string(font.size() + 1) + " ";
+  std::string objStm = pairs + font + " " + resources;
+  std::string first = std::to_string(pairs.size());
+  std::string pdf = Pdf(FlateObj(6, "", kTwoByteMap) +
+                        FlateObj(20, "/Type/ObjStm/N 2/First " + first, objStm) +
+                        FlateObj(10, "", "BT /R7 1 Tf <0003000400050003> Tj ET"));
+  EXPECT_EQ(Text(pdf), "ABCA \n");
+}
+
+TEST(PdfText, DamagedObjectStreamsAreSkipped) {
+  // Offsets that decrease or pass the stream's end give no member, and nothing is read out of bounds.
+  for (const char* pairs : {"4 30 5 10 ", "4 0 5 999999 ", "4 99999999999999999999 5 0 "}) {
+    std::string objStm = std::string(pairs) + "<</Type/Font/ToUnicode 6 0 R>> xx";
+    std::string pdf = Pdf(FlateObj(6, "", kTwoByteMap) +
+                          FlateObj(20, "/Type/ObjStm/N 2/First " + std::to_string(std::string(pairs).size()), objStm) +
+                          FlateObj(10, "", "BT (plain text) Tj ET"));
+    EXPECT_EQ(Text(pdf), "plain text \n") << pairs;
+  }
+}
+
+TEST(PdfText, RefusesWhatHoldsNoText) {
+  struct {
+    const char* what;
+    std::string pdf;
+  } cases[] = {
+      {"encrypted", Pdf(Obj(1, "<</Length 20>>") + FlateObj(2, "", "BT (secret text) Tj ET") + "/Encrypt 5 0 R")},
+      {"three characters", Pdf(FlateObj(2, "", "BT (abc) Tj ET"))},
+      {"three characters and blanks", Pdf(FlateObj(2, "", "BT (a) Tj (b) Tj (c) Tj ET"))},
+      {"no text operators", Pdf(FlateObj(2, "", "q 1 0 0 1 0 0 cm (not text) Q"))},
+  };
+  for (const auto& c : cases) {
+    std::string out = "kept";
+    EXPECT_FALSE(Extract(c.pdf, out)) << c.what;
+    EXPECT_EQ(out, "kept") << c.what;
+  }
+  std::string out;
+  EXPECT_TRUE(Extract(Pdf(FlateObj(2, "", "BT (abcd) Tj ET")), out));
+}
+
+TEST(PdfText, WideRangesAreIgnored) {
+  std::string map = "beginbfrange <0000> <2000> <0041> endbfrange beginbfchar <0001> <0042> endbfchar";
+  std::string pdf = Pdf(FlateObj(5, "", map) + Obj(3, "<</ToUnicode 5 0 R>>") + Obj(2, "<</F1 3 0 R>>") +
+                        FlateObj(10, "", "BT /F1 1 Tf <00010002000100010001> Tj ET"));
+  EXPECT_EQ(Text(pdf), "BBBB \n");
+}
+
+TEST(PdfText, HexStringsAndNumbers) {
+  const unsigned char hex[] = "<48 65 6c6C6f7>rest";
+  size_t after = 0;
+  EXPECT_EQ(DecodePdfHexString(hex, sizeof hex - 1, 0, after), std::string("Hello\x70", 6));
+  EXPECT_EQ(after, 15u);
+  const unsigned char num[] = " \t\r\n123x 99999999999999999999999";
+  size_t p = 0;
+  EXPECT_EQ(ParseDecimal(num, sizeof num - 1, p), 123u);
+  EXPECT_EQ(p, 7u);
+  p = 8;
+  EXPECT_GT(ParseDecimal(num, sizeof num - 1, p), 1000000000000ull);  // saturates, never wraps to small
+}
+
+}  // namespace
