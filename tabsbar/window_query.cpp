@@ -45,11 +45,23 @@ HICON RealExtractImageIcon(const std::wstring& imagePath) {
   return large;
 }
 
+HRESULT RealRegisterThumbnail(HWND destination, HWND source, HTHUMBNAIL* thumbnail) {
+  return DwmRegisterThumbnail(destination, source, thumbnail);
+}
+
+HRESULT RealUpdateThumbnail(HTHUMBNAIL thumbnail, const DWM_THUMBNAIL_PROPERTIES* properties) {
+  return DwmUpdateThumbnailProperties(thumbnail, properties);
+}
+
 }  // namespace
 
 WindowQueries RealWindowQueries() {
-  return {RealIsCloaked,       RealFrameBounds,       RealForeground,       RealEnumWindows,
-          RealWindowProcessId, RealProcessImagePath, RealExtractImageIcon};
+  WindowQueries q = {RealIsCloaked,       RealFrameBounds,       RealForeground,       RealEnumWindows,
+                     RealWindowProcessId, RealProcessImagePath, RealExtractImageIcon};
+  q.registerThumbnail = RealRegisterThumbnail;
+  q.updateThumbnail = RealUpdateThumbnail;
+  q.unregisterThumbnail = DwmUnregisterThumbnail;
+  return q;
 }
 
 WindowQueries Query = RealWindowQueries();

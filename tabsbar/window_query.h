@@ -1,6 +1,7 @@
 // The window queries that the tracking depends on, behind a table so tests can script windows.
 #pragma once
 #include <windows.h>
+#include <dwmapi.h>
 
 #include <string>
 
@@ -17,6 +18,10 @@ struct WindowQueries {
   std::wstring (*processImagePath)(DWORD processId);
   // Icon 0 of an image file: the small one, else the large one; null when there is none.
   HICON (*extractImageIcon)(const std::wstring& imagePath);
+  // DWM thumbnails of the preview card.
+  HRESULT (*registerThumbnail)(HWND destination, HWND source, HTHUMBNAIL* thumbnail);
+  HRESULT (*updateThumbnail)(HTHUMBNAIL thumbnail, const DWM_THUMBNAIL_PROPERTIES* properties);
+  HRESULT (*unregisterThumbnail)(HTHUMBNAIL thumbnail);
 };
 
 // The real calls; tests replace entries and restore them.
