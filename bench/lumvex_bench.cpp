@@ -1,6 +1,8 @@
 // Lumvex figures against its 150 ms auto-hide tick: the bar render of "--shot", BuildRows with stale
-// kept orders, and one window-list refresh.
+// kept orders, one window-list refresh, the hover card through the snapshot path, and the bar's memory
+// with 200 windows after 200 snapshots.
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <string>
@@ -8,8 +10,10 @@
 
 #include "tabsbar/bar_config.h"
 #include "tabsbar/bar_painter.h"
+#include "tabsbar/bar_preview.h"
 #include "tabsbar/bar_rows.h"
 #include "tabsbar/bar_state.h"
+#include "tabsbar/bar_window.h"
 #include "tabsbar/window_list.h"
 #include "tabsbar/window_query.h"
 
@@ -127,6 +131,118 @@ void BenchRefresh() {
   for (HWND w : Windows) DestroyWindow(w);
 }
 
+LRESULT CALLBACK PaintedWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto fill = [&](HDC dc) {
+    RECT r;
+    GetClientRect(window, &r);
+    HBRUSH brush = CreateSolidBrush(0x3377CC);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+  };
+  if (message == WM_PAINT) {
+    PAINTSTRUCT ps;
+    fill(BeginPaint(window, &ps));
+    EndPaint(window, &ps);
+    return 0;
+  }
+  if (message == WM_PRINTCLIENT) {
+    fill(reinterpret_cast<HDC>(wParam));
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void Pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+double PrivateMb() {
+  PROCESS_MEMORY_COUNTERS_EX pmc = {};
+  pmc.cb = sizeof(pmc);
+  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof(pmc));
+  return pmc.PrivateUsage / (1024.0 * 1024.0);
+}
+
+// Windows of this process that paint on WM_PRINTCLIENT stand for the applications; the bar window is
+// the real one, so captures arrive as they do in the program.
+void BenchPreviewAndSnapshots() {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = PaintedWindowProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"BenchPaintedWindow";
+  RegisterClassW(&wc);
+  WNDCLASSW bar = {};
+  bar.lpfnWndProc = BarWndProc;
+  bar.hInstance = GetModuleHandleW(nullptr);
+  bar.lpszClassName = L"LumvexWindow";
+  RegisterClassW(&bar);
+  BarWindow = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"LumvexWindow", L"Lumvex",
+                              WS_POPUP, 0, 0, 1280, Bar.tabHeightPx, nullptr, nullptr, GetModuleHandleW(nullptr),
+                              nullptr);
+  Bar.barWidth = 1280;
+  Bar.autoHide = 0;
+  Windows.clear();
+  for (int i = 0; i < 200; ++i) {
+    std::wstring title = L"Painted window " + std::to_wstring(i);
+    HWND w = CreateWindowExW(0, L"BenchPaintedWindow", title.c_str(), WS_OVERLAPPEDWINDOW, 100 + i % 50, 100, 400,
+                             250, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ShowWindow(w, SW_SHOWNOACTIVATE);
+    Windows.push_back(w);
+  }
+  ShowBar(true);
+  Pump();
+  double baseMb = PrivateMb();
+  DWORD baseGdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+
+  // Hover to a painted card: the card opens, the capture thread runs, the card repaints with it.
+  const int runs = 10;
+  double total = 0;
+  int shownRuns = 0;
+  for (int i = 0; i < runs; ++i) {
+    int row = i % static_cast<int>(Rows.size());
+    HWND target = ToHwnd(WindowList[Rows[row].rep].hwnd);
+    HidePreview("");
+    DropSnapshot(target);
+    double t0 = NowMs();
+    ShowPreview(row);
+    while (!Snapshots.count(target) && NowMs() - t0 < 2000) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+      Pump();
+    }
+    HWND card = FindWindowW(L"LumvexPreviewWindow", nullptr);
+    if (card) UpdateWindow(card);
+    double ms = NowMs() - t0;
+    if (Snapshots.count(target)) {
+      total += ms;
+      ++shownRuns;
+    }
+  }
+  HidePreview("");
+  char label[96];
+  snprintf(label, sizeof(label), "hover to a painted card, snapshot path (%d/%d)", shownRuns, runs);
+  Report(label, shownRuns ? total / shownRuns : 0);
+
+  // 200 snapshots of 200 windows, at most 16 capture threads at a time.
+  double t0 = NowMs();
+  for (int round = 0; round < 100 && Snapshots.size() < Windows.size(); ++round) {
+    for (HWND w : Windows) {
+      if (!Snapshots.count(w)) StartSnapshot(w);
+    }
+    for (int i = 0; i < 20; ++i) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+      Pump();
+    }
+  }
+  snprintf(label, sizeof(label), "200 windows captured (%d stored)", static_cast<int>(Snapshots.size()));
+  Report(label, NowMs() - t0);
+  printf("%-52s %9.1f MB private (+%.1f MB), %lu GDI objects (+%lu)\n", "bar memory, 200 windows, 200 snapshots",
+         PrivateMb(), PrivateMb() - baseMb, GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS),
+         GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS) - baseGdi);
+  for (HWND w : Windows) DestroyWindow(w);
+  Windows.clear();
+}
+
 }  // namespace
 
 int main() {
@@ -137,5 +253,8 @@ int main() {
   BenchRender(200);
   BenchBuildRows();
   BenchRefresh();
+  Query = RealWindowQueries();
+  Query.enumWindows = EnumOurs;
+  BenchPreviewAndSnapshots();
   return 0;
 }
