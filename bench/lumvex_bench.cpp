@@ -4,7 +4,9 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -182,13 +184,30 @@ void BenchPreviewAndSnapshots() {
                               nullptr);
   Bar.barWidth = 1280;
   Bar.autoHide = 0;
+  // The windows live on a thread of their own that answers messages, as another application would.
   Windows.clear();
-  for (int i = 0; i < 200; ++i) {
-    std::wstring title = L"Painted window " + std::to_wstring(i);
-    HWND w = CreateWindowExW(0, L"BenchPaintedWindow", title.c_str(), WS_OVERLAPPEDWINDOW, 100 + i % 50, 100, 400,
-                             250, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    ShowWindow(w, SW_SHOWNOACTIVATE);
-    Windows.push_back(w);
+  std::atomic<bool> opened{false}, closed{false};
+  DWORD appThread = 0;
+  std::thread apps([&] {
+    appThread = GetCurrentThreadId();
+    std::vector<HWND> made;
+    for (int i = 0; i < 200; ++i) {
+      std::wstring title = L"Painted window " + std::to_wstring(i);
+      HWND w = CreateWindowExW(WS_EX_NOACTIVATE, L"BenchPaintedWindow", title.c_str(), WS_OVERLAPPEDWINDOW,
+                               100 + i % 50, 100, 400, 250, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+      ShowWindow(w, SW_SHOWNOACTIVATE);
+      made.push_back(w);
+    }
+    Windows = made;
+    opened = true;
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    for (HWND w : made) DestroyWindow(w);
+    closed = true;
+  });
+  while (!opened) {
+    Pump();
+    Sleep(5);
   }
   ShowBar(true);
   Pump();
@@ -239,13 +258,19 @@ void BenchPreviewAndSnapshots() {
   printf("%-52s %9.1f MB private (+%.1f MB), %lu GDI objects (+%lu)\n", "bar memory, 200 windows, 200 snapshots",
          PrivateMb(), PrivateMb() - baseMb, GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS),
          GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS) - baseGdi);
-  for (HWND w : Windows) DestroyWindow(w);
+  PostThreadMessageW(appThread, WM_QUIT, 0, 0);
+  while (!closed) {
+    Pump();
+    Sleep(5);
+  }
+  apps.join();
   Windows.clear();
 }
 
 }  // namespace
 
 int main() {
+  setvbuf(stdout, nullptr, _IONBF, 0);
   Bar.logEnabled = false;
   ScaleBarMetrics();
   CreateBarFonts(false);

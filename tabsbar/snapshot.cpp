@@ -141,7 +141,8 @@ HBITMAP CaptureWindowBitmap(HWND window) {
     return nullptr;
   }
   HGDIOBJ old = SelectObject(memory, full);
-  PrintWindow(window, memory, PW_RENDERFULLCONTENT);
+  // Systems that do not know PW_RENDERFULLCONTENT refuse the call; the plain form renders what it can.
+  if (!PrintWindow(window, memory, PW_RENDERFULLCONTENT)) PrintWindow(window, memory, 0);
   GdiFlush();
   // Where the window cannot render into our DC (another process without PrintWindow support), what it
   // shows on the screen is copied from its window DC instead.
