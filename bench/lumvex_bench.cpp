@@ -130,7 +130,7 @@ void BenchRefresh() {
   for (int i = 0; i < runs; ++i) RefreshWindowList(true);
   snprintf(label, sizeof(label), "window-list refresh, %d listed windows", static_cast<int>(WindowList.size()));
   Report(label, (NowMs() - t0) / runs);
-  for (HWND w : Windows) DestroyWindow(w);
+  // The windows end with the process.
 }
 
 LRESULT CALLBACK PaintedWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -160,20 +160,42 @@ void Pump() {
 }
 
 double PrivateMb() {
-  PROCESS_MEMORY_COUNTERS_EX pmc = {};
+  PROCESS_MEMORY_COUNTERS pmc = {};
   pmc.cb = sizeof(pmc);
-  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof(pmc));
-  return pmc.PrivateUsage / (1024.0 * 1024.0);
+  GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof(pmc));
+  return pmc.PagefileUsage / (1024.0 * 1024.0);
 }
 
-// Windows of this process that paint on WM_PRINTCLIENT stand for the applications; the bar window is
-// the real one, so captures arrive as they do in the program.
-void BenchPreviewAndSnapshots() {
+double SnapshotPixelMb() {
+  double bytes = 0;
+  for (const auto& entry : Snapshots) {
+    BITMAP bm = {};
+    if (GetObjectW(entry.second, sizeof(bm), &bm)) bytes += 4.0 * bm.bmWidth * bm.bmHeight;
+  }
+  return bytes / (1024.0 * 1024.0);
+}
+
+// The windows of the preview figures, on this thread: their captures are answered while it waits.
+std::vector<HWND> AppWindows;
+
+void OpenAppWindows() {
   WNDCLASSW wc = {};
   wc.lpfnWndProc = PaintedWindowProc;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = L"BenchPaintedWindow";
   RegisterClassW(&wc);
+  for (int i = 0; i < 200; ++i) {
+    std::wstring title = L"Painted window " + std::to_wstring(i);
+    HWND w = CreateWindowExW(WS_EX_NOACTIVATE, L"BenchPaintedWindow", title.c_str(), WS_OVERLAPPEDWINDOW, 100 + i % 50,
+                             100, 400, 250, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ShowWindow(w, SW_SHOWNOACTIVATE);
+    AppWindows.push_back(w);
+  }
+}
+
+// Windows that paint on WM_PRINTCLIENT stand for the applications; the bar window is
+// the real one, so captures arrive as they do in the program.
+void BenchPreviewAndSnapshots() {
   WNDCLASSW bar = {};
   bar.lpfnWndProc = BarWndProc;
   bar.hInstance = GetModuleHandleW(nullptr);
@@ -184,35 +206,10 @@ void BenchPreviewAndSnapshots() {
                               nullptr);
   Bar.barWidth = 1280;
   Bar.autoHide = 0;
-  // The windows live on a thread of their own that answers messages, as another application would.
-  Windows.clear();
-  std::atomic<bool> opened{false}, closed{false};
-  DWORD appThread = 0;
-  std::thread apps([&] {
-    appThread = GetCurrentThreadId();
-    std::vector<HWND> made;
-    for (int i = 0; i < 200; ++i) {
-      std::wstring title = L"Painted window " + std::to_wstring(i);
-      HWND w = CreateWindowExW(WS_EX_NOACTIVATE, L"BenchPaintedWindow", title.c_str(), WS_OVERLAPPEDWINDOW,
-                               100 + i % 50, 100, 400, 250, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-      ShowWindow(w, SW_SHOWNOACTIVATE);
-      made.push_back(w);
-    }
-    Windows = made;
-    opened = true;
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-    for (HWND w : made) DestroyWindow(w);
-    closed = true;
-  });
-  while (!opened) {
-    Pump();
-    Sleep(5);
-  }
+  Windows = AppWindows;
   ShowBar(true);
   Pump();
   double baseMb = PrivateMb();
-  DWORD baseGdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
 
   // Hover to a painted card: the card opens, the capture thread runs, the card repaints with it.
   const int runs = 10;
@@ -255,16 +252,9 @@ void BenchPreviewAndSnapshots() {
   }
   snprintf(label, sizeof(label), "200 windows captured (%d stored)", static_cast<int>(Snapshots.size()));
   Report(label, NowMs() - t0);
-  printf("%-52s %9.1f MB private (+%.1f MB), %lu GDI objects (+%lu)\n", "bar memory, 200 windows, 200 snapshots",
-         PrivateMb(), PrivateMb() - baseMb, GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS),
-         GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS) - baseGdi);
-  PostThreadMessageW(appThread, WM_QUIT, 0, 0);
-  while (!closed) {
-    Pump();
-    Sleep(5);
-  }
-  apps.join();
-  Windows.clear();
+  printf("%-52s %9.1f MB committed (+%.1f MB), snapshot pixels %.1f MB\n", "bar memory, 200 windows, 200 snapshots",
+         PrivateMb(), PrivateMb() - baseMb, SnapshotPixelMb());
+  Windows.clear();  // the windows end with the process
 }
 
 }  // namespace
@@ -277,9 +267,10 @@ int main() {
   BenchRender(20);
   BenchRender(200);
   BenchBuildRows();
-  BenchRefresh();
-  Query = RealWindowQueries();
   Query.enumWindows = EnumOurs;
+  OpenAppWindows();
   BenchPreviewAndSnapshots();
+  Query = RealWindowQueries();
+  BenchRefresh();
   return 0;
 }
