@@ -291,4 +291,14 @@ TEST_F(LumvexInput, RightClickOnTheEmptyBarOpensTheMenuAndEscClosesIt) {
   EXPECT_TRUE(IsWindowVisible(WindowsOfClass(L"LumvexWindow", bar_.pid)[0]));
 }
 
+TEST_F(LumvexInput, PlusButtonStartsAnotherInstanceOfTheActiveApplication) {
+  OpenApp(L"TabsTestAppB.exe", L"Active", L"FFFFFF");
+  ASSERT_TRUE(StartBar(1));
+  Click(1280 - 6 - 14, 16);  // the "+" button at the right end
+  // The program started without arguments opens one window titled "Test window 1".
+  EXPECT_TRUE(WaitUntil([] { return FindTitled(L"Test window 1") != nullptr; }, 10000)) << Log();
+  EXPECT_NE(Log().find("new window of active: T:\\TabsTestAppB.exe"), std::string::npos) << Log();
+  if (HWND extra = FindTitled(L"Test window 1")) PostMessageW(extra, WM_CLOSE, 0, 0);
+}
+
 }  // namespace
