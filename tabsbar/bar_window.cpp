@@ -86,11 +86,23 @@ void OnTimer(HWND window, WPARAM id) {
         Repaint();
       }
       break;
+    case BAR_TIMER_HOVER:
+      OnHoverTimer();
+      break;
+    case BAR_TIMER_WHEEL_COMMIT:
+      OnWheelCommit();
+      break;
     case BAR_TIMER_AUTOHIDE:
       AutoHideTick();
       break;
+    case BAR_TIMER_TIP_DELAY:
+    case BAR_TIMER_TIP_FADE:
+    case BAR_TIMER_PREVIEW_GROW:
+    case BAR_TIMER_PREVIEW_GLIDE:
+      OnPreviewTimer(id);
+      break;
     default:
-      KillTimer(window, id);  // timers of input and preview arrive with those parts
+      KillTimer(window, id);
       break;
   }
 }
@@ -213,9 +225,7 @@ LRESULT CALLBACK BarWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_MBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MOUSEWHEEL:
-      return OnBarPointer(window, message, wParam, lParam);
     case WM_MOUSELEAVE:
-      AutoHideTick();
       return OnBarPointer(window, message, wParam, lParam);
     case WM_MEASUREITEM:
     case WM_DRAWITEM:

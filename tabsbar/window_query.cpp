@@ -43,11 +43,23 @@ HICON RealAskWindowIcon(HWND window, WPARAM kind) {
   return reinterpret_cast<HICON>(result);
 }
 
+HRESULT RealRegisterThumbnail(HWND destination, HWND source, HTHUMBNAIL* thumbnail) {
+  return DwmRegisterThumbnail(destination, source, thumbnail);
+}
+
+HRESULT RealUpdateThumbnail(HTHUMBNAIL thumbnail, const DWM_THUMBNAIL_PROPERTIES* properties) {
+  return DwmUpdateThumbnailProperties(thumbnail, properties);
+}
+
 }  // namespace
 
 WindowQueries RealWindowQueries() {
-  return {RealIsCloaked,       RealFrameBounds,       RealForeground,       RealEnumWindows,
-          RealWindowProcessId, ProcessImagePath,     RealExtractImageIcon, RealAskWindowIcon};
+  WindowQueries q = {RealIsCloaked,       RealFrameBounds,       RealForeground,       RealEnumWindows,
+                     RealWindowProcessId, ProcessImagePath,     RealExtractImageIcon, RealAskWindowIcon};
+  q.registerThumbnail = RealRegisterThumbnail;
+  q.updateThumbnail = RealUpdateThumbnail;
+  q.unregisterThumbnail = DwmUnregisterThumbnail;
+  return q;
 }
 
 WindowQueries Query = RealWindowQueries();

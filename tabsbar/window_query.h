@@ -1,6 +1,7 @@
 // The window queries that the tracking depends on, behind a table so tests can script windows.
 #pragma once
 #include <windows.h>
+#include <dwmapi.h>
 
 #include <string>
 
@@ -20,6 +21,10 @@ struct WindowQueries {
   // WM_GETICON of one kind, waiting at most 60 ms and handling no other sent message meanwhile; null when
   // the window answers none.
   HICON (*askWindowIcon)(HWND window, WPARAM kind);
+  // DWM thumbnails of the preview card.
+  HRESULT (*registerThumbnail)(HWND destination, HWND source, HTHUMBNAIL* thumbnail);
+  HRESULT (*updateThumbnail)(HTHUMBNAIL thumbnail, const DWM_THUMBNAIL_PROPERTIES* properties);
+  HRESULT (*unregisterThumbnail)(HTHUMBNAIL thumbnail);
 };
 
 // The real calls; tests replace entries and restore them.

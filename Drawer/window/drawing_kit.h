@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/drawer_logo.h"
 #include "common/gdiplus_include.h"
 #include "Drawer/window/color_rules.h"
 
@@ -54,8 +55,6 @@ struct TextRunList {
   void AddMeasured(const std::wstring& text, int32_t value, bool flag);
 };
 
-// The program logo, size × size at (x, y), for the owner-drawn menu header.
-void PaintDrawerLogo(HDC hdc, int x, int y, int size);
 
 // Computes the panel's accent and tint from the desktop wallpaper.
 void AccentFromWallpaper();

@@ -1,5 +1,7 @@
 // A small program of the tests: opens N titled top-level windows and runs until they are closed.
-//   TabsTestApp.exe N "title"   windows "title 1" .. "title N"; the last one is brought to the front.
+//   TabsTestApp.exe N "title" [colour]   windows "title 1" .. "title N"; the last one is brought to the front.
+// The client area is filled with the colour (hex COLORREF, white when absent), also on WM_PRINTCLIENT,
+// so captures of the windows show it.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -8,10 +10,36 @@
 
 namespace {
 int OpenWindows = 0;
+COLORREF Fill = 0xFFFFFF;
+
+void PaintClient(HWND window, HDC dc) {
+  RECT r;
+  GetClientRect(window, &r);
+  HBRUSH brush = CreateSolidBrush(Fill);
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+}
 
 LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_DESTROY && --OpenWindows == 0) PostQuitMessage(0);
-  return DefWindowProcW(window, message, wParam, lParam);
+  switch (message) {
+    case WM_DESTROY:
+      if (--OpenWindows == 0) PostQuitMessage(0);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(window, &ps);
+      PaintClient(window, dc);
+      EndPaint(window, &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      PaintClient(window, reinterpret_cast<HDC>(wParam));
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
 }
 }  // namespace
 
@@ -20,6 +48,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   int count = argc > 1 ? _wtoi(argv[1]) : 1;
   std::wstring title = argc > 2 ? argv[2] : L"Test window";
+  if (argc > 3) Fill = static_cast<COLORREF>(wcstoul(argv[3], nullptr, 16));
   WNDCLASSW wc = {};
   wc.lpfnWndProc = WndProc;
   wc.hInstance = instance;

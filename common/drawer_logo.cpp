@@ -1,9 +1,9 @@
-// The program logo of the main menu's header: drawn four times larger with GDI, then averaged down.
+// The program logo of the menus' header: drawn four times larger with GDI, then averaged down.
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include "Drawer/window/drawing_kit.h"
+#include "common/drawer_logo.h"
 #include "common/dib.h"
 
 namespace {
