@@ -19,6 +19,7 @@
 #include "Drawer/core/history.h"
 #include "Drawer/core/panel_controller.h"
 #include "Drawer/core/single_instance.h"
+#include "Drawer/core/visible_items.h"
 #include "Drawer/window/drawer_wndproc.h"
 #include "Drawer/window/drawing_kit.h"
 #include "Drawer/window/icon_cache.h"
@@ -80,6 +81,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   ULONG_PTR gdiplusToken = 0;
   Gdiplus::GdiplusStartupInput gdiplusInput;
   Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
+  ViewWriteTime = GetLastWriteTimeCached;
 
   AccentFromWallpaper();
   SetUpDataFolder();
@@ -108,6 +110,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     DispatchMessageW(&msg);
   }
   RevokeDragDrop(MainWindow);
+  ClearIconCache();
   Gdiplus::GdiplusShutdown(gdiplusToken);
   OleUninitialize();
   return 0;
