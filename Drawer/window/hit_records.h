@@ -30,3 +30,13 @@ extern std::vector<FacetChip> FacetChips;  // in drawing order
 extern std::vector<BreadcrumbHit> BreadcrumbHits;
 extern RowNameSpanTable RowNameSpans;
 extern LayoutRect QuickViewRect;  // empty when the pill is not drawn
+
+// Written by the body painter for the hit tests, the tooltip and the text fields.
+extern LayoutRect TitleRect;                         // the click-to-rename area
+extern std::vector<LayoutRect> HistoryDropdownRects;  // one per drawn history entry, newest first
+extern LayoutRect CaretRect;                         // the caret of the field being edited, for the IME
+extern std::vector<uint8_t> RowTipFlags;             // per display row: offer the full text as a tooltip
+// Caret x tables (client x of each character boundary) of the two text fields.
+extern std::vector<float> QueryCaretX;  // from QueryFirstVisible on
+extern int32_t QueryFirstVisible;
+extern std::vector<float> RenameCaretX;

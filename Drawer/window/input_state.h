@@ -32,3 +32,10 @@ extern PointerRecord PointerState;
 extern bool MenuOpen;             // a popup menu is being tracked
 extern bool SearchFocus;          // the search box has the keyboard
 extern bool HistoryDropdownOpen;  // the query history list is open
+
+// The text fields' editing state that the painter draws.
+#include <string>
+extern bool RenameMode;
+extern std::wstring RenameText;
+extern int32_t RenameCaret, RenameAnchor;
+extern int32_t QueryCaret, QueryAnchor;  // the search box
