@@ -16,9 +16,11 @@
 #include "Drawer/core/visible_items.h"
 #include "Drawer/window/icon_cache.h"
 #include "Drawer/window/input_state.h"
+#include "Drawer/window/panel_body.h"
 #include "Drawer/window/panel_layout_state.h"
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
+#include "Drawer/window/text_cache.h"
 
 namespace {
 
@@ -155,6 +157,8 @@ int wmain() {
   RemoveDirectoryW(folder.c_str());
   DestroyWindow(MainWindow);
   ClearIconCache();
+  ClearTextCache();
+  ClearBodyShellCache();
   Gdiplus::GdiplusShutdown(token);
   return 0;
 }

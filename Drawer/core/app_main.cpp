@@ -23,7 +23,9 @@
 #include "Drawer/window/drawer_wndproc.h"
 #include "Drawer/window/drawing_kit.h"
 #include "Drawer/window/icon_cache.h"
+#include "Drawer/window/panel_body.h"
 #include "Drawer/window/panel_window.h"
+#include "Drawer/window/text_cache.h"
 
 namespace {
 
@@ -111,6 +113,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   }
   RevokeDragDrop(MainWindow);
   ClearIconCache();
+  ClearTextCache();
+  ClearBodyShellCache();
   Gdiplus::GdiplusShutdown(gdiplusToken);
   OleUninitialize();
   return 0;

@@ -12,6 +12,7 @@
 #include "Drawer/window/panel_body_inputs.h"
 #include "Drawer/window/panel_body_model.h"
 #include "Drawer/window/panel_layout_state.h"
+#include "Drawer/window/text_cache.h"
 #include "Drawer/window/ui_fonts.h"
 #include "common/ui_strings.h"
 
@@ -141,7 +142,7 @@ void PaintBrowseBreadcrumb(DrawSurface& surface, const RectF& title, int alpha, 
   std::wstring name = LocationDisplayName(BrowsePath);
   if (name.empty()) return;
   std::wstring back = Loc(L"← 抽屉");
-  float tw = MeasureTextLine(surface, back, UiFonts.Regular11).Width;
+  float tw = MeasureTextWidth(surface, back, UiFonts.Regular11);
   RectF pill(title.X, title.Y + 0.2f * title.Height, tw + PxF(9), 0.6f * title.Height);
   FillRound(surface, pill, PxF(6), ToArgb(accent, alpha * 80 / 255));
   DrawTextLine(surface, back, UiFonts.Regular11, BlendColor(accent, 0, 18), alpha, pill, StringAlignmentCenter,
@@ -152,7 +153,7 @@ void PaintBrowseBreadcrumb(DrawSurface& surface, const RectF& title, int alpha, 
   hit.flag = true;
   BreadcrumbHits.push_back(hit);
   float sx = pill.X + pill.Width + PxF(3);
-  float sw = MeasureTextLine(surface, L"\u203A", UiFonts.Regular11).Width;
+  float sw = MeasureTextWidth(surface, L"\u203A", UiFonts.Regular11);
   DrawTextLine(surface, L"\u203A", UiFonts.Regular11, 0x877D78, static_cast<int>(alpha * 0.7),
                RectF(sx, title.Y, sw, title.Height), StringAlignmentNear, StringTrimmingNone);
   float nx = sx + sw + PxF(6);

@@ -1,6 +1,7 @@
 #include "Drawer/window/panel_body.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/locations.h"
@@ -11,6 +12,7 @@
 #include "Drawer/window/painter_parts.h"
 #include "Drawer/window/panel_body_inputs.h"
 #include "Drawer/window/panel_body_model.h"
+#include "Drawer/window/text_cache.h"
 #include "Drawer/window/ui_fonts.h"
 #include "common/ui_strings.h"
 
@@ -46,7 +48,7 @@ RectF ToRectF(const LayoutRect& r) {
 bool TextEntryActive() { return SearchMode != 0 || SearchFocus || !QueryText.empty() || HistoryDropdownOpen; }
 
 float MeasureRegular11(DrawSurface& surface, const std::wstring& text) {
-  return MeasureTextLine(surface, text, UiFonts.Regular11).Width;
+  return MeasureTextWidth(surface, text, UiFonts.Regular11);
 }
 
 void PaintCornerButton(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b) {
@@ -108,7 +110,7 @@ void PaintSearchBox(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
       in.parsed = ContentProgress.parsed;
       in.total = ContentProgress.total;
       in.failures = ContentProgress.failures;
-      DrawTextLine(surface, SearchPlaceholderText(in, Loc), UiFonts.Regular11, 0x877D78, Fade(120, d), text,
+      DrawTextCached(surface, SearchPlaceholderText(in, Loc), UiFonts.Regular11, 0x877D78, Fade(120, d), text,
                    StringAlignmentNear, StringTrimmingEllipsisWord);
       QueryCaretX.assign(1, text.X);
       QueryFirstVisible = 0;
@@ -128,7 +130,7 @@ void PaintSearchBox(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
           }
         }
       }
-      DrawTextLine(surface, QueryText.substr(static_cast<size_t>(QueryFirstVisible)), UiFonts.Regular11, 0x26201E,
+      DrawTextCached(surface, QueryText.substr(static_cast<size_t>(QueryFirstVisible)), UiFonts.Regular11, 0x26201E,
                    Fade(230, d), text, StringAlignmentNear, StringTrimmingEllipsisCharacter);
     }
     if (SearchFocus) {
@@ -147,7 +149,7 @@ void PaintSearchBox(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
         RectF item(box.X, y, box.Width, PxF(l, 22));
         FillRoundRect(surface, item, PxF(l, 4), ToArgb(0xFFFFFF, Fade(235, d)));
         StrokeRoundRect(surface, item, PxF(l, 4), ToArgb(0, Fade(30, d)), 1);
-        DrawTextLine(surface, QueryHistory[i], UiFonts.Regular11, 0x26201E, Fade(220, d),
+        DrawTextCached(surface, QueryHistory[i], UiFonts.Regular11, 0x26201E, Fade(220, d),
                      RectF(item.X + PxF(l, 8), y, item.Width - PxF(l, 16), item.Height), StringAlignmentNear,
                      StringTrimmingEllipsisCharacter);
         HistoryDropdownRects.push_back({static_cast<int>(item.X), static_cast<int>(y),
@@ -203,7 +205,7 @@ void StrokeRoundRect(DrawSurface& surface, const RectF& r, float radius, uint32_
   GdipDeletePath(path);
 }
 
-void PaintBodyShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b) {
+void DrawBodyShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b) {
   double d = b.drawer;
   RectF rect(-b.s, b.top, b.right + b.s, b.h);
   FillSoftShadow(surface, rect, PxF(l, 6), b.strong ? 44 : 34);
@@ -223,6 +225,98 @@ void PaintBodyShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
   GdipDeletePath(path);
   FillRoundRect(surface, RectF(b.right - PxF(l, 7), b.top + PxF(l, 14), PxF(l, 3), b.h - PxF(l, 28)), PxF(l, 1),
                 ToArgb(b.accent, Fade(235, d)));
+}
+
+namespace {
+
+// The shell as last drawn, kept while nothing it depends on changes (the drawer at rest).
+struct ShellKey {
+  int W = 0, dpi = 0;
+  float s = 0, top = 0, h = 0, right = 0;
+  double drawer = 0;
+  uint32_t accent = 0, tint = 0, shadow = 0, light = 0;
+  bool strong = false, dragged = false;
+  bool operator==(const ShellKey& o) const {
+    return W == o.W && dpi == o.dpi && s == o.s && top == o.top && h == o.h && right == o.right &&
+           drawer == o.drawer && accent == o.accent && tint == o.tint && shadow == o.shadow && light == o.light &&
+           strong == o.strong && dragged == o.dragged;
+  }
+};
+struct ShellEntry {
+  ShellKey key;
+  GpBitmap* bitmap = nullptr;
+  int x = 0, y = 0;
+};
+ShellEntry shells[2];  // the pointer over the body and off it
+int nextShell = 0;
+
+}  // namespace
+
+void PaintBodyShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b) {
+  ShellKey key;
+  key.W = l.W;
+  key.dpi = l.m.Dpi;
+  key.s = b.s;
+  key.top = b.top;
+  key.h = b.h;
+  key.right = b.right;
+  key.drawer = b.drawer;
+  key.accent = b.accent;
+  key.tint = WallpaperTint;
+  key.shadow = ShadowColor();
+  key.light = LightenAccent();
+  key.strong = b.strong;
+  key.dragged = FilesDraggedOver;
+  ShellEntry* hit = nullptr;
+  for (ShellEntry& e : shells) {
+    if (e.bitmap && e.key == key) hit = &e;
+  }
+  if (!hit) {
+    // Whole-pixel origin, so the kept pixels are those direct drawing would give.
+    int margin = Px(l.m, 18);
+    int x = static_cast<int>(std::floor(-b.s)) - margin, y = static_cast<int>(std::floor(b.top)) - margin;
+    int w = static_cast<int>(std::ceil(b.right)) - x + margin, h = static_cast<int>(std::ceil(b.h)) + 2 * margin + 1;
+    ShellEntry& e = shells[nextShell];
+    nextShell = (nextShell + 1) % 2;
+    if (e.bitmap) GdipDisposeImage(e.bitmap);
+    e = ShellEntry();
+    DrawSurface layer;
+    if (w > 0 && h > 0 && GdipCreateBitmapFromScan0(w, h, 0, PixelFormat32bppPARGB, nullptr, &e.bitmap) == Ok &&
+        GdipGetImageGraphicsContext(e.bitmap, &layer.graphics) == Ok) {
+      GdipSetSmoothingMode(layer.graphics, SmoothingModeAntiAlias);
+      GdipTranslateWorldTransform(layer.graphics, static_cast<REAL>(-x), static_cast<REAL>(-y), MatrixOrderPrepend);
+      DrawBodyShell(layer, l, b);
+      GdipDeleteGraphics(layer.graphics);
+      if (layer.lastStatus == Ok) {
+        e.key = key;
+        e.x = x;
+        e.y = y;
+        hit = &e;
+      }
+    }
+    if (!hit) {
+      if (e.bitmap) GdipDisposeImage(e.bitmap);
+      e = ShellEntry();
+      DrawBodyShell(surface, l, b);
+      return;
+    }
+  }
+  UINT w = 0, h = 0;
+  GdipGetImageWidth(hit->bitmap, &w);
+  GdipGetImageHeight(hit->bitmap, &h);
+  InterpolationMode oldMode = InterpolationModeDefault;
+  GdipGetInterpolationMode(surface.graphics, &oldMode);
+  GdipSetInterpolationMode(surface.graphics, InterpolationModeNearestNeighbor);
+  RecordStatus(surface, GdipDrawImageRectI(surface.graphics, hit->bitmap, hit->x, hit->y, static_cast<INT>(w),
+                                           static_cast<INT>(h)));
+  GdipSetInterpolationMode(surface.graphics, oldMode);
+}
+
+void ClearBodyShellCache() {
+  for (ShellEntry& e : shells) {
+    if (e.bitmap) GdipDisposeImage(e.bitmap);
+    e = ShellEntry();
+  }
 }
 
 void PaintBodyHeader(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b) {
@@ -250,7 +344,7 @@ void PaintBodyHeader(DrawSurface& surface, const PanelLayout& l, const BodyFrame
   CountPill pill = BuildCountPill(pin, l.m, [&](const std::wstring& t) { return MeasureRegular11(surface, t); });
   RectF pillRect(b.right - PxF(l, 18) - pill.width, cy - PxF(l, 9), pill.width, PxF(l, 18));
   FillRoundRect(surface, pillRect, PxF(l, 9), ToArgb(A, Fade(34, d)));
-  DrawTextLine(surface, pill.text, UiFonts.Regular11, BlendColor(A, 0, 30), Fade(255, d), pillRect,
+  DrawTextCached(surface, pill.text, UiFonts.Regular11, BlendColor(A, 0, 30), Fade(255, d), pillRect,
                StringAlignmentCenter, StringTrimmingEllipsisWord);
 
   std::wstring folderLabel;
@@ -265,7 +359,7 @@ void PaintBodyHeader(DrawSurface& surface, const PanelLayout& l, const BodyFrame
       RectF qv(pillRect.X - PxF(l, 8) - width, cy - PxF(l, 9), width, PxF(l, 18));
       bool hot = qv.Contains(static_cast<REAL>(HoverState.lastX), static_cast<REAL>(HoverState.lastY)) != 0;
       FillRoundRect(surface, qv, PxF(l, 9), ToArgb(A, Fade(hot ? 55 : 30, d)));
-      DrawTextLine(surface, text, UiFonts.Regular11, BlendColor(A, 0, 25), Fade(255, d),
+      DrawTextCached(surface, text, UiFonts.Regular11, BlendColor(A, 0, 25), Fade(255, d),
                    RectF(qv.X + PxF(l, 8), qv.Y, qv.Width - PxF(l, 16), qv.Height), StringAlignmentNear,
                    StringTrimmingEllipsisPath);
       QuickViewRect = {static_cast<int>(qv.X), static_cast<int>(qv.Y), static_cast<int>(qv.X + qv.Width),
@@ -279,7 +373,7 @@ void PaintBodyHeader(DrawSurface& surface, const PanelLayout& l, const BodyFrame
       float width = std::min(std::max(std::min(MeasureRegular11(surface, folderLabel) + 16 * f, 118 * f), 30 * f), room);
       RectF chip(pillRect.X - 8 * f - width, cy - PxF(l, 9), width, PxF(l, 18));
       FillRoundRect(surface, chip, PxF(l, 4), ToArgb(A, Fade(30, d)));
-      DrawTextLine(surface, folderLabel, UiFonts.Regular11, BlendColor(A, 0, 30), Fade(255, d),
+      DrawTextCached(surface, folderLabel, UiFonts.Regular11, BlendColor(A, 0, 30), Fade(255, d),
                    RectF(chip.X + PxF(l, 6), chip.Y, chip.Width - PxF(l, 12), chip.Height), StringAlignmentNear,
                    StringTrimmingEllipsisPath);
       titleRight = chip.X - PxF(l, 8);
@@ -308,20 +402,20 @@ void PaintBodyHeader(DrawSurface& surface, const PanelLayout& l, const BodyFrame
       float x1 = RenameCaretX[std::min(RenameAnchor, RenameCaret)], x2 = RenameCaretX[std::max(RenameAnchor, RenameCaret)];
       FillRoundRect(surface, RectF(x1, cy - PxF(l, 9), x2 - x1, PxF(l, 18)), 0, ToArgb(A, Fade(70, d)));
     }
-    DrawTextLine(surface, RenameText, UiFonts.Bold14, BlendColor(A, 0, 8), Fade(255, d), title, StringAlignmentNear,
+    DrawTextCached(surface, RenameText, UiFonts.Bold14, BlendColor(A, 0, 8), Fade(255, d), title, StringAlignmentNear,
                  StringTrimmingEllipsisWord);
     float cx = std::min(RenameCaretX[RenameCaret] + 1, field.X + field.Width - PxF(l, 2));
     FillRoundRect(surface, RectF(cx, cy - PxF(l, 9), 1, PxF(l, 18)), 0, ToArgb(A, Fade(255, d)));
     CaretRect = {static_cast<int>(cx), static_cast<int>(cy - PxF(l, 9)), static_cast<int>(cx) + 1,
                  static_cast<int>(cy + PxF(l, 9))};
   } else if (!l.browseMode) {
-    DrawTextLine(surface, tab.name, UiFonts.Bold14, BlendColor(A, 0, 28), Fade(255, d), title, StringAlignmentNear,
+    DrawTextCached(surface, tab.name, UiFonts.Bold14, BlendColor(A, 0, 28), Fade(255, d), title, StringAlignmentNear,
                  StringTrimmingEllipsisWord);
   } else if (SearchMode == 0) {
     PaintBrowseBreadcrumb(surface, title, Fade(255, d), A);
   } else {
     std::wstring text = SearchMode == 2 ? LocationDisplayName(SearchScope) : Loc(L"全盘搜索");
-    DrawTextLine(surface, text, UiFonts.Bold14, BlendColor(A, 0, 28), Fade(255, d), title, StringAlignmentNear,
+    DrawTextCached(surface, text, UiFonts.Bold14, BlendColor(A, 0, 28), Fade(255, d), title, StringAlignmentNear,
                  StringTrimmingEllipsisWord);
   }
   if (!l.browseMode || SearchMode != 0) BreadcrumbHits.clear();
@@ -346,7 +440,7 @@ void PaintSubHeader(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
       RectF r(x0 + PxF(l, 24) * k, y, PxF(l, 22), height);
       bool hot = hover == kCodes[k];
       FillRoundRect(surface, r, PxF(l, 4), ToArgb(A, Fade(hot ? 44 : 16, d)));
-      DrawTextLine(surface, kLabels[k], UiFonts.Regular14, BlendColor(A, 0, hot ? 8 : 30), Fade(255, d), r,
+      DrawTextCached(surface, kLabels[k], UiFonts.Regular14, BlendColor(A, 0, hot ? 8 : 30), Fade(255, d), r,
                    StringAlignmentCenter, StringTrimmingEllipsisWord);
     }
     if (hover == 3) {
@@ -355,7 +449,7 @@ void PaintSubHeader(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
     }
     float pathLeft = x0 + PxF(l, 74), pathRight = std::max(pathLeft, box.left - PxF(l, 4));
     std::wstring text = BrowsePath == L"::ThisPC" ? Loc(L"此电脑") : BrowsePath;
-    DrawTextLine(surface, text, UiFonts.Regular11, 0x877D78, Fade(225, d),
+    DrawTextCached(surface, text, UiFonts.Regular11, 0x877D78, Fade(225, d),
                  RectF(pathLeft, y, pathRight - pathLeft, height), StringAlignmentNear, StringTrimmingEllipsisPath);
     FacetChips.clear();
     return;
@@ -366,7 +460,7 @@ void PaintSubHeader(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
   if (width >= PxF(l, 30)) {
     RectF chip(x0 + PxF(l, 2), y + (height - PxF(l, 18)) / 2, width, PxF(l, 18));
     FillRoundRect(surface, chip, PxF(l, 4), ToArgb(A, Fade(22, d)));
-    DrawTextLine(surface, label, UiFonts.Regular11, BlendColor(A, 0, 30), Fade(255, d),
+    DrawTextCached(surface, label, UiFonts.Regular11, BlendColor(A, 0, 30), Fade(255, d),
                  RectF(chip.X + PxF(l, 6), chip.Y, chip.Width - PxF(l, 12), chip.Height), StringAlignmentNear,
                  StringTrimmingEllipsisPath);
   }
@@ -384,12 +478,9 @@ void PaintDrawerBody(DrawSurface& surface, const PanelLayout& l, double drawer) 
   b.strong = HoverState.inBody;
   CaretRect = LayoutRect();
   PaintBodyShell(surface, l, b);
-  GpPath* clip = nullptr;
-  if (GdipCreatePath(FillModeAlternate, &clip) == Ok) {
-    RecordStatus(surface, AddArcRoundRect(clip, RectF(-b.s, b.top, b.right + b.s, b.h), PxF(l, 6)));
-    GdipSetClipPath(surface.graphics, clip, CombineModeReplace);
-    GdipDeletePath(clip);
-  }
+  // Nothing inside reaches the rounded corners, so the body's rectangle clips as its path would, at a
+  // fraction of the cost.
+  GdipSetClipRect(surface.graphics, -b.s, b.top, b.right + b.s, b.h, CombineModeReplace);
   PaintBodyHeader(surface, l, b);
   PaintSubHeader(surface, l, b);
   PaintChipBand(surface, l, b);

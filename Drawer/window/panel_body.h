@@ -15,7 +15,11 @@ struct BodyFrame {
   double drawer = 0;
   bool strong = false;
 };
+// The shell is kept in a bitmap while it stays the same; DrawBodyShell draws it directly.
 void PaintBodyShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b);
+void DrawBodyShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b);
+// Frees the kept shell (before GDI+ shuts down).
+void ClearBodyShellCache();
 void PaintBodyHeader(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b);
 void PaintSubHeader(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b);
 void PaintChipBand(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b);

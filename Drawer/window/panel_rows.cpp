@@ -13,6 +13,7 @@
 #include "Drawer/window/panel_body_inputs.h"
 #include "Drawer/window/panel_body_model.h"
 #include "Drawer/window/panel_layout_state.h"
+#include "Drawer/window/text_cache.h"
 #include "Drawer/window/ui_fonts.h"
 #include "common/ui_strings.h"
 
@@ -78,7 +79,7 @@ void PaintChipBand(DrawSurface& surface, const PanelLayout& l, const BodyFrame& 
   in.room = b.right - PxF(l, 16) - x0;
   ChipBand band = BuildChipBand(
       in, l.m, [](FacetKind kind, int32_t key) { return FacetLabel(kind, key); }, Loc(L"全部"), Loc(L"其他"),
-      [&](const std::wstring& t) { return MeasureTextLine(surface, t, UiFonts.Regular11).Width; });
+      [&](const std::wstring& t) { return MeasureTextWidth(surface, t, UiFonts.Regular11); });
   FacetChips.clear();
   if (band.kind == 0) return;
   FacetSet = band.facetSet;
@@ -101,7 +102,7 @@ void PaintChipBand(DrawSurface& surface, const PanelLayout& l, const BodyFrame& 
       if ((run.code & 0xFF) == kOtherChipKey) category = kCategoryOther;
       DrawCategoryGlyph(surface, category, r, color, alpha);
     } else {
-      DrawTextLine(surface, run.text, UiFonts.Regular11, color, alpha, r, StringAlignmentCenter,
+      DrawTextCached(surface, run.text, UiFonts.Regular11, color, alpha, r, StringAlignmentCenter,
                    band.compressed ? StringTrimmingEllipsisCharacter : StringTrimmingEllipsisWord);
     }
     if (selected) {
@@ -142,7 +143,7 @@ void PaintListRows(DrawSurface& surface, const PanelLayout& l, const BodyFrame& 
     in.contentDone = ContentProgress.done;
     in.parsed = ContentProgress.parsed;
     in.total = ContentProgress.total;
-    DrawTextLine(surface, EmptyStateText(in, Loc), UiFonts.Regular11, 0x877D78, Fade(205, d),
+    DrawTextCached(surface, EmptyStateText(in, Loc), UiFonts.Regular11, 0x877D78, Fade(205, d),
                  RectF(PxF(l, 16) - b.s, listTop + PxF(l, 4), b.right + b.s - PxF(l, 32), PxF(l, 32)),
                  StringAlignmentNear, StringTrimmingEllipsisWord);
     return;
@@ -172,7 +173,7 @@ void PaintListRows(DrawSurface& surface, const PanelLayout& l, const BodyFrame& 
     bool current = r == CurrentRow;
     bool hovered = r == HoverState.hoveredRow || (peekOpen && r == PeekState.index);
     if (path == L"::QuickAccess") {
-      DrawTextLine(surface, label, UiFonts.Regular11, 0x877D78, Fade(150, d),
+      DrawTextCached(surface, label, UiFonts.Regular11, 0x877D78, Fade(150, d),
                    RectF(row.X + PxF(l, 10), row.Y, row.Width - PxF(l, 20), row.Height), StringAlignmentNear,
                    StringTrimmingEllipsisWord);
       RowTipFlags[r] = 0;
@@ -214,9 +215,9 @@ void PaintListRows(DrawSurface& surface, const PanelLayout& l, const BodyFrame& 
       if (hits.count(Lower(path))) color = CurrentDrawerAccent();
     }
     RectF name(row.X + PxF(l, 40), row.Y, row.Width - PxF(l, 52), row.Height);
-    DrawTextLine(surface, label, UiFonts.Regular14, color, Fade(255, d), name, StringAlignmentNear,
+    DrawTextCached(surface, label, UiFonts.Regular14, color, Fade(255, d), name, StringAlignmentNear,
                  StringTrimmingEllipsisCharacter);
-    float m = MeasureTextLine(surface, label, UiFonts.Regular14).Width;
+    float m = MeasureTextWidth(surface, label, UiFonts.Regular14);
     uint8_t tip = 0;
     if (m + 2 > name.Width) {
       tip = 1;

@@ -16,9 +16,11 @@
 #include "Drawer/window/hit_records.h"
 #include "Drawer/window/icon_cache.h"
 #include "Drawer/window/input_state.h"
+#include "Drawer/window/panel_body.h"
 #include "Drawer/window/panel_layout_state.h"
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
+#include "Drawer/window/text_cache.h"
 #include "tests/Drawer/core/drawer_files.h"
 
 namespace {
@@ -31,6 +33,8 @@ class GdiplusEnvironment : public ::testing::Environment {
   }
   void TearDown() override {
     ClearIconCache();
+    ClearTextCache();
+    ClearBodyShellCache();
     Gdiplus::GdiplusShutdown(token_);
   }
 
