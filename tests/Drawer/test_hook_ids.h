@@ -10,3 +10,5 @@ const UINT kTestHookSaveDrawers = WM_APP + 93;  // SaveDrawersIni; returns 1 whe
 // Panel painter hooks.
 const UINT kTestHookAddTab = WM_APP + 120;     // wParam category (-1..7), lParam item count; adds a tab and repaints
 const UINT kTestHookSetReveal = WM_APP + 121;  // wParam strip %, lParam drawer %; sets reveals and targets, repaints
+const UINT kTestHookOpenTab = WM_APP + 130;    // wParam tab: opens it at rest and repaints; returns its shown rows
+const UINT kTestHookSaveFrame = WM_APP + 131;  // paints a frame and writes it over grey to "frame.bmp" in the data folder
