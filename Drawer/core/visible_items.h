@@ -57,6 +57,9 @@ void RebuildVisibleItems();
 // The path shown in `row` of the current view, "" when there is none.
 std::wstring VisibleEntryPath(int32_t row);
 
+// The row the open peek was made for is still the same entry and on screen (Windows program only).
+bool IsAnchorEntryShown();
+
 // Mouse selection over the rows of DisplayRows.
 void UpdateRowSelection(int32_t row, bool ctrl, bool shift);
 void SelectOnlyRow(int32_t row);

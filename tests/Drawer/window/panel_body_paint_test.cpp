@@ -17,6 +17,7 @@
 #include "Drawer/window/icon_cache.h"
 #include "Drawer/window/input_state.h"
 #include "Drawer/window/panel_body.h"
+#include "Drawer/window/panel_body_inputs.h"
 #include "Drawer/window/panel_layout_state.h"
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
@@ -172,6 +173,27 @@ TEST_F(BodyPaint, ScrollRowStaysInRange) {
   ScrollRow = 50;
   Paint();
   EXPECT_EQ(ScrollRow, 0);  // six rows fit
+}
+
+TEST_F(BodyPaint, PeekAnchorIsShownWhileItsRowIs) {
+  Paint();
+  MainWindow = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(MainWindow);
+  PanelPlacement.width = kW;
+  PeekFolder = L"peek";
+  PeekState.anchorTab = 0;
+  PeekState.index = 1;
+  PeekState.path = VisibleEntryPath(1);
+  EXPECT_TRUE(IsAnchorEntryShown());
+  PeekState.path = VisibleEntryPath(2);  // the rows moved under it
+  EXPECT_FALSE(IsAnchorEntryShown());
+  PeekState.path = VisibleEntryPath(1);
+  PeekState.anchorFolder = L"C:\\elsewhere";
+  EXPECT_FALSE(IsAnchorEntryShown());
+  PeekState = PeekStateRecord();
+  PeekFolder.clear();
+  DestroyWindow(MainWindow);
+  MainWindow = nullptr;
 }
 
 // Every icon a new GDI icon; the cache must not keep a GDI object per path.
