@@ -1,28 +1,103 @@
-// RenderPanel frame time with 8 tabs at 96 and 192 dpi, against the 16 ms animation tick.
+// Panel frame time against the 16 ms animation tick, at 96 and 192 dpi: the strip alone, and an open
+// drawer of 30, 1,000 and 50,000 items with icons. Painting and presenting are timed apart; the rebuild
+// of the visible list has a line of its own.
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 #include "common/gdiplus_include.h"
 #include "Drawer/core/app_main.h"
+#include "Drawer/core/drawer_folders.h"
+#include "Drawer/core/drawer_split.h"
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/file_types.h"
 #include "Drawer/core/panel_animation.h"
+#include "Drawer/core/visible_items.h"
+#include "Drawer/window/icon_cache.h"
 #include "Drawer/window/input_state.h"
+#include "Drawer/window/panel_body.h"
+#include "Drawer/window/panel_layout_state.h"
+#include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
+#include "Drawer/window/text_cache.h"
 
 namespace {
 
-double MsPerFrame(int frames) {
-  LARGE_INTEGER f, a, b;
+const double kTick = 16.0;
+
+double Now() {
+  LARGE_INTEGER f, c;
   QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&a);
+  QueryPerformanceCounter(&c);
+  return 1000.0 * static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+struct Split {
+  double paint = 0, present = 0;
+};
+
+// Paints and presents `frames` frames the way RenderPanel does, timing the two apart.
+Split Frames(int frames) {
+  RECT r;
+  GetWindowRect(MainWindow, &r);
+  int W = r.right - r.left, H = r.bottom - r.top;
+  PanelFrame frame;
+  if (!CreatePanelFrame(W, H, &frame)) return Split();
+  FinishPanelFrame(&frame);
+  Split s;
+  HDC screen = GetDC(nullptr);
   for (int i = 0; i < frames; ++i) {
     HoverState.hoveredTab = i % 8;  // a different tab lifted every frame, as while the pointer moves
-    RenderPanel();
+    HoverState.hoveredRow = i % 12;
+    double a = Now();
+    RebuildVisibleItems();
+    BeginPanelFrame(&frame);
+    PaintPanel(frame.surface, W, H);
+    FinishPanelFrame(&frame);
+    double b = Now();
+    SIZE size = {W, H};
+    POINT source = {0, 0};
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    UpdateLayeredWindow(MainWindow, screen, nullptr, &size, frame.dc, &source, 0, &blend, ULW_ALPHA);
+    double c = Now();
+    s.paint += b - a;
+    s.present += c - b;
   }
-  QueryPerformanceCounter(&b);
-  return 1000.0 * static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(f.QuadPart) / frames;
+  ReleaseDC(nullptr, screen);
+  ReleasePanelFrame(&frame);
+  s.paint /= frames;
+  s.present /= frames;
+  return s;
+}
+
+void Print(const char* what, int dpi, const Split& s) {
+  printf("%s, %d dpi: paint %.2f ms (%.3f of the tick), present %.2f ms (%.3f), frame %.3f of the 16 ms tick\n", what,
+         dpi, s.paint, s.paint / kTick, s.present, s.present / kTick, (s.paint + s.present) / kTick);
+}
+
+// Tab 0 gets `count` files of mixed types in `folder`; the first 40 exist so their icons load.
+void FillInbox(const std::wstring& folder, int count) {
+  static const wchar_t* const kExt[] = {L"docx", L"pdf", L"png", L"mp3", L"zip", L"txt", L"xlsx", L"mp4"};
+  DrawerTab& tab = DrawerTabs[0];
+  tab.items.clear();
+  for (int i = 0; i < count; ++i) {
+    std::wstring name = L"file " + std::to_wstring(i) + L"." + kExt[i % 8];
+    if (i < 40) {
+      HANDLE h = CreateFileW((folder + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    tab.items.push_back(MakeDrawerItem(folder + L"\\", name, 0x20, static_cast<uint64_t>(i) * 4096));
+  }
+  ++ItemsGeneration;
+}
+
+void OpenInbox() {
+  CurrentTab = 0;
+  PanelAnimation.DrawerReveal = 1;
+  PanelAnimation.DrawerTarget = 1;
+  PanelAnimation.PanelTop = TabTop(0);
+  PanelAnimation.PanelHeight = PanelHeightFor(PanelPlacement.H, 0);
 }
 
 }  // namespace
@@ -38,6 +113,11 @@ int wmain() {
   RegisterClassW(&wc);
   MainWindow = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_LAYERED | WS_EX_NOACTIVATE, wc.lpszClassName,
                                L"bench", WS_POPUP, 0, 0, 40, 200, nullptr, nullptr, wc.hInstance, nullptr);
+  ViewWriteTime = GetLastWriteTimeCached;
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring folder = std::wstring(temp) + L"caskel_render_bench";
+  CreateDirectoryW(folder.c_str(), nullptr);
   for (int i = 0; i < 8; ++i) {
     DrawerTab tab;
     tab.name = i == 0 ? L"Inbox" : CategoryNames[i - 1];
@@ -46,25 +126,39 @@ int wmain() {
     tab.items.resize(static_cast<size_t>(i * 700 + 3));
     DrawerTabs.push_back(tab);
   }
-  PanelAnimation.StripReveal = 1;
-  PanelAnimation.StripTarget = 1;
   const int frames = 60;
   for (int dpi : {96, 192}) {
     ApplyDpiMetrics(dpi);
+    CurrentTab = -1;
+    PanelAnimation = PanelAnimationRecord();
     PanelPlacement = PanelPlacementRecord();
-    PanelAnimation.StripTarget = 0;
-    PanelAnimation.StripReveal = 0;
     PlacePanelWindow();  // this DPI's size, free to shrink
     PanelAnimation.StripReveal = 1;
     PanelAnimation.StripTarget = 1;
-    MsPerFrame(3);
-    double ms = MsPerFrame(frames);
-    RECT r;
-    GetWindowRect(MainWindow, &r);
-    printf("RenderPanel 8 tabs, strip shown, %d dpi (%ldx%ld): %.2f ms/frame, %.3f of the 16 ms tick\n", dpi,
-           r.right - r.left, r.bottom - r.top, ms, ms / 16.0);
+    Frames(3);
+    Print("strip shown, 8 tabs", dpi, Frames(frames));
+    for (int count : {30, 1000, 50000}) {
+      FillInbox(folder, count);
+      OpenInbox();
+      PlacePanelWindow();
+      double a = Now();
+      RebuildVisibleItems();
+      double b = Now();
+      printf("  rebuild of the visible list, %d items: %.2f ms (%.3f of the tick)\n", count, b - a, (b - a) / kTick);
+      Frames(3);
+      std::string what = "open drawer, " + std::to_string(count) + " items";
+      Print(what.c_str(), dpi, Frames(frames));
+    }
   }
+  for (int i = 0; i < 40; ++i) {
+    static const wchar_t* const kExt[] = {L"docx", L"pdf", L"png", L"mp3", L"zip", L"txt", L"xlsx", L"mp4"};
+    DeleteFileW((folder + L"\\file " + std::to_wstring(i) + L"." + kExt[i % 8]).c_str());
+  }
+  RemoveDirectoryW(folder.c_str());
   DestroyWindow(MainWindow);
+  ClearIconCache();
+  ClearTextCache();
+  ClearBodyShellCache();
   Gdiplus::GdiplusShutdown(token);
   return 0;
 }

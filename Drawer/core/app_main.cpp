@@ -19,11 +19,14 @@
 #include "Drawer/core/history.h"
 #include "Drawer/core/panel_controller.h"
 #include "Drawer/core/single_instance.h"
+#include "Drawer/core/visible_items.h"
 #include "Drawer/window/drawer_wndproc.h"
 #include "Drawer/window/drawing_kit.h"
 #include "Drawer/window/icon_cache.h"
+#include "Drawer/window/panel_body.h"
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/posted_records.h"
+#include "Drawer/window/text_cache.h"
 
 namespace {
 
@@ -91,6 +94,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   ULONG_PTR gdiplusToken = 0;
   Gdiplus::GdiplusStartupInput gdiplusInput;
   Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
+  ViewWriteTime = GetLastWriteTimeCached;
 
   AccentFromWallpaper();
   SetUpDataFolder();
@@ -121,6 +125,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   }
   RevokeDragDrop(MainWindow);
   FreeAllPostedRecords();
+  ClearIconCache();
+  ClearTextCache();
+  ClearBodyShellCache();
   Gdiplus::GdiplusShutdown(gdiplusToken);
   OleUninitialize();
   return 0;

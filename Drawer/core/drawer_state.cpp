@@ -27,3 +27,5 @@ int32_t SearchMode = 0;
 int32_t RowsTotal = 0;
 std::wstring SearchScope;
 int32_t WindowDpi = 96;
+int32_t FacetKindShown = 0;
+int32_t MediaClassShown = -1;

@@ -37,3 +37,8 @@ extern int32_t WindowDpi;
 
 // Display names of categories 0..7, localized once at start.
 extern std::wstring CategoryNames[kCategoryCount];
+
+// The facet-chip strip the painter last built: its kind and, for media chips, the class it is
+// narrowed to (0 audio, 1 video, -1 none). FacetSet holds its keys.
+extern int32_t FacetKindShown;
+extern int32_t MediaClassShown;

@@ -3,6 +3,5 @@
 // Stand-in until drag and drop lands.
 IDropTarget* DrawerDropTarget() { return nullptr; }
 
-bool FilesDraggedOver = false;
 bool DragOutActive = false;
 void DragOutSelection() {}

@@ -1,7 +1,10 @@
 #include "Drawer/core/test_hooks.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "Drawer/core/app_main.h"
 #include "Drawer/core/drawer_log.h"
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/drawers_ini.h"
@@ -9,6 +12,8 @@
 #include "Drawer/core/panel_animation.h"
 #include "Drawer/window/hit_records.h"
 #include "Drawer/window/input_state.h"
+#include "Drawer/window/panel_layout_state.h"
+#include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
 #include "tests/Drawer/test_hook_ids.h"
 
@@ -67,6 +72,57 @@ LRESULT PackedPanelState() {
   return v;
 }
 
+// Opens tab `i` fully, without the animation, so the body can be probed and looked at.
+LRESULT OpenTabAtRest(WPARAM i) {
+  if (i >= DrawerTabs.size()) return -1;
+  CurrentTab = static_cast<int32_t>(i);
+  PanelAnimation.StripReveal = PanelAnimation.DrawerReveal = 1;
+  PanelAnimation.StripTarget = PanelAnimation.DrawerTarget = 1;
+  PanelAnimation.PanelTop = TabTop(CurrentTab);
+  PanelAnimation.PanelHeight = PanelHeightFor(PanelPlacement.H, CurrentTab);
+  RenderPanel();
+  return static_cast<LRESULT>(ViewIndex.size());
+}
+
+// The panel as a frame, composited over a light grey, written as a 32-bit BMP beside the log.
+LRESULT SaveFrame() {
+  RECT r = {};
+  if (!MainWindow || !GetWindowRect(MainWindow, &r)) return 0;
+  int W = r.right - r.left, H = r.bottom - r.top;
+  PanelFrame frame;
+  if (!CreatePanelFrame(W, H, &frame)) return 0;
+  PaintPanel(frame.surface, W, H);
+  FinishPanelFrame(&frame);
+  std::vector<uint32_t> pixels(static_cast<size_t>(W) * H);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    uint32_t p = frame.bits[i], a = p >> 24, out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      uint32_t c = (p >> shift) & 0xFF;
+      out |= std::min<uint32_t>(255, c + 0xD8 * (255 - a) / 255) << shift;
+    }
+    pixels[i] = out | 0xFF000000u;
+  }
+  ReleasePanelFrame(&frame);
+  std::wstring path = LogFilePath();
+  size_t slash = path.find_last_of(L'\\');
+  if (slash == std::wstring::npos) return 0;
+  path = path.substr(0, slash + 1) + L"frame.bmp";
+  BITMAPFILEHEADER file = {};
+  BITMAPINFOHEADER info = {sizeof(BITMAPINFOHEADER), W, -H, 1, 32, BI_RGB};
+  DWORD bytes = static_cast<DWORD>(pixels.size() * 4);
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof(file) + sizeof(info);
+  file.bfSize = file.bfOffBits + bytes;
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  DWORD written = 0;
+  WriteFile(h, &file, sizeof(file), &written, nullptr);
+  WriteFile(h, &info, sizeof(info), &written, nullptr);
+  WriteFile(h, pixels.data(), bytes, &written, nullptr);
+  CloseHandle(h);
+  return 1;
+}
+
 }  // namespace
 
 // The test build's answers to messages that the tests post.
@@ -107,6 +163,12 @@ bool HandleTestHook(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
       *result = TitleRect.IsEmpty() ? 0
                                     : MAKELPARAM((TitleRect.left + TitleRect.right) / 2,
                                                  (TitleRect.top + TitleRect.bottom) / 2);
+      return true;
+    case kTestHookSaveFrame:
+      *result = SaveFrame();
+      return true;
+    case kTestHookOpenTab:
+      *result = OpenTabAtRest(wParam);
       return true;
     default:
       return false;

@@ -18,7 +18,6 @@
 #include "Drawer/window/tooltip.h"
 
 uint32_t DirChangeTick = 0;
-IndexProgressRecord IndexProgress;
 uint32_t BatchRepaintTick = 0;
 
 namespace {
@@ -69,7 +68,7 @@ void OnExtractBatch(HWND window, LPARAM record) {
   }
   if (!changed) return;
   uint32_t now = GetTickCount();
-  IndexProgress.tick = now;
+  LastProgressTick = now;
   if (PeekMessageW(&next, window, WM_APP_EXTRACT_BATCH, WM_APP_EXTRACT_BATCH, PM_NOREMOVE) &&
       now - BatchRepaintTick < 33) {
     return;
@@ -96,9 +95,9 @@ void OnExtractDone(WPARAM failures, LPARAM record) {
 }
 
 void OnIndexProgress(WPARAM done, LPARAM total) {
-  IndexProgress.done = static_cast<uint64_t>(done);
-  IndexProgress.total = static_cast<uint64_t>(total);
-  IndexProgress.tick = GetTickCount();
+  IndexProgress.done = static_cast<int32_t>(done);
+  IndexProgress.total = static_cast<int32_t>(total);
+  LastProgressTick = GetTickCount();
   RefreshHint();
   RenderPanel();
 }

@@ -4,14 +4,11 @@
 
 #include <cstdint>
 
+#include "Drawer/window/panel_body_inputs.h"
+
 // Tick count of the last folder-change notice that was acted on (0 at start).
 extern uint32_t DirChangeTick;
 
-struct IndexProgressRecord {
-  uint64_t done = 0, total = 0;
-  uint32_t tick = 0;  // last progress or batch notice
-};
-extern IndexProgressRecord IndexProgress;
 extern uint32_t BatchRepaintTick;
 
 // WM_APP_DIR_CHANGED: drops a notice within 300 ms of the last handled one; otherwise empties the

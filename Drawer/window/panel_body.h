@@ -5,3 +5,27 @@
 
 // Drawn while drawer > 0.01 (eased) and a tab is open.
 void PaintDrawerBody(DrawSurface& surface, const PanelLayout& l, double drawer);
+
+// The parts of the body, in drawing order (inside the body's clip).
+struct BodyFrame {
+  float s = 0;  // the slide, (1 − drawer) × 22 px
+  float top = 0, h = 0;
+  float right = 0;  // W − StripWidth
+  uint32_t accent = 0;
+  double drawer = 0;
+  bool strong = false;
+};
+// The shell is kept in a bitmap while it stays the same; DrawBodyShell draws it directly.
+void PaintBodyShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b);
+void DrawBodyShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b);
+// Frees the kept shell (before GDI+ shuts down).
+void ClearBodyShellCache();
+void PaintBodyHeader(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b);
+void PaintSubHeader(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b);
+void PaintChipBand(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b);
+void PaintListRows(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b);
+
+// Shared drawing helpers of the body painters.
+void FillRoundRect(DrawSurface& surface, const Gdiplus::RectF& r, float radius, uint32_t argb);
+void StrokeRoundRect(DrawSurface& surface, const Gdiplus::RectF& r, float radius, uint32_t argb, float width);
+inline int Fade(int a, double drawer) { return static_cast<int>(a * drawer); }

@@ -17,3 +17,7 @@ const UINT kTestHookSetReveal = WM_APP + 121;  // wParam strip %, lParam drawer 
 const UINT kTestHookPanelState = WM_APP + 130;
 const UINT kTestHookTabTop = WM_APP + 131;      // wParam tab index; client y of its top
 const UINT kTestHookTitlePoint = WM_APP + 132;  // MAKELPARAM of the title's centre (client), 0 when none
+
+// Body hooks.
+const UINT kTestHookOpenTab = WM_APP + 140;    // wParam tab: opens it at rest and repaints; returns its shown rows
+const UINT kTestHookSaveFrame = WM_APP + 141;  // paints a frame and writes it over grey to "frame.bmp" in the data folder

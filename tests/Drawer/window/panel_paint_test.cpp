@@ -174,9 +174,10 @@ TEST_F(PanelPaint, OpenDrawerBodyHasItsCatcher) {
   PanelAnimation.PanelHeight = 300;
   Paint();
   ExpectPremultiplied();
-  EXPECT_EQ(At(0, 141), 0x01010101u);    // 10 px above the body, at the left edge
+  // 10 px above and below the body the catcher lies under the body's soft shadow: never transparent.
+  EXPECT_GE(A(At(0, 141)), 1u);
   EXPECT_EQ(A(At(0, 139)), 0u);
-  EXPECT_EQ(At(3, 459), 0x01010101u);    // 10 px below it
+  EXPECT_GE(A(At(3, 459)), 1u);
   EXPECT_GE(A(At(100, 300)), 200u);      // the body itself
 }
 

@@ -1,0 +1,241 @@
+#include "Drawer/window/icon_cache.h"
+
+#include <shellapi.h>
+
+#include <cstring>
+#include <deque>
+#include <map>
+#include <unordered_map>
+
+#include "Drawer/core/access_time.h"
+#include "Drawer/core/drawer_log.h"
+#include "Drawer/core/file_types.h"
+#include "common/dib.h"
+
+using namespace Gdiplus;
+using namespace Gdiplus::DllExports;
+
+namespace {
+
+bool LoadShellIcon(const std::wstring& path, HICON* icon, int* systemIndex) {
+  AccessTimeGuard guard(path);
+  SHFILEINFOW info = {};
+  DWORD_PTR ok = SHGetFileInfoW(path.c_str(), 0, &info, sizeof(info), SHGFI_ICON | SHGFI_SYSICONINDEX);
+  *icon = ok ? info.hIcon : nullptr;
+  *systemIndex = ok ? info.iIcon : -1;
+  return *icon != nullptr;
+}
+
+uint32_t TickNow() { return GetTickCount(); }
+
+struct FailureRecord {
+  uint32_t count = 0;
+  uint32_t retryAt = 0;
+};
+
+// A bounded map from key to image; the oldest entry goes first.
+template <typename Key>
+struct BoundedImages {
+  std::map<Key, GpImage*> images;
+  std::deque<Key> order;
+  size_t limit = 0;
+
+  GpImage* Find(const Key& key) const {
+    auto it = images.find(key);
+    return it == images.end() ? nullptr : it->second;
+  }
+  void Put(const Key& key, GpImage* image) {
+    auto it = images.find(key);
+    if (it != images.end()) {
+      GdipDisposeImage(it->second);
+      it->second = image;
+      return;
+    }
+    while (images.size() >= limit && !order.empty()) {
+      auto old = images.find(order.front());
+      order.pop_front();
+      if (old != images.end()) {
+        GdipDisposeImage(old->second);
+        images.erase(old);
+      }
+    }
+    images[key] = image;
+    order.push_back(key);
+  }
+  void Clear() {
+    for (auto& entry : images) GdipDisposeImage(entry.second);
+    images.clear();
+    order.clear();
+  }
+};
+
+BoundedImages<std::wstring> byPath{{}, {}, kIconCachePathLimit};
+BoundedImages<int> byIndex{{}, {}, kIconCacheIndexLimit};
+// Which system icon index an ordinary file showed; names only, bounded by clearing.
+std::unordered_map<std::wstring, int> indexOfPath;
+const size_t kIndexOfPathLimit = 50000;
+std::map<std::wstring, FailureRecord> IconFailures;
+const size_t kFailureLimit = 4096;
+
+// Programs, shortcuts and icon files carry icons of their own.
+bool HasOwnIcon(const std::wstring& path) {
+  int row = FindFileTypeRow(path);
+  if (row >= 0) {
+    const FileTypeRow& r = FileTypeTable[row];
+    if (r.category == kCategoryPrograms || r.category == kCategoryShortcuts) return true;
+    if (std::wcscmp(r.extension, L"ico") == 0) return true;
+  }
+  size_t dot = FindExtensionDot(path);
+  if (dot == std::wstring::npos) return false;
+  std::wstring ext = path.substr(dot + 1);
+  for (wchar_t& c : ext) c = static_cast<wchar_t>(towlower(c));
+  return ext == L"cur" || ext == L"ani" || ext == L"scr" || ext == L"cpl";
+}
+
+// One scratch DIB that every icon is drawn into before its pixels are copied into a bitmap GDI+ owns:
+// the cache itself keeps no GDI object.
+struct IconScratch {
+  HDC dc = nullptr;
+  HBITMAP dib = nullptr;
+  HGDIOBJ old = nullptr;
+  uint32_t* bits = nullptr;
+  int n = 0;
+};
+IconScratch scratch;
+
+void FreeScratch() {
+  if (scratch.old) SelectObject(scratch.dc, scratch.old);
+  if (scratch.dib) DeleteObject(scratch.dib);
+  if (scratch.dc) DeleteDC(scratch.dc);
+  scratch = IconScratch();
+}
+
+bool ReadyScratch(int n) {
+  if (scratch.dc && scratch.n == n) return true;
+  FreeScratch();
+  HDC screen = GetDC(nullptr);
+  if (!screen) return false;
+  scratch.dc = CreateCompatibleDC(screen);
+  void* bits = nullptr;
+  if (scratch.dc) scratch.dib = CreateTopDownDib(screen, n, n, &bits);
+  ReleaseDC(nullptr, screen);
+  if (!scratch.dib || !bits) {
+    FreeScratch();
+    return false;
+  }
+  scratch.old = SelectObject(scratch.dc, scratch.dib);
+  scratch.bits = static_cast<uint32_t*>(bits);
+  scratch.n = n;
+  return true;
+}
+
+GpImage* ImageFromIcon(HICON icon) {
+  int n = GetSystemMetrics(SM_CXICON);
+  if (n < 1) n = 32;
+  if (!ReadyScratch(n)) return nullptr;
+  std::memset(scratch.bits, 0, static_cast<size_t>(n) * n * 4);
+  DrawIconEx(scratch.dc, 0, 0, icon, n, n, 0, nullptr, DI_NORMAL);
+  GdiFlush();
+  const uint32_t* px = scratch.bits;
+  bool alpha = false;
+  for (int i = 0; i < n * n && !alpha; ++i) alpha = (px[i] >> 24) != 0;
+  GpBitmap* bitmap = nullptr;
+  if (!alpha) {
+    GdipCreateBitmapFromHICON(icon, &bitmap);  // the icon's mask gives the transparency
+    return bitmap;
+  }
+  // DrawIconEx leaves premultiplied pixels.
+  if (GdipCreateBitmapFromScan0(n, n, 0, PixelFormat32bppPARGB, nullptr, &bitmap) != Ok) return nullptr;
+  BitmapData data = {};
+  Rect all(0, 0, n, n);
+  if (GdipBitmapLockBits(bitmap, &all, ImageLockModeWrite, PixelFormat32bppPARGB, &data) != Ok) {
+    GdipDisposeImage(bitmap);
+    return nullptr;
+  }
+  for (int y = 0; y < n; ++y) {
+    std::memcpy(static_cast<BYTE*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride, px + y * n,
+                static_cast<size_t>(n) * 4);
+  }
+  GdipBitmapUnlockBits(bitmap, &data);
+  return bitmap;
+}
+
+void NoteFailure(const std::wstring& path, uint32_t now) {
+  if (IconFailures.size() >= kFailureLimit && IconFailures.find(path) == IconFailures.end()) IconFailures.clear();
+  auto inserted = IconFailures.emplace(path, FailureRecord());
+  FailureRecord& f = inserted.first->second;
+  if (inserted.second) AppendLogLine(L"iconfail " + path);
+  f.count += 1;
+  f.retryAt = now + IconRetryDelay(f.count);
+}
+
+}  // namespace
+
+const IconSourceTable kRealIconSource = {LoadShellIcon, TickNow};
+IconSourceTable IconSource = kRealIconSource;
+
+uint32_t IconRetryDelay(uint32_t failures) {
+  if (failures < 1) failures = 1;
+  uint64_t delay = static_cast<uint64_t>(kIconRetryFirstMs) << (failures > 7 ? 6 : failures - 1);
+  return delay > kIconRetryLongestMs ? kIconRetryLongestMs : static_cast<uint32_t>(delay);
+}
+
+Gdiplus::GpImage* GetFileIconImage(const std::wstring& path) {
+  bool own = HasOwnIcon(path);
+  if (own) {
+    if (GpImage* image = byPath.Find(path)) return image;
+  } else {
+    auto known = indexOfPath.find(path);
+    if (known != indexOfPath.end()) {
+      if (GpImage* image = byIndex.Find(known->second)) return image;
+    }
+  }
+  uint32_t now = IconSource.now();
+  auto failed = IconFailures.find(path);
+  if (failed != IconFailures.end() && static_cast<int32_t>(now - failed->second.retryAt) < 0) return nullptr;
+
+  HICON icon = nullptr;
+  int index = -1;
+  if (!IconSource.load(path, &icon, &index) || !icon) {
+    NoteFailure(path, now);
+    return nullptr;
+  }
+  GpImage* image = nullptr;
+  bool shared = !own && index >= 0;
+  if (shared) image = byIndex.Find(index);
+  bool made = false;
+  if (!image) {
+    image = ImageFromIcon(icon);
+    made = image != nullptr;
+  }
+  DestroyIcon(icon);
+  if (!image) {
+    NoteFailure(path, now);
+    return nullptr;
+  }
+  if (shared) {
+    if (indexOfPath.size() >= kIndexOfPathLimit) indexOfPath.clear();
+    indexOfPath[path] = index;
+    if (made) byIndex.Put(index, image);
+  } else {
+    byPath.Put(path, image);
+  }
+  IconFailures.erase(path);
+  return image;
+}
+
+IconCacheCounts GetIconCacheCounts() {
+  IconCacheCounts c;
+  c.byPath = byPath.images.size();
+  c.byIndex = byIndex.images.size();
+  c.failures = IconFailures.size();
+  return c;
+}
+
+void ClearIconCache() {
+  byPath.Clear();
+  byIndex.Clear();
+  indexOfPath.clear();
+  IconFailures.clear();
+  FreeScratch();
+}

@@ -1,0 +1,41 @@
+// State of the search, index, content and peek parts that the body painter reads. Those parts fill
+// these records; until they do the records stay at their defaults.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+struct IndexProgressRecord {
+  int32_t done = 0, total = 0;  // changed folders of the running index update
+};
+extern std::atomic<bool> IndexRunning;
+extern IndexProgressRecord IndexProgress;
+
+struct ContentProgressRecord {
+  bool active = false;  // a content job exists
+  bool done = false;
+  int32_t parsed = 0, total = 0, failures = 0;
+};
+extern ContentProgressRecord ContentProgress;
+
+// When a content batch or an index progress notice last arrived (GetTickCount), 0 never.
+extern uint32_t LastProgressTick;
+
+// Search-result labels, one per display row.
+extern std::vector<std::wstring> RowLabels;
+// Paths (lower case) whose archive members or body text matched the query.
+extern std::unordered_set<std::wstring> ArchiveHitSet;
+extern std::unordered_set<std::wstring> BodyHitSet;
+
+// The open peek: the folder it lists (empty when none) and the row it was opened for.
+struct PeekStateRecord {
+  int32_t anchorTab = -1;
+  std::wstring anchorFolder;
+  int32_t index = -1;
+  std::wstring path;
+};
+extern std::wstring PeekFolder;
+extern PeekStateRecord PeekState;
+extern bool FilesDraggedOver;  // files are dragged over the panel

@@ -1,0 +1,273 @@
+// The open drawer painted into an off-screen frame: rows where the layout puts them, highlights,
+// chips, the empty state, and the icon cache's GDI objects and retries.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Drawer/core/app_main.h"
+#include "Drawer/core/drawer_split.h"
+#include "Drawer/core/drawer_state.h"
+#include "Drawer/core/file_types.h"
+#include "Drawer/core/panel_animation.h"
+#include "Drawer/core/visible_items.h"
+#include "Drawer/window/hit_records.h"
+#include "Drawer/window/icon_cache.h"
+#include "Drawer/window/input_state.h"
+#include "Drawer/window/panel_body.h"
+#include "Drawer/window/panel_body_inputs.h"
+#include "Drawer/window/panel_layout_state.h"
+#include "Drawer/window/panel_painter.h"
+#include "Drawer/window/panel_window.h"
+#include "Drawer/window/text_cache.h"
+#include "tests/Drawer/core/drawer_files.h"
+
+namespace {
+
+class GdiplusEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&token_, &input, nullptr);
+  }
+  void TearDown() override {
+    ClearIconCache();
+    ClearTextCache();
+    ClearBodyShellCache();
+    Gdiplus::GdiplusShutdown(token_);
+  }
+
+ private:
+  ULONG_PTR token_ = 0;
+};
+::testing::Environment* const gdiplusEnv = ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
+
+const int kW = 374, kH = 780;
+uint32_t A(uint32_t p) { return p >> 24; }
+int Luma(uint32_t p) { return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)); }
+
+class BodyPaint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ApplyDpiMetrics(96);
+    PanelPlacement.H = kH;
+    folder = drawertest::NewScratchFolder(L"bodypaint");
+    DrawerTabs.clear();
+    DrawerTab tab;
+    tab.name = L"Inbox";
+    tab.category = -1;
+    tab.accent = DefaultAccent(0);
+    const wchar_t* names[] = {L"report.docx", L"notes.txt", L"photo.png", L"song.mp3", L"backup.zip", L"tool.exe"};
+    for (const wchar_t* name : names) {
+      drawertest::WriteBytes(folder + L"\\" + name, "x");
+      tab.items.push_back(MakeDrawerItem(folder + L"\\", name, 0x20, 1));
+    }
+    DrawerTabs.push_back(tab);
+    ++ItemsGeneration;
+    QuickFilter = 0;
+    QueryText.clear();
+    HoverState = HoverRecord();
+    Open(0);
+  }
+  void TearDown() override {
+    ReleasePanelFrame(&frame);
+    DrawerTabs.clear();
+    CurrentTab = -1;
+    QuickFilter = 0;
+    QueryText.clear();
+    HoverState = HoverRecord();
+    PanelAnimation = PanelAnimationRecord();
+    drawertest::RemoveTree(folder);
+  }
+  void Open(int tab) {
+    CurrentTab = tab;
+    PanelAnimation = PanelAnimationRecord();
+    PanelAnimation.StripReveal = PanelAnimation.DrawerReveal = 1;
+    PanelAnimation.StripTarget = PanelAnimation.DrawerTarget = 1;
+    PanelAnimation.PanelTop = TabTop(tab);
+    PanelAnimation.PanelHeight = PanelHeightFor(kH, tab);
+  }
+  void Paint() {
+    RebuildVisibleItems();
+    ReleasePanelFrame(&frame);
+    ASSERT_TRUE(CreatePanelFrame(kW, kH, &frame));
+    PaintPanel(frame.surface, kW, kH);
+    FinishPanelFrame(&frame);
+    layout = GatherPanelLayout(kW, kH);
+  }
+  uint32_t At(int x, int y) const { return frame.bits[y * kW + x]; }
+  // Pixels of a rectangle much darker than the body's fill: text or icons.
+  int DarkPixels(int x0, int y0, int x1, int y1) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) n += A(At(x, y)) > 200 && Luma(At(x, y)) < 3 * 150;
+    }
+    return n;
+  }
+  int RowTop(int k) const { return ListTopOffset(layout, layout.bodyTop) + k * PanelMetrics.RowHeight; }
+  std::wstring folder;
+  PanelFrame frame;
+  PanelLayout layout;
+};
+
+TEST_F(BodyPaint, RowsWhereTheLayoutPutsThem) {
+  Paint();
+  EXPECT_EQ(frame.surface.lastStatus, Gdiplus::Ok);
+  ASSERT_EQ(ViewIndex.size(), 6u);
+  const int rh = PanelMetrics.RowHeight;
+  for (int k = 0; k < 6; ++k) {
+    int y = RowTop(k);
+    EXPECT_GT(DarkPixels(48, y + 4, 200, y + rh - 4), 20) << "name of row " << k;
+    EXPECT_EQ(RowAtPoint(layout, 100, y + rh / 2), k);
+    EXPECT_EQ(RowNameSpans.begin[k], 48);
+    EXPECT_GT(RowNameSpans.end[k], 60);
+  }
+  // Below the last row the body is empty of text.
+  int below = RowTop(6) + 4;
+  EXPECT_EQ(DarkPixels(48, below, 200, std::min(below + rh, layout.bodyTop + layout.bodyHeight - 4)), 0);
+  // The chip band of the Inbox: All first, at the band's left.
+  ASSERT_GE(FacetChips.size(), 2u);
+  EXPECT_EQ(FacetChips[0].code, 0);
+  EXPECT_EQ(FacetKindShown, 1);
+  EXPECT_EQ(FacetChipAtPoint(layout, static_cast<int>(FacetChips[1].x) + 2,
+                             layout.bodyTop + PanelMetrics.HeaderHeight + 8),
+            FacetChips[1].code);
+  EXPECT_FALSE(TitleRect.IsEmpty());
+}
+
+TEST_F(BodyPaint, HoveredAndSelectedRowsAreTinted) {
+  Paint();
+  int y = RowTop(2) + PanelMetrics.RowHeight / 2;
+  uint32_t plain = At(250, y);
+  HoverState.hoveredRow = 2;
+  Paint();
+  uint32_t hovered = At(250, y);
+  EXPECT_NE(hovered, plain);
+  // The hovered tint leans toward the accent: the accent's strongest channel gains on the others.
+  uint32_t accent = DrawerTabs[0].accent;
+  int ar = accent & 0xFF, ab = (accent >> 16) & 0xFF;
+  int dr = static_cast<int>((hovered >> 16) & 0xFF) - static_cast<int>((plain >> 16) & 0xFF);
+  int db = static_cast<int>(hovered & 0xFF) - static_cast<int>(plain & 0xFF);
+  EXPECT_EQ(ar > ab, dr > db) << std::hex << plain << " " << hovered;
+}
+
+TEST_F(BodyPaint, QuickFilterNarrowsAndEmptyStatesSpeak) {
+  QuickFilter = FacetCode(1, 1);  // images
+  Paint();
+  EXPECT_EQ(ViewIndex.size(), 1u);
+  QuickFilter = FacetCode(1, 6);  // folders: none here
+  Paint();
+  EXPECT_TRUE(ViewIndex.empty());
+  int y = ListTopOffset(layout, layout.bodyTop);
+  EXPECT_GT(DarkPixels(16, y + 8, 250, y + 32), 0) << "the empty-state line";
+  QuickFilter = 0;
+  QueryText = L"nothing-matches";
+  Paint();
+  EXPECT_TRUE(ViewIndex.empty());
+  EXPECT_GT(DarkPixels(16, y + 8, 250, y + 32), 0);
+}
+
+TEST_F(BodyPaint, ScrollRowStaysInRange) {
+  ScrollRow = 50;
+  Paint();
+  EXPECT_EQ(ScrollRow, 0);  // six rows fit
+}
+
+TEST_F(BodyPaint, PeekAnchorIsShownWhileItsRowIs) {
+  Paint();
+  MainWindow = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(MainWindow);
+  PanelPlacement.width = kW;
+  PeekFolder = L"peek";
+  PeekState.anchorTab = 0;
+  PeekState.index = 1;
+  PeekState.path = VisibleEntryPath(1);
+  EXPECT_TRUE(IsAnchorEntryShown());
+  PeekState.path = VisibleEntryPath(2);  // the rows moved under it
+  EXPECT_FALSE(IsAnchorEntryShown());
+  PeekState.path = VisibleEntryPath(1);
+  PeekState.anchorFolder = L"C:\\elsewhere";
+  EXPECT_FALSE(IsAnchorEntryShown());
+  PeekState = PeekStateRecord();
+  PeekFolder.clear();
+  DestroyWindow(MainWindow);
+  MainWindow = nullptr;
+}
+
+// Every icon a new GDI icon; the cache must not keep a GDI object per path.
+bool FakeIcon(const std::wstring&, HICON* icon, int* index) {
+  static BYTE andMask[32 * 32 / 8], xorMask[32 * 32 * 4];
+  static HICON pattern = nullptr;
+  if (!pattern) {
+    for (size_t i = 0; i < sizeof(xorMask); ++i) xorMask[i] = static_cast<BYTE>(i * 7);
+    pattern = CreateIcon(nullptr, 32, 32, 1, 32, andMask, xorMask);
+  }
+  *icon = CopyIcon(pattern);
+  *index = -1;
+  return *icon != nullptr;
+}
+uint32_t fakeNow = 1000;
+int loadCalls = 0;
+uint32_t FakeNow() { return fakeNow; }
+bool FailingIcon(const std::wstring&, HICON* icon, int* index) {
+  ++loadCalls;
+  *icon = nullptr;
+  *index = -1;
+  return false;
+}
+
+TEST(IconCache, GdiObjectsStayBoundedOverManyPaths) {
+  ClearIconCache();
+  IconSource = {FakeIcon, FakeNow};
+  DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  // Eight times the cache bound: a kept GDI object per path would add thousands.
+  for (int i = 0; i < 4096; ++i) {
+    std::wstring path = L"C:\\many\\tool" + std::to_wstring(i) + (i % 2 ? L".exe" : L".lnk");
+    ASSERT_NE(GetFileIconImage(path), nullptr) << i;
+  }
+  DWORD after = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  EXPECT_LT(after, before + 50u) << before << " -> " << after;
+  EXPECT_LE(GetIconCacheCounts().byPath, kIconCachePathLimit);
+  IconSource = kRealIconSource;
+  ClearIconCache();
+}
+
+TEST(IconCache, FailedIconBacksOff) {
+  ClearIconCache();
+  IconSource = {FailingIcon, FakeNow};
+  loadCalls = 0;
+  fakeNow = 1000;
+  for (int frame = 0; frame < 60; ++frame) {  // a second of paints
+    EXPECT_EQ(GetFileIconImage(L"C:\\x\\broken.bin"), nullptr);
+    fakeNow += 16;
+  }
+  EXPECT_EQ(loadCalls, 1);
+  fakeNow += kIconRetryFirstMs;
+  GetFileIconImage(L"C:\\x\\broken.bin");
+  EXPECT_EQ(loadCalls, 2);
+  EXPECT_EQ(IconRetryDelay(2), 2 * kIconRetryFirstMs);
+  EXPECT_EQ(IconRetryDelay(30), kIconRetryLongestMs);
+  IconSource = kRealIconSource;
+  ClearIconCache();
+}
+
+TEST(IconCache, RealShellIconsOfOrdinaryFilesShareOneImage) {
+  ClearIconCache();
+  std::wstring folder = drawertest::NewScratchFolder(L"icons");
+  drawertest::WriteBytes(folder + L"\\a.txt", "a");
+  drawertest::WriteBytes(folder + L"\\b.txt", "b");
+  Gdiplus::GpImage* a = GetFileIconImage(folder + L"\\a.txt");
+  Gdiplus::GpImage* b = GetFileIconImage(folder + L"\\b.txt");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a, b);
+  UINT w = 0;
+  Gdiplus::DllExports::GdipGetImageWidth(a, &w);
+  EXPECT_EQ(static_cast<int>(w), GetSystemMetrics(SM_CXICON));
+  EXPECT_EQ(GetFileIconImage(folder + L"\\missing.txt"), nullptr);
+  drawertest::RemoveTree(folder);
+  ClearIconCache();
+}
+
+}  // namespace
