@@ -208,7 +208,8 @@ TEST_F(LumvexProgram, BarListsFoldsShowsAndHidesAtTheEdge) {
   EXPECT_TRUE(IsWindowVisible(window));
   SetCursorPos(640, 300);
   EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); }, 5000));
-  EXPECT_NE(Log().find("bar hide"), std::string::npos);
+  // The line follows the hide itself.
+  EXPECT_TRUE(WaitUntil([] { return Log().find("bar hide") != std::string::npos; }, 3000)) << Log();
 
   // The reload message applies a changed TabH.
   SetDword(L"TabH", 40);

@@ -197,6 +197,7 @@ TEST_F(PanelPaint, HighDpiFrameStaysPremultiplied) {
 
 TEST_F(PanelPaint, HoveredTabLiftsAndTakesMoreAccent) {
   ShowStrip();
+  for (DrawerTab& tab : DrawerTabs) tab.name = L"Ab";  // a longer name may run past the tab's edges
   const PanelMetricsRecord& m = PanelMetrics;
   const int top = TabTop(m, kH, 4, 1), x = TabLeft() + 5;
   const uint32_t base = BlendColor(0xFFFFFF, WallpaperTint, 42), accent = DrawerTabs[1].accent;
@@ -224,9 +225,9 @@ TEST_F(PanelPaint, OpenTabHasAGlowAndAnOutline) {
   EXPECT_FALSE(Near(ColorAt(left, mid), BlendColor(accent, 0xFFFFFF, 38), 6));
 
   CurrentTab = 1;
-  PanelAnimation.DrawerReveal = 1;  // the body is not drawn here: it is another painter's
+  PanelAnimation.DrawerReveal = 1;  // an open drawer
   PanelAnimation.DrawerTarget = 1;
-  PanelAnimation.PanelTop = TabTop(m, kH, 4, 1);
+  PanelAnimation.PanelTop = kH - 320;  // the body and its shadow kept clear of the tab
   PanelAnimation.PanelHeight = 300;
   Paint();
   // Four accent layers just outside the tab, where a closed tab has only its faint shadow.
