@@ -5,6 +5,7 @@
 
 #include "common/crash_dumps.h"
 #include "common/crash_names.h"
+#include "common/http_request.h"
 #include "common/hub.h"
 #include "common/settings_registry.h"
 
@@ -13,44 +14,9 @@ namespace {
 const int kMaxUploadsPerRun = 3;
 const DWORD kChunk = 32768;
 
-struct HttpHandles {
-  HINTERNET session = nullptr;
-  HINTERNET connection = nullptr;
-  HINTERNET request = nullptr;
-  ~HttpHandles() {
-    if (request) WinHttpCloseHandle(request);
-    if (connection) WinHttpCloseHandle(connection);
-    if (session) WinHttpCloseHandle(session);
-  }
-};
-
 // Opens the POST request; only HTTPS, or plain HTTP to the loopback, is accepted.
 bool OpenUploadRequest(const std::wstring& address, HttpHandles* http) {
-  wchar_t host[257] = {};
-  wchar_t path[1025] = {};
-  URL_COMPONENTS parts = {};
-  parts.dwStructSize = sizeof(parts);
-  parts.lpszHostName = host;
-  parts.dwHostNameLength = 256;
-  parts.lpszUrlPath = path;
-  parts.dwUrlPathLength = 1024;
-  parts.dwSchemeLength = 1;
-  wchar_t extra[1025] = {};
-  parts.lpszExtraInfo = extra;
-  parts.dwExtraInfoLength = 1024;
-  if (!WinHttpCrackUrl(address.c_str(), 0, 0, &parts)) return false;
-  bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
-  if (!secure && !(parts.nScheme == INTERNET_SCHEME_HTTP && IsLoopbackHost(host))) return false;
-  std::wstring pathAndQuery = std::wstring(path) + extra;
-
-  http->session = WinHttpOpen(L"Orvella/1.8.0", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                              WINHTTP_NO_PROXY_BYPASS, 0);
-  if (!http->session) return false;
-  http->connection = WinHttpConnect(http->session, host, parts.nPort, 0);
-  if (!http->connection) return false;
-  http->request = WinHttpOpenRequest(http->connection, L"POST", pathAndQuery.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                     WINHTTP_DEFAULT_ACCEPT_TYPES, secure ? WINHTTP_FLAG_SECURE : 0);
-  return http->request != nullptr;
+  return OpenHttpRequest(address, L"POST", HttpTimeouts(), http) == HttpOpened;
 }
 
 bool SendFile(HINTERNET request, HANDLE file) {
@@ -69,12 +35,7 @@ bool SendFile(HINTERNET request, HANDLE file) {
     if (!WinHttpWriteData(request, buffer, read, &written) || written != read) return false;
   }
   if (!WinHttpReceiveResponse(request, nullptr)) return false;
-  DWORD status = 0;
-  DWORD statusSize = sizeof(status);
-  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
-                           &status, &statusSize, WINHTTP_NO_HEADER_INDEX)) {
-    return false;
-  }
+  DWORD status = HttpStatusOf(request);
   return status >= 200 && status <= 299;
 }
 

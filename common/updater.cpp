@@ -8,6 +8,7 @@
 
 #include "common/command_line_quote.h"
 #include "common/file_digest.h"
+#include "common/http_request.h"
 #include "common/hub.h"
 #include "common/settings_registry.h"
 #include "common/ui_strings.h"
@@ -21,7 +22,6 @@ UpdateHttpTimeouts UpdateTimeouts;
 namespace {
 
 const wchar_t kDefaultManifestUrl[] = ORVELLA_UPDATE_MANIFEST_URL;
-const wchar_t kAgent[] = L"Orvella/1.8.0";
 const wchar_t kVersion[] = L"1.8.0";
 // The download is always stored under this name in the update folder, whatever the address says.
 const wchar_t kDownloadName[] = L"Orvella.exe";
@@ -43,61 +43,16 @@ void Publish(const PendingUpdate& record) { Pending.store(new PendingUpdate(reco
 
 const PendingUpdate* CurrentPending() { return Pending.load(std::memory_order_acquire); }
 
-struct HttpRequest {
-  HINTERNET session = nullptr;
-  HINTERNET connection = nullptr;
-  HINTERNET request = nullptr;
-  ~HttpRequest() {
-    if (request) WinHttpCloseHandle(request);
-    if (connection) WinHttpCloseHandle(connection);
-    if (session) WinHttpCloseHandle(session);
-  }
-};
-
-// GET of the address up to the received response; HTTPS, or HTTP to the loopback only.
-bool SendGet(const std::wstring& address, HttpRequest* http) {
-  wchar_t host[257] = {};
-  wchar_t path[1025] = {};
-  wchar_t extra[1025] = {};
-  URL_COMPONENTS parts = {};
-  parts.dwStructSize = sizeof(parts);
-  parts.lpszHostName = host;
-  parts.dwHostNameLength = 256;
-  parts.lpszUrlPath = path;
-  parts.dwUrlPathLength = 1024;
-  parts.lpszExtraInfo = extra;
-  parts.dwExtraInfoLength = 1024;
-  parts.dwSchemeLength = 1;
-  if (!WinHttpCrackUrl(address.c_str(), 0, 0, &parts)) return false;
-  bool https = parts.nScheme == INTERNET_SCHEME_HTTPS;
-  if (!UpdateAddressAllowed(https, parts.nScheme == INTERNET_SCHEME_HTTP, host)) {
-    HubLog("update: refused address without https");
-    return false;
-  }
-  http->session =
-      WinHttpOpen(kAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
-  if (!http->session) return false;
-  WinHttpSetTimeouts(http->session, UpdateTimeouts.resolve, UpdateTimeouts.connect, UpdateTimeouts.send,
-                     UpdateTimeouts.receive);
-  http->connection = WinHttpConnect(http->session, host, parts.nPort, 0);
-  if (!http->connection) return false;
-  std::wstring pathAndQuery = std::wstring(path) + extra;
-  http->request = WinHttpOpenRequest(http->connection, L"GET", pathAndQuery.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                     WINHTTP_DEFAULT_ACCEPT_TYPES, https ? WINHTTP_FLAG_SECURE : 0);
-  if (!http->request) return false;
+// GET of the address up to the received response.
+bool SendGet(const std::wstring& address, HttpHandles* http) {
+  HttpTimeouts timeouts = {UpdateTimeouts.resolve, UpdateTimeouts.connect, UpdateTimeouts.send, UpdateTimeouts.receive};
+  HttpOpenResult opened = OpenHttpRequest(address, L"GET", timeouts, http);
+  if (opened == HttpAddressRefused) HubLog("update: refused address without https");
+  if (opened != HttpOpened) return false;
   if (!WinHttpSendRequest(http->request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
     return false;
   }
   return WinHttpReceiveResponse(http->request, nullptr) != FALSE;
-}
-
-DWORD StatusOf(HINTERNET request) {
-  DWORD status = 0, size = sizeof(status);
-  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
-                           &status, &size, WINHTTP_NO_HEADER_INDEX)) {
-    return 0;
-  }
-  return status;
 }
 
 std::wstring ManifestAddress() {
@@ -355,7 +310,7 @@ UpdateCheckResult CheckUpdateManifest() {
   if (address.empty()) return UpdateNoUrl;
   std::string body;
   {
-    HttpRequest http;
+    HttpHandles http;
     if (SendGet(address, &http)) {
       std::string piece(4096, '\0');
       while (body.size() <= kManifestReadLimit) {
@@ -405,8 +360,8 @@ UpdateDownloadResult DownloadUpdate() {
   DeleteFileW(path.c_str());
 
   {
-    HttpRequest http;
-    if (!SendGet(pending->url, &http) || StatusOf(http.request) != 200) {
+    HttpHandles http;
+    if (!SendGet(pending->url, &http) || HttpStatusOf(http.request) != 200) {
       HubLog("update: download failed");
       return UpdateDownloadFailed;
     }

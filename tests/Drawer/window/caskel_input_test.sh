@@ -32,6 +32,8 @@ mkdir -p "$data"
 printf '\xef\xbb\xbf[General]\r\nCount=4\r\n[D0]\r\nName=Inbox\r\nCat=-1\r\n[D1]\r\nName=Docs\r\nCat=0\r\n[D2]\r\nName=Pics\r\nCat=1\r\n[D3]\r\nName=Zips\r\nCat=3\r\n' >"$ini"
 names() { iconv -f UTF-16LE -t UTF-8 "$ini" 2>/dev/null | tr -d '\r' | sed -n 's/^Name=//p' | tr '\n' ' '; }
 
+# The pointer starts away from the panel, wherever an earlier test of the display left it.
+xdotool mousemove 100 100
 wine 'T:\testbin\Caskel.exe' </dev/null >/dev/null 2>&1 &
 caskel=$!
 # The drawer goes, and so does its file: later tests of the prefix start from the Inbox alone.
