@@ -1,6 +1,10 @@
 // Folder browsing inside the panel and opening what a row or a peek entry shows.
 #pragma once
 #include <string>
+#include <vector>
+
+// Fills out with the listing of a folder or of "::ThisPC" (emptied first).
+void ListLocation(const std::wstring& location, std::vector<std::wstring>& out);
 
 void BrowseTo(const std::wstring& location, bool push);
 void GoUp();

@@ -10,6 +10,20 @@
 
 // Stand-ins until folder browsing lands: a drawer item opens with the shell and the panel retracts;
 // the browser itself does nothing yet.
+void ListLocation(const std::wstring& location, std::vector<std::wstring>& out) {
+  out.clear();
+  if (location.empty() || location[0] == L':') return;
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW(JoinPath(location, L"*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    if (fd.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
+    if (!wcscmp(fd.cFileName, L".") || !wcscmp(fd.cFileName, L"..")) continue;
+    out.push_back(JoinPath(location, fd.cFileName));
+  } while (out.size() < 100000 && FindNextFileW(h, &fd));
+  FindClose(h);
+}
+
 void BrowseTo(const std::wstring&, bool) {}
 void GoUp() {}
 void GoBack() {}

@@ -9,4 +9,6 @@ std::unordered_set<std::wstring> ArchiveHitSet;
 std::unordered_set<std::wstring> BodyHitSet;
 std::wstring PeekFolder;
 PeekStateRecord PeekState;
+std::vector<std::wstring> PeekEntries;
+std::vector<std::wstring> PeekBackStack;
 bool FilesDraggedOver = false;

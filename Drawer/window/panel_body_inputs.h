@@ -35,7 +35,14 @@ struct PeekStateRecord {
   std::wstring anchorFolder;
   int32_t index = -1;
   std::wstring path;
+  int32_t kind = 0;
+  int32_t scroll = 0;        // first visible row of PeekEntries
+  int32_t visibleRows = 0;   // rows the painter could show
+  int32_t hoveredRow = -1;   // -1 none, -3 the back area
+  int32_t hoveredButton = -1;
 };
 extern std::wstring PeekFolder;
 extern PeekStateRecord PeekState;
+extern std::vector<std::wstring> PeekEntries;    // listing of PeekFolder
+extern std::vector<std::wstring> PeekBackStack;  // earlier PeekFolder values, newest last
 extern bool FilesDraggedOver;  // files are dragged over the panel
