@@ -20,6 +20,7 @@
 #include "Drawer/core/panel_controller.h"
 #include "Drawer/core/single_instance.h"
 #include "Drawer/core/visible_items.h"
+#include "Drawer/preview/preview_shutdown.h"
 #include "Drawer/window/drawer_wndproc.h"
 #include "Drawer/window/drawing_kit.h"
 #include "Drawer/window/icon_cache.h"
@@ -124,6 +125,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     DispatchMessageW(&msg);
   }
   RevokeDragDrop(MainWindow);
+  ShutDownPreviews();
   FreeAllPostedRecords();
   ClearIconCache();
   ClearTextCache();

@@ -10,8 +10,10 @@
 #include "Drawer/core/drawers_ini.h"
 #include "Drawer/core/file_types.h"
 #include "Drawer/core/panel_animation.h"
+#include "Drawer/preview/preview_worker.h"
 #include "Drawer/window/hit_records.h"
 #include "Drawer/window/input_state.h"
+#include "Drawer/window/panel_body_inputs.h"
 #include "Drawer/window/panel_layout_state.h"
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
@@ -123,6 +125,27 @@ LRESULT SaveFrame() {
   return 1;
 }
 
+LRESULT PeekStateHook(WPARAM what) {
+  if (what == 1) return static_cast<LRESULT>(PeekState.width | static_cast<uint64_t>(PeekState.height) << 32);
+  if (what == 2) return PeekState.archiveEntryCount;
+  uint64_t v = PeekFolder.empty() ? 0 : static_cast<uint64_t>(PeekState.kind & 0xFF);
+  if (PeekState.image) v |= 1u << 8;
+  if (PeekState.textMode) v |= 1u << 9;
+  v |= static_cast<uint64_t>(PeekState.archiveEntries.size() & 0xFFFF) << 16;
+  v |= static_cast<uint64_t>(PeakPreviewWorkers() & 0xFF) << 32;
+  v |= static_cast<uint64_t>(LivePreviewWorkers() & 0xFF) << 40;
+  return static_cast<LRESULT>(v);
+}
+
+LRESULT RowIconPoint(WPARAM row) {
+  RECT r = {};
+  if (!MainWindow || !GetClientRect(MainWindow, &r)) return 0;
+  PanelLayout l = GatherPanelLayout(r.right, r.bottom);
+  int x = Px(l.m, 8) + Px(l.m, 22);
+  int y = ListTopOffset(l, l.bodyTop) + (static_cast<int>(row) - l.scrollRow) * l.m.RowHeight + l.m.RowHeight / 2;
+  return MAKELPARAM(x, y);
+}
+
 }  // namespace
 
 // The test build's answers to messages that the tests post.
@@ -169,6 +192,12 @@ bool HandleTestHook(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
       return true;
     case kTestHookOpenTab:
       *result = OpenTabAtRest(wParam);
+      return true;
+    case kTestHookPeekState:
+      *result = PeekStateHook(wParam);
+      return true;
+    case kTestHookRowIconPoint:
+      *result = RowIconPoint(wParam);
       return true;
     default:
       return false;

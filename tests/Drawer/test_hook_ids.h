@@ -21,3 +21,10 @@ const UINT kTestHookTitlePoint = WM_APP + 132;  // MAKELPARAM of the title's cen
 // Body hooks.
 const UINT kTestHookOpenTab = WM_APP + 140;    // wParam tab: opens it at rest and repaints; returns its shown rows
 const UINT kTestHookSaveFrame = WM_APP + 141;  // paints a frame and writes it over grey to "frame.bmp" in the data folder
+
+// Peek hooks.
+// wParam 0: bits 0-7 peek kind, 8 a card picture, 9 text mode, 16-31 archive rows, 32-39 the most
+// preview workers that ran at once, 40-47 workers running now; 1: width | height << 32; 2: the
+// archive's entry count.
+const UINT kTestHookPeekState = WM_APP + 150;
+const UINT kTestHookRowIconPoint = WM_APP + 151;  // wParam display row: MAKELPARAM of its icon's centre (client)

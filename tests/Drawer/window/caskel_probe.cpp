@@ -1,5 +1,6 @@
 // A helper of the input test: asks the running drawer (its test build) for its state and geometry.
 //   caskel_probe state | wait TOKEN... [ms=N] | geometry | post MESSAGE LPARAM | close | addtab CATEGORY COUNT
+//   | peek | waitpeek TOKEN... [ms=N] | opentab TAB | rowicon ROW
 #include <windows.h>
 
 #include <cstdio>
@@ -35,6 +36,22 @@ std::string State() {
   return line;
 }
 
+std::string PeekLine() {
+  DWORD_PTR v = 0, size = 0, count = 0;
+  if (!Ask(kTestHookPeekState, 0, 0, &v) || !Ask(kTestHookPeekState, 1, 0, &size) ||
+      !Ask(kTestHookPeekState, 2, 0, &count)) {
+    return "none";
+  }
+  uint64_t s = size;
+  char line[200];
+  std::snprintf(line, sizeof line, "kind=%d image=%d text=%d rows=%d peak=%d live=%d w=%u h=%u count=%d",
+                static_cast<int>(v & 0xFF), (v >> 8) & 1 ? 1 : 0, (v >> 9) & 1 ? 1 : 0,
+                static_cast<int>((v >> 16) & 0xFFFF), static_cast<int>((static_cast<uint64_t>(v) >> 32) & 0xFF),
+                static_cast<int>((static_cast<uint64_t>(v) >> 40) & 0xFF), static_cast<unsigned>(s & 0xFFFFFFFF),
+                static_cast<unsigned>(s >> 32), static_cast<int>(count));
+  return line;
+}
+
 // Every token (such as "timer=0") must appear as a whole field of the state line.
 bool Matches(const std::string& state, int argc, wchar_t** argv) {
   std::string padded = " " + state + " ";
@@ -55,7 +72,11 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("%s\n", State().c_str());
     return 0;
   }
-  if (cmd == L"wait") {
+  if (cmd == L"peek") {
+    std::printf("%s\n", PeekLine().c_str());
+    return 0;
+  }
+  if (cmd == L"wait" || cmd == L"waitpeek") {
     DWORD ms = 10000;
     for (int i = 2; i < argc; ++i) {
       if (std::wcsncmp(argv[i], L"ms=", 3) == 0) ms = static_cast<DWORD>(_wtoi(argv[i] + 3));
@@ -63,7 +84,7 @@ int wmain(int argc, wchar_t** argv) {
     DWORD begin = GetTickCount();
     std::string s;
     do {
-      s = State();
+      s = cmd == L"wait" ? State() : PeekLine();
       if (Matches(s, argc, argv)) {
         std::printf("%s\n", s.c_str());
         return 0;
@@ -105,6 +126,21 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"post" && argc > 3) {  // post MESSAGE LPARAM (both decimal)
     HWND w = Drawer();
     return w && PostMessageW(w, static_cast<UINT>(_wtoi(argv[2])), 0, static_cast<LPARAM>(_wtoi64(argv[3]))) ? 0 : 1;
+  }
+  if (cmd == L"opentab" && argc > 2) {  // opens a drawer at rest; prints its rows
+    DWORD_PTR n = 0;
+    if (!Ask(kTestHookOpenTab, static_cast<WPARAM>(_wtoi(argv[2])), 0, &n)) return 1;
+    std::printf("rows %d\n", static_cast<int>(n));
+    return 0;
+  }
+  if (cmd == L"rowicon" && argc > 2) {  // the screen point of a row's icon
+    HWND w = Drawer();
+    DWORD_PTR p = 0;
+    if (!w || !Ask(kTestHookRowIconPoint, static_cast<WPARAM>(_wtoi(argv[2])), 0, &p)) return 1;
+    POINT pt = {static_cast<short>(LOWORD(p)), static_cast<short>(HIWORD(p))};
+    ClientToScreen(w, &pt);
+    std::printf("%ld %ld\n", pt.x, pt.y);
+    return 0;
   }
   if (cmd == L"addtab" && argc > 3) {
     DWORD_PTR n = 0;
