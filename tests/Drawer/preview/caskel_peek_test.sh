@@ -63,8 +63,9 @@ finish() {
   rm -rf "$work"
 }
 trap finish EXIT
-for _ in $(seq 1 200); do probe state | grep -q 'tabs=2' && break; sleep 0.1; done
-rows=$(probe opentab 0)
+for _ in $(seq 1 200); do probe state | grep -q 'tabs=3' && break; sleep 0.1; done
+# Tab 1 holds the pictures once the first scan is in.
+for _ in $(seq 1 100); do rows=$(probe opentab 1); [ "$rows" = "rows 32" ] && break; sleep 0.1; done
 [ "$rows" = "rows 32" ] || fail "pictures drawer: $rows"
 
 # The name of the first row opens nothing; its icon opens the picture's card.
@@ -79,11 +80,13 @@ hover_icon 1
 expect_peek "jpeg" kind=2 image=1 w=640 h=480
 shot jpeg
 
-# A quick sweep down and up over the large pictures.
-for pass in 1 2; do
-  for r in $(seq 2 21) $(seq 21 -1 2); do
-    read -r x y <<<"$(probe rowicon "$r")"
-    xdotool mousemove "$x" "$y"
+# A quick sweep down and up over the large pictures, rows of 32 px at 96 dpi.
+read -r x y0 <<<"$(probe rowicon 0)"
+last=$(( (740 - y0) / 32 ))  # the rows above the screen's bottom
+for pass in 1 2 3; do
+  for r in $(seq 2 $last) $(seq $last -1 2); do
+    xdotool mousemove "$x" $((y0 + 32 * r))
+    sleep 0.02
   done
 done
 hover_icon 2
@@ -96,7 +99,7 @@ shot large
 # The archives drawer: the ZIP's first entries and the count of all of them.
 xdotool mousemove 100 100
 probe wait tab=-1 >/dev/null
-rows=$(probe opentab 1)
+rows=$(probe opentab 2)
 [ "$rows" = "rows 1" ] || fail "archives drawer: $rows"
 hover_icon 0
 expect_peek "zip" kind=3 count=41
