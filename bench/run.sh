@@ -47,5 +47,19 @@ win 'T:\bench\render_panel_bench.exe'
 echo "== drawer open animation (strip reveal and drawer open) on its 16 ms timer"
 win 'T:\bench\panel_animation_bench.exe'
 
+echo "== hover previews: a 24-megapixel JPEG against a bare WIC decode, a 4,000-entry ZIP against its listing"
+peek=$WINEPREFIX/drive_c/peek_bench
+mkdir -p "$peek"
+convert -size 1500x1000 plasma:fractal -resize 6000x4000 -quality 90 "$peek/photo.jpg"
+for i in $(seq -w 1 30); do cp "$peek/photo.jpg" "$peek/big$i.jpg"; done
+python3 - "$peek/entries.zip" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    for i in range(4000):
+        z.writestr("folder%02d/entry%04d.txt" % (i // 100, i), "")
+PY
+win 'T:\bench\peek_bench.exe' 'C:\peek_bench'
+rm -rf "$peek"
+
 echo "== Lumvex (figure = time / 150 ms auto-hide tick)"
 win 'T:\bench\lumvex_bench.exe'

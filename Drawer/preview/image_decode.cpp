@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Drawer/core/access_time.h"
+#include "Drawer/preview/image_header.h"
 #include "Drawer/preview/preview_platform.h"
 #include "Drawer/preview/preview_rules.h"
 #include "Drawer/preview/visual_sources.h"
@@ -121,31 +122,48 @@ Bitmap* DecodeScaledByCodec(OpenFrame& f, const FitResult& fit) {
   return BitmapFromPixels(pixels.get(), cw, ch, fit.targetWidth, fit.targetHeight);
 }
 
-// Step 2: a format converter and, when the size changes, a Fant scaler.
+// Step 2: a Fant scaler and a format converter. Scaling the frame first keeps a codec that decodes
+// whole pictures from having a converted full-size copy made as well; when the scaler cannot take
+// the frame's own format, the converter goes first.
 Bitmap* DecodeConverted(OpenFrame& f, const FitResult& fit) {
   IWICImagingFactory* factory = SharedWicFactory();
-  ComPtr<IWICFormatConverter> converter;
-  if (FAILED(factory->CreateFormatConverter(converter.out())) || !converter) return nullptr;
-  if (FAILED(converter->Initialize(f.frame.p, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                   WICBitmapPaletteTypeCustom))) {
-    return nullptr;
-  }
-  IWICBitmapSource* source = converter.p;
-  ComPtr<IWICBitmapScaler> scaler;
-  if (fit.targetWidth != f.width || fit.targetHeight != f.height) {
-    if (SUCCEEDED(factory->CreateBitmapScaler(scaler.out())) && scaler &&
-        SUCCEEDED(scaler->Initialize(converter.p, fit.targetWidth, fit.targetHeight, WICBitmapInterpolationModeFant))) {
-      source = scaler.p;
+  bool scale = fit.targetWidth != f.width || fit.targetHeight != f.height;
+  for (int order = scale ? 0 : 1; order < 2; ++order) {
+    ComPtr<IWICFormatConverter> converter;
+    ComPtr<IWICBitmapScaler> scaler;
+    if (FAILED(factory->CreateFormatConverter(converter.out())) || !converter) return nullptr;
+    IWICBitmapSource* source = nullptr;
+    if (order == 0) {
+      if (FAILED(factory->CreateBitmapScaler(scaler.out())) || !scaler ||
+          FAILED(scaler->Initialize(f.frame.p, fit.targetWidth, fit.targetHeight, WICBitmapInterpolationModeFant)) ||
+          FAILED(converter->Initialize(scaler.p, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                       WICBitmapPaletteTypeCustom))) {
+        continue;
+      }
+      source = converter.p;
+    } else {
+      if (FAILED(converter->Initialize(f.frame.p, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                       WICBitmapPaletteTypeCustom))) {
+        return nullptr;
+      }
+      source = converter.p;
+      if (scale && SUCCEEDED(factory->CreateBitmapScaler(scaler.out())) && scaler &&
+          SUCCEEDED(scaler->Initialize(converter.p, fit.targetWidth, fit.targetHeight, WICBitmapInterpolationModeFant))) {
+        source = scaler.p;
+      }
     }
+    UINT sw = 0, sh = 0;
+    UINT bytes = 0;
+    if (FAILED(source->GetSize(&sw, &sh)) || !PixelBufferSize(sw, sh, bytes)) return nullptr;
+    std::unique_ptr<BYTE[]> pixels(new (std::nothrow) BYTE[bytes]);
+    if (!pixels) return nullptr;
+    if (FAILED(source->CopyPixels(nullptr, sw * 4, bytes, pixels.get()))) {
+      if (order == 0) continue;
+      return nullptr;
+    }
+    return BitmapFromPixels(pixels.get(), sw, sh, fit.targetWidth, fit.targetHeight);
   }
-  UINT sw = 0, sh = 0;
-  if (FAILED(source->GetSize(&sw, &sh))) return nullptr;
-  UINT bytes = 0;
-  if (!PixelBufferSize(sw, sh, bytes)) return nullptr;
-  std::unique_ptr<BYTE[]> pixels(new (std::nothrow) BYTE[bytes]);
-  if (!pixels) return nullptr;
-  if (FAILED(source->CopyPixels(nullptr, sw * 4, bytes, pixels.get()))) return nullptr;
-  return BitmapFromPixels(pixels.get(), sw, sh, fit.targetWidth, fit.targetHeight);
+  return nullptr;
 }
 
 // Step 3: GDI+ decodes the whole picture.
@@ -257,13 +275,20 @@ Bitmap* DecodePictureForBox(const std::wstring& path, int boxWidth, int boxHeigh
 
 bool ReadImagePixelSize(const std::wstring& path, uint32_t& width, uint32_t& height) {
   width = height = 0;
-  IWICImagingFactory* factory = SharedWicFactory();
-  if (!factory) return false;
   HANDLE file = OpenForReadKeepAccessTime(path);
   if (file == INVALID_HANDLE_VALUE) return false;
-  bool ok = false;
-  {
-    // A decoder over the handle reads the header and what the size needs, not the whole file.
+  // The first bytes answer for the common formats; a codec's decoder may read the whole picture.
+  std::vector<unsigned char> head(kImageHeaderBytes);
+  DWORD got = 0;
+  ImageHeaderInfo info;
+  bool ok = ReadFile(file, head.data(), static_cast<DWORD>(head.size()), &got, nullptr) &&
+            ReadImageHeader(head.data(), got, info);
+  if (ok) {
+    bool swap = OrientationSwapsSides(info.orientation);
+    width = swap ? info.height : info.width;
+    height = swap ? info.width : info.height;
+  } else if (IWICImagingFactory* factory = SharedWicFactory()) {
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
     ComPtr<IWICBitmapDecoder> decoder;
     ComPtr<IWICBitmapFrameDecode> frame;
     UINT w = 0, h = 0;

@@ -24,8 +24,8 @@ void ApplyOrientation(Gdiplus::Bitmap* bitmap, int orientation);
 Gdiplus::Bitmap* DecodePictureForBox(const std::wstring& path, int boxWidth, int boxHeight, uint32_t& width,
                                      uint32_t& height);
 
-// The oriented pixel size from the file's header only (the decoder reads what it needs); false and
-// 0 × 0 when it cannot be read.
+// The oriented pixel size from the file's first bytes (a decoder over the file for formats the
+// header reader does not know); false and 0 × 0 when it cannot be read.
 bool ReadImagePixelSize(const std::wstring& path, uint32_t& width, uint32_t& height);
 
 // A decode of about `longSide` pixels on the long side (a thumbnail or a decoder-side scale where

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@
 #include "Drawer/preview/preview_shutdown.h"
 #include "Drawer/preview/preview_worker.h"
 #include "Drawer/preview/visual_sources.h"
+#include "Drawer/window/color_rules.h"
+#include "Drawer/window/drawing_kit.h"
 #include "Drawer/window/icon_cache.h"
 #include "Drawer/window/panel_body.h"
 #include "Drawer/window/panel_body_inputs.h"
@@ -110,9 +113,9 @@ TEST_F(Pictures, AnInjectedOrientationSixTurnsTheRedCornerToTheTopRight) {
   EXPECT_FALSE(IsRed(turned, 1, 1));
   EXPECT_FALSE(IsRed(turned, 1, 38));
   delete turned;
-  EXPECT_TRUE(ReadImagePixelSize(path, w, h));
-  EXPECT_EQ(w, 20u);
-  EXPECT_EQ(h, 40u);
+  EXPECT_TRUE(ReadImagePixelSize(path, w, h));  // from the header: a PNG has no EXIF orientation
+  EXPECT_EQ(w, 40u);
+  EXPECT_EQ(h, 20u);
 }
 
 TEST_F(Pictures, ALargePictureIsFittedAndUnreadableFilesGiveNone) {
@@ -136,6 +139,45 @@ TEST_F(Pictures, ALargePictureIsFittedAndUnreadableFilesGiveNone) {
     EXPECT_FALSE(ReadImagePixelSize(path, w, h));
   }
   EXPECT_EQ(FileToStream(folder + L"\\missing.png"), nullptr);
+}
+
+// A w × h PNG of one colour, written by GDI+.
+bool WriteSolidPng(const std::wstring& path, int w, int h, Gdiplus::Color colour) {
+  Gdiplus::Bitmap bitmap(w, h, PixelFormat24bppRGB);
+  {
+    Gdiplus::Graphics g(&bitmap);
+    Gdiplus::SolidBrush brush(colour);
+    g.FillRectangle(&brush, 0, 0, w, h);
+  }
+  return bitmap.Save(path.c_str(), &kPngEncoder, nullptr) == Gdiplus::Ok;
+}
+
+TEST_F(Pictures, TheWallpaperAccentIsSampledFromASmallDecode) {
+  std::wstring path = folder + L"\\wall.png";
+  ASSERT_TRUE(WriteSolidPng(path, 4800, 3000, Gdiplus::Color(255, 40, 120, 200)));
+  Gdiplus::Bitmap* small = DecodeSmallPicture(path, 96);
+  ASSERT_NE(small, nullptr);
+  EXPECT_LE(std::max(small->GetWidth(), small->GetHeight()), 96u);  // never the whole picture
+  EXPECT_GE(small->GetWidth(), 48u);
+  delete small;
+
+  const wchar_t* key = L"Control Panel\\Desktop";
+  wchar_t old[300] = {};
+  DWORD bytes = sizeof(old);
+  bool had = RegGetValueW(HKEY_CURRENT_USER, key, L"Wallpaper", RRF_RT_REG_SZ, nullptr, old, &bytes) == ERROR_SUCCESS;
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, key, L"Wallpaper", REG_SZ, path.c_str(),
+                            static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+  uint32_t before = WallpaperAccent;
+  AccentFromWallpaper();
+  uint32_t accent = WallpaperAccent;
+  WallpaperAccent = before;
+  if (had) {
+    RegSetKeyValueW(HKEY_CURRENT_USER, key, L"Wallpaper", REG_SZ, old, static_cast<DWORD>((wcslen(old) + 1) * 2));
+  } else {
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"Wallpaper");
+  }
+  EXPECT_EQ(accent, 40u | 120u << 8 | 200u << 16);
 }
 
 HBITMAP OnePixelThumbnail(const std::wstring&, int, int) { return CreateBitmap(1, 1, 1, 32, nullptr); }
