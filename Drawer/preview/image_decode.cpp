@@ -214,11 +214,14 @@ IWICImagingFactory* SharedWicFactory() {
   // A function-local static is initialised once even when two threads ask at the same moment.
   static IWICImagingFactory* factory = [] {
     IWICImagingFactory* f = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                reinterpret_cast<void**>(&f)))) {
-      f = nullptr;
+    HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                  reinterpret_cast<void**>(&f));
+    if (hr == CO_E_NOTINITIALIZED && SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+      // A first caller without COM: the thread stays initialised, as the factory is kept for good.
+      hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                            reinterpret_cast<void**>(&f));
     }
-    return f;
+    return SUCCEEDED(hr) ? f : nullptr;
   }();
   return factory;
 }
@@ -310,7 +313,7 @@ Bitmap* DecodeSmallPicture(const std::wstring& path, uint32_t longSide) {
   OpenFrame f;
   if (!OpenFirstFrame(path, f)) return nullptr;
   FitResult fit = FitPictureToBox(f.width, f.height, 1, static_cast<int>(longSide), static_cast<int>(longSide));
-  {
+  if (f.width > longSide || f.height > longSide) {
     // An embedded thumbnail is the cheapest small decode when the codec has one.
     ComPtr<IWICBitmapSource> thumb;
     UINT tw = 0, th = 0;

@@ -28,6 +28,7 @@ Gdiplus::Bitmap* DecodePictureForBox(const std::wstring& path, int boxWidth, int
 // header reader does not know); false and 0 × 0 when it cannot be read.
 bool ReadImagePixelSize(const std::wstring& path, uint32_t& width, uint32_t& height);
 
-// A decode of about `longSide` pixels on the long side (a thumbnail or a decoder-side scale where
-// the codec has one), for sampling colours of pictures of any size. The caller deletes it.
+// A decode of at most `longSide` pixels on the long side (an embedded thumbnail or a decoder-side
+// scale where the codec has one; a smaller picture whole), for sampling colours of pictures of any
+// size. The caller deletes it.
 Gdiplus::Bitmap* DecodeSmallPicture(const std::wstring& path, uint32_t longSide);

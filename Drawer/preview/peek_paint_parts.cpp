@@ -372,7 +372,7 @@ int PeekCardFaceHeight(DrawSurface& s, float width, int clientHeight) {
     if (PeekState.width && PeekState.height) {
       ch = std::max(1.0f, std::min(1.0f, cw / PeekState.width) * PeekState.height);
     } else {
-      ch = 150;
+      ch = PeekPxF(150);
     }
   } else if (PeekState.textMode) {
     if (!PeekState.text.empty()) {

@@ -10,9 +10,9 @@ using namespace Gdiplus;
 
 namespace {
 
-// The samples come from a small decode, so a picture of any size costs little memory, and only
-// while it is sampled.
-const uint32_t kSampleDecodeSide = 96;
+// The samples come from a decode of at most this side (a smaller picture is sampled whole), so a
+// picture of any size costs little memory, and only while it is sampled.
+const uint32_t kSampleDecodeSide = 1024;
 
 }  // namespace
 
