@@ -32,16 +32,6 @@ bool IsDirectory(const std::wstring& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// UNC paths and mapped network drives: a query there may wait for an unreachable server.
-bool IsNetworkPath(const std::wstring& path) {
-  if (path.size() >= 2 && (path[0] == L'\\' || path[0] == L'/') && (path[1] == L'\\' || path[1] == L'/')) return true;
-  if (path.size() >= 2 && path[1] == L':') {
-    wchar_t root[4] = {path[0], L':', L'\\', 0};
-    return GetDriveTypeW(root) == DRIVE_REMOTE;
-  }
-  return false;
-}
-
 struct ShortcutRecord {
   FILETIME written;
   std::wstring path;

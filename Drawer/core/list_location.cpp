@@ -57,19 +57,10 @@ void ReadFolder(const std::wstring& location, FolderRead& out) {
   FindClose(h);
 }
 
-bool IsNetworkLocation(const std::wstring& location) {
-  if (location.size() >= 2 && location[0] == L'\\' && location[1] == L'\\') return true;
-  if (location.size() >= 2 && location[1] == L':') {
-    wchar_t root[4] = {location[0], L':', L'\\', 0};
-    return GetDriveTypeW(root) == DRIVE_REMOTE;
-  }
-  return false;
-}
-
 // A network folder is read on a thread of its own; the panel waits a bounded time and shows nothing
 // when the server does not answer (the thread ends on its own later).
 void ReadFolderBounded(const std::wstring& location, FolderRead& out) {
-  if (!IsNetworkLocation(location)) return ReadFolder(location, out);
+  if (!IsNetworkPath(location)) return ReadFolder(location, out);
   struct Shared {
     std::mutex lock;
     FolderRead read;

@@ -1,6 +1,5 @@
 #include "Drawer/core/reveal_command.h"
 
-#include <utility>
 #include <vector>
 
 #include "common/command_line_quote.h"
@@ -8,7 +7,11 @@
 
 namespace {
 
-using Placeholder = std::pair<std::wstring, std::wstring>;  // text, path it stands for
+struct Placeholder {
+  std::wstring text;
+  std::wstring path;  // inserted quoted
+  bool remove;        // dropped instead
+};
 
 // Replaces each placeholder where it stands, scanning the original text once.
 std::wstring Substitute(const std::wstring& text, const std::vector<Placeholder>& placeholders, bool* any) {
@@ -18,7 +21,7 @@ std::wstring Substitute(const std::wstring& text, const std::vector<Placeholder>
   while (i < text.size()) {
     const Placeholder* hit = nullptr;
     for (const Placeholder& p : placeholders) {
-      if (text.compare(i, p.first.size(), p.first) == 0) {
+      if (text.compare(i, p.text.size(), p.text) == 0) {
         hit = &p;
         break;
       }
@@ -27,14 +30,18 @@ std::wstring Substitute(const std::wstring& text, const std::vector<Placeholder>
       out += text[i++];
       continue;
     }
+    size_t end = i + hit->text.size();
+    if (hit->remove) {
+      i = end;
+      continue;
+    }
     if (any) *any = true;
-    size_t end = i + hit->first.size();
     bool quoted = !out.empty() && out.back() == L'"' && end < text.size() && text[end] == L'"';
     if (quoted) {
       out.pop_back();
       ++end;
     }
-    out += QuoteCommandLineArgument(hit->second);
+    out += QuoteCommandLineArgument(hit->path);
     i = end;
   }
   return out;
@@ -43,20 +50,12 @@ std::wstring Substitute(const std::wstring& text, const std::vector<Placeholder>
 }  // namespace
 
 std::wstring ExpandRevealTemplate(const std::wstring& templ, const std::wstring& file, const std::wstring& dir) {
-  return Substitute(templ, {{L"{file}", file}, {L"{dir}", dir}}, nullptr);
+  return Substitute(templ, {{L"{file}", file, false}, {L"{dir}", dir, false}}, nullptr);
 }
 
 std::wstring ExpandFolderHandler(const std::wstring& handler, const std::wstring& path) {
-  std::wstring h;
-  for (size_t i = 0; i < handler.size(); ++i) {
-    if (handler.compare(i, 2, L"%*") == 0) {
-      ++i;
-      continue;
-    }
-    h += handler[i];
-  }
   bool any = false;
-  std::wstring out = Substitute(h, {{L"%1", path}}, &any);
+  std::wstring out = Substitute(handler, {{L"%1", path, false}, {L"%*", L"", true}}, &any);
   if (!any) out += L" " + QuoteCommandLineArgument(path);
   return out;
 }
