@@ -34,6 +34,22 @@ PY
 win 'T:\bench\drawer_scan_bench.exe' 'C:\drawer_scan_bench'
 rm -rf "$scan"
 
+echo "== click on a folder row to its painted listing, against the 16 ms tick and a bare FindFirstFileW walk"
+browse=$WINEPREFIX/drive_c/browse_bench
+python3 - "$browse" <<'PY'
+import os, sys
+for count in (1000, 50000):
+    folder = os.path.join(sys.argv[1], str(count))
+    os.makedirs(folder)
+    for i in range(count):
+        if i % 50 == 0:
+            os.mkdir(os.path.join(folder, "dir%d" % i))
+        else:
+            open(os.path.join(folder, "file%d.txt" % i), "w").close()
+PY
+win 'T:\bench\browse_bench.exe' 'C:\browse_bench'
+rm -rf "$browse"
+
 echo "== archive listing and name matching (host)"
 bench/archive_listing.sh
 bench/name_matching.sh

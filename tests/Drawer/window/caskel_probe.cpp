@@ -1,6 +1,7 @@
 // A helper of the input test: asks the running drawer (its test build) for its state and geometry.
 //   caskel_probe state | wait TOKEN... [ms=N] | geometry | post MESSAGE LPARAM | close | addtab CATEGORY COUNT
 //   | peek | waitpeek TOKEN... [ms=N] | opentab TAB | rowicon ROW
+//   | rows | point row ROW PART | point toolbar BUTTON | point folder   (points in screen coordinates)
 #include <windows.h>
 
 #include <cstdio>
@@ -146,6 +147,24 @@ int wmain(int argc, wchar_t** argv) {
     DWORD_PTR n = 0;
     Ask(kTestHookAddTab, static_cast<WPARAM>(_wtoi(argv[2])), _wtoi(argv[3]), &n);
     std::printf("tabs %d\n", static_cast<int>(n));
+    return 0;
+  }
+  if (cmd == L"rows") {  // logs the rows of the view to log.txt
+    DWORD_PTR n = 0;
+    if (!Ask(kTestHookViewRows, 0, 0, &n)) return 1;
+    std::printf("rows %d\n", static_cast<int>(n));
+    return 0;
+  }
+  if (cmd == L"point" && argc > 2) {
+    std::wstring kind = argv[2];
+    WPARAM a = argc > 3 ? static_cast<WPARAM>(_wtoi(argv[3])) : 0;
+    LPARAM b = argc > 4 ? _wtoi(argv[4]) : 0;
+    UINT message = kind == L"row" ? kTestHookRowPoint : kind == L"toolbar" ? kTestHookToolbarPoint : kTestHookFolderButtonPoint;
+    DWORD_PTR p = 0;
+    RECT r;
+    HWND w = Drawer();
+    if (!w || !GetWindowRect(w, &r) || !Ask(message, a, b, &p) || !p) return 1;
+    std::printf("%ld %ld\n", r.left + static_cast<short>(LOWORD(p)), r.top + static_cast<short>(HIWORD(p)));
     return 0;
   }
   return 2;
