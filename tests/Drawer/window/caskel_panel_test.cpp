@@ -18,6 +18,13 @@ namespace {
 
 HWND WaitForDrawerWindow(DWORD pid) { return WaitForVisibleWindow(L"CASKEL", pid, 20000); }
 
+// A fresh start of the test build; its window, or null.
+HWND StartDrawer(Process* p) {
+  CloseAll(L"CASKEL");
+  *p = Start(BinFolder() + L"\\testbin\\Caskel.exe");
+  return p->handle ? WaitForDrawerWindow(p->pid) : nullptr;
+}
+
 // What the screen shows in a rectangle, as 0x00RRGGBB pixels, top row first.
 struct ScreenShot {
   int x0 = 0, y0 = 0, w = 0, h = 0;
@@ -58,10 +65,8 @@ ScreenShot Capture(const RECT& r) {
 }
 
 TEST(CaskelPanel, FullSizeWindowAtTheRightEdgeTakesTabs) {
-  CloseAll(L"CASKEL");
-  Process p = Start(BinFolder() + L"\\testbin\\Caskel.exe");
-  ASSERT_TRUE(p.handle);
-  HWND window = WaitForDrawerWindow(p.pid);
+  Process p;
+  HWND window = StartDrawer(&p);
   ASSERT_TRUE(window);
 
   RECT work, r;
@@ -119,10 +124,8 @@ TEST(CaskelPanel, FullSizeWindowAtTheRightEdgeTakesTabs) {
 
 // All nine drawers: every tab and the "+" stay inside the window on a 1280 x 800 screen.
 TEST(CaskelPanel, NineTabsAndThePlusStayOnScreen) {
-  CloseAll(L"CASKEL");
-  Process p = Start(BinFolder() + L"\\testbin\\Caskel.exe");
-  ASSERT_TRUE(p.handle);
-  HWND window = WaitForDrawerWindow(p.pid);
+  Process p;
+  HWND window = StartDrawer(&p);
   ASSERT_TRUE(window);
   DWORD_PTR count = 0;
   for (int category = 0; category < 8; ++category) {
