@@ -137,7 +137,7 @@ void OnMouseMove(HWND window, int x, int y) {
       HideTooltip();
     }
     if (p.TabDragActive) {
-      const PanelMetricsRecord& m = PanelMetrics;
+      const PanelMetricsRecord m = StripMetrics(PanelPlacement.H);
       bool outside = x < WindowWidth(window) - m.StripWidth - Dpx(12);
       int slot = outside ? -1
                          : TabDropSlot(y, TabStripTop(m, PanelPlacement.H, TabCount()), m.TabHeight + m.TabGap, TabCount());
@@ -594,7 +594,7 @@ void OnMouseLeave(HWND window) {
   RECT wr = {};
   GetWindowRect(window, &wr);
   if (PtInRect(&wr, cur)) {
-    const PanelMetricsRecord& m = PanelMetrics;
+    const PanelMetricsRecord m = StripMetrics(PanelPlacement.H);
     int x = cur.x - wr.left, y = cur.y - wr.top;
     int W = wr.right - wr.left, n = TabCount();
     int stripTop = TabStripTop(m, PanelPlacement.H, n);
