@@ -26,6 +26,13 @@ def path(name):
 
 tree = os.path.join(src, "tree")
 run(["zip", "-qr", path("tool.zip"), "."], tree)
+# Info-ZIP stores UTF-8 names without the flag or a Unicode Path field.
+latin = os.path.join(src, "latin")
+for f in ["Gr\u00f6\u00dfe.txt", "\u041f\u0440\u0438\u0432\u0435\u0442/\u043c\u0438\u0440.txt"]:
+    p = os.path.join(latin, f)
+    os.makedirs(os.path.dirname(p), exist_ok=True)
+    open(p, "wb").write(b"x\n")
+run(["zip", "-qr", path("latin.zip"), "."], latin)
 for fmt in ["ustar", "pax", "gnutar"]:
     run(["bsdtar", "--format", fmt, "-cf", path("tool-%s.tar" % fmt), "."], tree)
 run(["7z", "a", "-bd", "-mhc=off", path("plain.7z"), "."], tree)
