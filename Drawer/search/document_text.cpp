@@ -16,7 +16,7 @@ namespace {
 
 const size_t kArchiveStop = 0x5FFFFF;        // output past this ends an archive walk
 const size_t kMemberTexts = 512;             // members whose text is taken
-const uint64_t kOoxmlPartMax = 0x4000000;    // 64 MiB: the most of a package part inflated
+const uint64_t kOoxmlPartMax = 0x2000000;    // 32 MiB: the most of a package part inflated
 const size_t kMemberNameMax = 511;
 
 const char* const kZipTextExtensions[] = {
@@ -67,7 +67,8 @@ bool StartsWithAt(const std::string& s, size_t at, const char* prefix, size_t le
 
 // Runs of one paragraph join as they are (a run may end inside a word); paragraphs, rows, tabs,
 // breaks and cells give the separators.
-void WalkOoxmlPart(const std::string& x, std::string& out) {
+// cut: the part is a prefix, so a text element may lack its end tag.
+void WalkOoxmlPart(const std::string& x, bool cut, std::string& out) {
   static const struct {
     const char* tag;
     size_t length;
@@ -115,10 +116,11 @@ void WalkOoxmlPart(const std::string& x, std::string& out) {
         break;
       }
       size_t end = x.find(t.end, gt + 1, t.endLength);
-      if (end == std::string::npos) return;
+      if (end == std::string::npos && !cut) return;
+      if (end == std::string::npos) end = n;
       // Decoding never lengthens text: what the cap leaves is enough.
       out += DecodeEntities(x.substr(gt + 1, std::min(end - gt - 1, CapLeft(out))));
-      i = end + t.endLength;
+      i = end == n ? n : end + t.endLength;
       done = true;
       break;
     }
@@ -295,7 +297,7 @@ bool ExtractOoxmlText(const unsigned char* data, size_t size, std::string& out) 
     if (e->name.size() > kMemberNameMax || !IsOoxmlTextPart(e->name)) continue;
     if (!ZipExtractPrefix(zip, i, kOoxmlPartMax, part)) continue;
     read = true;
-    WalkOoxmlPart(part, out);
+    WalkOoxmlPart(part, e->size > kOoxmlPartMax, out);
     if (out.size() >= ExtractedTextCap) break;
   }
   return read && !out.empty();

@@ -16,7 +16,7 @@
 namespace {
 
 const size_t kObjectBodyMax = 41943040;      // 40 MiB
-const uint64_t kStreamOutMax = 0x4000000;    // 64 MiB inflated per stream
+const uint64_t kStreamOutMax = 0x2000000;    // 32 MiB inflated per stream
 const uint64_t kObjStmKeptMax = 0x4000000;   // 64 MiB of object streams held for their members
 const uint64_t kObjStmMembersMax = 100000;
 
@@ -38,7 +38,7 @@ bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 size_t Find(std::string_view s, std::string_view what, size_t from = 0) { return s.find(what, from); }
 bool Has(std::string_view s, std::string_view what) { return s.find(what) != std::string_view::npos; }
 
-// zlib stream into out; false when it is damaged or would inflate past the cap.
+// zlib stream into out; false when it is damaged. A stream longer than the cap is cut there.
 bool InflateStream(std::string_view in, std::string& out) {
   z_stream z;
   std::memset(&z, 0, sizeof z);
@@ -57,8 +57,11 @@ bool InflateStream(std::string_view in, std::string& out) {
     }
     if (produced == out.size()) {
       if (out.size() >= kStreamOutMax) break;
+      // A new buffer of exactly the grown size: resize may round its capacity up past the cap.
       uint64_t grown = static_cast<uint64_t>(out.size()) * 2;
-      out.resize(static_cast<size_t>(grown < kStreamOutMax ? grown : kStreamOutMax));
+      std::string bigger(static_cast<size_t>(grown < kStreamOutMax ? grown : kStreamOutMax), '\0');
+      std::memcpy(&bigger[0], out.data(), out.size());
+      out.swap(bigger);
     }
     uint64_t room = out.size() - produced;
     z.next_out = reinterpret_cast<Bytef*>(&out[static_cast<size_t>(produced)]);
@@ -70,7 +73,7 @@ bool InflateStream(std::string_view in, std::string& out) {
     if (rc == Z_BUF_ERROR && z.avail_in == 0 && fed == in.size()) break;
   }
   inflateEnd(&z);
-  if (rc != Z_STREAM_END) {
+  if (rc != Z_STREAM_END && produced < kStreamOutMax) {
     out.clear();
     out.shrink_to_fit();
     return false;
@@ -108,7 +111,7 @@ void LocateStream(PdfObject& o) {
 
 // The decoded stream; false (out empty) when it is skipped, damaged or absent.
 bool DecodeStream(const PdfObject& o, std::string& out) {
-  out.clear();
+  std::string().swap(out);  // the last stream's buffer goes before this one grows
   if (!o.hasStream || o.skipped) return false;
   if (o.flate) return InflateStream(o.raw, out);
   out.assign(o.raw.data(), o.raw.size());
