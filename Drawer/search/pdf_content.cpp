@@ -58,7 +58,8 @@ struct ContentScan {
   size_t unsaved = 0;  // pushes past the depth bound, matched by pops
   Matrix tm, tlm;
   bool haveEnd = false;
-  double endX = 0, endY = 0;
+  double endX = 0, endY = 0;  // where the last glyph's own width ended (its spacing not counted)
+  size_t hyphenAt = std::string::npos;  // a line that ended in "x-": joined when a small letter follows
   std::vector<Item> items;
   std::string scratch;
 
@@ -70,7 +71,19 @@ struct ContentScan {
   }
   void LineFeed() {
     while (!out.empty() && out.back() == ' ') out.pop_back();
-    if (!out.empty() && out.back() != '\n') out.push_back('\n');
+    if (out.empty() || out.back() == '\n') return;
+    size_t n = out.size();
+    unsigned char before = n >= 2 ? static_cast<unsigned char>(out[n - 2]) : 0;
+    if (out.back() == '-' && ((before >= 'a' && before <= 'z') || before >= 0x80)) hyphenAt = n - 1;
+    out.push_back('\n');
+  }
+  // A word broken by a hyphen at the line's end is whole again when the next line goes on in small letters.
+  void JoinHyphenated(size_t glyphAt) {
+    if (hyphenAt == std::string::npos) return;
+    if (glyphAt == hyphenAt + 2 && out.size() > glyphAt && out[glyphAt] >= 'a' && out[glyphAt] <= 'z') {
+      out.erase(hyphenAt, 2);
+    }
+    hyphenAt = std::string::npos;
   }
 
   void Move(double tx, double ty) {
@@ -102,21 +115,29 @@ struct ContentScan {
     const PdfFont& font = Font();
     if (!font.noText) Separate();
     const size_t step = font.CodeBytes();
-    const double size = gs.size;
+    const double size = gs.size, gap = kWordGap * std::fabs(size);
     double previousExtra = 0;
     for (size_t k = 0; k + step <= bytes.size() && !Full(); k += step) {
       uint32_t code = static_cast<unsigned char>(bytes[k]);
       if (step == 2) code = (code << 8) | static_cast<unsigned char>(bytes[k + 1]);
-      // Character spacing wide enough for a word gap (some producers space words that way).
-      if (k > 0 && previousExtra * gs.th > kWordGap * std::fabs(size) && size != 0) Blank();
-      if (!font.noText) font.AppendCode(code, out);
+      double width = font.Width(code) / 1000 * size;
       double extra = gs.tc + (step == 1 && code == 32 ? gs.tw : 0);
-      Advance((font.Width(code) / 1000 * size + extra) * gs.th);
+      // Character spacing wide enough for a word gap (some producers space words that way); a
+      // space closed up by negative spacing is no gap at all.
+      if (k > 0 && previousExtra * gs.th > gap && size != 0) Blank();
+      bool closedSpace = step == 1 && code == 32 && (width + extra) * gs.th < gap;
+      if (!font.noText && !closedSpace) {
+        size_t at = out.size();
+        font.AppendCode(code, out);
+        JoinHyphenated(at);
+      }
+      Advance(width * gs.th);
+      Matrix trm = Mul(tm, gs.ctm);
+      endX = trm.e;
+      endY = trm.f;
+      Advance(extra * gs.th);
       previousExtra = extra;
     }
-    Matrix trm = Mul(tm, gs.ctm);
-    endX = trm.e;
-    endY = trm.f;
     haveEnd = true;
   }
 

@@ -306,16 +306,17 @@ bool PdfCodeMap::Append(uint32_t code, std::string& out) const {
 void ParsePdfCodeMap(std::string_view s, PdfCodeMap& map, size_t& budget) {
   const unsigned char* d = reinterpret_cast<const unsigned char*>(s.data());
   MapBuilder build{map, budget};
-  size_t b = s.find("beginbfchar");
-  if (b != std::string_view::npos) {
+  // Every section: a map holds at most 100 entries per section, so large maps have several.
+  for (size_t b = s.find("beginbfchar"); b != std::string_view::npos; b = s.find("beginbfchar", b + 11)) {
     size_t end = s.find("endbfchar", b);
     size_t n = end == std::string_view::npos ? s.size() : end;
+    std::string_view section = s.substr(0, n);
     size_t p = b + 11;
     for (;;) {
       p = s.find('<', p);
       if (p == std::string_view::npos || p >= n) break;
       std::string src = DecodePdfHexString(d, n, p, p);
-      p = SkipSpace(s.substr(0, n), p);
+      p = SkipSpace(section, p);
       if (p >= n || d[p] != '<') continue;
       std::string dst = DecodePdfHexString(d, n, p, p);
       if (src.size() > 1) map.twoByte = true;
@@ -326,8 +327,7 @@ void ParsePdfCodeMap(std::string_view s, PdfCodeMap& map, size_t& budget) {
       else if (Destination(dst, v)) build.Code(code, v);
     }
   }
-  b = s.find("beginbfrange");
-  if (b != std::string_view::npos) {
+  for (size_t b = s.find("beginbfrange"); b != std::string_view::npos; b = s.find("beginbfrange", b + 12)) {
     size_t end = s.find("endbfrange", b);
     size_t n = end == std::string_view::npos ? s.size() : end;
     std::string_view section = s.substr(0, n);

@@ -121,7 +121,9 @@ TEST(PdfText, BlanksFollowTheGapsBetweenPieces) {
       {"(crea) Tj 23 0 Td (tes) Tj", "crea tes"},         // three tenths of an em further
       {"1 0 0 1 50 700 Tm (appr) Tj 1 0 0 1 70 700 Tm (oved) Tj", "approved"},
       {"[(appro) -30 (ved) -300 (gap)] TJ", "approved gap"},
-      {"3 Tc (wt) Tj 0 Tc (he) Tj", "w the"},             // character spacing as wide as a word gap
+      {"3 Tc (wt) Tj 0 Tc 13 0 Td (he) Tj", "w the"},     // character spacing as wide as a word gap
+      {"(Ev) Tj -0.25 Tc -4 Tw 10 0 Td (er y) Tj", "Every"},  // a space closed up is none
+      {"(one of-) Tj 0 -12 Td (fice two-) Tj 0 -12 Td (Three) Tj", "one office two-\nThree"},
       {"(one) Tj 0 -12 Td (two) Tj", "one\ntwo"},
       {"2 0 0 2 0 0 cm (crea) Tj 20 0 Td (tes) Tj", "creates"},
       {"(back) Tj -30 0 Td (over) Tj", "back over"},
