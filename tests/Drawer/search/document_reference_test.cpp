@@ -42,6 +42,19 @@ std::map<std::string, int> Words(const std::string& text, bool lettersOnly) {
   return words;
 }
 
+// The share of want's words (with their counts) that got holds.
+double Overlap(const std::map<std::string, int>& want, const std::map<std::string, int>& got, std::string& missing) {
+  int total = 0, found = 0;
+  for (const auto& w : want) {
+    total += w.second;
+    auto it = got.find(w.first);
+    int have = it == got.end() ? 0 : std::min(it->second, w.second);
+    found += have;
+    if (have < w.second) missing += " " + w.first;
+  }
+  return total ? static_cast<double>(found) / total : 0;
+}
+
 TEST(DocumentReference, OursHoldsTheReferenceWords) {
   struct {
     const char* file;
@@ -66,16 +79,8 @@ TEST(DocumentReference, OursHoldsTheReferenceWords) {
     std::string ours;
     ASSERT_TRUE(ExtractDocumentText(Utf8ToWide(path.data(), path.size()), ours, false)) << c.file;
     std::map<std::string, int> got = Words(ours, c.lettersOnly);
-    int total = 0, found = 0;
     std::string missing;
-    for (const auto& w : ref) {
-      total += w.second;
-      auto it = got.find(w.first);
-      int have = it == got.end() ? 0 : std::min(it->second, w.second);
-      found += have;
-      if (have < w.second) missing += " " + w.first;
-    }
-    EXPECT_GE(found * 100, total * 95) << c.file << " with " << command << ": missing" << missing;
+    EXPECT_GE(Overlap(ref, got, missing), 0.95) << c.file << " with " << command << ": missing" << missing;
   }
 }
 
@@ -91,19 +96,6 @@ std::map<std::string, int> WordList(const std::string& path) {
   }
   std::fclose(f);
   return words;
-}
-
-// The share of want's words (with their counts) that got holds.
-double Overlap(const std::map<std::string, int>& want, const std::map<std::string, int>& got, std::string& missing) {
-  int total = 0, found = 0;
-  for (const auto& w : want) {
-    total += w.second;
-    auto it = got.find(w.first);
-    int have = it == got.end() ? 0 : std::min(it->second, w.second);
-    found += have;
-    if (have < w.second) missing += " " + w.first;
-  }
-  return total ? static_cast<double>(found) / total : 0;
 }
 
 // Documents held out of the development, made by LibreOffice (embedded fonts, a CJK subset, a
