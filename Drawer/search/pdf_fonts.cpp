@@ -307,9 +307,11 @@ void ParsePdfCodeMap(std::string_view s, PdfCodeMap& map, size_t& budget) {
   const unsigned char* d = reinterpret_cast<const unsigned char*>(s.data());
   MapBuilder build{map, budget};
   // Every section: a map holds at most 100 entries per section, so large maps have several.
-  for (size_t b = s.find("beginbfchar"); b != std::string_view::npos; b = s.find("beginbfchar", b + 11)) {
+  // Each section is read once: the next one is looked for after its end (an open one is the last).
+  for (size_t b = s.find("beginbfchar"), n = 0; b != std::string_view::npos && n < s.size();
+       b = s.find("beginbfchar", n)) {
     size_t end = s.find("endbfchar", b);
-    size_t n = end == std::string_view::npos ? s.size() : end;
+    n = end == std::string_view::npos ? s.size() : end;
     std::string_view section = s.substr(0, n);
     size_t p = b + 11;
     for (;;) {
@@ -327,9 +329,10 @@ void ParsePdfCodeMap(std::string_view s, PdfCodeMap& map, size_t& budget) {
       else if (Destination(dst, v)) build.Code(code, v);
     }
   }
-  for (size_t b = s.find("beginbfrange"); b != std::string_view::npos; b = s.find("beginbfrange", b + 12)) {
+  for (size_t b = s.find("beginbfrange"), n = 0; b != std::string_view::npos && n < s.size();
+       b = s.find("beginbfrange", n)) {
     size_t end = s.find("endbfrange", b);
-    size_t n = end == std::string_view::npos ? s.size() : end;
+    n = end == std::string_view::npos ? s.size() : end;
     std::string_view section = s.substr(0, n);
     size_t p = b + 12;
     for (;;) {
