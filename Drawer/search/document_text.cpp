@@ -50,7 +50,16 @@ bool IsTextMember(const char* name, size_t length, size_t extensionCount) {
 
 size_t CapLeft(const std::string& out) { return out.size() < ExtractedTextCap ? ExtractedTextCap - out.size() : 0; }
 
-const size_t kHtmlMarkupMax = 0x4000000;  // 64 MiB of markup are read for their text
+const size_t kHtmlMarkupMax = 0x1000000;  // 16 MiB of markup are read for their text
+
+// Separators: a line end drops the blanks before it; neither is doubled or starts the text.
+void EndLine(std::string& out) {
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  if (!out.empty() && out.back() != '\n') out.push_back('\n');
+}
+void AddBlank(std::string& out) {
+  if (!out.empty() && out.back() != ' ' && out.back() != '\n') out.push_back(' ');
+}
 
 // At most limit bytes of a text file (an even count), no UTF-8 sequence cut.
 size_t TextPrefix(const unsigned char* d, size_t n, size_t limit) {
@@ -93,12 +102,8 @@ void WalkOoxmlPart(const std::string& x, bool cut, std::string& out) {
       if (!StartsWithAt(x, i, b.tag, b.length)) continue;
       size_t after = i + b.length;
       if (after < n && x[after] != '>' && x[after] != '/' && !IsXmlSpace(static_cast<unsigned char>(x[after]))) continue;
-      if (b.separator == '\n') {
-        while (!out.empty() && out.back() == ' ') out.pop_back();
-        if (!out.empty() && out.back() != '\n') out.push_back('\n');
-      } else if (!out.empty() && out.back() != ' ' && out.back() != '\n') {
-        out.push_back(' ');
-      }
+      if (b.separator == '\n') EndLine(out);
+      else AddBlank(out);
       ++i;
       done = true;
       break;
@@ -263,7 +268,7 @@ void HtmlToText(const std::string& html, std::string& out) {
   while (i < n && out.size() < ExtractedTextCap) {
     size_t lt = html.find('<', i);
     if (lt == std::string::npos) lt = n;
-    if (lt > i) out += DecodeEntities(html.substr(i, lt - i));
+    if (lt > i) out += DecodeEntities(html.substr(i, std::min(lt - i, CapLeft(out))));
     if (lt == n) return;
     bool script = lower.compare(lt, 7, "<script") == 0;
     if (script || lower.compare(lt, 6, "<style") == 0) {
@@ -440,12 +445,8 @@ bool ExtractRtfText(const unsigned char* d, size_t n, std::string& out) {
     bool line = word == "par" || word == "line" || word == "row" || word == "sect" || word == "page";
     if (line || word == "cell" || word == "tab") {
       flush();
-      if (line) {
-        while (!out.empty() && out.back() == ' ') out.pop_back();
-        if (!out.empty() && out.back() != '\n') out.push_back('\n');
-      } else if (!out.empty() && out.back() != ' ' && out.back() != '\n') {
-        out.push_back(' ');
-      }
+      if (line) EndLine(out);
+      else AddBlank(out);
     }
     size_t digits = k;
     while (k < n && (d[k] == '-' || isDigit(d[k]))) ++k;
