@@ -105,8 +105,10 @@ void LocateStream(PdfObject& o) {
   o.hasStream = true;
   o.raw = o.body.substr(start, end - start);
   o.flate = Has(o.dict, "/FlateDecode");
-  // Filters other than Flate are not decoded: their bytes are no text either.
-  o.skipped = Has(o.dict, "/Image") || IsFontProgram(o.dict) || (!o.flate && Has(o.dict, "/Filter"));
+  // Filters other than Flate are not decoded: their bytes are no text either; nor are
+  // cross-reference streams and attached files.
+  o.skipped = Has(o.dict, "/Image") || IsFontProgram(o.dict) || (!o.flate && Has(o.dict, "/Filter")) ||
+              Has(o.dict, "/XRef") || Has(o.dict, "/EmbeddedFile");
 }
 
 // The decoded stream; false (out empty) when it is skipped, damaged or absent.

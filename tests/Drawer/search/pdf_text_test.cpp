@@ -152,12 +152,13 @@ TEST(PdfText, CompositeFontWidthsAndSimpleFontEncodings) {
 }
 
 TEST(PdfText, SkippedStreamsAddNothing) {
-  // A font program, an image, a stream with another filter and a damaged Flate stream hold
-  // text operators in their raw bytes: none of them is content.
+  // A font program, an image, a stream with another filter, an attached file, a damaged Flate
+  // stream and one without its end hold text operators in their raw bytes: none of them is content.
   std::string junk = "BT (junk words) Tj ET";
   std::string pdf = Pdf(Obj(3, "<</Length1 400/Length 21>>", &junk) + Obj(4, "<</Subtype/Image/Length 21>>", &junk) +
                         Obj(5, "<</Filter/LZWDecode/Length 21>>", &junk) +
-                        Obj(6, "<</Filter/FlateDecode/Length 21>>", &junk) + Obj(8, "<</Length 200>>\nstream\n" + junk) +
+                        Obj(6, "<</Filter/FlateDecode/Length 21>>", &junk) + Obj(7, "<</Type/EmbeddedFile>>", &junk) +
+                        Obj(8, "<</Length 200>>\nstream\n" + junk) +
                         FlateObj(10, "", "BT (page text) Tj ET"));
   EXPECT_EQ(Text(pdf), "page text\n");
 }
