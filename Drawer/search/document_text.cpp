@@ -432,6 +432,12 @@ bool ExtractRtfText(const unsigned char* d, size_t n, std::string& out) {
       i = k;
       continue;
     }
+    // Optional hyphens vanish inside their word; non-breaking spaces and hyphens are themselves.
+    if (next == '-' || next == '~' || next == '_') {
+      if (next != '-') pending.push_back(next == '~' ? ' ' : '-');
+      i += 2;
+      continue;
+    }
     if (next == '\\' || next == '{' || next == '}') {
       pending.push_back(static_cast<char>(next));
       i += 2;

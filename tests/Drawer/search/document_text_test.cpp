@@ -86,6 +86,7 @@ TEST(DocumentText, RtfEscapes) {
       {"{\\rtf1 Br\\b\\'fccken\\b0 bericht\\par Die\\par\\trowd\\cellx100 anchors\\cell 12\\cell\\row "
        "Hamburg\\tab Star\\line end\\par}",
        "Br\xC3\xBC" "ckenbericht\nDie\nanchors 12\nHamburg Star\nend\n"},
+      {"light\\-house\\~keeper\\_in\\-law", "lighthouse keeper-inlaw"},
   };
   for (const auto& c : cases) EXPECT_EQ(Text(c.in, L".rtf"), c.out) << c.in;
 }
