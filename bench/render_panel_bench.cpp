@@ -33,9 +33,24 @@ double Now() {
   return 1000.0 * static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
+// Stage times of a frame, in ms summed over the frames: rebuild, begin, the paint stages, finish.
+const char* const kStageNames[] = {"rebuild", "begin", "base", "strip", "shell", "header", "chips", "rows", "peek", "finish"};
+const int kSlots = 10;
+
 struct Split {
   double paint = 0, present = 0;
+  double stage[kSlots] = {};
 };
+
+Split* current = nullptr;
+double mark = 0;
+
+void Lap(int slot) {
+  double now = Now();
+  if (current) current->stage[slot] += now - mark;
+  mark = now;
+}
+void StageDone(int stage) { Lap(stage + 2); }
 
 // Paints and presents `frames` frames the way RenderPanel does, timing the two apart.
 Split Frames(int frames) {
@@ -46,15 +61,22 @@ Split Frames(int frames) {
   if (!CreatePanelFrame(W, H, &frame)) return Split();
   FinishPanelFrame(&frame);
   Split s;
+  current = &s;
+  PaintStageDone = StageDone;
   HDC screen = GetDC(nullptr);
   for (int i = 0; i < frames; ++i) {
     HoverState.hoveredTab = i % 8;  // a different tab lifted every frame, as while the pointer moves
     HoverState.hoveredRow = i % 12;
     double a = Now();
+    mark = a;
     RebuildVisibleItems();
+    Lap(0);
     BeginPanelFrame(&frame);
+    Lap(1);
     PaintPanel(frame.surface, W, H);
+    mark = Now();
     FinishPanelFrame(&frame);
+    Lap(9);
     double b = Now();
     SIZE size = {W, H};
     POINT source = {0, 0};
@@ -64,16 +86,24 @@ Split Frames(int frames) {
     s.paint += b - a;
     s.present += c - b;
   }
+  PaintStageDone = nullptr;
+  current = nullptr;
   ReleaseDC(nullptr, screen);
   ReleasePanelFrame(&frame);
   s.paint /= frames;
   s.present /= frames;
+  for (double& t : s.stage) t /= frames;
   return s;
 }
 
 void Print(const char* what, int dpi, const Split& s) {
   printf("%s, %d dpi: paint %.2f ms (%.3f of the tick), present %.2f ms (%.3f), frame %.3f of the 16 ms tick\n", what,
          dpi, s.paint, s.paint / kTick, s.present, s.present / kTick, (s.paint + s.present) / kTick);
+  printf("   stages (ms):");
+  for (int k = 0; k < kSlots; ++k) {
+    if (s.stage[k] >= 0.005) printf(" %s %.2f", kStageNames[k], s.stage[k]);
+  }
+  printf("\n");
 }
 
 // Tab 0 gets `count` files of mixed types in `folder`; the first 40 exist so their icons load.

@@ -12,6 +12,7 @@
 #include "Drawer/window/painter_parts.h"
 #include "Drawer/window/panel_body_inputs.h"
 #include "Drawer/window/panel_body_model.h"
+#include "Drawer/window/panel_painter.h"
 #include "Drawer/window/text_cache.h"
 #include "Drawer/window/ui_fonts.h"
 #include "common/ui_strings.h"
@@ -478,13 +479,18 @@ void PaintDrawerBody(DrawSurface& surface, const PanelLayout& l, double drawer) 
   b.strong = HoverState.inBody;
   CaretRect = LayoutRect();
   PaintBodyShell(surface, l, b);
+  MarkPaintStage(kStageShell);
   // Nothing inside reaches the rounded corners, so the body's rectangle clips as its path would, at a
   // fraction of the cost.
   GdipSetClipRect(surface.graphics, -b.s, b.top, b.right + b.s, b.h, CombineModeReplace);
   PaintBodyHeader(surface, l, b);
   PaintSubHeader(surface, l, b);
+  MarkPaintStage(kStageHeader);
   PaintChipBand(surface, l, b);
+  MarkPaintStage(kStageChips);
   PaintListRows(surface, l, b);
+  MarkPaintStage(kStageRows);
   GdipResetClip(surface.graphics);
   PaintPeekPopup(surface, l.W, l.H, drawer);
+  MarkPaintStage(kStagePeek);
 }

@@ -64,6 +64,8 @@ void PaintEdgeHandle(DrawSurface& surface, const PanelLayout& l, double strip) {
 
 }  // namespace
 
+void (*PaintStageDone)(int stage) = nullptr;
+
 bool BeginPanelFrame(PanelFrame* frame) {
   if (!frame->bits) return false;
   std::memset(frame->bits, 0, static_cast<size_t>(frame->width) * frame->height * 4);
@@ -133,7 +135,9 @@ void PaintPanel(DrawSurface& surface, int W, int H) {
   double drawer = EasedReveal(PanelAnimation.DrawerReveal);
   PaintInputCatchers(surface, l, strip, drawer);
   PaintEdgeHandle(surface, l, strip);
+  MarkPaintStage(kStageBase);
   if (strip > 0.01) PaintTabStrip(surface, l, strip, drawer);
+  MarkPaintStage(kStageStrip);
   if (drawer > 0.01 && l.currentTab >= 0) PaintDrawerBody(surface, l, drawer);
 }
 

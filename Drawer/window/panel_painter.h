@@ -30,5 +30,12 @@ void ReleasePanelFrame(PanelFrame* frame);
 // Draws the whole panel for a W × H window: input catchers, edge handle, tab strip, body.
 void PaintPanel(DrawSurface& surface, int W, int H);
 
+// Benchmarks time a frame by stage: called as each stage ends (null: not called).
+enum PaintStage { kStageBase, kStageStrip, kStageShell, kStageHeader, kStageChips, kStageRows, kStagePeek, kStageCount };
+extern void (*PaintStageDone)(int stage);
+inline void MarkPaintStage(int stage) {
+  if (PaintStageDone) PaintStageDone(stage);
+}
+
 // Tab strip, drawn while strip > 0.01 (eased values).
 void PaintTabStrip(DrawSurface& surface, const PanelLayout& l, double strip, double drawer);
