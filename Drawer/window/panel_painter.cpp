@@ -20,6 +20,7 @@ using namespace Gdiplus::DllExports;
 namespace {
 
 const uint32_t kCatcherArgb = 0x01FFFFFF;
+const uint32_t kCatcherPremultiplied = 0x01010101;
 
 PanelFrame keptFrame;
 
@@ -27,6 +28,10 @@ void PaintInputCatchers(DrawSurface& surface, const PanelLayout& l, double strip
   std::vector<LayoutRect> rects =
       InputCatcherRects(l, strip, drawer, PanelAnimation.PanelTop, PanelAnimation.PanelHeight);
   if (rects.empty()) return;
+  if (surface.bits) {
+    for (const LayoutRect& r : rects) FillPixels(surface, r.left, r.top, r.right, r.bottom, kCatcherPremultiplied);
+    return;
+  }
   GpSolidFill* brush = nullptr;
   GpStatus status = GdipCreateSolidFill(kCatcherArgb, &brush);
   // Whole pixels: an anti-aliased edge of alpha 1 would round away.
@@ -72,6 +77,10 @@ bool BeginPanelFrame(PanelFrame* frame) {
   // GDI+ draws straight into the DIB's pixels as premultiplied ARGB, the form UpdateLayeredWindow takes.
   DrawSurface& s = frame->surface;
   s = DrawSurface();
+  s.bits = frame->bits;
+  s.width = frame->width;
+  s.height = frame->height;
+  ResetPixelClip(s);
   RecordStatus(s, GdipCreateBitmapFromScan0(frame->width, frame->height, frame->width * 4, PixelFormat32bppPARGB,
                                             reinterpret_cast<BYTE*>(frame->bits), &frame->image));
   if (frame->image) RecordStatus(s, GdipGetImageGraphicsContext(frame->image, &s.graphics));
