@@ -117,7 +117,9 @@ void FillInbox(const std::wstring& folder, int count) {
       HANDLE h = CreateFileW((folder + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
       if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
     }
-    tab.items.push_back(MakeDrawerItem(folder + L"\\", name, 0x20, static_cast<uint64_t>(i) * 4096));
+    DrawerItem item = MakeDrawerItem(folder + L"\\", name, 0x20, static_cast<uint64_t>(i) * 4096);
+    item.writeTime = 0x01D00000ull << 32 | static_cast<uint32_t>(i * 7919 % count);  // as a scan leaves it
+    tab.items.push_back(item);
   }
   ++ItemsGeneration;
 }

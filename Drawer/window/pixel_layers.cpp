@@ -36,6 +36,11 @@ inline uint32_t OverStraight(uint32_t s, uint32_t fa, uint32_t d) {
   const BlendTables& t = Tables();
   uint32_t da = d >> 24;
   uint32_t ba = da * (255 - fa) / 255;
+  if (ba == 0) {  // the destination drops out: only the source's round trip is left
+    uint32_t out = fa << 24;
+    for (int shift = 0; shift < 24; shift += 8) out |= static_cast<uint32_t>(t.premultiply[fa][(s >> shift) & 0xFF]) << shift;
+    return out;
+  }
   uint32_t a = ba + fa;
   uint64_t r = t.reciprocal[a];
   uint32_t out = a << 24;
