@@ -24,6 +24,7 @@
 #include "Drawer/window/drawing_kit.h"
 #include "Drawer/window/icon_cache.h"
 #include "Drawer/window/panel_body.h"
+#include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/posted_records.h"
 #include "Drawer/window/text_cache.h"
@@ -128,6 +129,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   ClearIconCache();
   ClearTextCache();
   ClearBodyShellCache();
+  ClearTabStripCache();
   Gdiplus::GdiplusShutdown(gdiplusToken);
   OleUninitialize();
   return 0;

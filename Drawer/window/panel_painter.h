@@ -39,3 +39,5 @@ inline void MarkPaintStage(int stage) {
 
 // Tab strip, drawn while strip > 0.01 (eased values).
 void PaintTabStrip(DrawSurface& surface, const PanelLayout& l, double strip, double drawer);
+// Frees the tabs kept at rest.
+void ClearTabStripCache();
