@@ -63,7 +63,6 @@ Split Frames(int frames) {
   Split s;
   current = &s;
   PaintStageDone = StageDone;
-  HDC screen = GetDC(nullptr);
   for (int i = 0; i < frames; ++i) {
     HoverState.hoveredTab = i % 8;  // a different tab lifted every frame, as while the pointer moves
     HoverState.hoveredRow = i % 12;
@@ -78,22 +77,46 @@ Split Frames(int frames) {
     FinishPanelFrame(&frame);
     Lap(9);
     double b = Now();
-    SIZE size = {W, H};
-    POINT source = {0, 0};
-    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    UpdateLayeredWindow(MainWindow, screen, nullptr, &size, frame.dc, &source, 0, &blend, ULW_ALPHA);
+    PresentPanelFrame(MainWindow, frame);
     double c = Now();
     s.paint += b - a;
     s.present += c - b;
   }
   PaintStageDone = nullptr;
   current = nullptr;
-  ReleaseDC(nullptr, screen);
   ReleasePanelFrame(&frame);
   s.paint /= frames;
   s.present /= frames;
   for (double& t : s.stage) t /= frames;
   return s;
+}
+
+// Whether the layered window honours a dirty rectangle: the whole frame against one row's band.
+void PrintDirtyPresent(int dpi) {
+  RECT r;
+  GetWindowRect(MainWindow, &r);
+  int W = r.right - r.left, H = r.bottom - r.top;
+  PanelFrame frame;
+  if (!CreatePanelFrame(W, H, &frame)) return;
+  PaintPanel(frame.surface, W, H);
+  FinishPanelFrame(&frame);
+  HDC screen = GetDC(nullptr);
+  SIZE size = {W, H};
+  POINT source = {0, 0};
+  BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  RECT band = {0, H / 2, W, H / 2 + PanelMetrics.RowHeight};
+  double t[2] = {};
+  for (int k = 0; k < 2; ++k) {
+    UPDATELAYEREDWINDOWINFO info = {sizeof(info), screen, nullptr, &size, frame.dc, &source, 0, &blend, ULW_ALPHA,
+                                    k ? &band : nullptr};
+    double a = Now();
+    for (int i = 0; i < 30; ++i) UpdateLayeredWindowIndirect(MainWindow, &info);
+    t[k] = (Now() - a) / 30;
+  }
+  printf("  present at %d dpi: whole frame %.2f ms, one row's band as prcDirty %.2f ms (%.2f of the whole)\n", dpi,
+         t[0], t[1], t[1] / t[0]);
+  ReleaseDC(nullptr, screen);
+  ReleasePanelFrame(&frame);
 }
 
 void Print(const char* what, int dpi, const Split& s) {
@@ -180,6 +203,7 @@ int wmain() {
       Frames(3);
       std::string what = "open drawer, " + std::to_string(count) + " items";
       Print(what.c_str(), dpi, Frames(frames));
+      if (count == 1000) PrintDirtyPresent(dpi);
     }
   }
   for (int i = 0; i < 40; ++i) {

@@ -27,6 +27,12 @@ bool BeginPanelFrame(PanelFrame* frame);
 void FinishPanelFrame(PanelFrame* frame);
 void ReleasePanelFrame(PanelFrame* frame);
 
+// Hands the frame to the layered window, passing only the band that differs from the frame it
+// presented last (nothing when none does); the whole frame after a change of size or window.
+void PresentPanelFrame(HWND window, const PanelFrame& frame);
+// The changed rectangle of `now` against `last` (both w × h); false when they are equal.
+bool ChangedPixels(const uint32_t* now, const uint32_t* last, int w, int h, RECT* changed);
+
 // Draws the whole panel for a W × H window: input catchers, edge handle, tab strip, body.
 void PaintPanel(DrawSurface& surface, int W, int H);
 
