@@ -192,6 +192,9 @@ int wmain() {
     PanelAnimation.StripTarget = 1;
     Frames(3);
     Print("strip shown, 8 tabs", dpi, Frames(frames));
+    PanelAnimation.StripReveal = 0.5;  // a frame of the reveal: nothing kept applies
+    Print("strip half revealed", dpi, Frames(frames / 3));
+    PanelAnimation.StripReveal = 1;
     for (int count : {30, 1000, 50000}) {
       FillInbox(folder, count);
       OpenInbox();
@@ -203,7 +206,12 @@ int wmain() {
       Frames(3);
       std::string what = "open drawer, " + std::to_string(count) + " items";
       Print(what.c_str(), dpi, Frames(frames));
-      if (count == 1000) PrintDirtyPresent(dpi);
+      if (count == 1000) {
+        PrintDirtyPresent(dpi);
+        PanelAnimation.DrawerReveal = 0.5;  // a frame of the open animation
+        Print("drawer half open, 1000 items", dpi, Frames(frames / 3));
+        PanelAnimation.DrawerReveal = 1;
+      }
     }
   }
   for (int i = 0; i < 40; ++i) {
