@@ -95,8 +95,8 @@ void OnExtractDone(WPARAM failures, LPARAM record) {
 }
 
 void OnIndexProgress(WPARAM done, LPARAM total) {
-  IndexProgress.done = static_cast<int32_t>(done);
-  IndexProgress.total = static_cast<int32_t>(total);
+  IndexProgress.done = static_cast<int64_t>(done);
+  IndexProgress.total = static_cast<int64_t>(total);
   LastProgressTick = GetTickCount();
   RefreshHint();
   RenderPanel();

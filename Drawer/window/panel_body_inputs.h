@@ -8,7 +8,7 @@
 #include <vector>
 
 struct IndexProgressRecord {
-  int32_t done = 0, total = 0;  // changed folders of the running index update
+  int64_t done = 0, total = 0;  // changed folders of the running index update
 };
 extern std::atomic<bool> IndexRunning;
 extern IndexProgressRecord IndexProgress;
@@ -16,7 +16,7 @@ extern IndexProgressRecord IndexProgress;
 struct ContentProgressRecord {
   bool active = false;  // a content job exists
   bool done = false;
-  int32_t parsed = 0, total = 0, failures = 0;
+  int64_t parsed = 0, total = 0, failures = 0;
 };
 extern ContentProgressRecord ContentProgress;
 
