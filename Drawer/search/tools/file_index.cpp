@@ -1,7 +1,7 @@
 // Developer tool: builds the full-disk index over the given roots with the program's own code, keeps
 // fileindex.bin and archindex.bin in the current folder, and prints the paths the query finds (every
 // indexed path without --query), one per line in UTF-8.
-//   file_index ROOT... [--query Q] [--repeat N]   N builds and saves in a row (for kill tests)
+//   file_index ROOT... [--query Q] [--repeat N]   builds, then saves N times in a row (for kill tests)
 //   file_index --load                              prints the entry count fileindex.bin loads as, or -1
 #include <windows.h>
 
@@ -72,10 +72,9 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   IndexBuildResult result;
-  for (int r = 0; r < repeat; ++r) {
-    if (r > 0) DeleteFileW(FileIndexHere().c_str());  // each round a cold build that saves
-    BuildFileIndex(result);
-  }
+  BuildFileIndex(result);
+  std::string text = repeat > 1 ? FileIndexText(result.entries) : std::string();
+  for (int r = 1; r < repeat; ++r) ReplaceFileBytes(FileIndexPath, text);
   LiveIndex index;
   BuildLiveIndex(result.entries, result.listings, index);
   std::string out;
