@@ -10,10 +10,13 @@
 #include "Drawer/core/drawers_ini.h"
 #include "Drawer/core/file_types.h"
 #include "Drawer/core/panel_animation.h"
+#include "Drawer/search/file_index.h"
+#include "Drawer/search/search_modes.h"
 #include "Drawer/window/hit_records.h"
 #include "Drawer/window/input_state.h"
 #include "Drawer/window/panel_layout_state.h"
 #include "Drawer/window/panel_painter.h"
+#include "Drawer/window/panel_body_inputs.h"
 #include "Drawer/window/panel_window.h"
 #include "tests/Drawer/test_hook_ids.h"
 
@@ -122,6 +125,18 @@ LRESULT SaveFrame() {
   CloseHandle(h);
   return 1;
 }
+LRESULT IndexState() { return (IndexReady.load() ? 1 : 0) | (IndexRunning.load() ? 2 : 0); }
+
+LRESULT SearchFor(LPARAM atom) {
+  wchar_t text[256] = {};
+  GlobalGetAtomNameW(static_cast<ATOM>(atom), text, 256);
+  SetQuery(text, -1);
+  ApplyPendingFilter();
+  AppendLogLine(L"search total=" + std::to_wstring(RowsTotal));
+  for (const std::wstring& row : DisplayRows) AppendLogLine(L"  row " + row);
+  AppendLogLine(L"search end");
+  return RowsTotal;
+}
 
 }  // namespace
 
@@ -169,6 +184,16 @@ bool HandleTestHook(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
       return true;
     case kTestHookOpenTab:
       *result = OpenTabAtRest(wParam);
+      return true;
+    case kTestHookSearchMode:
+      SetSearchMode(static_cast<int>(wParam));
+      *result = IndexState();
+      return true;
+    case kTestHookIndexState:
+      *result = IndexState();
+      return true;
+    case kTestHookSearchQuery:
+      *result = SearchFor(lParam);
       return true;
     default:
       return false;

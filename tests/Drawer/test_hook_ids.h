@@ -21,3 +21,10 @@ const UINT kTestHookTitlePoint = WM_APP + 132;  // MAKELPARAM of the title's cen
 // Body hooks.
 const UINT kTestHookOpenTab = WM_APP + 140;    // wParam tab: opens it at rest and repaints; returns its shown rows
 const UINT kTestHookSaveFrame = WM_APP + 141;  // paints a frame and writes it over grey to "frame.bmp" in the data folder
+
+// Search hooks.
+const UINT kTestHookSearchMode = WM_APP + 150;  // wParam mode: SetSearchMode; returns the index state below
+const UINT kTestHookIndexState = WM_APP + 151;  // bit 0 the index is ready, bit 1 a build runs
+// lParam a global atom holding the query: SetQuery and ApplyPendingFilter, then logs
+// "search total=T" and one "  row PATH" per display row, and "search end"; returns RowsTotal.
+const UINT kTestHookSearchQuery = WM_APP + 152;
