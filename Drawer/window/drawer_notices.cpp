@@ -8,6 +8,7 @@
 #include "Drawer/core/history.h"
 #include "Drawer/core/visible_items.h"
 #include "Drawer/preview/peek_popup.h"
+#include "Drawer/search/content_jobs.h"
 #include "Drawer/search/content_search.h"
 #include "Drawer/search/search_modes.h"
 #include "Drawer/window/drawer_wndproc.h"
@@ -51,6 +52,11 @@ void OnIndexDone() {
   CommitNewIndex();
   IndexProgress.done = IndexProgress.total = 0;
   if (SearchMode == 1) {
+    RefreshResults();
+    ResetRowSelectionToTop();
+  } else if (SearchMode == 2 && ContentProgress.total == 0 && !IsContentSearchRunning()) {
+    // Content mode entered before the index was ready: its job starts now.
+    StartContentIndexing(MainWindow, CollectContentSearchCandidates());
     RefreshResults();
     ResetRowSelectionToTop();
   }

@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include "Drawer/core/drawer_messages.h"
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/search/content_search.h"
 #include "Drawer/search/file_index.h"
 #include "Drawer/search/full_disk_search.h"
+#include "Drawer/search/content_jobs.h"
+#include "Drawer/search/content_results.h"
+#include "Drawer/window/posted_records.h"
+#include "Drawer/window/drawer_notices.h"
 #include "Drawer/window/input_state.h"
 #include "Drawer/window/panel_body_inputs.h"
 
@@ -18,6 +23,11 @@ namespace {
 std::wstring Fixture;
 void FixtureRoots(std::vector<std::wstring>& out) { out = {Fixture}; }
 std::wstring NoFile() { return std::wstring(); }
+int ThreadsAsked = 0;
+HANDLE NoThread(LPTHREAD_START_ROUTINE, void*) {
+  ++ThreadsAsked;
+  return nullptr;
+}
 
 void Touch(const std::wstring& path) {
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -88,6 +98,38 @@ TEST_F(SearchModesTest, ScopeAndReturn) {
   EXPECT_TRUE(SearchScope.empty());
   SetSearchMode(0);
   EXPECT_TRUE(BrowsePath.empty());
+}
+
+// Runs before the index exists in this process: the first search mode starts its build.
+TEST_F(SearchModesTest, ContentModeEnteredBeforeTheIndexStartsItsJobWhenItArrives) {
+  ASSERT_FALSE(IndexReady.load());
+  ContentJobs.startThread = NoThread;  // the job ends at once
+  BrowsePath = Fixture;
+  SetSearchMode(2);
+  EXPECT_EQ(SearchScope, Fixture);
+  EXPECT_EQ(BrowsePath, L"@content");
+  EXPECT_EQ(ContentProgress.total, 0);  // no index, no candidates yet
+  for (int i = 0; i < 500 && !IndexReady.load(); ++i) {
+    OnIndexDone();
+    Sleep(10);
+  }
+  ASSERT_TRUE(IndexReady.load());
+  EXPECT_EQ(ContentProgress.total, 2);
+  EXPECT_EQ(ContentCandidates.size(), 2u);
+  EXPECT_EQ(ThreadsAsked, 2);
+  ContentJobs = kRealContentJobSeam;
+  // Without a window the job's end went to this thread's queue: handled here.
+  MSG msg;
+  bool ended = false;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message != WM_APP_EXTRACT_DONE) continue;
+    AdoptedRecord job = AdoptPostedRecord(kRecordContentJob, msg.lParam);
+    if (job.record) FinishContentJob(job, static_cast<uint32_t>(msg.wParam));
+    ended = true;
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(IsContentSearchRunning());
+  EXPECT_EQ(OutstandingPostedRecords(), 0);
 }
 
 TEST_F(SearchModesTest, FullDiskSearchOverBuiltIndex) {
