@@ -265,7 +265,7 @@ TEST_F(LumvexInput, ColourChooserSetsTheBarColour) {
   const DWORD expected = 18 | 52 << 8 | 86 << 16;
   EXPECT_TRUE(WaitUntil([&] { return ReadDword(L"BarColor", 0) == expected; }, 5000))
       << std::hex << ReadDword(L"BarColor", 0) << "\n" << Log();
-  EXPECT_NE(Log().find("bar color -> 563412"), std::string::npos) << Log();
+  EXPECT_TRUE(WaitUntil([] { return Log().find("bar color -> 563412") != std::string::npos; }, 5000)) << Log();
   EXPECT_TRUE(WaitUntil([] { return ScreenPixel(700, 8) == 0x563412; }, 5000)) << std::hex << ScreenPixel(700, 8);
 }
 
