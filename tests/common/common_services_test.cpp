@@ -9,6 +9,7 @@
 #include "common/diagnostics_script.h"
 #include "common/hex_digest.h"
 #include "common/hub_text.h"
+#include "common/long_path.h"
 #include "common/update_manifest.h"
 
 namespace {
@@ -114,6 +115,27 @@ TEST(UpdateManifest, RedirectRules) {
   EXPECT_EQ(ResolveRedirectAddress(from, L"next?to=http://other.example/"),
             L"http://127.0.0.1:8000/update/dir/next?to=http://other.example/");
   EXPECT_EQ(ResolveRedirectAddress(L"https://h.example", L"a.txt"), L"https://h.example/a.txt");
+}
+
+TEST(LongPath, FormsOfAbsolutePaths) {
+  struct Case {
+    const wchar_t* path;
+    const wchar_t* form;
+  };
+  const Case cases[] = {
+      {L"C:\\Users\\u\\setup.exe", L"\\\\?\\C:\\Users\\u\\setup.exe"},
+      {L"d:/deep/setup.exe", L"\\\\?\\d:\\deep\\setup.exe"},
+      {L"\\\\server\\share\\setup.exe", L"\\\\?\\UNC\\server\\share\\setup.exe"},
+      {L"\\\\?\\C:\\x", L"\\\\?\\C:\\x"},         // already long
+      {L"\\\\.\\pipe\\x", L"\\\\.\\pipe\\x"},     // device path
+      {L"setup.exe", L"setup.exe"},               // relative
+      {L"C:setup.exe", L"C:setup.exe"},           // relative to the drive's folder
+      {L"C:\\a\\..\\setup.exe", L"C:\\a\\..\\setup.exe"},  // the long form would not resolve ".."
+      {L"C:\\a\\.\\setup.exe", L"C:\\a\\.\\setup.exe"},
+      {L"C:\\a..\\setup.exe", L"\\\\?\\C:\\a..\\setup.exe"},
+      {L"", L""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LongPathForm(c.path), c.form) << c.path;
 }
 
 TEST(UsageStats, ParagraphPerToolAndLanguage) {

@@ -357,6 +357,38 @@ TEST_F(Installer_, UninstallRemovesOnlyShortcutsAndStartUpValuesOfOurPrograms) {
   RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey, L"Caskel");
 }
 
+// An installer started from a folder deeper than MAX_PATH records its digest all the same.
+TEST_F(Installer_, InstallFromADeepFolderRecordsTheDigest) {
+  std::wstring deep = L"\\\\?\\" + Folder(CSIDL_LOCAL_APPDATA) + L"\\deep";
+  std::vector<std::wstring> levels = {deep};
+  CreateDirectoryW(deep.c_str(), nullptr);
+  for (int i = 0; i < 10; ++i) {
+    deep += L"\\" + std::wstring(30, static_cast<wchar_t>(L'a' + i));
+    levels.push_back(deep);
+    CreateDirectoryW(deep.c_str(), nullptr);
+  }
+  std::wstring copy = deep + L"\\Orvella.exe";
+  ASSERT_TRUE(CopyFileW((L"\\\\?\\" + Installer()).c_str(), copy.c_str(), FALSE)) << GetLastError();
+  ASSERT_GT(copy.size() - 4, 260u);
+
+  std::wstring loader = BinFolder() + L"\\wine_loader.exe";
+  if (!Exists(loader)) GTEST_SKIP() << "no Wine loader to start a program that deep";
+  std::string expectedSha = ReadBytes(Installer() + L".sha256");
+  for (char& c : expectedSha) c = static_cast<char>(toupper(c));
+  ASSERT_EQ(expectedSha.size(), 64u);
+  const std::wstring expected(expectedSha.begin(), expectedSha.end());
+  // A Unix process has no handle to wait for: the install is done once both tools run.
+  Process p = Start(loader, L"\"" + copy.substr(4) + L"\" /silent");
+  if (p.handle) CloseHandle(p.handle);
+  EXPECT_TRUE(WaitUntil(BothInstalledToolsRun, 60000));
+  EXPECT_TRUE(WaitUntil([&] { return AsText(ReadValue(kSettingsKey, L"InstalledSha")) == expected; }, 5000))
+      << "InstalledSha=" << std::string(AsText(ReadValue(kSettingsKey, L"InstalledSha")).begin(),
+                                        AsText(ReadValue(kSettingsKey, L"InstalledSha")).end());
+
+  WaitUntil([&] { return DeleteFileW(copy.c_str()) || !Exists(copy); }, 10000);
+  for (size_t i = levels.size(); i-- > 0;) RemoveDirectoryW(levels[i].c_str());
+}
+
 TEST_F(Installer_, UninstallKeepsAFolderThatHoldsOtherFiles) {
   ASSERT_EQ(RunToExit(Installer(), L"-s"), 0u);
   HANDLE other = CreateFileW(Installed(L"notes.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
