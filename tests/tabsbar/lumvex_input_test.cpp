@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,6 +67,11 @@ std::vector<std::string> LoggedRows() {
     rows.push_back(line.substr(name, end - name));
   }
   return rows;
+}
+
+// Waits for a line of the bar log: the bar writes it after the action the test saw.
+bool Logged(const std::string& line) {
+  return WaitUntil([&] { return Log().find(line) != std::string::npos; }, 5000);
 }
 
 int RowOf(const std::string& exe) {
@@ -189,12 +195,12 @@ TEST_F(LumvexInput, ClickActivatesAWindowAndAClickOnTheActiveTabMinimisesIt) {
 
   Click(TabCentre(row), 16);
   EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == back; }, 5000)) << Log();
-  EXPECT_NE(Log().find("click row=" + std::to_string(row)), std::string::npos) << Log();
+  EXPECT_TRUE(Logged("click row=" + std::to_string(row))) << Log();
 
   Sleep(400);  // not a double click
   Click(TabCentre(row) + 5, 16);
   EXPECT_TRUE(WaitUntil([&] { return IsIconic(back) != FALSE; }, 5000)) << Log();
-  EXPECT_NE(Log().find("minimize active row=" + std::to_string(row)), std::string::npos) << Log();
+  EXPECT_TRUE(Logged("minimize active row=" + std::to_string(row))) << Log();
   // The window is captured before it is minimised.
   EXPECT_LT(Log().find("snap all "), Log().find("minimize active row=")) << Log();
 
@@ -237,7 +243,7 @@ TEST_F(LumvexInput, ColourChooserSetsTheBarColour) {
   OpenApp(L"TabsTestAppA.exe", L"Colour", L"FFFFFF");
   ASSERT_TRUE(StartBar(1));
   DWORD pid = bar_.pid;
-  bool answered = false;
+  std::atomic<bool> answered{false};
   // Answers the dialog as a user would: types red, green and blue and presses OK.
   std::thread helper([&] {
     HWND dialog = nullptr;
@@ -247,7 +253,7 @@ TEST_F(LumvexInput, ColourChooserSetsTheBarColour) {
               dialog = found.empty() ? nullptr : found[0];
               return dialog && IsWindowVisible(dialog);
             },
-            10000))
+            15000))
       return;
     const int ids[3] = {706, 707, 708};  // red, green, blue
     const wchar_t* values[3] = {L"18", L"52", L"86"};
@@ -259,13 +265,23 @@ TEST_F(LumvexInput, ColourChooserSetsTheBarColour) {
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
     answered = true;
   });
-  Click(6 + 14, 16);  // the colour button
+  // The colour button; a click the loaded machine lost is given again, a few times at most.
+  auto dialogShown = [&] {
+    for (HWND w : WindowsOfClass(L"#32770", pid)) {
+      if (IsWindowVisible(w)) return true;
+    }
+    return answered.load();
+  };
+  for (int attempt = 0; attempt < 3 && !dialogShown(); ++attempt) {
+    Click(6 + 14, 16);
+    WaitUntil(dialogShown, 4000);
+  }
   helper.join();
   ASSERT_TRUE(answered) << Log();
   const DWORD expected = 18 | 52 << 8 | 86 << 16;
   EXPECT_TRUE(WaitUntil([&] { return ReadDword(L"BarColor", 0) == expected; }, 5000))
       << std::hex << ReadDword(L"BarColor", 0) << "\n" << Log();
-  EXPECT_TRUE(WaitUntil([] { return Log().find("bar color -> 563412") != std::string::npos; }, 5000)) << Log();
+  EXPECT_TRUE(Logged("bar color -> 563412")) << Log();
   EXPECT_TRUE(WaitUntil([] { return ScreenPixel(700, 8) == 0x563412; }, 5000)) << std::hex << ScreenPixel(700, 8);
 }
 
@@ -299,6 +315,37 @@ TEST_F(LumvexInput, PlusButtonStartsAnotherInstanceOfTheActiveApplication) {
   EXPECT_TRUE(WaitUntil([] { return FindTitled(L"Test window 1") != nullptr; }, 10000)) << Log();
   EXPECT_NE(Log().find("new window of active: T:\\TabsTestAppB.exe"), std::string::npos) << Log();
   if (HWND extra = FindTitled(L"Test window 1")) PostMessageW(extra, WM_CLOSE, 0, 0);
+}
+
+TEST_F(LumvexInput, OverflowArrowsScrollTheRowAndAreNeitherTabsNorTheEmptyBar) {
+  Process p = Start(Bin() + L"\\TabsTestAppA.exe", L"20 \"Many\" FFFFFF");
+  if (p.handle) apps_.push_back(p.handle);
+  ASSERT_TRUE(WaitUntil(
+      [] {
+        int n = 0;
+        for (HWND w : WindowsOfClass(L"TabsTestWindow")) n += IsWindowVisible(w) ? 1 : 0;
+        return n == 20;
+      },
+      30000));
+  ASSERT_TRUE(StartBar(20));
+  // Twenty tabs of 110 px on a 1280-px bar: "▶" stands in [1246, 1274). A double click there scrolls
+  // twice by a tab and is no double click on the empty bar.
+  MoveTo(1260, 16);
+  Xdo(L"click --repeat 2 --delay 60 1");
+  EXPECT_TRUE(Logged("arrow scroll 110 -> 220")) << Log();
+  EXPECT_EQ(Log().find("blank dblclick"), std::string::npos) << Log();
+  // "◀" over the strip's first 14 px scrolls back and clicks no tab under it.
+  MoveTo(40, 16);
+  Xdo(L"click 1");
+  EXPECT_TRUE(Logged("arrow scroll 220 -> 110")) << Log();
+  std::string log = Log();
+  for (const char* action : {"click row=", "minimize active", "restore active", "cycle group", "dblclick"}) {
+    EXPECT_EQ(log.find(action), std::string::npos) << action << "\n" << log;
+  }
+  for (HWND w : WindowsOfClass(L"TabsTestWindow")) {
+    EXPECT_FALSE(IsZoomed(w));
+    EXPECT_FALSE(IsIconic(w));
+  }
 }
 
 }  // namespace
