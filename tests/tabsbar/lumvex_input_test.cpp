@@ -317,6 +317,38 @@ TEST_F(LumvexInput, PlusButtonStartsAnotherInstanceOfTheActiveApplication) {
   if (HWND extra = FindTitled(L"Test window 1")) PostMessageW(extra, WM_CLOSE, 0, 0);
 }
 
+// Under Wine only creation events arrive: the bar checks again that the windows it lists still exist.
+TEST_F(LumvexInput, ClosedWindowsLeaveTheBarAndTheirCard) {
+  HWND closing = OpenApp(L"TabsTestAppA.exe", L"Closing", L"FFFFFF");
+  HWND carded = OpenApp(L"TabsTestAppB.exe", L"Carded", L"3377CC");
+  ASSERT_TRUE(closing && carded);
+  ASSERT_TRUE(StartBar(2));
+  int row = RowOf("TabsTestAppA");
+  ASSERT_GE(row, 0) << Log();
+  // A middle click closes the tab's window; its tab goes once the window is gone.
+  MoveTo(TabCentre(row), 16);
+  Xdo(L"click 2");
+  EXPECT_TRUE(Logged("close row=" + std::to_string(row))) << Log();
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(closing); }, 10000));
+  EXPECT_TRUE(WaitUntil([] { return LoggedRows() == std::vector<std::string>{"TabsTestAppB"}; }, 5000)) << Log();
+
+  // A window that closes while its card is shown takes the card with it.
+  MoveTo(TabCentre(0) - 10, 14);
+  MoveTo(TabCentre(0), 15);
+  HWND card = nullptr;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        auto found = WindowsOfClass(L"LumvexPreviewWindow", bar_.pid);
+        card = found.empty() ? nullptr : found[0];
+        return card && IsWindowVisible(card);
+      },
+      5000))
+      << Log();
+  PostMessageW(carded, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(Logged("preview hide (gone)")) << Log();
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(card); }, 5000));
+}
+
 TEST_F(LumvexInput, OverflowArrowsScrollTheRowAndAreNeitherTabsNorTheEmptyBar) {
   Process p = Start(Bin() + L"\\TabsTestAppA.exe", L"20 \"Many\" FFFFFF");
   if (p.handle) apps_.push_back(p.handle);
