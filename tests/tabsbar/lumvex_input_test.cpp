@@ -139,6 +139,21 @@ class LumvexInput : public ::testing::Test {
     return bar;
   }
 
+  // Moves onto a tab and waits for its card; null when none showed.
+  HWND HoverForCard(int row) {
+    MoveTo(TabCentre(row) - 10, 14);
+    MoveTo(TabCentre(row), 15);
+    HWND card = nullptr;
+    WaitUntil(
+        [&] {
+          auto found = WindowsOfClass(L"LumvexPreviewWindow", bar_.pid);
+          card = found.empty() ? nullptr : found[0];
+          return card && IsWindowVisible(card);
+        },
+        5000);
+    return card && IsWindowVisible(card) ? card : nullptr;
+  }
+
   void Click(int x, int y) {
     MoveTo(x, y);
     Xdo(L"click 1");
@@ -155,16 +170,8 @@ TEST_F(LumvexInput, HoveringATabShowsACardWithTheWindowsPicture) {
   ASSERT_TRUE(StartBar(2));
   int row = RowOf("TabsTestAppA");
   ASSERT_GE(row, 0) << Log();
-  MoveTo(TabCentre(row) - 10, 14);
-  MoveTo(TabCentre(row), 15);
-  HWND card = nullptr;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        auto found = WindowsOfClass(L"LumvexPreviewWindow", bar_.pid);
-        card = found.empty() ? nullptr : found[0];
-        return card && IsWindowVisible(card);
-      },
-      5000));
+  HWND card = HoverForCard(row);
+  ASSERT_TRUE(card);
   // The card hangs below the top bar, centred on the tab, and shows the captured picture.
   RECT r = {};
   EXPECT_TRUE(WaitUntil(
@@ -333,17 +340,8 @@ TEST_F(LumvexInput, ClosedWindowsLeaveTheBarAndTheirCard) {
   EXPECT_TRUE(WaitUntil([] { return LoggedRows() == std::vector<std::string>{"TabsTestAppB"}; }, 5000)) << Log();
 
   // A window that closes while its card is shown takes the card with it.
-  MoveTo(TabCentre(0) - 10, 14);
-  MoveTo(TabCentre(0), 15);
-  HWND card = nullptr;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        auto found = WindowsOfClass(L"LumvexPreviewWindow", bar_.pid);
-        card = found.empty() ? nullptr : found[0];
-        return card && IsWindowVisible(card);
-      },
-      5000))
-      << Log();
+  HWND card = HoverForCard(0);
+  ASSERT_TRUE(card) << Log();
   PostMessageW(carded, WM_CLOSE, 0, 0);
   EXPECT_TRUE(Logged("preview hide (gone)")) << Log();
   EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(card); }, 5000));
