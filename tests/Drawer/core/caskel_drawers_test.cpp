@@ -137,7 +137,7 @@ TEST_F(CaskelDrawers, ADeleteSoonAfterACreateStillReachesTheList) {
   ASSERT_TRUE(window);
   ASSERT_TRUE(Lists(Drawer(Dump(window), 1), L"report.docx"));
   // The second notice comes within the quiet time after the first.
-  WriteFileBytes(Desktop() + L"\\fresh.pdf", "%PDF");
+  WriteBytes(Desktop() + L"\\fresh.pdf", "%PDF");
   Sleep(80);
   DeleteFileW((Desktop() + L"\\report.docx").c_str());
   auto settled = [&] {
