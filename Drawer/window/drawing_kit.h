@@ -33,8 +33,8 @@ struct PixelLayer {
 // (-x, -y) so the layer holds the pixels of that rectangle; false when GDI+ fails.
 bool RenderLayer(int x, int y, int w, int h, void (*draw)(DrawSurface& layer, const void* context), const void* context,
                  PixelLayer* out);
-// Source-over of the layer at (x, y), its alpha scaled by alpha / 255; through GDI+ when the
-// surface has no pixels of its own or the layer is faded.
+// Source-over of the layer at (x, y), its alpha scaled by alpha / 255 as a GDI+ colour matrix does;
+// through GDI+ when the surface has no pixels of its own.
 void BlendLayer(DrawSurface& surface, const PixelLayer& layer, int x, int y, int alpha);
 // Source-over of one premultiplied colour over a rectangle (left, top, right, bottom) of the pixels.
 void FillPixels(DrawSurface& surface, int left, int top, int right, int bottom, uint32_t premultiplied);

@@ -1,5 +1,6 @@
 // Kept layers of premultiplied pixels and their source-over copy into a frame.
 #include <algorithm>
+#include <cmath>
 
 #include "Drawer/window/drawing_kit.h"
 
@@ -14,11 +15,13 @@ namespace {
 struct BlendTables {
   uint8_t unpremultiply[256][256];  // [a][c]: c × 255 / a
   uint8_t premultiply[256][256];    // [a][c]: c × a / 255, rounded
+  uint8_t unpremultiplyFixed[256][256];  // [a][c]: c × (255 × 2^16 / a) / 2^16, as a colour matrix reads
   uint64_t reciprocal[256];         // 2^32 / a, rounded up
   BlendTables() {
     for (int a = 0; a < 256; ++a) {
       for (int c = 0; c < 256; ++c) {
         unpremultiply[a][c] = static_cast<uint8_t>(a ? std::min(255, c * 255 / a) : 0);
+        unpremultiplyFixed[a][c] = static_cast<uint8_t>(a ? std::min(255, (c * ((255 << 16) / a)) >> 16) : 0);
         premultiply[a][c] = static_cast<uint8_t>((c * a + 127) / 255);
       }
       reciprocal[a] = a ? ((1ull << 32) + a - 1) / a : 0;
@@ -71,6 +74,32 @@ void BlendRow(const uint32_t* src, uint32_t* dst, int n) {
     } else if (s) {
       dst[i] = Over(s, dst[i]);
     }
+  }
+}
+
+// A faded copy as GDI+ makes it: source and destination unpremultiplied in 16-bit fixed point, the
+// source's alpha scaled by the colour matrix (the factor rounded to 1/256, the product truncated),
+// blended straight and premultiplied again.
+void BlendRowFaded(const uint32_t* src, uint32_t* dst, int n, int alpha) {
+  const BlendTables& t = Tables();
+  const auto factor = static_cast<uint32_t>(std::floor(static_cast<float>(alpha) / 255.0f * 256.0 + 0.5));
+  for (int i = 0; i < n; ++i) {
+    uint32_t s = src[i];
+    uint32_t sa = s >> 24;
+    uint32_t fa = std::min<uint32_t>(255, sa * factor / 256);
+    if (fa == 0) continue;
+    uint32_t d = dst[i];
+    uint32_t da = d >> 24;
+    uint32_t ba = da * (255 - fa) / 255;
+    uint32_t a = ba + fa;
+    uint64_t r = t.reciprocal[a];
+    uint32_t out = a << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+      uint32_t x = t.unpremultiplyFixed[da][(d >> shift) & 0xFF] * ba + t.unpremultiplyFixed[sa][(s >> shift) & 0xFF] * fa;
+      uint32_t c = static_cast<uint32_t>((x * r) >> 32);
+      out |= static_cast<uint32_t>(t.premultiply[a][c > 255 ? 255 : c]) << shift;
+    }
+    dst[i] = out;
   }
 }
 
@@ -144,8 +173,7 @@ void SetPixelClip(DrawSurface& surface, int left, int top, int right, int bottom
 
 void BlendLayer(DrawSurface& surface, const PixelLayer& layer, int x, int y, int alpha) {
   if (alpha <= 0 || layer.width < 1 || layer.height < 1) return;
-  // A faded copy goes through GDI+: its colour-matrix rounding is not one plain loops repeat exactly.
-  if (!surface.bits || alpha < 255) {
+  if (!surface.bits) {
     if (surface.graphics) BlendThroughGdiplus(surface, layer, x, y, alpha);
     return;
   }
@@ -154,7 +182,12 @@ void BlendLayer(DrawSurface& surface, const PixelLayer& layer, int x, int y, int
   if (x0 >= x1 || y0 >= y1) return;
   for (int row = y0; row < y1; ++row) {
     const uint32_t* src = layer.pixels.data() + static_cast<size_t>(row - y) * layer.width + (x0 - x);
-    BlendRow(src, surface.bits + static_cast<size_t>(row) * surface.width + x0, x1 - x0);
+    uint32_t* dst = surface.bits + static_cast<size_t>(row) * surface.width + x0;
+    if (alpha < 255) {
+      BlendRowFaded(src, dst, x1 - x0, alpha);
+    } else {
+      BlendRow(src, dst, x1 - x0);
+    }
   }
 }
 

@@ -1,0 +1,84 @@
+// Faded copies of kept layers made with plain loops land on exactly the pixels GDI+ gives when it
+// draws the same layer into the same frame through a colour matrix.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "Drawer/window/drawing_kit.h"
+
+using namespace Gdiplus;
+using namespace Gdiplus::DllExports;
+
+namespace {
+
+// Premultiplied pixels over a spread of alphas and channels, each channel no more than its alpha.
+std::vector<uint32_t> PremultipliedSpread(size_t n, uint32_t seed) {
+  std::vector<uint32_t> out(n);
+  uint32_t x = seed;
+  for (size_t i = 0; i < n; ++i) {
+    x = x * 1664525u + 1013904223u;
+    uint32_t a = (i % 7 == 0) ? 255 : (i % 11 == 0) ? 0 : (x >> 24);
+    uint32_t p = a;
+    for (int shift = 0; shift < 24; shift += 8) {
+      x = x * 1664525u + 1013904223u;
+      p = (p << 8) | (a ? (x >> 16) % (a + 1) : 0);
+    }
+    out[i] = p;
+  }
+  return out;
+}
+
+// The frame after the layer is drawn in at (x, y) with `alpha`, through GDI+ or with plain loops.
+std::vector<uint32_t> Drawn(const std::vector<uint32_t>& frame, int width, int height, const PixelLayer& layer, int x,
+                            int y, int alpha, bool plain) {
+  std::vector<uint32_t> bits = frame;
+  GpBitmap* bitmap = nullptr;
+  EXPECT_EQ(Ok, GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppPARGB,
+                                          reinterpret_cast<BYTE*>(bits.data()), &bitmap));
+  DrawSurface surface;
+  EXPECT_EQ(Ok, GdipGetImageGraphicsContext(bitmap, &surface.graphics));
+  surface.width = width;
+  surface.height = height;
+  if (plain) surface.bits = bits.data();
+  ResetPixelClip(surface);
+  BlendLayer(surface, layer, x, y, alpha);
+  GdipFlush(surface.graphics, FlushIntentionSync);
+  GdipDeleteGraphics(surface.graphics);
+  GdipDisposeImage(bitmap);
+  EXPECT_EQ(Ok, surface.lastStatus);
+  return bits;
+}
+
+TEST(PixelLayers, FadedCopiesMatchGdiplusColourMatrix) {
+  const int width = 64, height = 48;
+  std::vector<uint32_t> frame = PremultipliedSpread(static_cast<size_t>(width) * height, 7);
+  for (size_t i = 0; i < frame.size(); i += 5) frame[i] = 0;  // some of the frame is see-through
+  PixelLayer layer;
+  layer.width = 40;
+  layer.height = 30;
+  layer.pixels = PremultipliedSpread(static_cast<size_t>(layer.width) * layer.height, 99);
+  struct Case {
+    int x, y;
+  } const places[] = {{0, 0}, {13, 9}, {-7, -5}, {40, 30}};  // inside, offset, cut at top-left and bottom-right
+  for (const Case& at : places) {
+    for (int alpha = 1; alpha < 255; alpha += (at.x == 0 && at.y == 0) ? 1 : 7) {
+      std::vector<uint32_t> gdiplus = Drawn(frame, width, height, layer, at.x, at.y, alpha, false);
+      std::vector<uint32_t> plain = Drawn(frame, width, height, layer, at.x, at.y, alpha, true);
+      int differing = 0, first = -1;
+      for (size_t i = 0; i < plain.size(); ++i) {
+        if (plain[i] != gdiplus[i]) {
+          if (first < 0) first = static_cast<int>(i);
+          ++differing;
+        }
+      }
+      ASSERT_EQ(0, differing) << "alpha " << alpha << " at " << at.x << "," << at.y << ": first pixel " << first
+                              << " plain " << std::hex << (first >= 0 ? plain[first] : 0) << " GDI+ "
+                              << (first >= 0 ? gdiplus[first] : 0) << " frame " << (first >= 0 ? frame[first] : 0);
+    }
+  }
+}
+
+}  // namespace
