@@ -20,19 +20,14 @@ Bitmap* RenderDocxPagePreview(const PreviewRequest& request, int width, int heig
   DocxLayout layout;
   if (!LayoutDocxPage(blocks, page, width, height, layout)) return nullptr;
   const int B = layout.height;
-  Bitmap* bitmap = new Bitmap(width, B, PixelFormat32bppARGB);
-  if (!bitmap || bitmap->GetLastStatus() != Ok) {
-    delete bitmap;
-    return nullptr;
-  }
+  Bitmap* bitmap = NewPaper(width, B);
+  if (!bitmap) return nullptr;
   {
     Graphics g(bitmap);
-    g.SetTextRenderingHint(TextRenderingHintAntiAliasGridFit);
-    g.Clear(Color(255, 255, 255, 255));
+    PrepareSketchGraphics(g);
     SolidBrush ink(Color(0xFF, 0x1C, 0x20, 0x26));
     SketchFonts fonts;
-    StringFormat formats[3];
-    for (int i = 0; i < 3; ++i) InitLineFormat(formats[i], i, true);
+    const LineFormats formats(true);
     const float s = layout.scale;
     float y = 14 * s;
     for (const DocxLine& line : layout.lines) {
@@ -44,7 +39,7 @@ Bitmap* RenderDocxPagePreview(const PreviewRequest& request, int width, int heig
         float indent = line.listItem ? 24 * s : 0;
         g.DrawString(line.text.c_str(), static_cast<INT>(line.text.size()), font,
                      RectF(layout.margin + indent, top, layout.textWidth - indent, 1.5f * line.size),
-                     &formats[line.align == 1 || line.align == 2 ? line.align : 0], &ink);
+                     formats.For(line.align), &ink);
       }
       y = bottom;
     }

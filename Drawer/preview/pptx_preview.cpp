@@ -19,25 +19,20 @@ Bitmap* RenderPptxSketch(const PreviewRequest& request, int width, int height, u
   int32_t H = 0;
   std::vector<SlideTextLine> lines;
   if (!LayoutSlideSketch(model, width, height, H, lines)) return nullptr;
-  Bitmap* bitmap = new Bitmap(width, H, PixelFormat32bppARGB);
-  if (!bitmap || bitmap->GetLastStatus() != Ok) {
-    delete bitmap;
-    return nullptr;
-  }
+  Bitmap* bitmap = NewPaper(width, H);
+  if (!bitmap) return nullptr;
   {
     Graphics g(bitmap);
-    g.SetTextRenderingHint(TextRenderingHintAntiAliasGridFit);
-    g.Clear(Color(255, 255, 255, 255));
+    PrepareSketchGraphics(g);
     SolidBrush ink(Color(0xFF, 0x1C, 0x20, 0x26));
     SketchFonts fonts;
-    StringFormat formats[3];
-    for (int i = 0; i < 3; ++i) InitLineFormat(formats[i], i, false);
+    const LineFormats formats(false);
     for (const SlideTextLine& line : lines) {
       Font* font = fonts.Get(line.size, line.bold);
       if (!font) continue;
       g.DrawString(line.text.c_str(), static_cast<INT>(line.text.size()), font,
                    RectF(line.left, line.top, line.width, line.height),
-                   &formats[line.align == 1 || line.align == 2 ? line.align : 0], &ink);
+                   formats.For(line.align), &ink);
     }
   }
   outWidth = static_cast<uint32_t>(width);

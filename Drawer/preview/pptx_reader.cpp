@@ -94,18 +94,7 @@ bool ReadPptxModel(const unsigned char* data, size_t size, SlideModel& model) {
   std::string id = at == std::string_view::npos ? std::string() : GetXmlAttribute(XmlTagAt(pres, at), "r:id");
   if (!id.empty()) {
     std::string rels = ReadZipEntry(zip, "ppt/_rels/presentation.xml.rels", 4ull << 20).bytes;
-    std::string_view rs(rels);
-    size_t pos = 0;
-    while ((pos = rs.find("<Relationship ", pos)) != std::string_view::npos) {
-      std::string_view rel = XmlTagAt(rs, pos);
-      pos += rel.size();
-      if (GetXmlAttribute(rel, "Id") != id) continue;
-      std::string target = GetXmlAttribute(rel, "Target");
-      if (!target.empty() && target[0] == '/') target.erase(0, 1);
-      if (target.compare(0, 4, "ppt/") != 0) target = "ppt/" + target;
-      part = target;
-      break;
-    }
+    RelationshipTarget(rels, id, "ppt/", part);
   }
   ZipEntryBytes slide = ReadZipEntry(zip, part, 64ull << 20);
   ZipEnd(zip);

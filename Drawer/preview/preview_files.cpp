@@ -106,9 +106,27 @@ Font* SketchFonts::Get(float size, bool bold) {
   return font;
 }
 
-void InitLineFormat(StringFormat& format, int align, bool centreVertically) {
-  format.SetFormatFlags(StringFormatFlagsNoWrap);
-  format.SetTrimming(StringTrimmingEllipsisCharacter);
-  format.SetAlignment(align == 1 ? StringAlignmentFar : align == 2 ? StringAlignmentCenter : StringAlignmentNear);
-  format.SetLineAlignment(centreVertically ? StringAlignmentCenter : StringAlignmentNear);
+LineFormats::LineFormats(bool centreVertically) {
+  const StringAlignment horizontal[3] = {StringAlignmentNear, StringAlignmentFar, StringAlignmentCenter};
+  for (int i = 0; i < 3; ++i) {
+    byAlign[i].SetFormatFlags(StringFormatFlagsNoWrap);
+    byAlign[i].SetTrimming(StringTrimmingEllipsisCharacter);
+    byAlign[i].SetAlignment(horizontal[i]);
+    byAlign[i].SetLineAlignment(centreVertically ? StringAlignmentCenter : StringAlignmentNear);
+  }
 }
+
+// GDI+ objects come from GdipAlloc: a failed allocation gives null, not an exception.
+Bitmap* NewPaper(int width, int height) {
+  if (width < 1 || height < 1) return nullptr;
+  Bitmap* bitmap = new Bitmap(width, height, PixelFormat32bppARGB);
+  if (!bitmap || bitmap->GetLastStatus() != Ok) {
+    delete bitmap;
+    return nullptr;
+  }
+  Graphics g(bitmap);
+  g.Clear(Color(255, 255, 255, 255));
+  return bitmap;
+}
+
+void PrepareSketchGraphics(Graphics& g) { g.SetTextRenderingHint(TextRenderingHintAntiAliasGridFit); }

@@ -37,5 +37,15 @@ struct SketchFonts {
   Gdiplus::Font* Get(float size, bool bold);
 };
 
-// One line, no wrapping, ellipsis trimming; horizontal 0 near, 1 far, 2 centred; vertical centred or top.
-void InitLineFormat(Gdiplus::StringFormat& format, int align, bool centreVertically);
+// Line formats by alignment (0 near, 1 far, 2 centred): one line, no wrapping, ellipsis trimming,
+// centred vertically or at the top.
+struct LineFormats {
+  Gdiplus::StringFormat byAlign[3];
+  explicit LineFormats(bool centreVertically);
+  const Gdiplus::StringFormat* For(int align) const { return &byAlign[align == 1 || align == 2 ? align : 0]; }
+};
+
+// A width x height 32 bpp ARGB bitmap filled white, or null.
+Gdiplus::Bitmap* NewPaper(int width, int height);
+// Graphics for drawing text on a paper.
+void PrepareSketchGraphics(Gdiplus::Graphics& g);

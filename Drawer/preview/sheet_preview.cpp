@@ -24,15 +24,11 @@ Bitmap* RenderSheetGrid(const SheetGrid& grid, int width, int height, uint32_t& 
   Font* headerFont = fonts.Get(11 * Q, false);
   Font* cellFont = fonts.Get(12 * Q, false);
   if (!headerFont || !cellFont) return nullptr;
-  Bitmap* bitmap = new Bitmap(width, B, PixelFormat32bppARGB);
-  if (!bitmap || bitmap->GetLastStatus() != Ok) {
-    delete bitmap;
-    return nullptr;
-  }
+  Bitmap* bitmap = NewPaper(width, B);
+  if (!bitmap) return nullptr;
   {
     Graphics g(bitmap);
-    g.SetTextRenderingHint(TextRenderingHintAntiAliasGridFit);
-    g.Clear(Color(255, 255, 255, 255));
+    PrepareSketchGraphics(g);
     SolidBrush band(Color(0xFF, 0xF1, 0xF1, 0xF4));
     g.FillRectangle(&band, RectF(R, 0, width - R, H0));
     g.FillRectangle(&band, RectF(0, 0, R, static_cast<REAL>(B)));
@@ -40,15 +36,12 @@ Bitmap* RenderSheetGrid(const SheetGrid& grid, int width, int height, uint32_t& 
     SolidBrush cellText(Color(0xFF, 0x20, 0x20, 0x26));
     Pen gridPen(Color(0xFF, 0xD0, 0xD0, 0xD4), 1);
     Pen borderPen(Color(0xFF, 0xB0, 0xB0, 0xBA), 1);
-    StringFormat formats[3];
-    InitLineFormat(formats[0], 0, true);
-    InitLineFormat(formats[1], 1, true);
-    InitLineFormat(formats[2], 2, true);
+    const LineFormats formats(true);
 
     float x = R;
     for (size_t c = 0; c < layout.columnWidths.size(); ++c) {
       std::wstring letters = ColumnLetters(static_cast<int32_t>(c));
-      g.DrawString(letters.c_str(), -1, headerFont, RectF(x, 0, layout.columnWidths[c], H0), &formats[2], &headerText);
+      g.DrawString(letters.c_str(), -1, headerFont, RectF(x, 0, layout.columnWidths[c], H0), formats.For(2), &headerText);
       x += layout.columnWidths[c];
     }
     float y = H0;
@@ -57,7 +50,7 @@ Bitmap* RenderSheetGrid(const SheetGrid& grid, int width, int height, uint32_t& 
       const float drawn = std::max(1.0f, std::min(B - y, rh));
       wchar_t number[16];
       std::swprintf(number, 16, L"%d", layout.rows[r]);
-      g.DrawString(number, -1, headerFont, RectF(0, y, R - std::floor(4 * Q), drawn), &formats[1], &headerText);
+      g.DrawString(number, -1, headerFont, RectF(0, y, R - std::floor(4 * Q), drawn), formats.For(1), &headerText);
       auto row = grid.cells.find(layout.rows[r]);
       x = R;
       for (size_t c = 0; c < layout.columnWidths.size(); ++c) {
@@ -66,7 +59,7 @@ Bitmap* RenderSheetGrid(const SheetGrid& grid, int width, int height, uint32_t& 
         if (cell != row->second.end() && !cell->second.text.empty()) {
           int align = cell->second.align == 1 ? 1 : cell->second.align == 2 ? 2 : 0;
           g.DrawString(cell->second.text.c_str(), static_cast<INT>(cell->second.text.size()), cellFont,
-                       RectF(x + 5 * Q, y, w - 10 * Q, drawn), &formats[align], &cellText);
+                       RectF(x + 5 * Q, y, w - 10 * Q, drawn), formats.For(align), &cellText);
         }
         x += w;
       }
@@ -84,7 +77,7 @@ Bitmap* RenderSheetGrid(const SheetGrid& grid, int width, int height, uint32_t& 
       y = std::min(y + layout.rowHeightsUsed[r], static_cast<float>(B));
       g.DrawLine(&gridPen, PointF(R, y), PointF(static_cast<REAL>(width), y));
     }
-    g.DrawRectangle(&borderPen, RectF(0.5f, 0.5f, width - 1.0f, B - 1.0f));
+    g.DrawRectangle(&borderPen, Rect(0, 0, width - 1, B - 1));  // on the outermost pixels
   }
   outWidth = static_cast<uint32_t>(width);
   outHeight = static_cast<uint32_t>(B);

@@ -43,17 +43,8 @@ std::vector<std::string> SheetPaths(const std::string& workbook, const std::stri
     pos += tag.size();
     std::string id = GetXmlAttribute(tag, "r:id");
     if (id.empty()) continue;
-    size_t at = 0;
-    while ((at = rs.find("<Relationship ", at)) != std::string_view::npos) {
-      std::string_view rel = XmlTagAt(rs, at);
-      at += rel.size();
-      if (GetXmlAttribute(rel, "Id") != id) continue;
-      std::string target = GetXmlAttribute(rel, "Target");
-      if (!target.empty() && target[0] == '/') target.erase(0, 1);
-      if (target.compare(0, 3, "xl/") != 0) target = "xl/" + target;
-      paths.push_back(target);
-      break;
-    }
+    std::string target;
+    if (RelationshipTarget(rs, id, "xl/", target)) paths.push_back(target);
   }
   return paths;
 }

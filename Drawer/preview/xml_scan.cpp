@@ -62,6 +62,21 @@ std::string_view FirstElementContent(std::string_view xml, std::string_view open
   return e.content;
 }
 
+bool RelationshipTarget(std::string_view rels, const std::string& id, const std::string& folder, std::string& part) {
+  size_t pos = 0;
+  while ((pos = rels.find("<Relationship ", pos)) != std::string_view::npos) {
+    std::string_view rel = XmlTagAt(rels, pos);
+    pos += rel.size();
+    if (GetXmlAttribute(rel, "Id") != id) continue;
+    std::string target = GetXmlAttribute(rel, "Target");
+    if (!target.empty() && target[0] == '/') target.erase(0, 1);
+    if (target.compare(0, folder.size(), folder) != 0) target = folder + target;
+    part = target;
+    return true;
+  }
+  return false;
+}
+
 bool ParseXmlNumber(std::string_view text, double& value) {
   size_t i = 0, n = text.size();
   if (n == 0 || n > 64) return false;

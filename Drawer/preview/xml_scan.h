@@ -33,6 +33,10 @@ bool FindElement(std::string_view xml, size_t pos, std::string_view openA, std::
 std::string_view FirstElementContent(std::string_view xml, std::string_view openA, std::string_view openB,
                                      std::string_view close);
 
+// The part a relationship names: the Target of the first "<Relationship " whose Id is id, one leading
+// '/' removed and folder put in front unless already there. False when none matches.
+bool RelationshipTarget(std::string_view rels, const std::string& id, const std::string& folder, std::string& part);
+
 // Strict decimal numbers: an optional sign, digits with at most one '.', an optional exponent; no
 // blanks, no "nan" or "inf", and the value must be finite.
 bool ParseXmlNumber(std::string_view text, double& value);
