@@ -18,6 +18,8 @@ const int kRowTags = 64;
 const int32_t kDrawnColumns = 16;
 const int32_t kParsedColumns = 64;
 const size_t kSharedStringsMax = 1000000;
+const uint64_t kSheetMax = 128 * kMiB;
+const uint64_t kSheetPrefix = 1 * kMiB;
 
 std::wstring Wide(const std::string& utf8) { return Utf8ToWide(utf8.data(), utf8.size()); }
 
@@ -176,11 +178,15 @@ void ReadCell(std::string_view tag, std::string_view content, int32_t row, const
   if (!cell.text.empty()) grid.cells[row][column] = std::move(cell);
 }
 
-bool ReadSheet(std::string_view sheet, const std::vector<std::wstring>& shared, const Styles& styles, SheetGrid& grid) {
+// `prefix`: the text is the start of the part only; `complete` then tells whether it held all that is read.
+bool ReadSheet(std::string_view sheet, bool prefix, const std::vector<std::wstring>& shared, const Styles& styles,
+               SheetGrid& grid, bool& complete) {
+  complete = !prefix;
   ReadColumnWidths(sheet, grid);
   size_t begin = sheet.find("<sheetData");
   if (begin == std::string_view::npos) return false;
   size_t end = sheet.find("</sheetData>", begin);
+  if (end != std::string_view::npos) complete = true;
   std::string_view data = sheet.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
   size_t pos = 0;
   for (int count = 1; count <= kRowTags && (pos = data.find("<row ", pos)) != std::string_view::npos; ++count) {
@@ -195,8 +201,12 @@ bool ReadSheet(std::string_view sheet, const std::vector<std::wstring>& shared, 
       if (ht > 10000) ht = 10000;
       grid.rowHeights[row] = static_cast<float>(ht * 4 / 3);
     }
-    if (XmlTagSelfClosing(tag)) continue;
+    if (XmlTagSelfClosing(tag)) {
+      if (count == kRowTags) complete = true;
+      continue;
+    }
     size_t close = data.find("</row>", pos);
+    if (count == kRowTags && close != std::string_view::npos) complete = true;
     std::string_view cells = data.substr(pos, close == std::string_view::npos ? std::string_view::npos : close - pos);
     pos = close == std::string_view::npos ? data.size() : close + 6;
     size_t at = 0;
@@ -233,10 +243,25 @@ bool ReadXlsxGrid(const unsigned char* data, size_t size, SheetGrid& grid) {
   grid.minWidths.assign(kDrawnColumns, 0.0f);
   bool found = false;
   for (const std::string& path : paths) {
-    ZipEntryBytes sheet = ReadZipEntry(zip, path, 128 * kMiB);
-    if (!sheet.ok || sheet.bytes.empty()) continue;
-    grid.cells.clear();
-    if (ReadSheet(sheet.bytes, shared, styles, grid)) {
+    // The sheet's first bytes usually hold the rows read; the whole part only when they do not.
+    long long index = ZipLocate(zip, path.data(), path.size());
+    const ZipEntryStat* stat = index < 0 ? nullptr : ZipStat(zip, static_cast<size_t>(index));
+    if (!stat || stat->size > kSheetMax) continue;
+    std::string bytes;
+    bool complete = false, cells = false;
+    if (stat->size > kSheetPrefix && ZipExtractPrefix(zip, static_cast<size_t>(index), kSheetPrefix, bytes)) {
+      SheetGrid before = grid;
+      grid.cells.clear();
+      cells = ReadSheet(bytes, true, shared, styles, grid, complete);
+      if (!complete) grid = before;
+    }
+    if (!complete) {
+      ZipEntryBytes sheet = ReadZipEntry(zip, path, kSheetMax);
+      if (!sheet.ok || sheet.bytes.empty()) continue;
+      grid.cells.clear();
+      cells = ReadSheet(sheet.bytes, false, shared, styles, grid, complete);
+    }
+    if (cells) {
       found = true;
       break;
     }

@@ -191,6 +191,29 @@ TEST(XlsxReader, TriesFiveSheetsAtMost) {
   EXPECT_FALSE(ReadXlsxGrid(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), grid));
 }
 
+TEST(XlsxReader, LargeSheetsReadTheirStartOrTheWholePart) {
+  auto package = [](const std::string& rows) {
+    return BuildZip({{"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"}});
+  };
+  auto read = [](const std::string& bytes, SheetGrid& grid) {
+    return ReadXlsxGrid(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), grid);
+  };
+  std::string rows;
+  for (int r = 1; r <= 70; ++r) rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A1\"><v>" + std::to_string(r) + "</v></c></row>";
+  std::string padding;
+  while (padding.size() < (2u << 20)) padding += "<row r=\"9\" ht=\"50\"><c r=\"B9\"><v>0</v></c></row>";
+  SheetGrid grid;
+  ASSERT_TRUE(read(package(rows + padding), grid));
+  EXPECT_EQ(grid.cells.size(), 64u);  // 64 row tags, all in the first bytes
+  EXPECT_EQ(grid.rowHeights.count(9), 0u);
+  std::string wide = "<row r=\"1\">";
+  while (wide.size() < (3u << 19)) wide += "<c r=\"ZZ1\"><v>7</v></c>";
+  wide += "<c r=\"A1\"><v>5</v></c></row><row r=\"2\"><c r=\"B2\"><v>6</v></c></row>";
+  ASSERT_TRUE(read(package(wide), grid));  // the first row runs past the first MiB
+  EXPECT_EQ(Cell(grid, 1, 0), L"5");
+  EXPECT_EQ(Cell(grid, 2, 1), L"6");
+}
+
 TEST(XlsxReader, ReadsTheLibreOfficeWorkbook) {
   std::string bytes = previewtest::Fixture("sheet.xlsx");
   ASSERT_FALSE(bytes.empty());
