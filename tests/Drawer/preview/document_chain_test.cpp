@@ -70,6 +70,27 @@ FAKE_OFFICE(table)
 FAKE_OFFICE(word)
 FAKE_OFFICE(slide)
 
+// A w x h picture encoded as PNG by GDI+.
+std::string PngBytes(int w, int h) {
+  const CLSID png = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+  Gdiplus::Bitmap picture(w, h, PixelFormat32bppARGB);
+  IStream* stream = nullptr;
+  std::string bytes;
+  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return bytes;
+  if (picture.Save(stream, &png, nullptr) == Gdiplus::Ok) {
+    STATSTG stat{};
+    LARGE_INTEGER zero{};
+    stream->Stat(&stat, STATFLAG_NONAME);
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    bytes.resize(static_cast<size_t>(stat.cbSize.QuadPart));
+    ULONG got = 0;
+    stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got);
+    bytes.resize(got);
+  }
+  stream->Release();
+  return bytes;
+}
+
 struct Probe {
   std::vector<uint32_t> pixels;
   int w = 0, h = 0;
@@ -298,7 +319,7 @@ TEST_F(DocumentChain, PhotoshopThumbnailAfterThePictureSteps) {
 TEST_F(DocumentChain, DrawingFallsBackToThePagePicture) {
   DocumentSourceTable.isZipBasedCdr = [](const std::wstring&) { return true; };
   std::vector<ZipMember> members = {{"previews/thumbnail.png", std::string(49u << 20, '\0')},
-                                    {"previews/page1.png", previewtest::Fixture("page1.png")}};
+                                    {"previews/page1.png", PngBytes(200, 150)}};
   std::string zip = BuildZip(members);
   Build(Put(L"art.cdr", zip), zip.size());
   ASSERT_TRUE(result.visual);

@@ -13,4 +13,3 @@ soffice_run --convert-to 'docx:MS Word 2007 XML' "$work/page.html"
 soffice_run --convert-to 'pptx:Impress MS PowerPoint 2007 XML' "$work/slide.fodp"
 cp "$work/sheet.xlsx" "$work/page.docx" "$work/slide.pptx" .
 convert -size 64x48 xc:'#3060C0' -fill white -draw 'rectangle 8,8 40,30' -quality 85 thumb.jpg
-convert -size 200x150 xc:'#C03060' -fill white -draw 'circle 100,75 100,20' page1.png
