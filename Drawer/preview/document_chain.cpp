@@ -45,19 +45,26 @@ bool PdfStep(const PreviewRequest& request, PreviewResult& result) {
   if (file == INVALID_HANDLE_VALUE) return false;
   LARGE_INTEGER size;
   bool done = false;
-  if (GetFileSizeEx(file, &size) && size.QuadPart > 5 && static_cast<uint64_t>(size.QuadPart) <= kPdfMax) {
+  char head[5];
+  DWORD got = 0;
+  // The signature first, so no other document is read whole for nothing.
+  if (GetFileSizeEx(file, &size) && size.QuadPart > 5 && static_cast<uint64_t>(size.QuadPart) <= kPdfMax &&
+      ReadFile(file, head, sizeof head, &got, nullptr) && got == sizeof head && memcmp(head, "%PDF-", 5) == 0) {
     const DWORD total = static_cast<DWORD>(size.QuadPart);
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, total);
     unsigned char* bytes = memory ? static_cast<unsigned char*>(GlobalLock(memory)) : nullptr;
     DWORD have = 0;
-    while (bytes && have < total) {
-      DWORD got = 0;
-      if (!ReadFile(file, bytes + have, total - have, &got, nullptr) || got == 0) break;
-      have += got;
+    if (bytes) {
+      memcpy(bytes, head, sizeof head);
+      have = sizeof head;
     }
-    bool pdf = bytes && have == total && memcmp(bytes, "%PDF-", 5) == 0;
+    while (bytes && have < total) {
+      DWORD part = 0;
+      if (!ReadFile(file, bytes + have, total - have, &part, nullptr) || part == 0) break;
+      have += part;
+    }
     if (bytes) GlobalUnlock(memory);
-    if (pdf) {
+    if (bytes && have == total) {
       uint32_t w = 0, h = 0;
       Gdiplus::Bitmap* page = DocumentSourceTable.pdfFirstPage(memory, 2 * request.boxWidth, w, h);
       done = Take(result, page, w, h);

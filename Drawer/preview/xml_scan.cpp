@@ -26,10 +26,22 @@ std::string_view XmlTagAt(std::string_view xml, size_t pos) {
   return gt == std::string_view::npos ? xml.substr(pos) : xml.substr(pos, gt + 1 - pos);
 }
 
+// One pass over their common start, so a form that never occurs does not send every call to the end.
 size_t FindEither(std::string_view xml, std::string_view a, std::string_view b, size_t pos) {
-  size_t pa = xml.find(a, pos);
-  size_t pb = xml.find(b, pos);
-  return pa < pb ? pa : pb;
+  size_t common = 0;
+  while (common < a.size() && common < b.size() && a[common] == b[common]) ++common;
+  if (common == 0) {
+    size_t pa = xml.find(a, pos);
+    size_t pb = xml.find(b, pos);
+    return pa < pb ? pa : pb;
+  }
+  std::string_view start = a.substr(0, common);
+  while ((pos = xml.find(start, pos)) != std::string_view::npos) {
+    std::string_view rest = xml.substr(pos);
+    if (rest.substr(0, a.size()) == a || rest.substr(0, b.size()) == b) return pos;
+    ++pos;
+  }
+  return std::string_view::npos;
 }
 
 bool FindElement(std::string_view xml, size_t pos, std::string_view openA, std::string_view openB,
