@@ -40,6 +40,8 @@ PY
 }
 run "PDF, 400 pages (generated)" "$data/big.pdf" 1 pdftotext_ref
 run "PDF, writer letter x20" "$fixtures/letter-writer.pdf" 20 pdftotext_ref
+run "PDF, writer report with fonts and a photo x20" "$fixtures/harbour-writer.pdf" 20 pdftotext_ref
+run "PDF, groff through ghostscript x20" "$fixtures/manual-gs.pdf" 20 pdftotext_ref
 run "DOC, writer report of 250 paragraphs x5" bench/documents/report.doc 5 antiword_ref
 run "DOC, writer letter x20" "$fixtures/letter.doc" 20 antiword_ref
 run "DOCX, 40,000 paragraphs (generated)" "$data/big.docx" 1 docx2txt_ref

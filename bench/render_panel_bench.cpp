@@ -33,9 +33,24 @@ double Now() {
   return 1000.0 * static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
+// Stage times of a frame, in ms summed over the frames: rebuild, begin, the paint stages, finish.
+const char* const kStageNames[] = {"rebuild", "begin", "base", "strip", "shell", "header", "chips", "rows", "peek", "finish"};
+const int kSlots = 10;
+
 struct Split {
   double paint = 0, present = 0;
+  double stage[kSlots] = {};
 };
+
+Split* current = nullptr;
+double mark = 0;
+
+void Lap(int slot) {
+  double now = Now();
+  if (current) current->stage[slot] += now - mark;
+  mark = now;
+}
+void StageDone(int stage) { Lap(stage + 2); }
 
 // Paints and presents `frames` frames the way RenderPanel does, timing the two apart.
 Split Frames(int frames) {
@@ -46,34 +61,72 @@ Split Frames(int frames) {
   if (!CreatePanelFrame(W, H, &frame)) return Split();
   FinishPanelFrame(&frame);
   Split s;
-  HDC screen = GetDC(nullptr);
+  current = &s;
+  PaintStageDone = StageDone;
   for (int i = 0; i < frames; ++i) {
     HoverState.hoveredTab = i % 8;  // a different tab lifted every frame, as while the pointer moves
     HoverState.hoveredRow = i % 12;
     double a = Now();
+    mark = a;
     RebuildVisibleItems();
+    Lap(0);
     BeginPanelFrame(&frame);
+    Lap(1);
     PaintPanel(frame.surface, W, H);
+    mark = Now();
     FinishPanelFrame(&frame);
+    Lap(9);
     double b = Now();
-    SIZE size = {W, H};
-    POINT source = {0, 0};
-    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    UpdateLayeredWindow(MainWindow, screen, nullptr, &size, frame.dc, &source, 0, &blend, ULW_ALPHA);
+    PresentPanelFrame(MainWindow, frame);
     double c = Now();
     s.paint += b - a;
     s.present += c - b;
   }
-  ReleaseDC(nullptr, screen);
+  PaintStageDone = nullptr;
+  current = nullptr;
   ReleasePanelFrame(&frame);
   s.paint /= frames;
   s.present /= frames;
+  for (double& t : s.stage) t /= frames;
   return s;
+}
+
+// Whether the layered window honours a dirty rectangle: the whole frame against one row's band.
+void PrintDirtyPresent(int dpi) {
+  RECT r;
+  GetWindowRect(MainWindow, &r);
+  int W = r.right - r.left, H = r.bottom - r.top;
+  PanelFrame frame;
+  if (!CreatePanelFrame(W, H, &frame)) return;
+  PaintPanel(frame.surface, W, H);
+  FinishPanelFrame(&frame);
+  HDC screen = GetDC(nullptr);
+  SIZE size = {W, H};
+  POINT source = {0, 0};
+  BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  RECT band = {0, H / 2, W, H / 2 + PanelMetrics.RowHeight};
+  double t[2] = {};
+  for (int k = 0; k < 2; ++k) {
+    UPDATELAYEREDWINDOWINFO info = {sizeof(info), screen, nullptr, &size, frame.dc, &source, 0, &blend, ULW_ALPHA,
+                                    k ? &band : nullptr};
+    double a = Now();
+    for (int i = 0; i < 30; ++i) UpdateLayeredWindowIndirect(MainWindow, &info);
+    t[k] = (Now() - a) / 30;
+  }
+  printf("  present at %d dpi: whole frame %.2f ms, one row's band as prcDirty %.2f ms (%.2f of the whole)\n", dpi,
+         t[0], t[1], t[1] / t[0]);
+  ReleaseDC(nullptr, screen);
+  ReleasePanelFrame(&frame);
 }
 
 void Print(const char* what, int dpi, const Split& s) {
   printf("%s, %d dpi: paint %.2f ms (%.3f of the tick), present %.2f ms (%.3f), frame %.3f of the 16 ms tick\n", what,
          dpi, s.paint, s.paint / kTick, s.present, s.present / kTick, (s.paint + s.present) / kTick);
+  printf("   stages (ms):");
+  for (int k = 0; k < kSlots; ++k) {
+    if (s.stage[k] >= 0.005) printf(" %s %.2f", kStageNames[k], s.stage[k]);
+  }
+  printf("\n");
 }
 
 // Tab 0 gets `count` files of mixed types in `folder`; the first 40 exist so their icons load.
@@ -87,7 +140,9 @@ void FillInbox(const std::wstring& folder, int count) {
       HANDLE h = CreateFileW((folder + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
       if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
     }
-    tab.items.push_back(MakeDrawerItem(folder + L"\\", name, 0x20, static_cast<uint64_t>(i) * 4096));
+    DrawerItem item = MakeDrawerItem(folder + L"\\", name, 0x20, static_cast<uint64_t>(i) * 4096);
+    item.writeTime = 0x01D00000ull << 32 | static_cast<uint32_t>(i * 7919 % count);  // as a scan leaves it
+    tab.items.push_back(item);
   }
   ++ItemsGeneration;
 }
@@ -137,6 +192,9 @@ int wmain() {
     PanelAnimation.StripTarget = 1;
     Frames(3);
     Print("strip shown, 8 tabs", dpi, Frames(frames));
+    PanelAnimation.StripReveal = 0.5;  // a frame of the reveal: nothing kept applies
+    Print("strip half revealed", dpi, Frames(frames / 3));
+    PanelAnimation.StripReveal = 1;
     for (int count : {30, 1000, 50000}) {
       FillInbox(folder, count);
       OpenInbox();
@@ -148,6 +206,12 @@ int wmain() {
       Frames(3);
       std::string what = "open drawer, " + std::to_string(count) + " items";
       Print(what.c_str(), dpi, Frames(frames));
+      if (count == 1000) {
+        PrintDirtyPresent(dpi);
+        PanelAnimation.DrawerReveal = 0.5;  // a frame of the open animation
+        Print("drawer half open, 1000 items", dpi, Frames(frames / 3));
+        PanelAnimation.DrawerReveal = 1;
+      }
     }
   }
   for (int i = 0; i < 40; ++i) {

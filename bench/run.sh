@@ -34,6 +34,22 @@ PY
 win 'T:\bench\drawer_scan_bench.exe' 'C:\drawer_scan_bench'
 rm -rf "$scan"
 
+echo "== click on a folder row to its painted listing, against the 16 ms tick and a bare FindFirstFileW walk"
+browse=$WINEPREFIX/drive_c/browse_bench
+python3 - "$browse" <<'PY'
+import os, sys
+for count in (1000, 50000):
+    folder = os.path.join(sys.argv[1], str(count))
+    os.makedirs(folder)
+    for i in range(count):
+        if i % 50 == 0:
+            os.mkdir(os.path.join(folder, "dir%d" % i))
+        else:
+            open(os.path.join(folder, "file%d.txt" % i), "w").close()
+PY
+win 'T:\bench\browse_bench.exe' 'C:\browse_bench'
+rm -rf "$browse"
+
 echo "== archive listing and name matching (host)"
 bench/archive_listing.sh
 bench/name_matching.sh
@@ -54,6 +70,20 @@ win 'T:\bench\preview_bench.exe' "xlsx, 10,000 rows" 'C:\preview_bench\rows10000
 win 'T:\bench\preview_bench.exe' "docx, 50 pages" 'C:\preview_bench\pages50.docx'
 win 'T:\bench\preview_bench.exe' "pptx, 40 slides" 'C:\preview_bench\slides40.pptx'
 rm -rf "$previews"
+
+echo "== hover previews: a 24-megapixel JPEG against a bare WIC decode, a 4,000-entry ZIP against its listing"
+peek=$WINEPREFIX/drive_c/peek_bench
+mkdir -p "$peek"
+convert -size 1500x1000 plasma:fractal -resize 6000x4000 -quality 90 "$peek/photo.jpg"
+for i in $(seq -w 1 30); do cp "$peek/photo.jpg" "$peek/big$i.jpg"; done
+python3 - "$peek/entries.zip" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    for i in range(4000):
+        z.writestr("folder%02d/entry%04d.txt" % (i // 100, i), "")
+PY
+win 'T:\bench\peek_bench.exe' 'C:\peek_bench'
+rm -rf "$peek"
 
 echo "== Lumvex (figure = time / 150 ms auto-hide tick)"
 win 'T:\bench\lumvex_bench.exe'

@@ -1,5 +1,5 @@
 // Lumvex's single instance by replacement.
 #pragma once
 
-// False when a running bar neither closed nor could be ended: this start gives up.
+// False when this start gives up: a running bar neither closed nor could be ended, or another start won.
 bool ReplaceRunningBar();

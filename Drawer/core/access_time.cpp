@@ -21,17 +21,26 @@ struct GuardMap {
 
 GuardMap Guards;
 
+HANDLE OpenShared(const wchar_t* path, DWORD access) {
+  return CreateFileW(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 }  // namespace
 
+HANDLE (*AccessTimeOpen)(const wchar_t* path, DWORD access) = OpenShared;
+
 HANDLE OpenForReadKeepAccessTime(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = AccessTimeOpen(path.c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES);
   if (file != INVALID_HANDLE_VALUE) {
     FILETIME keep = {0xFFFFFFFF, 0xFFFFFFFF};
     SetFileTime(file, nullptr, &keep, nullptr);
+    return file;
   }
-  return file;
+  // A read-only medium or an ACL that refuses attribute writes: read anyway, the access time moves.
+  DWORD err = GetLastError();
+  if (err != ERROR_ACCESS_DENIED && err != ERROR_WRITE_PROTECT) return file;
+  return AccessTimeOpen(path.c_str(), GENERIC_READ);
 }
 
 AccessTimeGuard::AccessTimeGuard(const std::wstring& path) : path_(path) {

@@ -20,10 +20,12 @@
 #include "Drawer/core/panel_controller.h"
 #include "Drawer/core/single_instance.h"
 #include "Drawer/core/visible_items.h"
+#include "Drawer/preview/preview_shutdown.h"
 #include "Drawer/window/drawer_wndproc.h"
 #include "Drawer/window/drawing_kit.h"
 #include "Drawer/window/icon_cache.h"
 #include "Drawer/window/panel_body.h"
+#include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/posted_records.h"
 #include "Drawer/window/text_cache.h"
@@ -113,8 +115,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, OnForegroundEvent, 0, 0,
                   WINEVENT_OUTOFCONTEXT);
   RenderPanel();
-  WarmUp();
   ShowWindow(MainWindow, SW_SHOWNOACTIVATE);
+  WarmUp();  // after the first frame is up; no drawer opens before the message loop
   HubInit(instance, MainWindow, HubToolDrawer);
   if (replaced && !DrawerTabs.empty()) OpenDrawer(0);
 
@@ -124,10 +126,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     DispatchMessageW(&msg);
   }
   RevokeDragDrop(MainWindow);
+  ShutDownPreviews();
   FreeAllPostedRecords();
   ClearIconCache();
   ClearTextCache();
   ClearBodyShellCache();
+  ClearTabStripCache();
   Gdiplus::GdiplusShutdown(gdiplusToken);
   OleUninitialize();
   return 0;

@@ -43,6 +43,9 @@ void ScanFolderItems(const std::wstring& folder) {
     if (IsSkippedEntry(name, found.dwFileAttributes)) continue;
     uint64_t size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
     DrawerItem item = MakeDrawerItem(prefix, name, found.dwFileAttributes, size);
+    item.writeTime = (static_cast<uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) |
+                     found.ftLastWriteTime.dwLowDateTime;
+    LastWriteCache[item.path] = item.writeTime;
     if (item.category == kCategoryDocuments && item.subKind == 4 && !HtmlLoadsLocalAssets(item.path)) {
       item.subKind = -1;
     }
@@ -58,12 +61,17 @@ void RescanDrawer() {
   ++ItemsGeneration;
 }
 
+BOOL ReadFileAttributesFromDisk(const wchar_t* path, WIN32_FILE_ATTRIBUTE_DATA* data) {
+  return GetFileAttributesExW(path, GetFileExInfoStandard, data);
+}
+FileAttributesFn ReadFileAttributes = ReadFileAttributesFromDisk;
+
 uint64_t GetLastWriteTimeCached(const std::wstring& path) {
   auto it = LastWriteCache.find(path);
   if (it != LastWriteCache.end()) return it->second;
   WIN32_FILE_ATTRIBUTE_DATA data;
   uint64_t time = 0;
-  if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+  if (ReadFileAttributes(path.c_str(), &data)) {
     time = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
   }
   LastWriteCache[path] = time;

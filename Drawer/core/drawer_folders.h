@@ -14,9 +14,14 @@ void ScanFolderItems(const std::wstring& folder);
 // Rebuilds AllItems and every drawer's items, then increments ItemsGeneration.
 void RescanDrawer();
 
-// Last-write time as a 64-bit FILETIME, 0 when not available; cached per exact path text.
+// Last-write time as a 64-bit FILETIME, 0 when not available; cached per exact path text. A scan
+// stores the time of every item it finds, so the drawers' items are answered without the disk.
 uint64_t GetLastWriteTimeCached(const std::wstring& path);
 void ClearLastWriteCache();
+// The file-system query behind a cache miss; tests count its calls.
+using FileAttributesFn = BOOL (*)(const wchar_t* path, WIN32_FILE_ATTRIBUTE_DATA* data);
+extern FileAttributesFn ReadFileAttributes;
+BOOL ReadFileAttributesFromDisk(const wchar_t* path, WIN32_FILE_ATTRIBUTE_DATA* data);
 
 // The chosen folder, or empty when the user cancels or anything fails.
 std::wstring PickDrawerFolder(HWND owner);

@@ -25,6 +25,7 @@ struct DrawerItem {
   FileCategory category = kCategoryOther;
   int32_t subKind = -1;
   int32_t typeRow = -1;
+  uint64_t writeTime = 0;  // last-write FILETIME as the scan found it (0 = not scanned)
 };
 
 struct DrawerTab {

@@ -1,17 +1,23 @@
 #include "Drawer/core/drawers_ini.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "Drawer/core/access_time.h"
+#include "Drawer/core/drawer_log.h"
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/drawers_ini_format.h"
 #include "Drawer/core/locations.h"
 
 namespace {
 
-// A settings file larger than this is not a drawers.ini and is treated as unreadable.
-const DWORD kMaxIniBytes = 8u << 20;
+// Set when the file on disk was not read whole: the first save keeps it as drawers.ini.bak.
+bool IniNeedsBackup = false;
+
+const DWORD kReadChunkBytes = 16u << 20;
 
 bool WriteAll(HANDLE file, const void* data, DWORD size) {
   DWORD written = 0;
@@ -22,20 +28,57 @@ bool ReplaceWithTemporary(const wchar_t* temporary, const wchar_t* target) {
   return MoveFileExW(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-std::vector<uint8_t> ReadIniBytes() {
+// The whole file; `whole` is false when it exists but could not be read to its end (unreadable,
+// too large to hold, changed while read).
+std::vector<uint8_t> ReadIniBytes(bool* whole) {
   std::vector<uint8_t> bytes;
   HANDLE file = OpenForReadKeepAccessTime(IniPath);
-  if (file == INVALID_HANDLE_VALUE) return bytes;
-  DWORD high = 0;
-  DWORD size = GetFileSize(file, &high);
-  if (size != INVALID_FILE_SIZE && high == 0 && size > 0 && size <= kMaxIniBytes) {
-    bytes.resize(size);
-    DWORD read = 0;
-    if (!ReadFile(file, bytes.data(), size, &read, nullptr)) read = 0;
-    bytes.resize(read);
+  if (file == INVALID_HANDLE_VALUE) {
+    *whole = GetFileAttributesW(IniPath.c_str()) == INVALID_FILE_ATTRIBUTES;
+    return bytes;
   }
+  LARGE_INTEGER size = {};
+  *whole = GetFileSizeEx(file, &size) && static_cast<uint64_t>(size.QuadPart) < SIZE_MAX / 4;
+  if (*whole) {
+    try {
+      bytes.resize(static_cast<size_t>(size.QuadPart));
+    } catch (const std::bad_alloc&) {
+      *whole = false;
+    }
+  }
+  size_t done = 0;
+  while (*whole && done < bytes.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, kReadChunkBytes)), read = 0;
+    if (!ReadFile(file, bytes.data() + done, chunk, &read, nullptr) || read == 0) *whole = false;
+    done += read;
+  }
+  bytes.resize(done);
   CloseHandle(file);
   return bytes;
+}
+
+// Keeps the file that was not read whole beside it, once: an older .bak is never replaced.
+// False when the copy could not be made (the file is then not saved over).
+bool KeepUnreadIni() {
+  std::wstring backup = IniPath + L".bak";
+  if (CopyFileW(IniPath.c_str(), backup.c_str(), TRUE)) {
+    AppendLogLine(L"ini not read whole, kept as drawers.ini.bak");
+  } else {
+    DWORD err = GetLastError();
+    if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) {
+      AppendLogLine(L"ini not read whole, drawers.ini.bak already kept");
+    } else if (GetFileAttributesW(IniPath.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      AppendLogLine(L"ini backup failed err=" + std::to_wstring(err));
+      return false;
+    }
+  }
+  IniNeedsBackup = false;
+  return true;
+}
+
+bool SaveFailed(DWORD err) {
+  AppendLogLine(L"ini save failed err=" + std::to_wstring(err));
+  return false;
 }
 
 DrawersIniData CurrentState() {
@@ -49,14 +92,27 @@ IniFileSeam IniFiles = kRealIniFiles;
 
 void LoadDrawersIni() {
   std::vector<uint8_t> bytes;
-  if (!IniPath.empty()) bytes = ReadIniBytes();
-  std::wstring text = DecodeIniBytes(bytes.data(), bytes.size(), CP_ACP);
-  if (text.empty()) {
+  bool whole = true;
+  if (!IniPath.empty()) bytes = ReadIniBytes(&whole);
+  DrawersIniData data = CurrentState();
+  bool parsed = false;
+  try {
+    whole = whole && IniBytesDecodeWhole(bytes.data(), bytes.size());
+    std::wstring text = DecodeIniBytes(bytes.data(), bytes.size(), CP_ACP);
+    std::vector<uint8_t>().swap(bytes);
+    if (!text.empty()) {
+      ApplyIniSections(ParseIniText(text), IsUsablePath, data);
+      parsed = true;
+    }
+  } catch (const std::bad_alloc&) {
+    whole = false;
+    data = CurrentState();
+  }
+  IniNeedsBackup = !whole;
+  if (!parsed) {
     if (DrawerTabs.empty()) DrawerTabs.push_back(DrawerTab{L"Inbox", 0xD47800, kCategoryInbox, {}});
     return;
   }
-  DrawersIniData data = CurrentState();
-  ApplyIniSections(ParseIniText(text), IsUsablePath, data);
   DrawerTabs = std::move(data.tabs);
   LastFolder = std::move(data.lastFolder);
   LastQuery = std::move(data.lastQuery);
@@ -68,15 +124,22 @@ void LoadDrawersIni() {
 
 bool SaveDrawersIni() {
   if (IniPath.empty()) return false;
+  if (IniNeedsBackup && !KeepUnreadIni()) return false;
   std::string bytes = EncodeUtf16LeWithBom(FormatDrawersIni(CurrentState()));
   std::wstring temporary = IniPath + L".tmp";
   HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                             nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) return SaveFailed(GetLastError());
+  SetLastError(0);
   bool ok = IniFiles.write(file, bytes.data(), 2) &&
             IniFiles.write(file, bytes.data() + 2, static_cast<DWORD>(bytes.size() - 2)) && FlushFileBuffers(file);
+  DWORD err = ok ? 0 : GetLastError();
   ok = CloseHandle(file) && ok;
-  if (ok) ok = IniFiles.replace(temporary.c_str(), IniPath.c_str());
-  if (!ok) DeleteFileW(temporary.c_str());
-  return ok;
+  if (ok && !IniFiles.replace(temporary.c_str(), IniPath.c_str())) {
+    ok = false;
+    err = GetLastError();
+  }
+  if (ok) return true;
+  DeleteFileW(temporary.c_str());
+  return SaveFailed(err);
 }

@@ -22,10 +22,10 @@ std::wstring DecodeUtf16(const uint8_t* bytes, size_t count, bool bigEndian) {
   return text;
 }
 
-// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF)
-// holding at least one multi-byte sequence: such text was saved as UTF-8, not in an ANSI code page.
-bool IsMultiByteUtf8(const uint8_t* bytes, size_t count) {
-  bool multiByte = false;
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF);
+// `multiByte` tells whether they hold a multi-byte sequence.
+bool IsWellFormedUtf8(const uint8_t* bytes, size_t count, bool* multiByte) {
+  *multiByte = false;
   size_t i = 0;
   while (i < count) {
     uint8_t b = bytes[i];
@@ -53,10 +53,23 @@ bool IsMultiByteUtf8(const uint8_t* bytes, size_t count) {
     for (size_t k = 2; k <= extra; ++k) {
       if ((bytes[i + k] & 0xC0) != 0x80) return false;
     }
-    multiByte = true;
+    *multiByte = true;
     i += extra + 1;
   }
-  return multiByte;
+  return true;
+}
+
+// Well-formed UTF-8 holding a multi-byte sequence: such text was saved as UTF-8, not in an ANSI code page.
+bool IsMultiByteUtf8(const uint8_t* bytes, size_t count) {
+  bool multiByte = false;
+  return IsWellFormedUtf8(bytes, count, &multiByte) && multiByte;
+}
+
+bool HasNulUnit(const uint8_t* bytes, size_t count, size_t unit) {
+  for (size_t i = 0; i + unit <= count; i += unit) {
+    if (bytes[i] == 0 && (unit == 1 || bytes[i + 1] == 0)) return true;
+  }
+  return false;
 }
 
 const std::wstring* FindValue(const IniSection& section, const std::wstring& key) {
@@ -134,6 +147,21 @@ std::wstring DecodeIniBytes(const uint8_t* bytes, size_t count, unsigned ansiCod
   }
   if (!text.empty() && (static_cast<unsigned>(text[0]) & 0xFFFF) == 0xFEFF) text.erase(0, 1);
   return text;
+}
+
+bool IniBytesDecodeWhole(const uint8_t* bytes, size_t count) {
+  if (!bytes || count == 0) return true;
+  bool littleEndian = count >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+  if (littleEndian || (count >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF)) {
+    if (count % 2 != 0 || HasNulUnit(bytes + 2, count - 2, 2)) return false;
+    // Every line of the file as saved ends in CR LF; one cut short lost its end.
+    return !littleEndian || count == 2 || (bytes[count - 2] == '\n' && bytes[count - 1] == 0);
+  }
+  if (count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+    bool multiByte = false;
+    return IsWellFormedUtf8(bytes + 3, count - 3, &multiByte) && !HasNulUnit(bytes + 3, count - 3, 1);
+  }
+  return !HasNulUnit(bytes, count, 1);
 }
 
 std::vector<IniSection> ParseIniText(const std::wstring& text) {

@@ -32,6 +32,10 @@ const size_t kMaxQueryHistory = 6;
 // A leading U+FEFF left after decoding is removed.
 std::wstring DecodeIniBytes(const uint8_t* bytes, size_t count, unsigned ansiCodePage);
 
+// False when the bytes cannot be decoded whole: a UTF-16 file of an odd length, one saved as UTF-16LE
+// whose last line has no line break (cut short), ill-formed UTF-8 after a UTF-8 mark, or NUL characters.
+bool IniBytesDecodeWhole(const uint8_t* bytes, size_t count);
+
 // Sections in file order; keys and values are kept as they stand.
 std::vector<IniSection> ParseIniText(const std::wstring& text);
 

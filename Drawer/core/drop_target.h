@@ -1,11 +1,22 @@
-// Files dropped on the panel.
+// Files dropped on the panel, and rows dragged out of it.
 #pragma once
+#include <windows.h>
 #include <ole2.h>
+#include <shellapi.h>
 
-// The drop target registered on the drawer window; null while there is none.
+#include <string>
+#include <vector>
+
+// The drop target registered on the drawer window; it lives as long as the process.
 IDropTarget* DrawerDropTarget();
 
 extern bool FilesDraggedOver;  // files from outside are over the panel
 extern bool DragOutActive;     // rows are being dragged out of the panel
 // Starts dragging the selected rows out of the panel.
 void DragOutSelection();
+
+// The paths of a CF_HDROP block, each read at its full length.
+std::vector<std::wstring> DroppedPaths(HDROP drop);
+// Copies the sources that do not already lie in `target` into it. A clashing name gets a free
+// "name (2).ext" and nothing is ever overwritten; folders are copied whole. Returns the copies made.
+int CopyDroppedFiles(const std::vector<std::wstring>& sources, const std::wstring& target);

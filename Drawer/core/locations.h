@@ -23,6 +23,8 @@ std::wstring ContainingFolderFor(const std::wstring& path, int32_t searchMode, c
 bool IsRealDirectory(const std::wstring& location);
 bool IsUsablePath(const std::wstring& path);
 bool IsOutsideSystemFolders(const std::wstring& path);
+// UNC paths and mapped network drives: a query there may wait for an unreachable server.
+bool IsNetworkPath(const std::wstring& path);
 std::wstring ContainingFolderTarget(const std::wstring& path);
 std::wstring LocationDisplayName(const std::wstring& location);
 std::wstring DriveDisplayName(const std::wstring& root);

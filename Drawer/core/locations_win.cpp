@@ -26,6 +26,16 @@ bool IsUsablePath(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool IsNetworkPath(const std::wstring& path) {
+  auto slash = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+  if (path.size() >= 2 && slash(path[0]) && slash(path[1])) return true;
+  if (path.size() >= 2 && path[1] == L':') {
+    wchar_t root[4] = {path[0], L':', L'\\', 0};
+    return GetDriveTypeW(root) == DRIVE_REMOTE;
+  }
+  return false;
+}
+
 bool IsOutsideSystemFolders(const std::wstring& path) {
   const int folders[] = {CSIDL_APPDATA, CSIDL_LOCAL_APPDATA, CSIDL_WINDOWS, CSIDL_PROGRAM_FILES,
                          CSIDL_PROGRAM_FILESX86};

@@ -1,8 +1,8 @@
 // One drawer per session: a second start replaces the running one.
 #pragma once
 
-// Takes the mutex and ends a running instance. False when the old instance could not be ended
-// (the new start then gives up); `replaced` tells whether another instance was running.
+// Takes the mutex and ends a running instance (common/single_instance.h). False when this start gives up
+// (the old instance could not be ended, or another start won); `replaced` tells whether another instance was running.
 // `skippedPid` is the process that holds the drawer's window without being a drawer (left running), else 0.
 bool ReplaceRunningInstance(bool* replaced, unsigned long* skippedPid);
 

@@ -10,8 +10,11 @@
 #include "Drawer/core/drawers_ini.h"
 #include "Drawer/core/file_types.h"
 #include "Drawer/core/panel_animation.h"
+#include "Drawer/preview/preview_worker.h"
+#include "Drawer/core/visible_items.h"
 #include "Drawer/window/hit_records.h"
 #include "Drawer/window/input_state.h"
+#include "Drawer/window/panel_body_inputs.h"
 #include "Drawer/window/panel_layout_state.h"
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
@@ -123,6 +126,49 @@ LRESULT SaveFrame() {
   return 1;
 }
 
+LRESULT PeekStateHook(WPARAM what) {
+  if (what == 1) return static_cast<LRESULT>(PeekState.width | static_cast<uint64_t>(PeekState.height) << 32);
+  if (what == 2) return PeekState.archiveEntryCount;
+  uint64_t v = PeekFolder.empty() ? 0 : static_cast<uint64_t>(PeekState.kind & 0xFF);
+  if (PeekState.image) v |= 1u << 8;
+  if (PeekState.textMode) v |= 1u << 9;
+  v |= static_cast<uint64_t>(PeekState.archiveEntries.size() & 0xFFFF) << 16;
+  v |= static_cast<uint64_t>(PeakPreviewWorkers() & 0xFF) << 32;
+  v |= static_cast<uint64_t>(LivePreviewWorkers() & 0xFF) << 40;
+  return static_cast<LRESULT>(v);
+}
+
+LRESULT RowIconPoint(WPARAM row) {
+  RECT r = {};
+  if (!MainWindow || !GetClientRect(MainWindow, &r)) return 0;
+  PanelLayout l = GatherPanelLayout(r.right, r.bottom);
+  int x = Px(l.m, 8) + Px(l.m, 22);
+  int y = ListTopOffset(l, l.bodyTop) + (static_cast<int>(row) - l.scrollRow) * l.m.RowHeight + l.m.RowHeight / 2;
+  return MAKELPARAM(x, y);
+LRESULT LogViewRows() {
+  bool browse = !BrowsePath.empty();
+  size_t n = browse ? DisplayRows.size() : ViewIndex.size();
+  AppendLogLine(L"view browse=[" + BrowsePath + L"] rows=" + std::to_wstring(n) + L" back=" +
+                std::to_wstring(BrowseBackStack.size()));
+  for (size_t i = 0; i < n && i < 200; ++i) {
+    AppendLogLine(L"row " + std::to_wstring(i) + L" [" + VisibleEntryPath(static_cast<int32_t>(i)) + L"]");
+  }
+  return static_cast<LRESULT>(n);
+}
+
+// The first client point, scanning in steps of 2 px, that `hit` accepts.
+template <typename Hit>
+LRESULT FindClientPoint(Hit hit) {
+  RECT r = {};
+  if (!MainWindow || !GetWindowRect(MainWindow, &r)) return 0;
+  for (int y = 1; y < r.bottom - r.top; y += 2) {
+    for (int x = 1; x < r.right - r.left; x += 2) {
+      if (hit(x, y)) return MAKELPARAM(x + 1, y + 1);  // one step inside the edge it was found at
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 // The test build's answers to messages that the tests post.
@@ -169,6 +215,31 @@ bool HandleTestHook(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
       return true;
     case kTestHookOpenTab:
       *result = OpenTabAtRest(wParam);
+      return true;
+    case kTestHookPeekState:
+      *result = PeekStateHook(wParam);
+      return true;
+    case kTestHookRowIconPoint:
+      *result = RowIconPoint(wParam);
+    case kTestHookViewRows:
+      RebuildVisibleItems();
+      *result = LogViewRows();
+      return true;
+    case kTestHookRowPoint:
+      *result = FindClientPoint([&](int x, int y) {
+        int row = -1;
+        return RowPartAtPoint(x, y, &row) == static_cast<int>(lParam) && row == static_cast<int>(wParam) &&
+               RowPartAtPoint(x + 1, y + 1, &row) == static_cast<int>(lParam);
+      });
+      return true;
+    case kTestHookToolbarPoint:
+      *result = FindClientPoint([&](int x, int y) {
+        return BrowseToolbarButtonAtPoint(x, y) == static_cast<int>(wParam) &&
+               BrowseToolbarButtonAtPoint(x + 1, y + 1) == static_cast<int>(wParam);
+      });
+      return true;
+    case kTestHookFolderButtonPoint:
+      *result = FindClientPoint([](int x, int y) { return IsPointOnOpenFolderButton(x, y) && IsPointOnOpenFolderButton(x + 1, y + 1); });
       return true;
     default:
       return false;

@@ -155,7 +155,7 @@ void RebuildVisibleItems() {
   std::vector<ViewSortRecord> records(tab.items.size());
   for (size_t i = 0; i < tab.items.size(); ++i) {
     const DrawerItem& item = tab.items[i];
-    records[i].time = ViewWriteTime(item.path);
+    records[i].time = item.writeTime ? item.writeTime : ViewWriteTime(item.path);  // the scan's time first
     records[i].folder = item.category == kCategoryFolders;
     records[i].index = static_cast<int32_t>(i);
   }

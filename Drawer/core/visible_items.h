@@ -38,7 +38,8 @@ struct ViewSortRecord {
 // Folders first, then newer first; the stable sort keeps the scan order of equals.
 bool ViewOrderLess(const ViewSortRecord& a, const ViewSortRecord& b);
 
-// Last-write time of an item's path; the Windows program points it at the cached file-system lookup.
+// Last-write time of an item's path, asked for items the scan gave no time; the Windows program points it
+// at the cached file-system lookup.
 // The default answers 0 for every path.
 extern uint64_t (*ViewWriteTime)(const std::wstring& path);
 

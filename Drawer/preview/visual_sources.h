@@ -11,3 +11,6 @@ IStream* FileToStream(const std::wstring& path);
 // A shell thumbnail (never an icon) as a 32 bpp ARGB bitmap, or null with ok false.
 Gdiplus::Bitmap* LoadShellThumbnail(const std::wstring& path, int width, int height, uint32_t& outWidth,
                                     uint32_t& outHeight, bool& ok);
+
+// The audio/video caption: duration, bitrate (when known) and the size.
+std::wstring FormatMediaInfo(const std::wstring& path, uint64_t fileSize);

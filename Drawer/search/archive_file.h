@@ -35,6 +35,8 @@ struct ArchiveFile {
   bool ReadAt(uint64_t offset, void* buffer, size_t count);
 };
 
+// UTF-8 when the bytes decode strictly as UTF-8 (with or without the format's flag), else the ANSI
+// code page; the flag no longer changes the result.
 std::wstring DecodeArchiveName(const unsigned char* bytes, size_t count, bool forceUtf8);
 // A ZIP entry name: the Unicode Path extra field when it belongs to the stored name, else the
 // stored bytes (UTF-8 when the flag says so).

@@ -85,18 +85,12 @@ bool DecodeUtf8Strict(const unsigned char* p, size_t n, std::wstring& out) {
   return true;
 }
 
-std::wstring DecodeArchiveName(const unsigned char* bytes, size_t count, bool forceUtf8) {
+std::wstring DecodeArchiveName(const unsigned char* bytes, size_t count, bool /*forceUtf8*/) {
   if (!bytes || count == 0) return std::wstring();
+  // Names of code pages almost never form valid multi-byte UTF-8, so a strict decode that met one is
+  // taken as UTF-8 whatever the flag says; pure ASCII is the same either way.
   std::wstring wide;
-  if (DecodeUtf8Strict(bytes, count, wide)) {
-    bool allAscii = true, anyAbove7FF = false;
-    for (wchar_t c : wide) {
-      unsigned u = static_cast<unsigned>(c) & 0xFFFF;
-      if (u > 0x7F) allAscii = false;
-      if (u > 0x7FF) anyAbove7FF = true;
-    }
-    if (forceUtf8 || allAscii || anyAbove7FF) return wide;
-  }
+  if (DecodeUtf8Strict(bytes, count, wide)) return wide;
   return DecodeCodePage(reinterpret_cast<const char*>(bytes), count, AnsiCodePage());
 }
 

@@ -1,6 +1,8 @@
 #include "Drawer/search/document_text.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "Drawer/core/text_helpers.h"
 #include "Drawer/search/compound_file.h"
@@ -14,7 +16,7 @@ namespace {
 
 const size_t kArchiveStop = 0x5FFFFF;        // output past this ends an archive walk
 const size_t kMemberTexts = 512;             // members whose text is taken
-const uint64_t kOoxmlPartMax = 0x8000000;    // 128 MiB: the largest package part inflated
+const uint64_t kOoxmlPartMax = 0x2000000;    // 32 MiB: the most of a package part inflated
 const size_t kMemberNameMax = 511;
 
 const char* const kZipTextExtensions[] = {
@@ -48,15 +50,41 @@ bool IsTextMember(const char* name, size_t length, size_t extensionCount) {
 
 size_t CapLeft(const std::string& out) { return out.size() < ExtractedTextCap ? ExtractedTextCap - out.size() : 0; }
 
+const size_t kHtmlMarkupMax = 0x1000000;  // 16 MiB of markup are read for their text
+
+// Separators: a line end drops the blanks before it; neither is doubled or starts the text.
+void EndLine(std::string& out) {
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  if (!out.empty() && out.back() != '\n') out.push_back('\n');
+}
+void AddBlank(std::string& out) {
+  if (!out.empty() && out.back() != ' ' && out.back() != '\n') out.push_back(' ');
+}
+
+// At most limit bytes of a text file (an even count), no UTF-8 sequence cut.
+size_t TextPrefix(const unsigned char* d, size_t n, size_t limit) {
+  if (n <= limit) return n;
+  if (d[0] == 0xFF || d[0] == 0xFE) return limit & ~static_cast<size_t>(1);
+  size_t k = limit;
+  while (k > limit - 3 && (d[k] & 0xC0) == 0x80) --k;
+  return k;
+}
+
 bool StartsWithAt(const std::string& s, size_t at, const char* prefix, size_t length) {
   return s.size() - at >= length && std::memcmp(s.data() + at, prefix, length) == 0;
 }
 
-void WalkOoxmlPart(const std::string& x, std::string& out) {
+// Runs of one paragraph join as they are (a run may end inside a word); paragraphs, rows, tabs,
+// breaks and cells give the separators.
+// cut: the part is a prefix, so a text element may lack its end tag.
+void WalkOoxmlPart(const std::string& x, bool cut, std::string& out) {
   static const struct {
     const char* tag;
     size_t length;
-  } kBreaks[] = {{"<w:p", 4}, {"<a:p", 4}, {"<w:tr", 5}, {"<a:tr", 5}, {"<row", 4}};
+    char separator;
+  } kBreaks[] = {{"<w:p", 4, '\n'}, {"<a:p", 4, '\n'}, {"<w:tr", 5, '\n'}, {"<a:tr", 5, '\n'}, {"<row", 4, '\n'},
+                 {"<w:br", 5, '\n'}, {"<w:cr", 5, '\n'}, {"<a:br", 5, '\n'}, {"<w:tab", 6, ' '},  {"<si", 3, ' '},
+                 {"<c", 2, ' '}};
   static const struct {
     const char* tag;
     size_t length;
@@ -65,7 +93,7 @@ void WalkOoxmlPart(const std::string& x, std::string& out) {
   } kTexts[] = {{"<w:t", 4, "</w:t>", 6}, {"<a:t", 4, "</a:t>", 6}, {"<t", 2, "</t>", 4}};
   const size_t n = x.size();
   size_t i = 0;
-  while (i < n) {
+  while (i < n && out.size() < ExtractedTextCap) {
     const void* lt = std::memchr(x.data() + i, '<', n - i);
     if (!lt) return;
     i = static_cast<size_t>(static_cast<const char*>(lt) - x.data());
@@ -74,8 +102,8 @@ void WalkOoxmlPart(const std::string& x, std::string& out) {
       if (!StartsWithAt(x, i, b.tag, b.length)) continue;
       size_t after = i + b.length;
       if (after < n && x[after] != '>' && x[after] != '/' && !IsXmlSpace(static_cast<unsigned char>(x[after]))) continue;
-      while (!out.empty() && out.back() == ' ') out.pop_back();
-      if (!out.empty() && out.back() != '\n') out.push_back('\n');
+      if (b.separator == '\n') EndLine(out);
+      else AddBlank(out);
       ++i;
       done = true;
       break;
@@ -93,10 +121,11 @@ void WalkOoxmlPart(const std::string& x, std::string& out) {
         break;
       }
       size_t end = x.find(t.end, gt + 1, t.endLength);
-      if (end == std::string::npos) return;
-      out += DecodeEntities(x.substr(gt + 1, end - gt - 1));
-      out.push_back(' ');
-      i = end + t.endLength;
+      if (end == std::string::npos && !cut) return;
+      if (end == std::string::npos) end = n;
+      // Decoding never lengthens text: what the cap leaves is enough.
+      out += DecodeEntities(x.substr(gt + 1, std::min(end - gt - 1, CapLeft(out))));
+      i = end == n ? n : end + t.endLength;
       done = true;
       break;
     }
@@ -129,6 +158,13 @@ void AppendCodePoint(uint32_t cp, std::string& out) {
 }
 
 }  // namespace
+
+void CapUtf8(std::string& text, size_t cap) {
+  if (text.size() <= cap) return;
+  size_t k = cap;
+  while (k > 0 && cap - k < 3 && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80) --k;
+  text.resize(k);
+}
 
 void AppendUtf8(uint32_t cp, std::string& out) {
   if (cp < 0x80) {
@@ -229,10 +265,10 @@ void HtmlToText(const std::string& html, std::string& out) {
   AsciiLowerInPlace(lower);
   const size_t n = html.size();
   size_t i = 0;
-  while (i < n) {
+  while (i < n && out.size() < ExtractedTextCap) {
     size_t lt = html.find('<', i);
     if (lt == std::string::npos) lt = n;
-    if (lt > i) out += DecodeEntities(html.substr(i, lt - i));
+    if (lt > i) out += DecodeEntities(html.substr(i, std::min(lt - i, CapLeft(out))));
     if (lt == n) return;
     bool script = lower.compare(lt, 7, "<script") == 0;
     if (script || lower.compare(lt, 6, "<style") == 0) {
@@ -264,9 +300,10 @@ bool ExtractOoxmlText(const unsigned char* data, size_t size, std::string& out) 
   for (size_t i = 0; i < ZipCount(zip); ++i) {
     const ZipEntryStat* e = ZipStat(zip, i);
     if (e->name.size() > kMemberNameMax || !IsOoxmlTextPart(e->name)) continue;
-    if (!ZipExtract(zip, i, kOoxmlPartMax, part)) continue;
+    if (!ZipExtractPrefix(zip, i, kOoxmlPartMax, part)) continue;
     read = true;
-    WalkOoxmlPart(part, out);
+    WalkOoxmlPart(part, e->size > kOoxmlPartMax, out);
+    if (out.size() >= ExtractedTextCap) break;
   }
   return read && !out.empty();
 }
@@ -355,7 +392,8 @@ bool ExtractRtfText(const unsigned char* d, size_t n, std::string& out) {
   auto isDigit = [](unsigned char c) { return c >= '0' && c <= '9'; };
   size_t fallback = 1;  // characters after each \u that stand in for it (\ucN)
   size_t i = 0;
-  while (i < n) {
+  while (i < n && out.size() < ExtractedTextCap) {
+    if (pending.size() >= ExtractedTextCap) flush();
     unsigned char c = d[i];
     if (c == '{' || c == '}' || c == '\r' || c == '\n') {
       ++i;
@@ -394,6 +432,12 @@ bool ExtractRtfText(const unsigned char* d, size_t n, std::string& out) {
       i = k;
       continue;
     }
+    // Optional hyphens vanish inside their word; non-breaking spaces and hyphens are themselves.
+    if (next == '-' || next == '~' || next == '_') {
+      if (next != '-') pending.push_back(next == '~' ? ' ' : '-');
+      i += 2;
+      continue;
+    }
     if (next == '\\' || next == '{' || next == '}') {
       pending.push_back(static_cast<char>(next));
       i += 2;
@@ -401,7 +445,15 @@ bool ExtractRtfText(const unsigned char* d, size_t n, std::string& out) {
     }
     size_t k = i + 1;
     while (k < n && isLetter(d[k])) ++k;
-    bool uc = k - i == 3 && d[i + 1] == 'u' && d[i + 2] == 'c';
+    std::string_view word(reinterpret_cast<const char*>(d) + i + 1, k - i - 1);
+    bool uc = word == "uc";
+    // Paragraphs, lines, rows and sections end a line; cells and tabs give a blank.
+    bool line = word == "par" || word == "line" || word == "row" || word == "sect" || word == "page";
+    if (line || word == "cell" || word == "tab") {
+      flush();
+      if (line) EndLine(out);
+      else AddBlank(out);
+    }
     size_t digits = k;
     while (k < n && (d[k] == '-' || isDigit(d[k]))) ++k;
     if (uc) {
@@ -416,7 +468,9 @@ bool ExtractRtfText(const unsigned char* d, size_t n, std::string& out) {
   return !out.empty();
 }
 
-bool ExtractTextFromBytes(const unsigned char* data, size_t size, const std::wstring& ext, std::string& out) {
+namespace {
+
+bool ExtractByExtension(const unsigned char* data, size_t size, const std::wstring& ext, std::string& out) {
   auto is = [&](const wchar_t* e) { return WideCompareNoCase(ext.c_str(), e) == 0; };
   if (is(L".docx") || is(L".xlsx") || is(L".pptx")) return ExtractOoxmlText(data, size, out) && !out.empty();
   if (is(L".pdf")) return ExtractPdfText(data, size, out);
@@ -427,13 +481,21 @@ bool ExtractTextFromBytes(const unsigned char* data, size_t size, const std::wst
   if (is(L".tar")) return ExtractTarMembersText(data, size, out);
   if (is(L".rtf")) return ExtractRtfText(data, size, out);
   if (is(L".html") || is(L".htm") || is(L".xhtml")) {
-    std::string decoded = DecodeTextFile(data, size);
+    std::string decoded = DecodeTextFile(data, TextPrefix(data, size, kHtmlMarkupMax));
     if (decoded.empty()) return false;
     HtmlToText(decoded, out);
     return !out.empty();
   }
-  out = DecodeTextFile(data, size);
+  out = DecodeTextFile(data, TextPrefix(data, size, ExtractedTextCap));
   return !out.empty();
+}
+
+}  // namespace
+
+bool ExtractTextFromBytes(const unsigned char* data, size_t size, const std::wstring& ext, std::string& out) {
+  if (!ExtractByExtension(data, size, ext, out)) return false;
+  CapUtf8(out, ExtractedTextCap);
+  return true;
 }
 
 bool ExtractDocumentText(const std::wstring& path, std::string& out, bool lowerCase) {

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <string>
 
-// The output bound of the archive-member and legacy Office extractors.
+// The output bound of every extractor.
 extern const size_t ExtractedTextCap;
+// Cuts text to at most cap bytes, never inside a UTF-8 sequence.
+void CapUtf8(std::string& text, size_t cap);
 
 // Reads the whole file (its last-access time kept) and extracts by extension. True when text came
 // out; out is then replaced (A-Z lower-cased when asked), else left untouched.

@@ -12,3 +12,5 @@ bool ExtractPdfText(const unsigned char* data, size_t size, std::string& out);
 std::string DecodePdfHexString(const unsigned char* text, size_t length, size_t lt, size_t& after);
 // Skips TAB, LF, CR and blanks, then reads decimal digits (none gives 0); saturates instead of wrapping.
 uint64_t ParseDecimal(const unsigned char* bytes, size_t length, size_t& position);
+// A literal string's bytes with its escapes decoded; i is on "(" and ends after the closing ")".
+void ReadPdfLiteral(const unsigned char* text, size_t length, size_t& i, std::string& bytes);

@@ -31,11 +31,22 @@ void RefreshHint() {
 
 void OnDirChanged() {
   uint32_t now = GetTickCount();
-  if (!DirChangeDue(now, DirChangeTick)) return;
+  if (!DirChangeDue(now, DirChangeTick)) {
+    // One rescan at the end of the quiet window catches what the dropped notice announced.
+    if (MainWindow) SetTimer(MainWindow, TIMER_DIR_RESCAN, kDirChangeQuietMs - (now - DirChangeTick), nullptr);
+    return;
+  }
+  if (MainWindow) KillTimer(MainWindow, TIMER_DIR_RESCAN);
   DirChangeTick = now;
   ClearLastWriteCache();
   RescanDrawer();
   RenderPanel();
+}
+
+void OnDirRescanTimer(HWND window) {
+  KillTimer(window, TIMER_DIR_RESCAN);
+  DirChangeTick = GetTickCount() - kDirChangeQuietMs;
+  OnDirChanged();
 }
 
 void OnForegroundChanged() { TrackForegroundFolder(); }

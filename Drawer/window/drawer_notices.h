@@ -11,9 +11,12 @@ extern uint32_t DirChangeTick;
 
 extern uint32_t BatchRepaintTick;
 
-// WM_APP_DIR_CHANGED: drops a notice within 300 ms of the last handled one; otherwise empties the
-// last-write cache, rescans and repaints.
+const unsigned TIMER_DIR_RESCAN = 6;  // the end of the quiet window after a dropped folder notice
+
+// WM_APP_DIR_CHANGED: a notice within 300 ms of the last handled one arms one rescan at the end of
+// those 300 ms; otherwise empties the last-write cache, rescans and repaints.
 void OnDirChanged();
+void OnDirRescanTimer(HWND window);
 void OnForegroundChanged();
 // The heap records in lParam are adopted only when this window issued them; other values are ignored.
 void OnPreviewReady(WPARAM requestId, LPARAM record);

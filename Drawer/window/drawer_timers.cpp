@@ -11,6 +11,7 @@
 #include "Drawer/core/panel_animation.h"
 #include "Drawer/core/panel_controller.h"
 #include "Drawer/preview/peek_popup.h"
+#include "Drawer/window/drawer_notices.h"
 #include "Drawer/window/hit_records.h"
 #include "Drawer/window/input_state.h"
 #include "Drawer/window/menus.h"
@@ -92,6 +93,9 @@ void OnTimer(HWND window, WPARAM id) {
       break;
     case TIMER_HOVER_TIP:
       OnHoverTipTimer(window);
+      break;
+    case TIMER_DIR_RESCAN:
+      OnDirRescanTimer(window);
       break;
     default:
       break;

@@ -13,11 +13,34 @@
 #include "Drawer/window/color_rules.h"
 
 // The caller's Graphics with the last failing GDI+ status; drawing goes on after a failure.
+// A surface over a frame's own pixels also has them (premultiplied BGRA, top-down, no transform), so
+// kept layers are copied in with plain loops; `clip` bounds those copies (left, top, right, bottom).
 struct DrawSurface {
   Gdiplus::GpGraphics* graphics = nullptr;
   Gdiplus::GpStatus lastStatus = Gdiplus::Ok;
+  uint32_t* bits = nullptr;
+  int width = 0, height = 0;
+  int clip[4] = {0, 0, 0, 0};
 };
 void RecordStatus(DrawSurface& surface, Gdiplus::GpStatus status);
+
+// Premultiplied pixels drawn once and reused.
+struct PixelLayer {
+  std::vector<uint32_t> pixels;
+  int width = 0, height = 0;
+};
+// Draws into a new transparent w × h layer through `draw`, whose Graphics has its origin moved to
+// (-x, -y) so the layer holds the pixels of that rectangle; false when GDI+ fails.
+bool RenderLayer(int x, int y, int w, int h, void (*draw)(DrawSurface& layer, const void* context), const void* context,
+                 PixelLayer* out);
+// Source-over of the layer at (x, y), its alpha scaled by alpha / 255; through GDI+ when the
+// surface has no pixels of its own or the layer is faded.
+void BlendLayer(DrawSurface& surface, const PixelLayer& layer, int x, int y, int alpha);
+// Source-over of one premultiplied colour over a rectangle (left, top, right, bottom) of the pixels.
+void FillPixels(DrawSurface& surface, int left, int top, int right, int bottom, uint32_t premultiplied);
+// Sets the clip of pixel copies to the whole surface, or to a rectangle inside it.
+void ResetPixelClip(DrawSurface& surface);
+void SetPixelClip(DrawSurface& surface, int left, int top, int right, int bottom);
 
 // Paths: each adds one closed figure to `path`.
 Gdiplus::GpStatus AddArcRoundRect(Gdiplus::GpPath* path, const Gdiplus::RectF& rect, float radius);

@@ -15,10 +15,13 @@ bool HasCategory(const std::vector<int32_t>& categories, int k) {
   return false;
 }
 
+// Texts come from data and the string table: "&" is doubled so that the menu shows it instead of
+// underlining the next letter.
 void Add(std::vector<MenuEntry>& m, uint32_t id, const std::wstring& text, uint32_t flags = 0, int level = 0) {
   MenuEntry e;
   e.id = id;
   e.text = text;
+  if (!(flags & kMenuOwnerDraw)) ReplaceAll(e.text, L"&", L"&&");
   e.flags = flags;
   e.level = level;
   m.push_back(e);
@@ -77,9 +80,7 @@ std::vector<MenuEntry> BuildHistoryMenu(LocalizeFn localize, const std::vector<s
     return m;
   }
   for (size_t j = 0; j < folders.size() && j < static_cast<size_t>(kHistoryMenuMax); ++j) {
-    std::wstring text = folders[j];
-    ReplaceAll(text, L"&", L"&&");
-    Add(m, kCmdHistoryFirst + static_cast<uint32_t>(j), text);
+    Add(m, kCmdHistoryFirst + static_cast<uint32_t>(j), folders[j]);
   }
   return m;
 }

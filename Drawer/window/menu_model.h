@@ -15,7 +15,7 @@ enum MenuEntryFlags : uint32_t {
 
 struct MenuEntry {
   uint32_t id = 0;
-  std::wstring text;
+  std::wstring text;  // as the menu takes it: every "&" of the shown text doubled
   uint32_t flags = 0;
   int level = 0;  // 1 inside the preceding submenu
 };
@@ -55,7 +55,7 @@ std::vector<MenuEntry> BuildMainMenu(const MainMenuInputs& in);
 // The "+" menu: the eight categories, grayed where a tab has that category.
 std::vector<MenuEntry> BuildAddTabMenu(const std::wstring* categoryNames, const std::vector<int32_t>& tabCategories);
 
-// One entry per folder (at most 12, "&" doubled), or the grayed placeholder.
+// One entry per folder (at most 12), or the grayed placeholder.
 std::vector<MenuEntry> BuildHistoryMenu(LocalizeFn localize, const std::vector<std::wstring>& folders);
 
 // The own commands on top of the shell context menu; empty when the anchor allows none.

@@ -12,6 +12,7 @@
 #include "Drawer/window/painter_parts.h"
 #include "Drawer/window/panel_body_inputs.h"
 #include "Drawer/window/panel_body_model.h"
+#include "Drawer/window/panel_painter.h"
 #include "Drawer/window/text_cache.h"
 #include "Drawer/window/ui_fonts.h"
 #include "common/ui_strings.h"
@@ -244,11 +245,21 @@ struct ShellKey {
 };
 struct ShellEntry {
   ShellKey key;
-  GpBitmap* bitmap = nullptr;
+  PixelLayer layer;
   int x = 0, y = 0;
 };
 ShellEntry shells[2];  // the pointer over the body and off it
 int nextShell = 0;
+
+struct ShellContext {
+  const PanelLayout* l;
+  const BodyFrame* b;
+};
+
+void DrawShellLayer(DrawSurface& layer, const void* context) {
+  const ShellContext& c = *static_cast<const ShellContext*>(context);
+  DrawBodyShell(layer, *c.l, *c.b);
+}
 
 }  // namespace
 
@@ -269,7 +280,7 @@ void PaintBodyShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
   key.dragged = FilesDraggedOver;
   ShellEntry* hit = nullptr;
   for (ShellEntry& e : shells) {
-    if (e.bitmap && e.key == key) hit = &e;
+    if (!e.layer.pixels.empty() && e.key == key) hit = &e;
   }
   if (!hit) {
     // Whole-pixel origin, so the kept pixels are those direct drawing would give.
@@ -278,45 +289,23 @@ void PaintBodyShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
     int w = static_cast<int>(std::ceil(b.right)) - x + margin, h = static_cast<int>(std::ceil(b.h)) + 2 * margin + 1;
     ShellEntry& e = shells[nextShell];
     nextShell = (nextShell + 1) % 2;
-    if (e.bitmap) GdipDisposeImage(e.bitmap);
     e = ShellEntry();
-    DrawSurface layer;
-    if (w > 0 && h > 0 && GdipCreateBitmapFromScan0(w, h, 0, PixelFormat32bppPARGB, nullptr, &e.bitmap) == Ok &&
-        GdipGetImageGraphicsContext(e.bitmap, &layer.graphics) == Ok) {
-      GdipSetSmoothingMode(layer.graphics, SmoothingModeAntiAlias);
-      GdipTranslateWorldTransform(layer.graphics, static_cast<REAL>(-x), static_cast<REAL>(-y), MatrixOrderPrepend);
-      DrawBodyShell(layer, l, b);
-      GdipDeleteGraphics(layer.graphics);
-      if (layer.lastStatus == Ok) {
-        e.key = key;
-        e.x = x;
-        e.y = y;
-        hit = &e;
-      }
-    }
-    if (!hit) {
-      if (e.bitmap) GdipDisposeImage(e.bitmap);
+    ShellContext c{&l, &b};
+    if (!RenderLayer(x, y, w, h, DrawShellLayer, &c, &e.layer)) {
       e = ShellEntry();
       DrawBodyShell(surface, l, b);
       return;
     }
+    e.key = key;
+    e.x = x;
+    e.y = y;
+    hit = &e;
   }
-  UINT w = 0, h = 0;
-  GdipGetImageWidth(hit->bitmap, &w);
-  GdipGetImageHeight(hit->bitmap, &h);
-  InterpolationMode oldMode = InterpolationModeDefault;
-  GdipGetInterpolationMode(surface.graphics, &oldMode);
-  GdipSetInterpolationMode(surface.graphics, InterpolationModeNearestNeighbor);
-  RecordStatus(surface, GdipDrawImageRectI(surface.graphics, hit->bitmap, hit->x, hit->y, static_cast<INT>(w),
-                                           static_cast<INT>(h)));
-  GdipSetInterpolationMode(surface.graphics, oldMode);
+  BlendLayer(surface, hit->layer, hit->x, hit->y, 255);
 }
 
 void ClearBodyShellCache() {
-  for (ShellEntry& e : shells) {
-    if (e.bitmap) GdipDisposeImage(e.bitmap);
-    e = ShellEntry();
-  }
+  for (ShellEntry& e : shells) e = ShellEntry();
 }
 
 void PaintBodyHeader(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b) {
@@ -478,13 +467,20 @@ void PaintDrawerBody(DrawSurface& surface, const PanelLayout& l, double drawer) 
   b.strong = HoverState.inBody;
   CaretRect = LayoutRect();
   PaintBodyShell(surface, l, b);
+  MarkPaintStage(kStageShell);
   // Nothing inside reaches the rounded corners, so the body's rectangle clips as its path would, at a
   // fraction of the cost.
   GdipSetClipRect(surface.graphics, -b.s, b.top, b.right + b.s, b.h, CombineModeReplace);
+  SetPixelClip(surface, 0, static_cast<int>(b.top), static_cast<int>(b.right), static_cast<int>(b.top + b.h));
   PaintBodyHeader(surface, l, b);
   PaintSubHeader(surface, l, b);
+  MarkPaintStage(kStageHeader);
   PaintChipBand(surface, l, b);
+  MarkPaintStage(kStageChips);
   PaintListRows(surface, l, b);
+  MarkPaintStage(kStageRows);
   GdipResetClip(surface.graphics);
+  ResetPixelClip(surface);
   PaintPeekPopup(surface, l.W, l.H, drawer);
+  MarkPaintStage(kStagePeek);
 }

@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Drawer/search/query_match.h"
+
 struct IndexProgressRecord {
   int32_t done = 0, total = 0;  // changed folders of the running index update
 };
@@ -40,6 +42,21 @@ struct PeekStateRecord {
   int32_t visibleRows = 0;   // rows the painter could show
   int32_t hoveredRow = -1;   // -1 none, -3 the back area
   int32_t hoveredButton = -1;
+  uint64_t requestId = 0;  // peek generation; a preview result of another id is stale
+  void* image = nullptr;   // the card's GDI+ image, owned by the peek
+  uint32_t width = 0, height = 0;  // pixel size of the picture (orientation applied) or the bitmap
+  std::wstring caption, text;
+  std::vector<HitRange> hits;
+  bool textMode = false;  // the card shows text
+  bool trim = false;      // a shell thumbnail: its outer 3 px are cut off when painted
+  std::wstring highlightQuery;  // QueryText in the content mode
+  std::wstring listingFilter;   // QueryText in a search mode
+  std::vector<std::wstring> archiveEntries;  // at most 256 rows, folders with a trailing '/'
+  std::vector<uint8_t> archiveEntryListed;
+  int32_t archiveEntryCount = 0;
+  std::wstring lastCountedPath;  // last path counted in the peek usage counter
+  bool placed = false;           // the painter fixed the popup's place
+  int32_t placeLeft = 0, placeTop = 0, placeRight = 0, placeBottom = 0;
 };
 extern std::wstring PeekFolder;
 extern PeekStateRecord PeekState;

@@ -38,6 +38,17 @@ PlacementRect ComputePanelPlacement(const PanelMetricsRecord& m, const LayoutRec
   return r;
 }
 
+PanelMetricsRecord FitTabStrip(const PanelMetricsRecord& m, int H, int n) {
+  PanelMetricsRecord fitted = m;
+  if (n < 1 || TabStripHeight(m, n) <= H - 2 * m.StripMargin) return fitted;
+  int pitch = (H - 2 * m.StripMargin - m.AddButtonHeight) / n;
+  int floor = std::min(m.TabHeight, MinTabHeight(m));
+  fitted.TabHeight = std::max(floor, std::min(m.TabHeight, pitch - m.TabGap));
+  return fitted;
+}
+
+int MinTabHeight(const PanelMetricsRecord& m) { return Px(m, 48); }
+
 int TabStripHeight(const PanelMetricsRecord& m, int n) {
   if (n < 0) n = 0;
   return m.AddButtonHeight + n * (m.TabHeight + m.TabGap);

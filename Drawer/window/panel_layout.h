@@ -55,6 +55,11 @@ PlacementRect ComputePanelPlacement(const PanelMetricsRecord& m, const LayoutRec
                                     int curHeight);
 
 // Strip
+// The metrics with the tab height for n tabs in a window of height H: when the strip (every tab and "+")
+// is taller than H less its margins, tabs shrink so it fits, never below MinTabHeight.
+PanelMetricsRecord FitTabStrip(const PanelMetricsRecord& m, int H, int n);
+// The least tab height that still holds a short name above the count badge.
+int MinTabHeight(const PanelMetricsRecord& m);
 int TabStripHeight(const PanelMetricsRecord& m, int n);
 int TabStripTop(const PanelMetricsRecord& m, int H, int n);
 int TabTop(const PanelMetricsRecord& m, int H, int n, int i);

@@ -10,7 +10,9 @@ bool ValidTab(int i) { return i >= 0 && i < TabCount(); }
 
 }  // namespace
 
-int TabTop(int i) { return TabTop(PanelMetrics, PanelPlacement.H, TabCount(), i); }
+PanelMetricsRecord StripMetrics(int H) { return FitTabStrip(PanelMetrics, H, TabCount()); }
+
+int TabTop(int i) { return TabTop(StripMetrics(PanelPlacement.H), PanelPlacement.H, TabCount(), i); }
 
 int DesiredPanelHeight(int i) {
   if (!ValidTab(i)) return 0;
@@ -19,7 +21,7 @@ int DesiredPanelHeight(int i) {
   return DesiredPanelHeight(PanelMetrics, browse, !LastFolder.empty(), IsChipCategory(DrawerTabs[i].category), rows);
 }
 
-int PanelMaxHeight(int H, int i) { return PanelMaxHeight(PanelMetrics, H, TabTop(PanelMetrics, H, TabCount(), i)); }
+int PanelMaxHeight(int H, int i) { return PanelMaxHeight(PanelMetrics, H, TabTop(StripMetrics(H), H, TabCount(), i)); }
 
 int PanelHeightFor(int H, int i) {
   return PanelHeightFor(DesiredPanelHeight(i), PanelMaxHeight(H, i), PanelAnimation.SessionMaxHeight);
@@ -34,7 +36,7 @@ bool PlacementKeepsSize() {
 
 PanelLayout GatherPanelLayout(int W, int H) {
   PanelLayout l;
-  l.m = PanelMetrics;
+  l.m = StripMetrics(H);
   l.W = W;
   l.H = H;
   l.tabCount = TabCount();

@@ -7,6 +7,8 @@
 // A snapshot of the state the formulas read for a W × H window.
 PanelLayout GatherPanelLayout(int W, int H);
 
+// PanelMetrics with the tab height that fits the drawer's tabs in a window of height H.
+PanelMetricsRecord StripMetrics(int H);
 int TabTop(int i);
 int DesiredPanelHeight(int i);  // 0 when i is not a valid tab
 int PanelMaxHeight(int H, int i);

@@ -1,5 +1,6 @@
 #include "Drawer/window/panel_painter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -20,6 +21,7 @@ using namespace Gdiplus::DllExports;
 namespace {
 
 const uint32_t kCatcherArgb = 0x01FFFFFF;
+const uint32_t kCatcherPremultiplied = 0x01010101;
 
 PanelFrame keptFrame;
 
@@ -27,6 +29,10 @@ void PaintInputCatchers(DrawSurface& surface, const PanelLayout& l, double strip
   std::vector<LayoutRect> rects =
       InputCatcherRects(l, strip, drawer, PanelAnimation.PanelTop, PanelAnimation.PanelHeight);
   if (rects.empty()) return;
+  if (surface.bits) {
+    for (const LayoutRect& r : rects) FillPixels(surface, r.left, r.top, r.right, r.bottom, kCatcherPremultiplied);
+    return;
+  }
   GpSolidFill* brush = nullptr;
   GpStatus status = GdipCreateSolidFill(kCatcherArgb, &brush);
   // Whole pixels: an anti-aliased edge of alpha 1 would round away.
@@ -64,12 +70,18 @@ void PaintEdgeHandle(DrawSurface& surface, const PanelLayout& l, double strip) {
 
 }  // namespace
 
+void (*PaintStageDone)(int stage) = nullptr;
+
 bool BeginPanelFrame(PanelFrame* frame) {
   if (!frame->bits) return false;
   std::memset(frame->bits, 0, static_cast<size_t>(frame->width) * frame->height * 4);
   // GDI+ draws straight into the DIB's pixels as premultiplied ARGB, the form UpdateLayeredWindow takes.
   DrawSurface& s = frame->surface;
   s = DrawSurface();
+  s.bits = frame->bits;
+  s.width = frame->width;
+  s.height = frame->height;
+  ResetPixelClip(s);
   RecordStatus(s, GdipCreateBitmapFromScan0(frame->width, frame->height, frame->width * 4, PixelFormat32bppPARGB,
                                             reinterpret_cast<BYTE*>(frame->bits), &frame->image));
   if (frame->image) RecordStatus(s, GdipGetImageGraphicsContext(frame->image, &s.graphics));
@@ -133,7 +145,9 @@ void PaintPanel(DrawSurface& surface, int W, int H) {
   double drawer = EasedReveal(PanelAnimation.DrawerReveal);
   PaintInputCatchers(surface, l, strip, drawer);
   PaintEdgeHandle(surface, l, strip);
+  MarkPaintStage(kStageBase);
   if (strip > 0.01) PaintTabStrip(surface, l, strip, drawer);
+  MarkPaintStage(kStageStrip);
   if (drawer > 0.01 && l.currentTab >= 0) PaintDrawerBody(surface, l, drawer);
 }
 
@@ -155,10 +169,57 @@ void RenderPanel() {
   }
   PaintPanel(keptFrame.surface, W, H);
   FinishPanelFrame(&keptFrame);
+  PresentPanelFrame(MainWindow, keptFrame);
+}
+
+bool ChangedPixels(const uint32_t* now, const uint32_t* last, int w, int h, RECT* changed) {
+  int top = -1, bottom = -1, left = w, right = 0;
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* a = now + static_cast<size_t>(y) * w;
+    const uint32_t* b = last + static_cast<size_t>(y) * w;
+    if (std::memcmp(a, b, static_cast<size_t>(w) * 4) == 0) continue;
+    if (top < 0) top = y;
+    bottom = y + 1;
+    int l = 0, r = w;
+    while (a[l] == b[l]) ++l;
+    while (a[r - 1] == b[r - 1]) --r;
+    left = std::min(left, l);
+    right = std::max(right, r);
+  }
+  if (top < 0) return false;
+  *changed = {left, top, right, bottom};
+  return true;
+}
+
+void PresentPanelFrame(HWND window, const PanelFrame& frame) {
+  static std::vector<uint32_t> presented;
+  static HWND presentedWindow = nullptr;
+  static int presentedW = 0, presentedH = 0;
+  const size_t count = static_cast<size_t>(frame.width) * frame.height;
+  RECT dirty = {0, 0, frame.width, frame.height};
+  bool whole = window != presentedWindow || frame.width != presentedW || frame.height != presentedH ||
+               presented.size() != count;
+  if (!whole && !ChangedPixels(frame.bits, presented.data(), frame.width, frame.height, &dirty)) return;
   HDC screen = GetDC(nullptr);
-  SIZE size = {W, H};
+  SIZE size = {frame.width, frame.height};
   POINT source = {0, 0};
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  UpdateLayeredWindow(MainWindow, screen, nullptr, &size, keptFrame.dc, &source, 0, &blend, ULW_ALPHA);
+  UPDATELAYEREDWINDOWINFO info = {};
+  info.cbSize = sizeof(info);
+  info.hdcDst = screen;
+  info.psize = &size;
+  info.hdcSrc = frame.dc;
+  info.pptSrc = &source;
+  info.pblend = &blend;
+  info.dwFlags = ULW_ALPHA;
+  info.prcDirty = whole ? nullptr : &dirty;
+  if (UpdateLayeredWindowIndirect(window, &info)) {
+    presented.assign(frame.bits, frame.bits + count);
+    presentedWindow = window;
+    presentedW = frame.width;
+    presentedH = frame.height;
+  } else {
+    presentedWindow = nullptr;  // the next frame goes whole
+  }
   if (screen) ReleaseDC(nullptr, screen);
 }

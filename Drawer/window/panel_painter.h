@@ -27,8 +27,23 @@ bool BeginPanelFrame(PanelFrame* frame);
 void FinishPanelFrame(PanelFrame* frame);
 void ReleasePanelFrame(PanelFrame* frame);
 
+// Hands the frame to the layered window, passing only the band that differs from the frame it
+// presented last (nothing when none does); the whole frame after a change of size or window.
+void PresentPanelFrame(HWND window, const PanelFrame& frame);
+// The changed rectangle of `now` against `last` (both w × h); false when they are equal.
+bool ChangedPixels(const uint32_t* now, const uint32_t* last, int w, int h, RECT* changed);
+
 // Draws the whole panel for a W × H window: input catchers, edge handle, tab strip, body.
 void PaintPanel(DrawSurface& surface, int W, int H);
 
+// Benchmarks time a frame by stage: called as each stage ends (null: not called).
+enum PaintStage { kStageBase, kStageStrip, kStageShell, kStageHeader, kStageChips, kStageRows, kStagePeek, kStageCount };
+extern void (*PaintStageDone)(int stage);
+inline void MarkPaintStage(int stage) {
+  if (PaintStageDone) PaintStageDone(stage);
+}
+
 // Tab strip, drawn while strip > 0.01 (eased values).
 void PaintTabStrip(DrawSurface& surface, const PanelLayout& l, double strip, double drawer);
+// Frees the tabs kept at rest.
+void ClearTabStripCache();

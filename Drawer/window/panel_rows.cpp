@@ -77,6 +77,8 @@ void PaintChipBand(DrawSurface& surface, const PanelLayout& l, const BodyFrame& 
   in.quickFilter = QuickFilter;
   in.previousMediaClass = MediaClassShown;
   in.room = b.right - PxF(l, 16) - x0;
+  // An open search box shares the band's row: the chips stop one gap before it.
+  if (l.searchBoxOpen && !l.quickView) in.room = std::min(in.room, SearchBoxRect(l).left - PxF(l, 6) - x0);
   ChipBand band = BuildChipBand(
       in, l.m, [](FacetKind kind, int32_t key) { return FacetLabel(kind, key); }, Loc(L"全部"), Loc(L"其他"),
       [&](const std::wstring& t) { return MeasureTextWidth(surface, t, UiFonts.Regular11); });

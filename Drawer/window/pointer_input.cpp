@@ -97,6 +97,23 @@ int ViewRowCount() { return static_cast<int>(BrowsePath.empty() ? ViewIndex.size
 
 int DragThreshold() { return Dpx(7); }
 
+bool UpdateHoverState(int x, int y) {
+  HoverRecord& h = HoverState;
+  int tab = TabIndexAtPoint(x, y);
+  int row = RowAtPoint(x, y);
+  bool inBody = IsPointInDrawerBody(x, y);
+  bool inSub = SearchMode == 0 && IsPointInSubHeader(x, y);
+  bool onFolder = IsPointOnOpenFolderButton(x, y);
+  bool changed = tab != h.hoveredTab || row != h.hoveredRow || inBody != h.inBody || inSub != h.inSubHeader ||
+                 onFolder != h.onOpenFolderButton;
+  h.hoveredTab = tab;
+  h.hoveredRow = row;
+  h.inBody = inBody;
+  h.inSubHeader = inSub;
+  h.onOpenFolderButton = onFolder;
+  return changed;
+}
+
 void OnMouseMove(HWND window, int x, int y) {
   PointerRecord& p = PointerState;
   p.LeaveGuard = false;
@@ -120,7 +137,7 @@ void OnMouseMove(HWND window, int x, int y) {
       HideTooltip();
     }
     if (p.TabDragActive) {
-      const PanelMetricsRecord& m = PanelMetrics;
+      const PanelMetricsRecord m = StripMetrics(PanelPlacement.H);
       bool outside = x < WindowWidth(window) - m.StripWidth - Dpx(12);
       int slot = outside ? -1
                          : TabDropSlot(y, TabStripTop(m, PanelPlacement.H, TabCount()), m.TabHeight + m.TabGap, TabCount());
@@ -149,21 +166,8 @@ void OnMouseMove(HWND window, int x, int y) {
     return;
   }
 
-  HoverRecord& h = HoverState;
-  int tab = TabIndexAtPoint(x, y);
-  int row = RowAtPoint(x, y);
-  bool inBody = IsPointInDrawerBody(x, y);
-  bool inSub = SearchMode == 0 && IsPointInSubHeader(x, y);
-  bool onFolder = IsPointOnOpenFolderButton(x, y);
-  if (tab != h.hoveredTab || row != h.hoveredRow || inBody != h.inBody || inSub != h.inSubHeader ||
-      onFolder != h.onOpenFolderButton) {
-    h.hoveredTab = tab;
-    h.hoveredRow = row;
-    h.inBody = inBody;
-    h.inSubHeader = inSub;
-    h.onOpenFolderButton = onFolder;
-    RenderPanel();
-  }
+  if (UpdateHoverState(x, y)) RenderPanel();
+  int tab = HoverState.hoveredTab;
   TrackHoverForPeek();
 
   if (tab < 0) {
@@ -590,7 +594,7 @@ void OnMouseLeave(HWND window) {
   RECT wr = {};
   GetWindowRect(window, &wr);
   if (PtInRect(&wr, cur)) {
-    const PanelMetricsRecord& m = PanelMetrics;
+    const PanelMetricsRecord m = StripMetrics(PanelPlacement.H);
     int x = cur.x - wr.left, y = cur.y - wr.top;
     int W = wr.right - wr.left, n = TabCount();
     int stripTop = TabStripTop(m, PanelPlacement.H, n);

@@ -9,5 +9,8 @@ void OnLButtonDblClk(HWND window, int x, int y);
 void OnMouseWheel(HWND window, WPARAM wParam, LPARAM lParam);
 void OnMouseLeave(HWND window);
 
+// Hovered tab, row and hover flags for a client point; true when any changed.
+bool UpdateHoverState(int x, int y);
+
 // The drag threshold, 7 px at the panel's DPI.
 int DragThreshold();

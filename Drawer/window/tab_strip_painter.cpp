@@ -1,5 +1,8 @@
 // The vertical tab strip: tabs with their names and count badges, the drop marker and the "+" button.
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/window/input_state.h"
@@ -74,12 +77,14 @@ void PaintTab(DrawSurface& surface, const PanelLayout& l, int i, float slide, do
   // The name reads bottom to top in its measured box, centred 5 px above the tab's centre.
   RectF measured = MeasureTextLine(surface, tab.name, UiFonts.Bold13);
   GpGraphics* g = surface.graphics;
+  GraphicsState saved = 0;
+  RecordStatus(surface, GdipSaveGraphics(g, &saved));
   RecordStatus(surface, GdipTranslateWorldTransform(g, b.x + b.w / 2, b.y + b.h / 2 - Px(m, 5), MatrixOrderPrepend));
   RecordStatus(surface, GdipRotateWorldTransform(g, -90.0f, MatrixOrderPrepend));
   DrawTextLine(surface, tab.name, UiFonts.Bold13, text, Alpha(255, strip),
                RectF(-measured.Width / 2, -measured.Height / 2, measured.Width, measured.Height),
                StringAlignmentCenter, StringTrimmingEllipsisWord);
-  RecordStatus(surface, GdipResetWorldTransform(g));
+  RecordStatus(surface, GdipRestoreGraphics(g, saved));
 
   if (!tab.items.empty()) {
     uint32_t n = tab.items.size() > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(tab.items.size());
@@ -126,9 +131,38 @@ void PaintAddButton(DrawSurface& surface, const PanelLayout& l, float slide, dou
                StringAlignmentCenter, StringTrimmingEllipsisWord);
 }
 
-}  // namespace
+// The strip at rest (fully shown), kept as drawn while its inputs stay; a few variants, as the
+// pointer lifts one tab after another.
+struct StripKey {
+  std::vector<std::wstring> names;
+  std::vector<uint64_t> counts;  // count << 32 | accent
+  int hovered = 0, current = 0, W = 0, H = 0, tabCount = 0, dpi = 0;
+  uint32_t base = 0, shadow = 0, light = 0, tint = 0;
+  bool drag = false, outside = false;
+  int slot = 0, pressed = 0;
+  bool operator==(const StripKey& o) const {
+    return names == o.names && counts == o.counts && hovered == o.hovered && current == o.current && W == o.W &&
+           H == o.H && tabCount == o.tabCount && dpi == o.dpi && base == o.base && shadow == o.shadow &&
+           light == o.light && tint == o.tint && drag == o.drag && outside == o.outside && slot == o.slot &&
+           pressed == o.pressed;
+  }
+};
+struct StripEntry {
+  StripKey key;
+  PixelLayer layer;
+  int x = 0;
+  uint64_t used = 0;
+};
+const size_t kKeptStrips = 10;
+std::vector<StripEntry> keptStrips;
+uint64_t stripUse = 0;
 
-void PaintTabStrip(DrawSurface& surface, const PanelLayout& l, double strip, double drawer) {
+struct StripContext {
+  const PanelLayout* l;
+  double strip, drawer;
+};
+
+void DrawStrip(DrawSurface& surface, const PanelLayout& l, double strip, double drawer) {
   float slide = static_cast<float>(Px(l.m, 20) * (1 - strip));
   uint32_t base = BlendColor(0xFFFFFF, WallpaperTint, 42);
   uint32_t dark = BlendColor(base, 0, 5);
@@ -136,4 +170,72 @@ void PaintTabStrip(DrawSurface& surface, const PanelLayout& l, double strip, dou
   for (int i = 0; i < n && i < l.tabCount; ++i) PaintTab(surface, l, i, slide, strip, drawer, base, dark);
   PaintDropMarker(surface, l, strip);
   PaintAddButton(surface, l, slide, strip);
+}
+
+void DrawStripLayer(DrawSurface& layer, const void* context) {
+  const StripContext& c = *static_cast<const StripContext*>(context);
+  DrawStrip(layer, *c.l, c.strip, c.drawer);
+}
+
+StripKey RestingStripKey(const PanelLayout& l, double drawer) {
+  StripKey key;
+  int n = std::min(static_cast<int>(DrawerTabs.size()), l.tabCount);
+  for (int i = 0; i < n; ++i) {
+    key.names.push_back(DrawerTabs[i].name);
+    key.counts.push_back(static_cast<uint64_t>(DrawerTabs[i].items.size()) << 32 | DrawerTabs[i].accent);
+  }
+  key.hovered = HoverState.hoveredTab;
+  key.current = drawer > 0.5 ? CurrentTab : -1;
+  key.W = l.W;
+  key.H = l.H;
+  key.tabCount = l.tabCount;
+  key.dpi = l.m.Dpi;
+  key.base = BlendColor(0xFFFFFF, WallpaperTint, 42);
+  key.shadow = ShadowColor();
+  key.light = LightenAccent();
+  key.tint = WallpaperTint;
+  key.drag = PointerState.TabDragActive;
+  key.outside = PointerState.DropOutside;
+  key.slot = PointerState.DropSlot;
+  key.pressed = PointerState.PressedTab;
+  return key;
+}
+
+}  // namespace
+
+void ClearTabStripCache() { keptStrips.clear(); }
+
+void PaintTabStrip(DrawSurface& surface, const PanelLayout& l, double strip, double drawer) {
+  if (strip < 1 || !surface.bits) {
+    DrawStrip(surface, l, strip, drawer);
+    return;
+  }
+  StripKey key = RestingStripKey(l, drawer);
+  StripEntry* hit = nullptr;
+  for (StripEntry& e : keptStrips) {
+    if (e.key == key) hit = &e;
+  }
+  if (!hit) {
+    // The strip's column with room for the shadows; whole-pixel origin, so the kept pixels are those
+    // drawn in place.
+    int x = l.W - l.m.StripWidth - Px(l.m, 16);
+    StripEntry fresh;
+    StripContext c{&l, strip, drawer};
+    if (!RenderLayer(x, 0, l.W - x, l.H, DrawStripLayer, &c, &fresh.layer)) {
+      DrawStrip(surface, l, strip, drawer);
+      return;
+    }
+    fresh.key = std::move(key);
+    fresh.x = x;
+    if (keptStrips.size() < kKeptStrips) {
+      keptStrips.push_back(std::move(fresh));
+      hit = &keptStrips.back();
+    } else {
+      hit = &*std::min_element(keptStrips.begin(), keptStrips.end(),
+                               [](const StripEntry& a, const StripEntry& b) { return a.used < b.used; });
+      *hit = std::move(fresh);
+    }
+  }
+  hit->used = ++stripUse;
+  BlendLayer(surface, hit->layer, hit->x, 0, 255);
 }

@@ -34,7 +34,7 @@ struct WidthKey {
 
 const size_t kTextLimit = 1500;
 const size_t kWidthLimit = 20000;
-std::map<TextKey, GpBitmap*> lines;
+std::map<TextKey, PixelLayer> lines;
 std::map<WidthKey, float> widths;
 
 uint32_t Bits(float f) {
@@ -43,24 +43,18 @@ uint32_t Bits(float f) {
   return u;
 }
 
-GpBitmap* RenderLine(const TextKey& key, const std::wstring& text, GpFont* font, uint32_t colorref, const RectF& box,
-                     StringAlignment alignment, StringTrimming trimming) {
-  int w = static_cast<int>(std::ceil(box.Width)), h = static_cast<int>(std::ceil(box.Height));
-  GpBitmap* bitmap = nullptr;
-  if (GdipCreateBitmapFromScan0(w, h, 0, PixelFormat32bppPARGB, nullptr, &bitmap) != Ok) return nullptr;
-  DrawSurface line;
-  if (GdipGetImageGraphicsContext(bitmap, &line.graphics) != Ok) {
-    GdipDisposeImage(bitmap);
-    return nullptr;
-  }
-  GdipSetTextRenderingHint(line.graphics, TextRenderingHintAntiAliasGridFit);
-  DrawTextLine(line, text, font, colorref, 255, RectF(0, 0, box.Width, box.Height), alignment, trimming);
-  GdipDeleteGraphics(line.graphics);
-  if (line.lastStatus != Ok) {
-    GdipDisposeImage(bitmap);
-    return nullptr;
-  }
-  return bitmap;
+struct LineContext {
+  const std::wstring* text;
+  GpFont* font;
+  uint32_t colorref;
+  RectF box;
+  StringAlignment alignment;
+  StringTrimming trimming;
+};
+
+void DrawLine(DrawSurface& layer, const void* context) {
+  const LineContext& c = *static_cast<const LineContext*>(context);
+  DrawTextLine(layer, *c.text, c.font, c.colorref, 255, c.box, c.alignment, c.trimming);
 }
 
 }  // namespace
@@ -75,41 +69,20 @@ void DrawTextCached(DrawSurface& surface, const std::wstring& text, GpFont* font
   TextKey key{text, font, PanelMetrics.Dpi, colorref & 0xFFFFFF, Bits(layout.Width), Bits(layout.Height),
               static_cast<int>(alignment), static_cast<int>(trimming)};
   auto it = lines.find(key);
-  GpBitmap* bitmap = it == lines.end() ? nullptr : it->second;
-  if (!bitmap) {
-    bitmap = RenderLine(key, text, font, colorref, layout, alignment, trimming);
-    if (!bitmap) {
+  if (it == lines.end()) {
+    LineContext c{&text, font, colorref, RectF(0, 0, layout.Width, layout.Height), alignment, trimming};
+    PixelLayer layer;
+    int w = static_cast<int>(std::ceil(layout.Width)), h = static_cast<int>(std::ceil(layout.Height));
+    if (!RenderLayer(0, 0, w, h, DrawLine, &c, &layer)) {
       DrawTextLine(surface, text, font, colorref, alpha, layout, alignment, trimming);
       return;
     }
     if (lines.size() >= kTextLimit) ClearTextCache();
-    lines[key] = bitmap;
+    it = lines.emplace(key, std::move(layer)).first;
   }
-  UINT w = 0, h = 0;
-  GdipGetImageWidth(bitmap, &w);
-  GdipGetImageHeight(bitmap, &h);
   // Whole pixels, as grid-fitted text lands.
-  INT x = static_cast<INT>(std::lround(layout.X)), y = static_cast<INT>(std::lround(layout.Y));
-  InterpolationMode oldMode = InterpolationModeDefault;
-  GdipGetInterpolationMode(surface.graphics, &oldMode);
-  GdipSetInterpolationMode(surface.graphics, InterpolationModeNearestNeighbor);
-  if (alpha >= 255) {
-    RecordStatus(surface, GdipDrawImageRectI(surface.graphics, bitmap, x, y, static_cast<INT>(w), static_cast<INT>(h)));
-  } else {
-    GpImageAttributes* attributes = nullptr;
-    if (GdipCreateImageAttributes(&attributes) == Ok) {
-      ColorMatrix matrix = {};
-      for (int i = 0; i < 5; ++i) matrix.m[i][i] = 1;
-      matrix.m[3][3] = static_cast<REAL>(alpha) / 255.0f;
-      GdipSetImageAttributesColorMatrix(attributes, ColorAdjustTypeDefault, TRUE, &matrix, nullptr,
-                                        ColorMatrixFlagsDefault);
-      RecordStatus(surface, GdipDrawImageRectRectI(surface.graphics, bitmap, x, y, static_cast<INT>(w),
-                                                   static_cast<INT>(h), 0, 0, static_cast<INT>(w), static_cast<INT>(h),
-                                                   UnitPixel, attributes, nullptr, nullptr));
-      GdipDisposeImageAttributes(attributes);
-    }
-  }
-  GdipSetInterpolationMode(surface.graphics, oldMode);
+  BlendLayer(surface, it->second, static_cast<int>(std::lround(layout.X)), static_cast<int>(std::lround(layout.Y)),
+             alpha);
 }
 
 float MeasureTextWidth(DrawSurface& surface, const std::wstring& text, GpFont* font) {
@@ -123,7 +96,6 @@ float MeasureTextWidth(DrawSurface& surface, const std::wstring& text, GpFont* f
 }
 
 void ClearTextCache() {
-  for (auto& entry : lines) GdipDisposeImage(entry.second);
   lines.clear();
   widths.clear();
 }

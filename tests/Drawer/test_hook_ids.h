@@ -21,3 +21,20 @@ const UINT kTestHookTitlePoint = WM_APP + 132;  // MAKELPARAM of the title's cen
 // Body hooks.
 const UINT kTestHookOpenTab = WM_APP + 140;    // wParam tab: opens it at rest and repaints; returns its shown rows
 const UINT kTestHookSaveFrame = WM_APP + 141;  // paints a frame and writes it over grey to "frame.bmp" in the data folder
+
+// Peek hooks.
+// wParam 0: bits 0-7 peek kind, 8 a card picture, 9 text mode, 16-31 archive rows, 32-39 the most
+// preview workers that ran at once, 40-47 workers running now; 1: width | height << 32; 2: the
+// archive's entry count.
+const UINT kTestHookPeekState = WM_APP + 150;
+const UINT kTestHookRowIconPoint = WM_APP + 151;  // wParam display row: MAKELPARAM of its icon's centre (client)
+
+// Item hooks: rows, browsing and the points a test clicks.
+// Logs "view browse=[BrowsePath] rows=N back=K" and one "row i [path]" per row; returns N.
+const UINT kTestHookViewRows = WM_APP + 160;
+// wParam row, lParam part (0 icon, 1 name): MAKELPARAM of a client point on that part, 0 when none is shown.
+const UINT kTestHookRowPoint = WM_APP + 161;
+// wParam toolbar button (1 back, 2 up, 3 leave, 4 This PC): MAKELPARAM of a client point on it, 0 when none.
+const UINT kTestHookToolbarPoint = WM_APP + 162;
+// MAKELPARAM of a client point on the open-folder corner button, 0 when none.
+const UINT kTestHookFolderButtonPoint = WM_APP + 163;

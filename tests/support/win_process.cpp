@@ -47,6 +47,26 @@ bool WaitUntil(const std::function<bool()>& done, DWORD ms) {
   }
 }
 
+std::vector<Process> StartAtOnce(const std::wstring& exe, int count, DWORD ms) {
+  std::vector<Process> all;
+  for (int i = 0; i < count; ++i) all.push_back(Start(exe));
+  auto running = [&] {
+    std::vector<Process> left;
+    for (const Process& p : all) {
+      if (p.handle && WaitForSingleObject(p.handle, 0) == WAIT_TIMEOUT) left.push_back(p);
+    }
+    return left;
+  };
+  WaitUntil([&] { return running().size() <= 1; }, ms);
+  std::vector<Process> left = running();
+  for (const Process& p : all) {
+    bool kept = false;
+    for (const Process& q : left) kept = kept || q.handle == p.handle;
+    if (!kept && p.handle) CloseHandle(p.handle);
+  }
+  return left;
+}
+
 namespace {
 struct EnumArgs {
   const wchar_t* className;

@@ -23,6 +23,10 @@ Process Start(const std::wstring& exe, const std::wstring& args = L"");
 // start or end in time, then it is terminated).
 DWORD RunToExit(const std::wstring& exe, const std::wstring& args, DWORD ms = 60000);
 
+// Starts `count` copies of `exe` at once and waits at most `ms` until no more than one of them runs;
+// returns those still running (the caller closes their handles).
+std::vector<Process> StartAtOnce(const std::wstring& exe, int count, DWORD ms);
+
 // Polls `done` every 20 ms for at most `ms` milliseconds.
 bool WaitUntil(const std::function<bool()>& done, DWORD ms);
 

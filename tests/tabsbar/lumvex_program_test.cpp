@@ -230,6 +230,14 @@ TEST_F(LumvexProgram, BarListsFoldsShowsAndHidesAtTheEdge) {
   CloseHandle(second.handle);
 }
 
+TEST_F(LumvexProgram, FiveStartsAtOnceLeaveOneBar) {
+  std::vector<Process> left = StartAtOnce(LumvexExe(), 5, 60000);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(WaitForBar(left[0].pid));
+  EXPECT_EQ(WindowsOfClass(L"LumvexWindow").size(), 1u);
+  CloseHandle(left[0].handle);
+}
+
 // BarPos 1 puts the bar at the bottom edge; with auto-hide off it shows at start and stays shown.
 TEST_F(LumvexProgram, BottomBarShowsAtStartWithoutAutoHideAndRevealsAtTheBottomEdge) {
   SetDword(L"BarPos", 1);

@@ -101,4 +101,34 @@ TEST_F(AccessTime, OpenForReadReadsTheFile) {
   EXPECT_EQ(OpenForReadKeepAccessTime(folder_ + L"\\missing"), INVALID_HANDLE_VALUE);
 }
 
+DWORD RefusedError = 0;
+HANDLE (*const RealOpen)(const wchar_t*, DWORD) = AccessTimeOpen;
+HANDLE RefusingAttributeWrites(const wchar_t* path, DWORD access) {
+  if (access & FILE_WRITE_ATTRIBUTES) {
+    SetLastError(RefusedError);
+    return INVALID_HANDLE_VALUE;
+  }
+  return RealOpen(path, access);
+}
+
+TEST_F(AccessTime, AMediumThatRefusesAttributeWritesIsReadOnlyWhenItDeniesAccess) {
+  struct Case {
+    DWORD error;
+    bool read;
+  } cases[] = {{ERROR_ACCESS_DENIED, true}, {ERROR_WRITE_PROTECT, true}, {ERROR_SHARING_VIOLATION, false}};
+  AccessTimeOpen = RefusingAttributeWrites;
+  for (const Case& c : cases) {
+    RefusedError = c.error;
+    HANDLE f = OpenForReadKeepAccessTime(file_);
+    EXPECT_EQ(f != INVALID_HANDLE_VALUE, c.read) << c.error;
+    if (f == INVALID_HANDLE_VALUE) continue;
+    char buffer[8] = {};
+    DWORD read = 0;
+    EXPECT_TRUE(ReadFile(f, buffer, sizeof(buffer), &read, nullptr));
+    EXPECT_EQ(std::string(buffer, read), "<html>") << c.error;
+    CloseHandle(f);
+  }
+  AccessTimeOpen = RealOpen;
+}
+
 }  // namespace

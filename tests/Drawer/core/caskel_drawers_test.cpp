@@ -147,6 +147,22 @@ TEST_F(CaskelDrawers, ListsTheDesktopInItsDrawersAndFollowsChanges) {
   EXPECT_TRUE(WaitUntil([&] { return !Lists(Drawer(Dump(window), 1), L"fresh.pdf"); }, 10000)) << Dump(window);
 }
 
+TEST_F(CaskelDrawers, ADeleteSoonAfterACreateStillReachesTheList) {
+  HWND window = StartCaskel();
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(Lists(Drawer(Dump(window), 1), L"report.docx"));
+  // The second notice comes within the quiet time after the first.
+  WriteFileBytes(Desktop() + L"\\fresh.pdf", "%PDF");
+  Sleep(80);
+  DeleteFileW((Desktop() + L"\\report.docx").c_str());
+  auto settled = [&] {
+    std::wstring documents = Drawer(Dump(window), 1);
+    return Lists(documents, L"fresh.pdf") && !Lists(documents, L"report.docx") &&
+           documents.find(L"cat=0 items=1\r\n") != std::wstring::npos;
+  };
+  EXPECT_TRUE(WaitUntil(settled, 10000)) << Dump(window);
+}
+
 TEST_F(CaskelDrawers, AFailedSaveKeepsDrawersIni) {
   HWND window = StartCaskel();
   ASSERT_TRUE(window);

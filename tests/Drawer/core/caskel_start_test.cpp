@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/Drawer/test_hook_ids.h"
 #include "tests/support/win_process.h"
@@ -76,6 +77,25 @@ TEST_F(CaskelStart, SecondStartReplacesTheFirst) {
   EXPECT_TRUE(LogHas(L"WM_DESTROY"));
   CloseHandle(first.handle);
   CloseHandle(second.handle);
+}
+
+TEST_F(CaskelStart, FiveStartsAtOnceLeaveOneDrawer) {
+  std::vector<Process> left = StartAtOnce(CaskelExe(), 5, 60000);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(WaitForDrawerWindow(left[0].pid));
+  EXPECT_EQ(WindowsOfClass(L"CASKEL").size(), 1u);
+  CloseHandle(left[0].handle);
+}
+
+TEST_F(CaskelStart, AHeldMutexWithoutAWindowEndsTheStart) {
+  // This test program holds the mutex and never shows a drawer window: the start waits, then gives up.
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, L"Caskel.SingleInstance");
+  ASSERT_TRUE(mutex);
+  EXPECT_EQ(RunToExit(CaskelExe(), L"", 40000), 0u);
+  EXPECT_TRUE(WindowsOfClass(L"CASKEL").empty());
+  EXPECT_FALSE(LogHas(L"start pid="));
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
 }
 
 LRESULT CALLBACK IgnoresClose(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

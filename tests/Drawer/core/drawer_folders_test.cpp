@@ -7,6 +7,7 @@
 #include "Drawer/core/drawer_messages.h"
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/file_helpers.h"
+#include "Drawer/core/visible_items.h"
 #include "tests/Drawer/core/drawer_files.h"
 
 using namespace drawertest;
@@ -114,6 +115,65 @@ TEST_F(DrawerFolders, LastWriteTimesAreCachedUntilCleared) {
   EXPECT_EQ(GetLastWriteTimeCached(path), first);
   ClearLastWriteCache();
   EXPECT_EQ(GetLastWriteTimeCached(path), 0x01C00000ull << 32);
+}
+
+int diskQueries = 0;
+BOOL CountingAttributes(const wchar_t* path, WIN32_FILE_ATTRIBUTE_DATA* data) {
+  ++diskQueries;
+  return ReadFileAttributesFromDisk(path, data);
+}
+
+void SetWriteTime(const std::wstring& path, uint32_t high) {
+  HANDLE f = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  FILETIME time = {0, high};
+  SetFileTime(f, nullptr, nullptr, &time);
+  CloseHandle(f);
+}
+
+std::wstring ShownNames() {
+  std::wstring out;
+  for (int32_t i : ViewIndex) out += DrawerTabs[1].items[static_cast<size_t>(i)].name + L" ";
+  return out;
+}
+
+TEST_F(DrawerFolders, RebuildsAfterARescanAskTheDiskNothing) {
+  File(L"a.txt");
+  File(L"b.txt");
+  File(L"c.txt");
+  SetWriteTime(root_ + L"\\a.txt", 0x01D00003);
+  SetWriteTime(root_ + L"\\b.txt", 0x01D00001);
+  SetWriteTime(root_ + L"\\c.txt", 0x01D00002);
+  DrawerRoot = root_;
+  ClearLastWriteCache();
+  RescanDrawer();
+  ReadFileAttributes = CountingAttributes;
+  diskQueries = 0;
+  auto keptWriteTime = ViewWriteTime;
+  ViewWriteTime = GetLastWriteTimeCached;
+  CurrentTab = 1;  // Documents
+  ViewCacheKey.valid = false;
+  RebuildVisibleItems();
+  EXPECT_EQ(ShownNames(), L"a.txt c.txt b.txt ");
+  for (const DrawerItem& item : DrawerTabs[1].items) {
+    if (item.name == L"b.txt") {
+      EXPECT_EQ(item.writeTime, 0x01D00001ull << 32);
+    }
+  }
+  // One file changes; the folder-changed path empties the cache and rescans.
+  SetWriteTime(root_ + L"\\b.txt", 0x01D00009);
+  ClearLastWriteCache();
+  RescanDrawer();
+  RebuildVisibleItems();
+  EXPECT_EQ(ShownNames(), L"b.txt a.txt c.txt ");
+  EXPECT_EQ(diskQueries, 0);
+  // A path no scan saw still goes to the disk, once.
+  GetLastWriteTimeCached(root_ + L"\\elsewhere.txt");
+  GetLastWriteTimeCached(root_ + L"\\elsewhere.txt");
+  EXPECT_EQ(diskQueries, 1);
+  ReadFileAttributes = ReadFileAttributesFromDisk;
+  ViewWriteTime = keptWriteTime;
+  CurrentTab = -1;
+  ViewCacheKey.valid = false;
 }
 
 std::wstring AskedTitle, AskedStart;

@@ -86,6 +86,31 @@ TEST(DrawersIniFormat, DecodesByItsMarks) {
   EXPECT_EQ(DecodeIniBytes(nullptr, 0, 1252), L"");
 }
 
+TEST(DrawersIniFormat, TellsBytesThatDoNotDecodeWhole) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool whole;
+  } cases[] = {
+      {"empty", "", true},
+      {"only a mark", Bytes({0xFF, 0xFE}), true},
+      {"UTF-16LE ending in CR LF", Bytes({0xFF, 0xFE, 'A', 0, '\r', 0, '\n', 0}), true},
+      {"UTF-16LE cut after a character", Bytes({0xFF, 0xFE, 'A', 0, '\r', 0, '\n', 0, 'N', 0}), false},
+      {"UTF-16LE of an odd length", Bytes({0xFF, 0xFE, 'A', 0, '\n', 0, 'x'}), false},
+      {"UTF-16LE with a NUL", Bytes({0xFF, 0xFE, 0, 0, '\n', 0}), false},
+      {"UTF-16BE without a last line break", Bytes({0xFE, 0xFF, 0, 'A'}), true},
+      {"UTF-16BE of an odd length", Bytes({0xFE, 0xFF, 0, 'A', 0}), false},
+      {"UTF-8 with a mark", Bytes({0xEF, 0xBB, 0xBF, 'N', 0xC3, 0xBC}), true},
+      {"ill-formed UTF-8 after a mark", Bytes({0xEF, 0xBB, 0xBF, 'N', 0xC3}), false},
+      {"ANSI", Bytes({'N', '=', 0xE9}), true},
+      {"zeroed bytes", std::string(64, '\0'), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IniBytesDecodeWhole(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()), c.whole)
+        << c.what;
+  }
+}
+
 TEST(DrawersIniFormat, Utf8WithMarkKeepsTheGeneralSectionAndNames) {
   std::string bytes = "\xEF\xBB\xBF[General]\r\nLastQuery=x\r\n[D0]\r\nName=\xE6\x96\x87\xE6\xA1\xA3\r\nCat=0\r\n";
   DrawersIniData d = Load(DecodeIniBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 1252));

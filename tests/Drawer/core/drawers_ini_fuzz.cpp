@@ -16,6 +16,7 @@ std::wstring Rewrite(const std::wstring& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0 && !IniBytesDecodeWhole(data, size)) std::abort();
   std::wstring first = Rewrite(DecodeIniBytes(data, size, 1252));
   std::string bytes = EncodeUtf16LeWithBom(first);
   std::wstring decoded = DecodeIniBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 1252);

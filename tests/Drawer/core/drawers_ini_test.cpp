@@ -13,6 +13,11 @@ namespace {
 
 std::string Utf16(const std::wstring& text) { return EncodeUtf16LeWithBom(text); }
 
+// Text of a UTF-16LE file without a mark, such as log.txt.
+std::wstring Utf16Text(const std::string& bytes) {
+  return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+}
+
 std::string Utf16Be(const std::wstring& text) {
   std::string bytes = "\xFE\xFF";
   for (wchar_t c : text) {
@@ -29,6 +34,10 @@ bool CountedWrite(HANDLE file, const void* data, DWORD size) {
   return kRealIniFiles.write(file, data, size);
 }
 bool FailingReplace(const wchar_t*, const wchar_t*) { return false; }
+bool DeniedReplace(const wchar_t*, const wchar_t*) {
+  SetLastError(ERROR_ACCESS_DENIED);
+  return false;
+}
 
 class DrawersIni : public ::testing::Test {
  protected:
@@ -149,6 +158,50 @@ TEST_F(DrawersIni, Utf8WithoutAMarkKeepsItsNames) {
             Utf16(L"[General]\r\nCount=3\r\nLastQuery=\x6587\r\n[D0]\r\nName=Inbox\r\nAccent=13924352\r\nCat=-1\r\n"
                   L"[D1]\r\nName=\x6587\x6863\r\nAccent=13924352\r\nCat=0\r\n[D2]\r\nName=B\xFC" L"cher\r\n"
                   L"Accent=1080336\r\nCat=1\r\n"));
+}
+
+TEST_F(DrawersIni, AFileOverEightMegabytesIsReadWhole) {
+  std::wstring text = L"[General]\r\nLastQuery=q\r\n";
+  while (text.size() < (9u << 20) / 2) text += L";" + std::wstring(1000, L'x') + L"\r\n";
+  text += L"[D0]\r\nName=Work\r\nCat=0\r\n";
+  ASSERT_TRUE(WriteBytes(IniPath, Utf16(text)));
+  LoadDrawersIni();
+  ASSERT_EQ(DrawerTabs.size(), 2u);
+  EXPECT_EQ(DrawerTabs[1].name, L"Work");
+  EXPECT_EQ(LastQuery, L"q");
+  EXPECT_FALSE(Exists(IniPath + L".bak"));
+}
+
+TEST_F(DrawersIni, AFileNotReadWholeIsKeptOnceBeforeTheFirstSave) {
+  // Cut short in the middle of a drawer's name.
+  std::string cut = Utf16(L"[General]\r\nLastQuery=q\r\n[D0]\r\nName=Work\r\nCat=0\r\n[D1]\r\nName=Pict");
+  ASSERT_TRUE(WriteBytes(IniPath, cut));
+  LoadDrawersIni();
+  EXPECT_EQ(DrawerTabs.size(), 2u);
+  EXPECT_EQ(ReadAllBytes(IniPath + L".bak"), cut);
+  EXPECT_EQ(ReadAllBytes(IniPath).substr(0, 2), "\xFF\xFE");  // then rewritten as usual
+  std::wstring log = Utf16Text(ReadAllBytes(folder_ + L"\\log.txt"));
+  EXPECT_NE(log.find(L"] ini not read whole, kept as drawers.ini.bak\r\n"), std::wstring::npos) << log;
+
+  // A later bad file never replaces the copy; a whole file makes none.
+  Reset();
+  ASSERT_TRUE(WriteBytes(IniPath, std::string(40, '\0')));
+  LoadDrawersIni();
+  ASSERT_TRUE(SaveDrawersIni());
+  EXPECT_EQ(ReadAllBytes(IniPath + L".bak"), cut);
+  Reset();
+  DeleteFileW((IniPath + L".bak").c_str());
+  ASSERT_TRUE(SaveDrawersIni());
+  LoadDrawersIni();
+  EXPECT_FALSE(Exists(IniPath + L".bak"));
+}
+
+TEST_F(DrawersIni, AFailedSaveIsLogged) {
+  DrawerTabs = {{L"Inbox", 0xD47800, -1, {}}};
+  IniFiles.replace = DeniedReplace;
+  EXPECT_FALSE(SaveDrawersIni());
+  std::wstring log = Utf16Text(ReadAllBytes(folder_ + L"\\log.txt"));
+  EXPECT_NE(log.find(L"] ini save failed err=5\r\n"), std::wstring::npos) << log;
 }
 
 }  // namespace

@@ -166,16 +166,19 @@ TEST_F(ArchiveTools, MatcherToolAgreesWithTheQueryRule) {
   QueryText.clear();
 }
 
-TEST_F(ArchiveTools, ZipWithoutUtf8FlagUsesAnsiForLatinOnlyNames) {
-  Listed r = List("tool.zip");
-  ASSERT_TRUE(r.ok);
-  std::set<std::string> names = Names(r.listing);
-  // zip stores these bytes without the UTF-8 flag: valid UTF-8 above U+07FF stays UTF-8,
-  // valid UTF-8 within U+0080..U+07FF is taken as ANSI.
+TEST_F(ArchiveTools, ZipNamesWithoutUtf8FlagThatAreUtf8) {
+  // zip stores these bytes without the UTF-8 flag: valid UTF-8 is taken as such, also when every
+  // letter lies below U+0800.
+  std::set<std::string> names = Names(List("tool.zip").listing);
   EXPECT_EQ(names.count("\xe4\xb8\xad\xe6\x96\x87/\xe6\x8a\xa5\xe5\x91\x8a.doc"), 1u);
-  EXPECT_EQ(names.count("\xc3\x83\xe2\x80\xb0mile.txt"), 1u);
+  EXPECT_EQ(names.count("\xc3\x89mile.txt"), 1u);
   EXPECT_EQ(names.count("docs/deep/notes.txt"), 1u);
   EXPECT_EQ(names.count("docs/"), 0u);
+  Listed latin = List("latin.zip");
+  ASSERT_TRUE(latin.ok);
+  EXPECT_EQ(Names(latin.listing), (std::set<std::string>{"Gr\xc3\xb6\xc3\x9f" "e.txt",
+                                                          "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82/"
+                                                          "\xd0\xbc\xd0\xb8\xd1\x80.txt"}));
 }
 
 TEST_F(ArchiveTools, StoredRarArchives) {
@@ -237,10 +240,9 @@ TEST_F(ArchiveTools, TarNamesAsStored) {
 
 TEST_F(ArchiveTools, ZipUnicodePathField) {
   // Stored as UTF-8 without the flag: the Unicode Path field names it when its CRC belongs to the
-  // stored name; otherwise the stored bytes stand (read in the ANSI code page).
+  // stored name; otherwise the stored bytes stand, not the field's "sub/other.txt".
   EXPECT_EQ(Names(List("unicode-path.zip").listing), (std::set<std::string>{"sub/\xc3\xbcn\xc3\xaf.txt"}));
-  EXPECT_EQ(Names(List("unicode-path-stale.zip").listing),
-            (std::set<std::string>{"sub/\xc3\x83\xc2\xbcn\xc3\x83\xc2\xaf.txt"}));
+  EXPECT_EQ(Names(List("unicode-path-stale.zip").listing), (std::set<std::string>{"sub/\xc3\xbcn\xc3\xaf.txt"}));
 }
 
 TEST_F(ArchiveTools, ClutterRules) {

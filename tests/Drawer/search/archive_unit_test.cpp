@@ -29,11 +29,13 @@ TEST(ArchiveListing, NameRules) {
 
 TEST(ArchiveListing, DecodeArchiveName) {
   const unsigned char latin[] = {0xC3, 0xA9, 'e'};      // valid UTF-8, only U+00E9
+  const unsigned char cyrillic[] = {0xD0, 0x9F, 0xD1, 0x80};  // "Пр", all below U+0800
   const unsigned char cjk[] = {0xE4, 0xB8, 0xAD};       // valid UTF-8 above U+07FF
   const unsigned char bad[] = {'a', 0xE9, 'b'};         // not UTF-8
   const unsigned char overlong[] = {0xC0, 0xAF};        // overlong "/": not UTF-8
   EXPECT_EQ(DecodeArchiveName(latin, 3, true), L"\u00e9e");
-  EXPECT_EQ(DecodeArchiveName(latin, 3, false), L"\u00c3\u00a9e");
+  EXPECT_EQ(DecodeArchiveName(latin, 3, false), L"\u00e9e");
+  EXPECT_EQ(DecodeArchiveName(cyrillic, 4, false), L"\u041f\u0440");
   EXPECT_EQ(DecodeArchiveName(cjk, 3, false), L"\u4e2d");
   EXPECT_EQ(DecodeArchiveName(bad, 3, true), L"a\u00e9b");
   EXPECT_EQ(DecodeArchiveName(overlong, 2, true), L"\u00c0\u00af");

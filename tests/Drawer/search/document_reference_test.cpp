@@ -42,6 +42,19 @@ std::map<std::string, int> Words(const std::string& text, bool lettersOnly) {
   return words;
 }
 
+// The share of want's words (with their counts) that got holds.
+double Overlap(const std::map<std::string, int>& want, const std::map<std::string, int>& got, std::string& missing) {
+  int total = 0, found = 0;
+  for (const auto& w : want) {
+    total += w.second;
+    auto it = got.find(w.first);
+    int have = it == got.end() ? 0 : std::min(it->second, w.second);
+    found += have;
+    if (have < w.second) missing += " " + w.first;
+  }
+  return total ? static_cast<double>(found) / total : 0;
+}
+
 TEST(DocumentReference, OursHoldsTheReferenceWords) {
   struct {
     const char* file;
@@ -66,16 +79,47 @@ TEST(DocumentReference, OursHoldsTheReferenceWords) {
     std::string ours;
     ASSERT_TRUE(ExtractDocumentText(Utf8ToWide(path.data(), path.size()), ours, false)) << c.file;
     std::map<std::string, int> got = Words(ours, c.lettersOnly);
-    int total = 0, found = 0;
     std::string missing;
-    for (const auto& w : ref) {
-      total += w.second;
-      auto it = got.find(w.first);
-      int have = it == got.end() ? 0 : std::min(it->second, w.second);
-      found += have;
-      if (have < w.second) missing += " " + w.first;
-    }
-    EXPECT_GE(found * 100, total * 95) << c.file << " with " << command << ": missing" << missing;
+    EXPECT_GE(Overlap(ref, got, missing), 0.95) << c.file << " with " << command << ": missing" << missing;
+  }
+}
+
+std::map<std::string, int> WordList(const std::string& path) {
+  std::map<std::string, int> words;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return words;
+  char line[4096];
+  while (std::fgets(line, sizeof line, f)) {
+    std::string w(line);
+    while (!w.empty() && (w.back() == '\n' || w.back() == '\r')) w.pop_back();
+    if (!w.empty()) ++words[w];
+  }
+  std::fclose(f);
+  return words;
+}
+
+// Documents held out of the development, made by LibreOffice (embedded fonts, a CJK subset, a
+// photo), groff's PDF writer and ghostscript, against the words pdftotext and docx2txt gave when
+// they were made: our words hold theirs, and (precision) hardly anything else.
+TEST(DocumentReference, HeldOutDocumentsMatchTheReferenceWords) {
+  struct {
+    const char* file;
+    const char* words;
+    double precision;  // 0: not checked (RTF keeps its font and style names)
+  } cases[] = {
+      {"harbour-writer.pdf", "harbour-writer.pdf.words", 0.95}, {"manual-groff.pdf", "manual-groff.pdf.words", 0.95},
+      {"manual-gs.pdf", "manual-gs.pdf.words", 0.95},           {"harbour.docx", "harbour.docx.words", 0.95},
+      {"harbour.rtf", "harbour.docx.words", 0},
+  };
+  for (const auto& c : cases) {
+    std::map<std::string, int> ref = WordList(Documents() + "/" + c.words);
+    ASSERT_GE(ref.size(), 50u) << c.words;
+    std::string path = Documents() + "/" + c.file, ours;
+    ASSERT_TRUE(ExtractDocumentText(Utf8ToWide(path.data(), path.size()), ours, false)) << c.file;
+    std::map<std::string, int> got = Words(ours, false);
+    std::string missing, extra;
+    EXPECT_GE(Overlap(ref, got, missing), 0.98) << c.file << ": missing" << missing;
+    if (c.precision > 0) EXPECT_GE(Overlap(got, ref, extra), c.precision) << c.file << ": not in the reference" << extra.substr(0, 2000);
   }
 }
 

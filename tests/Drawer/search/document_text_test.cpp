@@ -75,13 +75,18 @@ TEST(DocumentText, RtfEscapes) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Price \\u8364? \\'e9t\\'e9\\par}", "Arial;Price \xE2\x82\xAC \xC3\xA9t\xC3\xA9"},
+      {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Price \\u8364? \\'e9t\\'e9\\par}", "Arial;Price \xE2\x82\xAC \xC3\xA9t\xC3\xA9\n"},
       {"\\u-10179?\\u-8704?", "\xF0\x9F\x98\x80"},              // a surrogate pair is one character
       {"\\u55357?x", "\xEF\xBF\xBDx"},                           // a lone high half
       {"\\u99999999999999999999?z", "\xEF\xBF\xBDz"},            // a long run does not wrap
       {"a\\{b\\}c\\\\d", "a{b}c\\d"},
       {"\\'zz!", "!"},
       {"caf\\u233\\'e9 \\uc2\\u8364\\'80\\'80!\\uc0\\u233x", "caf\xC3\xA9 \xE2\x82\xAC!\xC3\xA9x"},  // \uc stand-ins
+      // Paragraphs, lines and rows end lines; cells and tabs are blanks; other words add nothing.
+      {"{\\rtf1 Br\\b\\'fccken\\b0 bericht\\par Die\\par\\trowd\\cellx100 anchors\\cell 12\\cell\\row "
+       "Hamburg\\tab Star\\line end\\par}",
+       "Br\xC3\xBC" "ckenbericht\nDie\nanchors 12\nHamburg Star\nend\n"},
+      {"light\\-house\\~keeper\\_in\\-law", "lighthouse keeper-inlaw"},
   };
   for (const auto& c : cases) EXPECT_EQ(Text(c.in, L".rtf"), c.out) << c.in;
 }
@@ -90,20 +95,22 @@ TEST(DocumentText, OfficeOpenXmlRunsAndLines) {
   std::string doc =
       "<w:document><w:body><w:p><w:pPr><w:jc/></w:pPr><w:r><w:t xml:space=\"preserve\">Hello</w:t><w:tab/>"
       "<w:t>world &amp; co</w:t></w:r></w:p><w:p/><w:p><w:r><w:t/><w:rPr><w:b/></w:rPr><w:t>Next</w:t></w:r>"
-      "</w:p></w:body></w:document>";
+      "</w:p><w:p><w:r><w:t>light</w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>house</w:t></w:r><w:r><w:br/>"
+      "<w:t>\xC3\x9C" "ber</w:t></w:r><w:r><w:t>schwemmung</w:t></w:r></w:p></w:body></w:document>";
   std::string docx = BuildZip({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", doc}});
-  EXPECT_EQ(Text(docx, L".docx"), "Hello world & co\nNext ");
+  // Runs join (a formatting change may fall inside a word); tabs and breaks separate.
+  EXPECT_EQ(Text(docx, L".docx"), "Hello world & co\nNext\nlighthouse\n\xC3\x9C" "berschwemmung");
 
   std::string sheet = "<worksheet><sheetData><row r=\"1\"><c t=\"s\"><v>0</v></c><c><v>42</v></c>"
                       "<c t=\"inlineStr\"><is><t>inline</t></is></c></row></sheetData></worksheet>";
   std::string strings = "<sst><si><t>shared</t></si><si><r><t xml:space=\"preserve\">rich </t></r></si></sst>";
   std::string xlsx = BuildZip({{"xl/sharedStrings.xml", strings}, {"xl/worksheets/sheet1.xml", sheet},
                                {"xl/worksheets/_rels/sheet1.xml.rels", "<t>not read</t>"}});
-  EXPECT_EQ(Text(xlsx, L".xlsx"), "shared rich\ninline ");
+  EXPECT_EQ(Text(xlsx, L".xlsx"), "shared rich\ninline");
 
   std::string slide = "<p:sld><a:p><a:r><a:t>Slide title</a:t></a:r></a:p></p:sld>";
   std::string pptx = BuildZip({{"ppt/slides/slide1.xml", slide}, {"ppt/slides/SLIDE2.XML", "<a:t>no</a:t>"}});
-  EXPECT_EQ(Text(pptx, L".pptx"), "Slide title ");
+  EXPECT_EQ(Text(pptx, L".pptx"), "Slide title");
 
   std::string out;
   EXPECT_FALSE(FromBytes(BuildZip({{"word/other.xml", "<w:t>x</w:t>"}}), L".docx", out));

@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (tar.size() > ExtractedTextCap + 2 * 512 * 101) __builtin_trap();
 #elif defined(FUZZ_FORMAT_pdf)
   ExtractPdfText(data, size, out);
+  if (out.size() > ExtractedTextCap) __builtin_trap();
 #elif defined(FUZZ_FORMAT_doc)
   ExtractDocText(data, size, out);
 #elif defined(FUZZ_FORMAT_xls)

@@ -15,8 +15,8 @@ for f in files:
     with open(p, "wb") as h:
         h.write(("content of " + f + "\n").encode())
 
-def run(args, cwd):
-    subprocess.run(args, cwd=cwd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def run(args, cwd, env=None):
+    subprocess.run(args, cwd=cwd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
 
 def path(name):
     p = os.path.join(out, name)
@@ -25,7 +25,17 @@ def path(name):
     return p
 
 tree = os.path.join(src, "tree")
-run(["zip", "-qr", path("tool.zip"), "."], tree)
+# Info-ZIP sets the UTF-8 flag only where it can load en_US.UTF-8; without it (an empty LOCPATH) it
+# stores the UTF-8 names unflagged, with no Unicode Path field, as the archives it writes on most Linux
+# systems are.
+unflagged = dict(os.environ, LOCPATH=os.path.join(src, "no-locales"))
+run(["zip", "-qr", path("tool.zip"), "."], tree, unflagged)
+latin = os.path.join(src, "latin")
+for f in ["Gr\u00f6\u00dfe.txt", "\u041f\u0440\u0438\u0432\u0435\u0442/\u043c\u0438\u0440.txt"]:
+    p = os.path.join(latin, f)
+    os.makedirs(os.path.dirname(p), exist_ok=True)
+    open(p, "wb").write(b"x\n")
+run(["zip", "-qr", path("latin.zip"), "."], latin, unflagged)
 for fmt in ["ustar", "pax", "gnutar"]:
     run(["bsdtar", "--format", fmt, "-cf", path("tool-%s.tar" % fmt), "."], tree)
 run(["7z", "a", "-bd", "-mhc=off", path("plain.7z"), "."], tree)

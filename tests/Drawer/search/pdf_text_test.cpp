@@ -50,10 +50,11 @@ TEST(PdfText, ReadsContentThroughFontsAndMaps) {
                         Obj(8, "<</Type/Font/Subtype/Type1/ToUnicode 9 0 R>>") +
                         Obj(2, "<</Font<</F1 3 0 R/F2 4 0 R/F3 7 0 R/F4 8 0 R>>>>") +
                         FlateObj(10, "",
-                                 "BT /F1 12 Tf <0102> Tj [<01> 5 <02>] TJ /F2 9.5 Tf <0003000400050001> Tj "
-                                 "<0002> Tj <0006> Tj /F3 10 Tf (hidden) Tj <41424344> Tj /F4 10 Tf (caf\xE9) Tj "
-                                 "[(Wor) -20 (ld) -300.5 (again)] TJ /Span <</MCID 0>> BDC (oct\\101al\\(x\\)) Tj EMC ET"));
-  EXPECT_EQ(Text(pdf), "Hi Hi ABC\xF0\x9F\x98\x80 fi ffl caf\xC3\xA9 World again octAal(x) \n");
+                                 "BT /F1 12 Tf <0102> Tj 0 -20 Td [<01> 5 <02>] TJ /F2 9.5 Tf 0 -20 Td "
+                                 "<0003000400050001> Tj 0 -20 Td <0002> Tj <0006> Tj /F3 10 Tf (hidden) Tj <41424344> Tj "
+                                 "/F4 10 Tf 0 -20 Td (caf\xE9) Tj 0 -20 Td [(Wor) -20 (ld) -300.5 (again)] TJ "
+                                 "/Span <</ActualText (loose)>> BDC 0 -20 Td (oct\\101al\\(x\\)) Tj EMC ET"));
+  EXPECT_EQ(Text(pdf), "Hi\nHi\nABC\xF0\x9F\x98\x80\nfiffl\ncaf\xC3\xA9\nWorld again loose\noctAal(x)\n");
 }
 
 TEST(PdfText, FindsFontsAndNamesInsideObjectStreams) {
@@ -64,7 +65,7 @@ TEST(PdfText, FindsFontsAndNamesInsideObjectStreams) {
   std::string pdf = Pdf(FlateObj(6, "", kTwoByteMap) +
                         FlateObj(20, "/Type/ObjStm/N 2/First " + first, objStm) +
                         FlateObj(10, "", "BT /R7 1 Tf <0003000400050003> Tj ET"));
-  EXPECT_EQ(Text(pdf), "ABCA \n");
+  EXPECT_EQ(Text(pdf), "ABCA\n");
 }
 
 TEST(PdfText, DamagedObjectStreamsAreSkipped) {
@@ -74,7 +75,7 @@ TEST(PdfText, DamagedObjectStreamsAreSkipped) {
     std::string pdf = Pdf(FlateObj(6, "", kTwoByteMap) +
                           FlateObj(20, "/Type/ObjStm/N 2/First " + std::to_string(std::string(pairs).size()), objStm) +
                           FlateObj(10, "", "BT (plain text) Tj ET"));
-    EXPECT_EQ(Text(pdf), "plain text \n") << pairs;
+    EXPECT_EQ(Text(pdf), "plain text\n") << pairs;
   }
 }
 
@@ -101,7 +102,65 @@ TEST(PdfText, WideRangesAreIgnored) {
   std::string map = "beginbfrange <0000> <2000> <0041> endbfrange beginbfchar <0001> <0042> endbfchar";
   std::string pdf = Pdf(FlateObj(5, "", map) + Obj(3, "<</ToUnicode 5 0 R>>") + Obj(2, "<</F1 3 0 R>>") +
                         FlateObj(10, "", "BT /F1 1 Tf <00010002000100010001> Tj ET"));
-  EXPECT_EQ(Text(pdf), "BBBB \n");
+  EXPECT_EQ(Text(pdf), "BBBB\n");
+}
+
+// Every glyph of F1 is half an em wide: at 10 points a four-letter piece ends 20 units on.
+const char kWideFont[] = "<</Type/Font/Subtype/Type1/FirstChar 32/Widths [500 500 500 500 500 500 500 500 500 500 500 "
+                         "500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 "
+                         "500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 "
+                         "500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 500 "
+                         "500 500 500 500 500 500 500 500 500]>>";
+
+TEST(PdfText, BlanksFollowTheGapsBetweenPieces) {
+  struct {
+    const char* content;
+    const char* text;
+  } cases[] = {
+      {"(crea) Tj 20 0 Td (tes) Tj", "creates"},          // placed where the last piece ended
+      {"(crea) Tj 23 0 Td (tes) Tj", "crea tes"},         // three tenths of an em further
+      {"1 0 0 1 50 700 Tm (appr) Tj 1 0 0 1 70 700 Tm (oved) Tj", "approved"},
+      {"[(appro) -30 (ved) -300 (gap)] TJ", "approved gap"},
+      {"3 Tc (wt) Tj 0 Tc 13 0 Td (he) Tj", "w the"},     // character spacing as wide as a word gap
+      {"(Ev) Tj -0.25 Tc -4 Tw 10 0 Td (er y) Tj", "Every"},  // a space closed up is none
+      {"(one of-) Tj 0 -12 Td (fice two-) Tj 0 -12 Td (Three) Tj", "one office two-\nThree"},
+      {"(one) Tj 0 -12 Td (two) Tj", "one\ntwo"},
+      {"2 0 0 2 0 0 cm (crea) Tj 20 0 Td (tes) Tj", "creates"},
+      {"(back) Tj -30 0 Td (over) Tj", "back over"},
+  };
+  for (const auto& c : cases) {
+    std::string pdf = Pdf(Obj(3, kWideFont) + Obj(2, "<</Font<</F1 3 0 R>>>>") +
+                          FlateObj(10, "", std::string("BT /F1 10 Tf ") + c.content + " ET"));
+    EXPECT_EQ(Text(pdf), std::string(c.text) + "\n") << c.content;
+  }
+}
+
+TEST(PdfText, CompositeFontWidthsAndSimpleFontEncodings) {
+  // Type0 widths from the descendant's W array; a simple font's codes outside its map use the
+  // encoding, with Differences naming ligatures.
+  std::string pdf =
+      Pdf(FlateObj(6, "", kTwoByteMap) + Obj(4, "<</Type/Font/Subtype/Type0/ToUnicode 6 0 R/DescendantFonts [11 0 R]>>") +
+          Obj(11, "<</Type/Font/Subtype/CIDFontType2/DW 1000/W [3 [600 600] 5 5 400]>>") +
+          FlateObj(7, "", "beginbfchar <8c> <00660069> endbfchar") +
+          Obj(8, "<</Type/Font/Subtype/Type1/ToUnicode 7 0 R>>") +
+          Obj(9, "<</Type/Font/Subtype/Type1/Encoding 12 0 R>>") + Obj(12, "<</Differences [140 /fl]>>") +
+          Obj(2, "<</Font<</F2 4 0 R/F4 8 0 R/F5 9 0 R>>>>") +
+          FlateObj(10, "",
+                   "BT /F2 10 Tf <00030004> Tj 12 0 Td <0005> Tj 4 0 Td <0003> Tj 9 0 Td <0004> Tj "
+                   "/F4 10 Tf 0 -20 Td (of\\214ce) Tj /F5 10 Tf 0 -20 Td (\\214oat) Tj ET"));
+  EXPECT_EQ(Text(pdf), "ABCA B\noffice\nfloat\n");
+}
+
+TEST(PdfText, SkippedStreamsAddNothing) {
+  // A font program, an image, a stream with another filter, an attached file, a damaged Flate
+  // stream and one without its end hold text operators in their raw bytes: none of them is content.
+  std::string junk = "BT (junk words) Tj ET";
+  std::string pdf = Pdf(Obj(3, "<</Length1 400/Length 21>>", &junk) + Obj(4, "<</Subtype/Image/Length 21>>", &junk) +
+                        Obj(5, "<</Filter/LZWDecode/Length 21>>", &junk) +
+                        Obj(6, "<</Filter/FlateDecode/Length 21>>", &junk) + Obj(7, "<</Type/EmbeddedFile>>", &junk) +
+                        Obj(8, "<</Length 200>>\nstream\n" + junk) +
+                        FlateObj(10, "", "BT (page text) Tj ET"));
+  EXPECT_EQ(Text(pdf), "page text\n");
 }
 
 TEST(PdfText, HexStringsAndNumbers) {

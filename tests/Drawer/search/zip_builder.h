@@ -13,6 +13,11 @@ struct ZipMember {
   uint16_t flags = 0;
   long long declaredSize = -1;  // size written to the headers; -1: the true size
   long long crcXor = 0;         // flipped bits of the written CRC
+  // Already deflated (data is then unused): the packed bytes, their CRC-32 and inflated size.
+  bool prepacked = false;
+  std::string packed;
+  uint32_t crc = 0;
+  uint64_t size = 0;
 };
 
 inline void PutLe(std::string& s, uint64_t v, int bytes) {
@@ -37,15 +42,16 @@ inline std::string RawDeflate(const std::string& data) {
 inline std::string BuildZip(const std::vector<ZipMember>& members, size_t dirCut = 0) {
   std::string file, dir;
   for (const ZipMember& m : members) {
-    std::string packed = m.deflate ? RawDeflate(m.data) : m.data;
-    uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(m.data.data()),
-                                               static_cast<uInt>(m.data.size())) ^ m.crcXor);
-    uint64_t size = m.declaredSize >= 0 ? static_cast<uint64_t>(m.declaredSize) : m.data.size();
+    std::string packed = m.prepacked ? m.packed : m.deflate ? RawDeflate(m.data) : m.data;
+    uint32_t crc = m.prepacked ? m.crc
+                               : static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(m.data.data()),
+                                                             static_cast<uInt>(m.data.size())) ^ m.crcXor);
+    uint64_t size = m.declaredSize >= 0 ? static_cast<uint64_t>(m.declaredSize) : m.prepacked ? m.size : m.data.size();
     uint64_t offset = file.size();
     std::string common;
     PutLe(common, 20, 2);
     PutLe(common, m.flags, 2);
-    PutLe(common, m.deflate ? 8 : 0, 2);
+    PutLe(common, m.deflate || m.prepacked ? 8 : 0, 2);
     PutLe(common, 0, 4);
     PutLe(common, crc, 4);
     PutLe(common, packed.size(), 4);

@@ -18,6 +18,13 @@ namespace {
 
 HWND WaitForDrawerWindow(DWORD pid) { return WaitForVisibleWindow(L"CASKEL", pid, 20000); }
 
+// A fresh start of the test build; its window, or null.
+HWND StartDrawer(Process* p) {
+  CloseAll(L"CASKEL");
+  *p = Start(BinFolder() + L"\\testbin\\Caskel.exe");
+  return p->handle ? WaitForDrawerWindow(p->pid) : nullptr;
+}
+
 // What the screen shows in a rectangle, as 0x00RRGGBB pixels, top row first.
 struct ScreenShot {
   int x0 = 0, y0 = 0, w = 0, h = 0;
@@ -58,10 +65,8 @@ ScreenShot Capture(const RECT& r) {
 }
 
 TEST(CaskelPanel, FullSizeWindowAtTheRightEdgeTakesTabs) {
-  CloseAll(L"CASKEL");
-  Process p = Start(BinFolder() + L"\\testbin\\Caskel.exe");
-  ASSERT_TRUE(p.handle);
-  HWND window = WaitForDrawerWindow(p.pid);
+  Process p;
+  HWND window = StartDrawer(&p);
   ASSERT_TRUE(window);
 
   RECT work, r;
@@ -112,6 +117,39 @@ TEST(CaskelPanel, FullSizeWindowAtTheRightEdgeTakesTabs) {
   EXPECT_LT(shown.Level(r.right - 30, tabY(4) + 34 + 12), 20);  // below it
   for (int x : {r.left + 10, r.left + 150, r.right - 60}) EXPECT_LT(shown.Level(x, tabY(1) + 10), 20) << x;
   EXPECT_TRUE(IsWindow(window));
+  CloseAll(L"CASKEL");
+  EXPECT_EQ(WaitForSingleObject(p.handle, 10000), WAIT_OBJECT_0);
+  CloseHandle(p.handle);
+}
+
+// All nine drawers: every tab and the "+" stay inside the window on a 1280 x 800 screen.
+TEST(CaskelPanel, NineTabsAndThePlusStayOnScreen) {
+  Process p;
+  HWND window = StartDrawer(&p);
+  ASSERT_TRUE(window);
+  DWORD_PTR count = 0;
+  for (int category = 0; category < 8; ++category) {
+    ASSERT_TRUE(SendMessageTimeoutW(window, kTestHookAddTab, static_cast<WPARAM>(category), 3, SMTO_BLOCK, 5000, &count));
+  }
+  ASSERT_EQ(count, 9u);
+  ASSERT_TRUE(SendMessageTimeoutW(window, kTestHookSetReveal, 100, 0, SMTO_BLOCK, 5000, &count));
+  RECT r;
+  GetWindowRect(window, &r);
+  const int H = r.bottom - r.top;
+  DWORD_PTR plus = 0, last = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(window, kTestHookTabTop, 9, 0, SMTO_BLOCK, 5000, &plus));
+  ASSERT_TRUE(SendMessageTimeoutW(window, kTestHookTabTop, 8, 0, SMTO_BLOCK, 5000, &last));
+  EXPECT_LE(static_cast<int>(plus) + 34, H - 10) << H;
+  // The ninth tab and the "+" are painted where they are reached.
+  ScreenShot shown;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        shown = Capture(r);
+        return shown.Level(r.right - 30, r.top + static_cast<int>(plus) + 17) > 100;
+      },
+      5000));
+  EXPECT_GT(shown.Level(r.right - 30, r.top + static_cast<int>(last) + 10), 100);
+  EXPECT_LT(shown.Level(r.right - 30, r.top + static_cast<int>(plus) + 34 + 6), 20);  // below the "+"
   CloseAll(L"CASKEL");
   EXPECT_EQ(WaitForSingleObject(p.handle, 10000), WAIT_OBJECT_0);
   CloseHandle(p.handle);

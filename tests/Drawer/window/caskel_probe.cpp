@@ -1,5 +1,7 @@
 // A helper of the input test: asks the running drawer (its test build) for its state and geometry.
 //   caskel_probe state | wait TOKEN... [ms=N] | geometry | post MESSAGE LPARAM | close | addtab CATEGORY COUNT
+//   | peek | waitpeek TOKEN... [ms=N] | opentab TAB | rowicon ROW
+//   | rows | point row ROW PART | point toolbar BUTTON | point folder   (points in screen coordinates)
 #include <windows.h>
 
 #include <cstdio>
@@ -35,6 +37,22 @@ std::string State() {
   return line;
 }
 
+std::string PeekLine() {
+  DWORD_PTR v = 0, size = 0, count = 0;
+  if (!Ask(kTestHookPeekState, 0, 0, &v) || !Ask(kTestHookPeekState, 1, 0, &size) ||
+      !Ask(kTestHookPeekState, 2, 0, &count)) {
+    return "none";
+  }
+  uint64_t s = size;
+  char line[200];
+  std::snprintf(line, sizeof line, "kind=%d image=%d text=%d rows=%d peak=%d live=%d w=%u h=%u count=%d",
+                static_cast<int>(v & 0xFF), (v >> 8) & 1 ? 1 : 0, (v >> 9) & 1 ? 1 : 0,
+                static_cast<int>((v >> 16) & 0xFFFF), static_cast<int>((static_cast<uint64_t>(v) >> 32) & 0xFF),
+                static_cast<int>((static_cast<uint64_t>(v) >> 40) & 0xFF), static_cast<unsigned>(s & 0xFFFFFFFF),
+                static_cast<unsigned>(s >> 32), static_cast<int>(count));
+  return line;
+}
+
 // Every token (such as "timer=0") must appear as a whole field of the state line.
 bool Matches(const std::string& state, int argc, wchar_t** argv) {
   std::string padded = " " + state + " ";
@@ -55,7 +73,11 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("%s\n", State().c_str());
     return 0;
   }
-  if (cmd == L"wait") {
+  if (cmd == L"peek") {
+    std::printf("%s\n", PeekLine().c_str());
+    return 0;
+  }
+  if (cmd == L"wait" || cmd == L"waitpeek") {
     DWORD ms = 10000;
     for (int i = 2; i < argc; ++i) {
       if (std::wcsncmp(argv[i], L"ms=", 3) == 0) ms = static_cast<DWORD>(_wtoi(argv[i] + 3));
@@ -63,7 +85,7 @@ int wmain(int argc, wchar_t** argv) {
     DWORD begin = GetTickCount();
     std::string s;
     do {
-      s = State();
+      s = cmd == L"wait" ? State() : PeekLine();
       if (Matches(s, argc, argv)) {
         std::printf("%s\n", s.c_str());
         return 0;
@@ -106,10 +128,43 @@ int wmain(int argc, wchar_t** argv) {
     HWND w = Drawer();
     return w && PostMessageW(w, static_cast<UINT>(_wtoi(argv[2])), 0, static_cast<LPARAM>(_wtoi64(argv[3]))) ? 0 : 1;
   }
+  if (cmd == L"opentab" && argc > 2) {  // opens a drawer at rest; prints its rows
+    DWORD_PTR n = 0;
+    if (!Ask(kTestHookOpenTab, static_cast<WPARAM>(_wtoi(argv[2])), 0, &n)) return 1;
+    std::printf("rows %d\n", static_cast<int>(n));
+    return 0;
+  }
+  if (cmd == L"rowicon" && argc > 2) {  // the screen point of a row's icon
+    HWND w = Drawer();
+    DWORD_PTR p = 0;
+    if (!w || !Ask(kTestHookRowIconPoint, static_cast<WPARAM>(_wtoi(argv[2])), 0, &p)) return 1;
+    POINT pt = {static_cast<short>(LOWORD(p)), static_cast<short>(HIWORD(p))};
+    ClientToScreen(w, &pt);
+    std::printf("%ld %ld\n", pt.x, pt.y);
+    return 0;
+  }
   if (cmd == L"addtab" && argc > 3) {
     DWORD_PTR n = 0;
     Ask(kTestHookAddTab, static_cast<WPARAM>(_wtoi(argv[2])), _wtoi(argv[3]), &n);
     std::printf("tabs %d\n", static_cast<int>(n));
+    return 0;
+  }
+  if (cmd == L"rows") {  // logs the rows of the view to log.txt
+    DWORD_PTR n = 0;
+    if (!Ask(kTestHookViewRows, 0, 0, &n)) return 1;
+    std::printf("rows %d\n", static_cast<int>(n));
+    return 0;
+  }
+  if (cmd == L"point" && argc > 2) {
+    std::wstring kind = argv[2];
+    WPARAM a = argc > 3 ? static_cast<WPARAM>(_wtoi(argv[3])) : 0;
+    LPARAM b = argc > 4 ? _wtoi(argv[4]) : 0;
+    UINT message = kind == L"row" ? kTestHookRowPoint : kind == L"toolbar" ? kTestHookToolbarPoint : kTestHookFolderButtonPoint;
+    DWORD_PTR p = 0;
+    RECT r;
+    HWND w = Drawer();
+    if (!w || !GetWindowRect(w, &r) || !Ask(message, a, b, &p) || !p) return 1;
+    std::printf("%ld %ld\n", r.left + static_cast<short>(LOWORD(p)), r.top + static_cast<short>(HIWORD(p)));
     return 0;
   }
   return 2;

@@ -6,6 +6,7 @@
 
 #include "Drawer/core/app_main.h"
 #include "Drawer/core/drawer_messages.h"
+#include "Drawer/core/drawer_state.h"
 #include "Drawer/window/drawer_wndproc.h"
 #include "Drawer/window/input_state.h"
 #include "Drawer/window/panel_window.h"
@@ -14,6 +15,18 @@
 namespace {
 
 int released = 0;
+
+// Pumps messages until `done` holds, at most `ms`.
+template <typename Pump, typename Done>
+bool WaitUntilPumped(Pump pump, Done done, DWORD ms) {
+  DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start >= ms) return false;
+    pump();
+    Sleep(10);
+  }
+  return true;
+}
 void Release(void* p) {
   ++released;
   delete static_cast<int*>(p);
@@ -96,6 +109,24 @@ TEST_F(DrawerNotices, ForegroundEventsOfOtherWindowsPostTheNotice) {
   OnForegroundEvent(nullptr, EVENT_SYSTEM_FOREGROUND, other, 0, 0, 0, 0);
   MenuOpen = false;
   EXPECT_FALSE(ForegroundNoticeQueued());
+}
+
+TEST_F(DrawerNotices, NoticesWithinTheQuietTimeGiveOneLaterRescan) {
+  SendMessageW(MainWindow, WM_APP_DIR_CHANGED, 0, 0);  // acted on at once
+  uint64_t first = ItemsGeneration;
+  for (int i = 0; i < 5; ++i) SendMessageW(MainWindow, WM_APP_DIR_CHANGED, 0, 0);
+  EXPECT_EQ(ItemsGeneration, first);
+  auto pump = [] {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  };
+  EXPECT_TRUE(WaitUntilPumped(pump, [&] { return ItemsGeneration != first; }, 5000));
+  DWORD settled = GetTickCount();
+  while (GetTickCount() - settled < 700) {  // a second rescan would come within the next window
+    pump();
+    Sleep(10);
+  }
+  EXPECT_EQ(ItemsGeneration, first + 1);
 }
 
 }  // namespace

@@ -92,6 +92,44 @@ TEST(Menus, AddTabHistoryAndOwnContextCommands) {
   EXPECT_EQ(BuildOwnContextCommands(Same, L"C:\\d", true, true, false).size(), 4u);
 }
 
+const wchar_t* WithAmpersands(const wchar_t* text) {
+  return std::wstring(text) == L"退出" ? L"E&xit & close" : text;
+}
+
+TEST(Menus, AmpersandsFromDataAndStringsAreShownAsTheyAre) {
+  const std::wstring names[kCategoryCount] = {L"Docs",     L"Images",    L"Audio & video", L"A&&B",
+                                              L"Programs", L"Shortcuts", L"Folders",       L"Other&"};
+  MainMenuInputs in;
+  in.localize = WithAmpersands;
+  in.categoryNames = names;
+  in.drawerRootSet = true;
+  in.drawerRootName = L"R&D";
+  std::vector<MenuEntry> main = BuildMainMenu(in);
+  std::vector<MenuEntry> add = BuildAddTabMenu(names, {});
+  std::vector<MenuEntry> history = BuildHistoryMenu(Same, {L"C:\\R&D"});
+  std::vector<MenuEntry> own = BuildOwnContextCommands(WithAmpersands, L"C:\\d", true, false, false);
+  struct Case {
+    const MenuEntry* entry;
+    std::wstring text;
+  } cases[] = {
+      {Find(main, kCmdNewTabFirst + 2), L"Audio && video"},
+      {Find(main, kCmdNewTabFirst + 3), L"A&&&&B"},
+      {Find(main, kCmdExit), L"E&&xit && close"},
+      {Find(add, kCmdNewTabFirst + 2), L"Audio && video"},
+      {Find(add, kCmdNewTabFirst + 7), L"Other&&"},
+      {Find(history, kCmdHistoryFirst), L"C:\\R&&D"},
+      {Find(own, ID_CTX_COPY_PATH), L"复制目标文件路径"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.entry, nullptr) << c.text;
+    EXPECT_EQ(c.entry->text, c.text);
+  }
+  const MenuEntry* folder = Find(main, kCmdDrawerFolder);
+  ASSERT_NE(folder, nullptr);
+  EXPECT_NE(folder->text.find(L"R&&D"), std::wstring::npos);
+  EXPECT_EQ(Find(main, kCmdHeader)->text, kMakerName);  // drawn by the window, not by the menu
+}
+
 TEST(Menus, ShellMenuTargetsStayInTheFirstItemsFolder) {
   std::vector<std::wstring> mixed = {L"C:\\a\\x.txt", L"D:\\b\\x.txt", L"c:\\A\\y.txt", L"C:\\a\\sub\\z.txt"};
   std::vector<std::wstring> same = TargetsInFirstFolder(mixed);

@@ -169,6 +169,20 @@ TEST_F(BodyPaint, QuickFilterNarrowsAndEmptyStatesSpeak) {
   EXPECT_GT(DarkPixels(16, y + 8, 250, y + 32), 0);
 }
 
+TEST_F(BodyPaint, ChipsEndBeforeTheOpenSearchBox) {
+  Paint();
+  ASSERT_GE(FacetChips.size(), 2u);
+  float wide = FacetChips.back().x + FacetChips.back().width;
+  SearchFocus = true;
+  Paint();
+  SearchFocus = false;
+  ASSERT_TRUE(layout.searchBoxOpen);
+  LayoutRect box = SearchBoxRect(layout);
+  ASSERT_LT(box.left - 6, wide) << "the band must reach under the open box for this case";
+  ASSERT_FALSE(FacetChips.empty());
+  for (const FacetChip& chip : FacetChips) EXPECT_LE(chip.x + chip.width, box.left - 6 + 0.01f) << chip.code;
+}
+
 TEST_F(BodyPaint, ScrollRowStaysInRange) {
   ScrollRow = 50;
   Paint();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Drawer/window/panel_layout.h"
+#include "Drawer/window/strip_geometry.h"
 
 namespace {
 
@@ -83,6 +84,41 @@ TEST(TabStrip, CentredWithAMarginAtTheTop) {
   EXPECT_EQ(TabStripTop(m, 780, 3), (780 - 316) / 2);
   EXPECT_EQ(TabStripTop(m, 300, 8), 10);  // taller than the window: kept at the margin
   EXPECT_EQ(TabTop(m, 780, 3, 2), 232 + 188);
+}
+
+TEST(TabStrip, ATallStripShrinksItsTabsToFitTheWindow) {
+  struct Case {
+    int n, H, dpi, tabHeight;
+    bool fits;
+  } cases[] = {
+      {3, 780, 96, 88, true},    // room enough: unchanged
+      {8, 780, 96, 84, true},    // 34 + 8 * 94 = 786 is over the 760 between the margins
+      {9, 780, 96, 74, true},    // 1280 x 800: (760 - 34) / 9 = 80 per tab
+      {9, 660, 96, 61, true},    // 1280 x 720 with a taskbar
+      {9, 780, 120, 71, true},   // 120 dpi: (754 - 43) / 9 = 79, less the 8 px gap
+      {9, 300, 96, 48, false},   // a tiny work area: never below the least height
+      {1, 100, 96, 48, false},
+  };
+  for (const Case& c : cases) {
+    PanelLayout l = StripLayout(c.n, c.H, c.dpi);
+    l.m = FitTabStrip(l.m, c.H, c.n);
+    EXPECT_EQ(l.m.TabHeight, c.tabHeight) << c.n << " tabs in " << c.H;
+    int top = TabStripTop(l.m, c.H, c.n), bottom = top + TabStripHeight(l.m, c.n);
+    EXPECT_GE(top, l.m.StripMargin) << c.n << " tabs in " << c.H;
+    EXPECT_EQ(bottom <= c.H - l.m.StripMargin, c.fits) << c.n << " tabs in " << c.H;
+    if (!c.fits) continue;
+    // Every tab and the "+" are hit where they lie, and the edge handle sits on the strip's centre.
+    int x = l.W - 10;
+    for (int i = 0; i < c.n; ++i) {
+      int t = TabTop(l.m, c.H, c.n, i);
+      EXPECT_EQ(TabIndexAtPoint(l, x, t + l.m.TabHeight / 2), i) << i;
+      EXPECT_EQ(TabIndexAtPoint(l, x, t + l.m.TabHeight), -1) << i;  // the gap below it
+    }
+    int plus = TabTop(l.m, c.H, c.n, c.n);
+    EXPECT_EQ(TabIndexAtPoint(l, x, plus + l.m.AddButtonHeight - 1), -2);
+    EXPECT_LE(plus + l.m.AddButtonHeight, c.H - l.m.StripMargin);
+    EXPECT_EQ(EdgeHandleCentre(l.m, c.H, c.n), (top + bottom) / 2);
+  }
 }
 
 TEST(TabStrip, TabIndexAtPoint) {

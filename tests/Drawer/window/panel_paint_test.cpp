@@ -313,6 +313,33 @@ TEST_F(PanelPaint, LongTabNamesRunInTheirMeasuredBox) {
   EXPECT_EQ(DarkPixels(TabLeft(), from, TabWidth(), rows), 0);
 }
 
+TEST(PanelPresent, ChangedPixelsBoundTheDifferingBand) {
+  const int w = 7, h = 5;
+  struct Case {
+    std::vector<int> changed;  // pixel indices set in the new frame
+    bool any;
+    RECT want;
+  } cases[] = {
+      {{}, false, {}},
+      {{0}, true, {0, 0, 1, 1}},
+      {{w * h - 1}, true, {w - 1, h - 1, w, h}},
+      {{2 * w + 3}, true, {3, 2, 4, 3}},
+      {{w + 5, 3 * w + 1}, true, {1, 1, 6, 4}},
+      {{w, 2 * w - 1}, true, {0, 1, w, 2}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> last(w * h, 0x80404040u), now = last;
+    for (int i : c.changed) now[i] = 0xFF000000u;
+    RECT got = {-1, -1, -1, -1};
+    ASSERT_EQ(ChangedPixels(now.data(), last.data(), w, h, &got), c.any) << c.changed.size();
+    if (!c.any) continue;
+    EXPECT_EQ(got.left, c.want.left);
+    EXPECT_EQ(got.top, c.want.top);
+    EXPECT_EQ(got.right, c.want.right);
+    EXPECT_EQ(got.bottom, c.want.bottom);
+  }
+}
+
 TEST(PanelRender, NothingIsPaintedWhileAMenuIsOpen) {
   WNDCLASSW wc = {};
   wc.lpfnWndProc = DefWindowProcW;

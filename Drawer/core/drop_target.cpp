@@ -1,0 +1,273 @@
+#include "Drawer/core/drop_target.h"
+
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include "Drawer/core/app_main.h"
+#include "Drawer/core/browse.h"
+#include "Drawer/core/drawer_folders.h"
+#include "Drawer/core/drawer_log.h"
+#include "Drawer/core/drawer_state.h"
+#include "Drawer/core/history_rules.h"
+#include "Drawer/core/locations.h"
+#include "Drawer/core/panel_controller.h"
+#include "Drawer/core/text_helpers.h"
+#include "Drawer/core/visible_items.h"
+#include "Drawer/window/input_state.h"
+#include "Drawer/window/menus.h"
+#include "Drawer/window/panel_window.h"
+
+bool DragOutActive = false;
+
+namespace {
+
+const int kFreeNameTries = 999;
+const int kCopyDepthMax = 64;
+const size_t kCopyEntriesMax = 200000;
+
+bool NameTaken(const std::wstring& name, void* folder) {
+  std::wstring path = JoinPath(*static_cast<const std::wstring*>(folder), name);
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring LastComponent(const std::wstring& path) {
+  std::wstring trimmed = ToBackslashesNoTrailing(path);
+  size_t slash = trimmed.rfind(L'\\');
+  return slash == std::wstring::npos ? trimmed : trimmed.substr(slash + 1);
+}
+
+struct CopyBudget {
+  size_t entries = 0;
+};
+
+// A folder copied entry by entry; nothing existing is replaced.
+bool CopyFolderTree(const std::wstring& from, const std::wstring& to, int depth, CopyBudget& budget) {
+  if (depth > kCopyDepthMax || !CreateDirectoryW(to.c_str(), nullptr)) return false;
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW(JoinPath(from, L"*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return true;
+  bool ok = true;
+  do {
+    if (!wcscmp(fd.cFileName, L".") || !wcscmp(fd.cFileName, L"..")) continue;
+    if (++budget.entries > kCopyEntriesMax) {
+      ok = false;
+      break;
+    }
+    std::wstring a = JoinPath(from, fd.cFileName), b = JoinPath(to, fd.cFileName);
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) ok = CopyFolderTree(a, b, depth + 1, budget) && ok;
+    } else {
+      ok = CopyFileW(a.c_str(), b.c_str(), TRUE) && ok;
+    }
+  } while (FindNextFileW(h, &fd));
+  FindClose(h);
+  return ok;
+}
+
+// One source under the first free name of the target; a name taken meanwhile moves on to the next.
+bool CopyUnderFreeName(const std::wstring& source, std::wstring target) {
+  DWORD a = GetFileAttributesW(source.c_str());
+  if (a == INVALID_FILE_ATTRIBUTES) return false;
+  std::wstring name = LastComponent(source);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::wstring free = FreeCopyName(name, NameTaken, &target, kFreeNameTries);
+    if (free.empty()) return false;
+    std::wstring dest = JoinPath(target, free);
+    CopyBudget budget;
+    bool ok = (a & FILE_ATTRIBUTE_DIRECTORY) ? CopyFolderTree(source, dest, 0, budget)
+                                             : CopyFileW(source.c_str(), dest.c_str(), TRUE) != FALSE;
+    if (ok) return true;
+    DWORD err = GetLastError();
+    if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) {
+      AppendLogLine(L"drop copy failed err=" + std::to_wstring(err) + L" path=" + source);
+      return false;
+    }
+  }
+  return false;
+}
+
+class DropTarget : public IDropTarget {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropTarget)) {
+      *out = static_cast<IDropTarget*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&count_)); }
+  ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(InterlockedDecrement(&count_)); }
+
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+    if (effect) *effect = DROPEFFECT_COPY;
+    FilesDraggedOver = true;
+    if (CurrentTab < 0 && !DrawerTabs.empty()) {
+      OpenDrawer(0);
+    } else {
+      AnimateTick();
+    }
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override {
+    if (effect) *effect = DROPEFFECT_COPY;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DragLeave() override {
+    FilesDraggedOver = false;
+    RenderPanel();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
+    FilesDraggedOver = false;
+    if (effect) *effect = DROPEFFECT_COPY;
+    if (!data) return S_OK;
+    FORMATETC format = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium = {};
+    if (FAILED(data->GetData(&format, &medium))) return S_OK;
+    HDROP drop = static_cast<HDROP>(GlobalLock(medium.hGlobal));
+    if (!drop) {
+      ReleaseStgMedium(&medium);
+      return S_OK;
+    }
+    std::vector<std::wstring> paths = DroppedPaths(drop);
+    std::vector<std::wstring> folders = GetDrawerFolders();
+    if (!folders.empty() && CopyDroppedFiles(paths, folders[0]) > 0) {
+      RescanDrawer();
+      if (MainWindow) PlacePanelWindow();
+    }
+    RenderPanel();
+    GlobalUnlock(medium.hGlobal);
+    ReleaseStgMedium(&medium);
+    return S_OK;
+  }
+
+ private:
+  LONG count_ = 1;  // the program's own reference, never given up
+};
+
+DropTarget TheDropTarget;
+
+// The standard drop source: the left button drags, Esc cancels, the default cursors show.
+class DropSource : public IDropSource {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropSource)) {
+      *out = static_cast<IDropSource*>(this);
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD keys) override {
+    if (escape) return DRAGDROP_S_CANCEL;
+    if (!(keys & MK_LBUTTON)) return DRAGDROP_S_DROP;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+};
+
+// The shell data object of the items; through the item array, else through their common parent.
+IDataObject* ShellDataObject(const std::vector<PIDLIST_ABSOLUTE>& lists) {
+  IDataObject* data = nullptr;
+  IShellItemArray* items = nullptr;
+  if (SUCCEEDED(SHCreateShellItemArrayFromIDLists(static_cast<UINT>(lists.size()),
+                                                  const_cast<PCIDLIST_ABSOLUTE_ARRAY>(
+                                                      reinterpret_cast<const PCIDLIST_ABSOLUTE*>(lists.data())),
+                                                  &items))) {
+    if (FAILED(items->BindToHandler(nullptr, BHID_DataObject, IID_IDataObject, reinterpret_cast<void**>(&data)))) {
+      data = nullptr;
+    }
+    items->Release();
+  }
+  if (data) return data;
+  IShellFolder* parent = nullptr;
+  PCUITEMID_CHILD first = nullptr;
+  if (FAILED(SHBindToParent(lists[0], IID_IShellFolder, reinterpret_cast<void**>(&parent), &first))) return nullptr;
+  std::vector<PCUITEMID_CHILD> children;
+  PIDLIST_ABSOLUTE folder = ILClone(lists[0]);
+  if (folder) {
+    ILRemoveLastID(folder);
+    for (PIDLIST_ABSOLUTE list : lists) {
+      PIDLIST_ABSOLUTE up = ILClone(list);
+      if (!up) continue;
+      ILRemoveLastID(up);
+      if (ILIsEqual(up, folder)) children.push_back(ILFindLastID(list));
+      ILFree(up);
+    }
+    ILFree(folder);
+  }
+  if (FAILED(parent->GetUIObjectOf(nullptr, static_cast<UINT>(children.size()), children.data(), IID_IDataObject,
+                                   nullptr, reinterpret_cast<void**>(&data)))) {
+    data = nullptr;
+  }
+  parent->Release();
+  return data;
+}
+
+}  // namespace
+
+IDropTarget* DrawerDropTarget() { return &TheDropTarget; }
+
+std::vector<std::wstring> DroppedPaths(HDROP drop) {
+  std::vector<std::wstring> out;
+  UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count && i < 100000; ++i) {
+    UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    if (length == 0) continue;
+    std::wstring path(length + 1, L'\0');
+    UINT got = DragQueryFileW(drop, i, &path[0], length + 1);
+    if (got == 0 || got > length) continue;
+    path.resize(got);
+    out.push_back(path);
+  }
+  return out;
+}
+
+int CopyDroppedFiles(const std::vector<std::wstring>& sources, const std::wstring& target) {
+  if (target.empty()) return 0;
+  std::wstring into = ToBackslashesNoTrailing(target);
+  int copied = 0;
+  for (const std::wstring& source : sources) {
+    size_t slash = source.find_last_of(L"\\/");
+    if (slash != std::wstring::npos &&
+        WideCompareNoCase(ToBackslashesNoTrailing(source.substr(0, slash)), into) == 0) {
+      continue;  // already in the drawer folder
+    }
+    if (CopyUnderFreeName(source, target)) ++copied;
+  }
+  AppendLogLine(L"drop copied=" + std::to_wstring(copied) + L" of " + std::to_wstring(sources.size()) + L" into " +
+                target);
+  return copied;
+}
+
+void DragOutSelection() {
+  if (DragOutActive) return;
+  std::vector<PIDLIST_ABSOLUTE> lists = PathsToPidls(CollectTargetPaths());
+  if (lists.empty()) return;
+  IDataObject* data = ShellDataObject(lists);
+  for (PIDLIST_ABSOLUTE list : lists) ILFree(list);
+  if (!data) return;
+  DragOutActive = true;
+  ReleaseCapture();
+  DropSource source;
+  DWORD effect = 0;
+  DoDragDrop(data, &source, DROPEFFECT_COPY, &effect);
+  data->Release();
+  DragOutActive = false;
+  PointerState.buttonDown = false;
+  CurrentRow = -1;
+  if (!BrowsePath.empty()) {
+    RefreshBrowse();
+  } else {
+    RescanDrawer();
+    if (MainWindow) PlacePanelWindow();
+    RenderPanel();
+  }
+}

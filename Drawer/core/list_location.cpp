@@ -1,0 +1,211 @@
+// ListLocation: one folder level, or This PC with Quick access, recent folders and drives.
+#include <windows.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "Drawer/core/browse.h"
+#include "Drawer/core/drawer_log.h"
+#include "Drawer/core/drawer_state.h"
+#include "Drawer/core/file_helpers.h"
+#include "Drawer/core/history.h"
+#include "Drawer/core/history_rules.h"
+#include "Drawer/core/locations.h"
+#include "Drawer/core/text_helpers.h"
+
+namespace {
+
+const size_t kRecentFolderMax = 10;
+const size_t kRecentShortcutsRead = 8;
+const size_t kDialogMruMax = 64;
+
+struct ListingEntry {
+  std::wstring path;
+  std::wstring name;
+  bool folder = false;
+};
+
+// What one folder read yields; shared with a worker for network folders.
+struct FolderRead {
+  std::vector<ListingEntry> entries;
+  DWORD error = 0;  // FindFirstFileW's error, 0 when it opened
+  bool cut = false;  // stopped at the entry bound
+};
+
+void ReadFolder(const std::wstring& location, FolderRead& out) {
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileExW(JoinPath(location, L"*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
+                              FIND_FIRST_EX_LARGE_FETCH);
+  if (h == INVALID_HANDLE_VALUE) {
+    out.error = GetLastError();
+    return;
+  }
+  do {
+    if (fd.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
+    if (!wcscmp(fd.cFileName, L".") || !wcscmp(fd.cFileName, L"..")) continue;
+    if (out.entries.size() >= kListingMax) {
+      out.cut = true;
+      break;
+    }
+    out.entries.push_back({JoinPath(location, fd.cFileName), fd.cFileName, (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+  } while (FindNextFileW(h, &fd));
+  FindClose(h);
+}
+
+// A network folder is read on a thread of its own; the panel waits a bounded time and shows nothing
+// when the server does not answer (the thread ends on its own later).
+void ReadFolderBounded(const std::wstring& location, FolderRead& out) {
+  if (!IsNetworkPath(location)) return ReadFolder(location, out);
+  struct Shared {
+    std::mutex lock;
+    FolderRead read;
+    bool done = false;
+  };
+  auto shared = std::make_shared<Shared>();
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!ready) return ReadFolder(location, out);
+  HANDLE signal = nullptr;
+  DuplicateHandle(GetCurrentProcess(), ready, GetCurrentProcess(), &signal, 0, FALSE, DUPLICATE_SAME_ACCESS);
+  if (!signal) {
+    CloseHandle(ready);
+    return ReadFolder(location, out);
+  }
+  std::thread([shared, location, signal] {
+    FolderRead read;
+    ReadFolder(location, read);
+    {
+      std::lock_guard<std::mutex> hold(shared->lock);
+      shared->read = std::move(read);
+      shared->done = true;
+    }
+    SetEvent(signal);
+    CloseHandle(signal);
+  }).detach();
+  DWORD wait = WaitForSingleObject(ready, kNetworkListWaitMs);
+  CloseHandle(ready);
+  std::lock_guard<std::mutex> hold(shared->lock);
+  if (wait == WAIT_OBJECT_0 && shared->done) {
+    out = std::move(shared->read);
+  } else {
+    out.error = WAIT_TIMEOUT;
+  }
+}
+
+void ListFolder(const std::wstring& location, std::vector<std::wstring>& out) {
+  if (location.empty() || location[0] == L':' || location[0] == L'@') return;
+  FolderRead read;
+  ReadFolderBounded(location, read);
+  if (read.error != 0 && read.error != ERROR_FILE_NOT_FOUND && read.error != ERROR_NO_MORE_FILES) {
+    AppendLogLine(L"list failed err=" + std::to_wstring(read.error) + L" path=" + location);
+  }
+  if (read.cut) AppendLogLine(L"list cut at " + std::to_wstring(kListingMax) + L" path=" + location);
+  std::vector<ListingEntry>& e = read.entries;
+  std::sort(e.begin(), e.end(), [](const ListingEntry& a, const ListingEntry& b) {
+    if (a.folder != b.folder) return a.folder;
+    return StrCmpLogicalW(a.name.c_str(), b.name.c_str()) < 0;
+  });
+  out.reserve(e.size());
+  for (ListingEntry& entry : e) out.push_back(std::move(entry.path));
+}
+
+bool ContainsNoCase(const std::vector<std::wstring>& list, const std::wstring& value) {
+  for (const std::wstring& v : list) {
+    if (WideCompareNoCase(v, value) == 0) return true;
+  }
+  return false;
+}
+
+struct RecentGather {
+  const std::vector<std::wstring>* known;
+  std::vector<std::wstring> folders;
+  bool Full() const { return folders.size() >= kRecentFolderMax; }
+  void Offer(const std::wstring& candidate) {
+    if (Full() || candidate.empty() || ContainsNoCase(*known, candidate) || ContainsNoCase(folders, candidate)) return;
+    if (!IsOutsideSystemFolders(candidate)) return;
+    folders.push_back(candidate);
+  }
+};
+
+std::vector<uint8_t> ReadBinaryValue(HKEY key, const wchar_t* name, DWORD limit) {
+  std::vector<uint8_t> data(limit);
+  DWORD size = limit, type = 0;
+  if (RegQueryValueExW(key, name, nullptr, &type, data.data(), &size) != ERROR_SUCCESS || type != REG_BINARY ||
+      size > limit) {
+    return {};
+  }
+  data.resize(size);
+  return data;
+}
+
+void OfferDialogHistory(RecentGather& gather) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER,
+                    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32\\LastVisitedPidlMRU", 0,
+                    KEY_READ, &key) != ERROR_SUCCESS) {
+    return;
+  }
+  std::vector<uint8_t> order = ReadBinaryValue(key, L"MRUListEx", 1024);
+  for (uint32_t index : DialogMruOrder(order.data(), order.size(), kDialogMruMax)) {
+    if (gather.Full()) break;
+    wchar_t name[16];
+    wsprintfW(name, L"%u", index);
+    std::vector<uint8_t> value = ReadBinaryValue(key, name, 4096);
+    size_t offset = 0;
+    if (!DialogMruIdListOffset(value.data(), value.size(), &offset)) continue;
+    wchar_t path[MAX_PATH + 1] = {};
+    if (!SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(value.data() + offset), path)) continue;
+    path[MAX_PATH] = 0;
+    if (path[0] && !PathIsRootW(path)) gather.Offer(path);
+  }
+  RegCloseKey(key);
+}
+
+void ListThisPc(std::vector<std::wstring>& out) {
+  out.push_back(kQuickAccess);
+  const KNOWNFOLDERID* ids[] = {&FOLDERID_Desktop, &FOLDERID_Downloads, &FOLDERID_Documents, &FOLDERID_Pictures};
+  std::vector<std::wstring> known;
+  for (const KNOWNFOLDERID* id : ids) {
+    std::wstring path = KnownFolderPath(*id);
+    if (!path.empty() && PathIsDirectoryW(path.c_str())) known.push_back(path);
+  }
+  out.insert(out.end(), known.begin(), known.end());
+
+  RecentGather gather{&known, {}};
+  for (const std::wstring& entry : FolderHistory) {
+    if (!PathIsRootW(entry.c_str())) gather.Offer(entry);
+  }
+  if (!gather.Full()) {
+    for (const std::wstring& folder : RecentShortcutFolders(kRecentShortcutsRead)) gather.Offer(folder);
+  }
+  if (!gather.Full()) OfferDialogHistory(gather);
+  if (!gather.folders.empty()) {
+    out.push_back(kSectionRule);
+    out.insert(out.end(), gather.folders.begin(), gather.folders.end());
+    out.push_back(kSectionRule);
+  }
+
+  wchar_t drives[512] = {};
+  DWORD n = GetLogicalDriveStringsW(511, drives);
+  if (n == 0 || n > 511) return;
+  for (const wchar_t* d = drives; *d && d < drives + n; d += wcslen(d) + 1) {
+    if (wcslen(d) != 3 || d[1] != L':') continue;
+    UINT type = GetDriveTypeW(d);
+    if (type == DRIVE_REMOVABLE || type == DRIVE_FIXED || type == DRIVE_REMOTE) out.push_back(d);
+  }
+}
+
+}  // namespace
+
+void ListLocation(const std::wstring& location, std::vector<std::wstring>& out) {
+  out.clear();
+  if (IsThisPc(location)) {
+    ListThisPc(out);
+  } else {
+    ListFolder(location, out);
+  }
+}

@@ -1,0 +1,151 @@
+#include "Drawer/core/reveal.h"
+
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include "common/command_line_quote.h"
+#include "Drawer/core/drawer_log.h"
+#include "Drawer/core/locations.h"
+#include "Drawer/core/reveal_command.h"
+#include "Drawer/window/menus.h"
+
+const RevealSeam kRealRevealSources = {AssociatedFolderHandler};
+RevealSeam RevealSources = kRealRevealSources;
+
+namespace {
+
+std::wstring RevealTemplate() {
+  wchar_t value[1024] = {};
+  DWORD bytes = sizeof(value) - sizeof(wchar_t);
+  if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Orvella", L"RevealTemplate", RRF_RT_REG_SZ, nullptr, value, &bytes) !=
+      ERROR_SUCCESS) {
+    return std::wstring();
+  }
+  return value;
+}
+
+// The folder handler unless it is Explorer.
+std::wstring NonExplorerFolderHandler() {
+  std::wstring h = RevealSources.folderHandler();
+  if (h.empty() || StrStrIW(h.c_str(), L"explorer.exe")) return std::wstring();
+  return h;
+}
+
+bool ProgramExists(const std::wstring& program) {
+  return !program.empty() && GetFileAttributesW(program.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void SelectInShell(const std::vector<std::wstring>& paths) {
+  std::vector<PIDLIST_ABSOLUTE> lists = PathsToPidls(paths);
+  if (lists.empty()) return;
+  PIDLIST_ABSOLUTE folder = ILClone(lists[0]);
+  if (folder) {
+    ILRemoveLastID(folder);
+    std::vector<PCUITEMID_CHILD> children;
+    for (PIDLIST_ABSOLUTE list : lists) children.push_back(ILFindLastID(list));
+    SHOpenFolderAndSelectItems(folder, static_cast<UINT>(children.size()), children.data(), 0);
+    ILFree(folder);
+  }
+  for (PIDLIST_ABSOLUTE list : lists) ILFree(list);
+}
+
+// A program named without a folder is looked up on PATH only, never in the current folder.
+std::wstring ResolveProgram(const std::wstring& program) {
+  if (program.empty()) return program;
+  if (!PathIsRelativeW(program.c_str())) return program;
+  wchar_t searchPath[8192] = {};
+  DWORD n = GetEnvironmentVariableW(L"PATH", searchPath, 8192);
+  if (n == 0 || n >= 8192) return std::wstring();
+  wchar_t found[MAX_PATH] = {};
+  DWORD got = SearchPathW(searchPath, program.c_str(), L".exe", MAX_PATH, found, nullptr);
+  if (got == 0 || got >= MAX_PATH) return std::wstring();
+  return found;
+}
+
+// Rows of This PC and its virtual names are nothing a program can be given.
+std::vector<std::wstring> RealPaths(const std::vector<std::wstring>& paths) {
+  std::vector<std::wstring> out;
+  for (const std::wstring& p : paths) {
+    if (!p.empty() && !IsVirtualLocation(p) && !IsThisPc(p) && p[0] != L'@') out.push_back(p);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::wstring AssociatedFolderHandler() {
+  wchar_t command[1024] = {};
+  DWORD size = 1024;
+  if (FAILED(AssocQueryStringW(0, ASSOCSTR_COMMAND, L"directory", nullptr, command, &size))) return std::wstring();
+  command[1023] = 0;
+  return command;
+}
+
+bool LaunchRevealCommand(const std::wstring& commandLine) {
+  if (commandLine.empty()) return false;
+  std::wstring program = FirstCommandToken(commandLine);
+  AppendLogLine(L"reveal exe=[" + std::wstring(PathFindFileNameW(program.c_str())) + L"] cmd=[" + commandLine + L"]");
+  std::wstring application = ResolveProgram(program);
+  if (application.empty()) {
+    AppendLogLine(L"reveal launch failed err=" + std::to_wstring(ERROR_FILE_NOT_FOUND));
+    return false;
+  }
+  std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+  line.push_back(0);
+  STARTUPINFOW si = {};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &si, &pi)) {
+    AppendLogLine(L"reveal launch failed err=" + std::to_wstring(GetLastError()));
+    return false;
+  }
+  AppendLogLine(L"reveal launch pid=" + std::to_wstring(pi.dwProcessId));
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return true;
+}
+
+void RevealInFileManager(const std::vector<std::wstring>& selection) {
+  std::vector<std::wstring> paths = RealPaths(selection);
+  if (paths.empty()) return;
+  const std::wstring& p = paths[0];
+  std::wstring t = RevealTemplate();
+  if (!t.empty()) {
+    LaunchRevealCommand(ExpandRevealTemplate(t, p, RevealFolderOf(p)));
+    return;
+  }
+  std::wstring h = NonExplorerFolderHandler();
+  if (!h.empty()) {
+    LaunchRevealCommand(ExpandFolderHandler(h, p));
+    return;
+  }
+  SelectInShell(paths);
+}
+
+void OpenFolderInFileManager(HWND owner, const std::wstring& folder) {
+  if (RealPaths({folder}).empty()) return;
+  std::wstring t = RevealTemplate();
+  if (!t.empty()) {
+    std::wstring program = FirstCommandToken(t);
+    if (ProgramExists(program)) {
+      LaunchRevealCommand(QuoteCommandLineArgument(program) + L" " + QuoteCommandLineArgument(folder));
+      return;
+    }
+  }
+  std::wstring h = NonExplorerFolderHandler();
+  if (!h.empty()) {
+    LaunchRevealCommand(ExpandFolderHandler(h, folder));
+    return;
+  }
+  ShellExecuteW(owner, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void OpenOrRevealSelection(HWND owner, const std::vector<std::wstring>& paths) {
+  if (paths.size() == 1 && IsRealDirectory(paths[0])) {
+    OpenFolderInFileManager(owner, paths[0]);
+  } else {
+    RevealInFileManager(paths);
+  }
+}

@@ -1,0 +1,14 @@
+// Command lines of the file-manager hand-over, built from paths in one pass with every path quoted.
+#pragma once
+#include <string>
+
+// RevealTemplate with "{file}" and "{dir}" replaced in one pass. Each path becomes one quoted
+// argument; a placeholder the template already wrapped in double quotes takes over those quotes.
+std::wstring ExpandRevealTemplate(const std::wstring& templ, const std::wstring& file, const std::wstring& dir);
+// A folder handler command with "%1" replaced by the quoted path (taking over quotes around it),
+// "%*" removed, and the quoted path appended when there was no "%1".
+std::wstring ExpandFolderHandler(const std::wstring& handler, const std::wstring& path);
+// The first token of a command line, without its quotes; empty for a blank line.
+std::wstring FirstCommandToken(const std::wstring& line);
+// The folder "{dir}" stands for: the parent, or the drive root itself for an item directly in it.
+std::wstring RevealFolderOf(const std::wstring& path);

@@ -1,0 +1,337 @@
+#include "Drawer/preview/image_decode.h"
+
+#include <propidl.h>
+
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "Drawer/core/access_time.h"
+#include "Drawer/preview/image_header.h"
+#include "Drawer/preview/preview_platform.h"
+#include "Drawer/preview/preview_rules.h"
+#include "Drawer/preview/visual_sources.h"
+
+// MinGW's wincodec.h lacks the decoder-side transform interface.
+MIDL_INTERFACE("3B16811B-6A43-4ec9-B713-3D5A0C13B940")
+IWICBitmapSourceTransformDecl : public IUnknown {
+ public:
+  virtual HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT width, UINT height,
+                                               WICPixelFormatGUID* format, WICBitmapTransformOptions transform,
+                                               UINT stride, UINT bufferSize, BYTE* buffer) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetClosestSize(UINT* width, UINT* height) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetClosestPixelFormat(WICPixelFormatGUID* format) = 0;
+  virtual HRESULT STDMETHODCALLTYPE DoesSupportTransform(WICBitmapTransformOptions transform, BOOL* supported) = 0;
+};
+
+namespace {
+
+const IID kIidSourceTransform = {0x3B16811B, 0x6A43, 0x4ec9, {0xB7, 0x13, 0x3D, 0x5A, 0x0C, 0x13, 0xB9, 0x40}};
+
+template <typename T>
+struct ComPtr {
+  T* p = nullptr;
+  ComPtr() = default;
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+  ~ComPtr() {
+    if (p) p->Release();
+  }
+  T** out() { return &p; }
+  T* operator->() const { return p; }
+  explicit operator bool() const { return p != nullptr; }
+};
+
+using Gdiplus::Bitmap;
+
+// A new tw × th ARGB bitmap drawn from a BGRA buffer of cw × ch (high-quality bicubic).
+Bitmap* BitmapFromPixels(BYTE* pixels, UINT cw, UINT ch, UINT tw, UINT th) {
+  Bitmap wrapper(static_cast<INT>(cw), static_cast<INT>(ch), static_cast<INT>(cw * 4), PixelFormat32bppARGB, pixels);
+  if (wrapper.GetLastStatus() != Gdiplus::Ok) return nullptr;
+  auto* out = new Bitmap(static_cast<INT>(tw), static_cast<INT>(th), PixelFormat32bppARGB);
+  if (!out) return nullptr;
+  if (out->GetLastStatus() != Gdiplus::Ok) {
+    delete out;
+    return nullptr;
+  }
+  {
+    Gdiplus::Graphics g(out);
+    g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+    g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    if (cw == tw && ch == th) {
+      g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+    }
+    Gdiplus::ImageAttributes clampEdges;
+    clampEdges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+    g.DrawImage(&wrapper, Gdiplus::Rect(0, 0, static_cast<INT>(tw), static_cast<INT>(th)), 0, 0,
+                static_cast<INT>(cw), static_cast<INT>(ch), Gdiplus::UnitPixel, &clampEdges);
+  }
+  return out;
+}
+
+// Buffer sizes guarded against overflow: a row of w pixels and h rows of 4 bytes.
+bool PixelBufferSize(UINT w, UINT h, UINT& bytes) {
+  uint64_t n = static_cast<uint64_t>(w) * h * 4;
+  if (w == 0 || h == 0 || n > 0x7FFFFFFFull) return false;
+  bytes = static_cast<UINT>(n);
+  return true;
+}
+
+struct OpenFrame {
+  ComPtr<IWICBitmapDecoder> decoder;
+  ComPtr<IWICBitmapFrameDecode> frame;
+  UINT width = 0, height = 0;
+  int orientation = 1;
+};
+
+bool OpenFirstFrame(const std::wstring& path, OpenFrame& f) {
+  IWICImagingFactory* factory = SharedWicFactory();
+  if (!factory) return false;
+  IStream* stream = FileToStream(path);
+  if (!stream) return false;
+  HRESULT hr = factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnLoad, f.decoder.out());
+  stream->Release();
+  if (FAILED(hr) || !f.decoder) return false;
+  if (FAILED(f.decoder->GetFrame(0, f.frame.out())) || !f.frame) return false;
+  if (FAILED(f.frame->GetSize(&f.width, &f.height)) || f.width == 0 || f.height == 0) return false;
+  f.orientation = ReadExifOrientation(f.frame.p);
+  return true;
+}
+
+// Step 1: the codec's own scaled decode; only a real reduction counts.
+Bitmap* DecodeScaledByCodec(OpenFrame& f, const FitResult& fit) {
+  ComPtr<IWICBitmapSourceTransformDecl> transform;
+  if (FAILED(f.frame->QueryInterface(kIidSourceTransform, reinterpret_cast<void**>(transform.out()))) || !transform) {
+    return nullptr;
+  }
+  UINT cw = fit.targetWidth, ch = fit.targetHeight;
+  if (FAILED(transform->GetClosestSize(&cw, &ch))) return nullptr;
+  if (cw < fit.targetWidth || ch < fit.targetHeight ||
+      static_cast<uint64_t>(cw) * ch >= static_cast<uint64_t>(f.width) * f.height) {
+    return nullptr;
+  }
+  UINT bytes = 0;
+  if (!PixelBufferSize(cw, ch, bytes)) return nullptr;
+  std::unique_ptr<BYTE[]> pixels(new (std::nothrow) BYTE[bytes]);
+  if (!pixels) return nullptr;
+  WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
+  if (FAILED(transform->CopyPixels(nullptr, cw, ch, &format, WICBitmapTransformRotate0, cw * 4, bytes, pixels.get())) ||
+      format != GUID_WICPixelFormat32bppBGRA) {
+    return nullptr;
+  }
+  return BitmapFromPixels(pixels.get(), cw, ch, fit.targetWidth, fit.targetHeight);
+}
+
+// Step 2: a Fant scaler and a format converter. Scaling the frame first keeps a codec that decodes
+// whole pictures from having a converted full-size copy made as well; when the scaler cannot take
+// the frame's own format, the converter goes first.
+Bitmap* DecodeConverted(OpenFrame& f, const FitResult& fit) {
+  IWICImagingFactory* factory = SharedWicFactory();
+  bool scale = fit.targetWidth != f.width || fit.targetHeight != f.height;
+  for (int order = scale ? 0 : 1; order < 2; ++order) {
+    ComPtr<IWICFormatConverter> converter;
+    ComPtr<IWICBitmapScaler> scaler;
+    if (FAILED(factory->CreateFormatConverter(converter.out())) || !converter) return nullptr;
+    IWICBitmapSource* source = nullptr;
+    if (order == 0) {
+      if (FAILED(factory->CreateBitmapScaler(scaler.out())) || !scaler ||
+          FAILED(scaler->Initialize(f.frame.p, fit.targetWidth, fit.targetHeight, WICBitmapInterpolationModeFant)) ||
+          FAILED(converter->Initialize(scaler.p, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                       WICBitmapPaletteTypeCustom))) {
+        continue;
+      }
+      source = converter.p;
+    } else {
+      if (FAILED(converter->Initialize(f.frame.p, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                       WICBitmapPaletteTypeCustom))) {
+        return nullptr;
+      }
+      source = converter.p;
+      if (scale && SUCCEEDED(factory->CreateBitmapScaler(scaler.out())) && scaler &&
+          SUCCEEDED(scaler->Initialize(converter.p, fit.targetWidth, fit.targetHeight, WICBitmapInterpolationModeFant))) {
+        source = scaler.p;
+      }
+    }
+    UINT sw = 0, sh = 0;
+    UINT bytes = 0;
+    if (FAILED(source->GetSize(&sw, &sh)) || !PixelBufferSize(sw, sh, bytes)) return nullptr;
+    std::unique_ptr<BYTE[]> pixels(new (std::nothrow) BYTE[bytes]);
+    if (!pixels) return nullptr;
+    if (FAILED(source->CopyPixels(nullptr, sw * 4, bytes, pixels.get()))) {
+      if (order == 0) continue;
+      return nullptr;
+    }
+    return BitmapFromPixels(pixels.get(), sw, sh, fit.targetWidth, fit.targetHeight);
+  }
+  return nullptr;
+}
+
+// Step 3: GDI+ decodes the whole picture.
+Bitmap* DecodeWithGdiplus(const std::wstring& path, int boxWidth, int boxHeight, uint32_t& width, uint32_t& height) {
+  IStream* stream = FileToStream(path);
+  if (!stream) return nullptr;
+  Bitmap* out = nullptr;
+  {
+    Bitmap source(stream);
+    UINT w = source.GetWidth(), h = source.GetHeight();
+    if (source.GetLastStatus() == Gdiplus::Ok && w > 0 && h > 0) {
+      int orientation = 1;
+      UINT size = source.GetPropertyItemSize(PropertyTagOrientation);
+      if (size >= sizeof(Gdiplus::PropertyItem) && size < 4096) {
+        std::vector<BYTE> buffer(size);
+        auto* item = reinterpret_cast<Gdiplus::PropertyItem*>(buffer.data());
+        if (source.GetPropertyItem(PropertyTagOrientation, size, item) == Gdiplus::Ok && item->length >= 2 &&
+            item->value) {
+          int v = *static_cast<const uint16_t*>(item->value);
+          if (v >= 1 && v <= 8) orientation = v;
+        }
+      }
+      FitResult fit = FitPictureToBox(w, h, orientation, boxWidth, boxHeight);
+      out = new Bitmap(static_cast<INT>(fit.targetWidth), static_cast<INT>(fit.targetHeight),
+                                      PixelFormat32bppARGB);
+      if (out && out->GetLastStatus() == Gdiplus::Ok) {
+        {
+          Gdiplus::Graphics g(out);
+          g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+          g.DrawImage(&source, 0, 0, static_cast<INT>(fit.targetWidth), static_cast<INT>(fit.targetHeight));
+        }
+        ApplyOrientation(out, orientation);
+        width = fit.reportedWidth;
+        height = fit.reportedHeight;
+      } else {
+        delete out;
+        out = nullptr;
+      }
+    }
+  }
+  stream->Release();
+  return out;
+}
+
+}  // namespace
+
+IWICImagingFactory* SharedWicFactory() {
+  // A function-local static is initialised once even when two threads ask at the same moment.
+  static IWICImagingFactory* factory = [] {
+    IWICImagingFactory* f = nullptr;
+    HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                  reinterpret_cast<void**>(&f));
+    if (hr == CO_E_NOTINITIALIZED && SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+      // A first caller without COM: the thread stays initialised, as the factory is kept for good.
+      hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                            reinterpret_cast<void**>(&f));
+    }
+    return SUCCEEDED(hr) ? f : nullptr;
+  }();
+  return factory;
+}
+
+int ReadExifOrientation(IWICBitmapFrameDecode* frame) {
+  return frame && PreviewPlatform.exifOrientation ? PreviewPlatform.exifOrientation(frame) : 1;
+}
+
+int ReadExifOrientationFromMetadata(IWICBitmapFrameDecode* frame) {
+  ComPtr<IWICMetadataQueryReader> reader;
+  if (FAILED(frame->GetMetadataQueryReader(reader.out())) || !reader) return 1;
+  int value = 1;
+  const wchar_t* queries[2] = {L"/app1/ifd/{ushort=274}", L"/app1/ifd/exif/{ushort=274}"};
+  for (const wchar_t* query : queries) {
+    PROPVARIANT v;
+    PropVariantInit(&v);
+    HRESULT hr = reader->GetMetadataByName(query, &v);
+    int read = 1;
+    if (SUCCEEDED(hr)) {
+      if (v.vt == VT_UI2) read = v.uiVal;
+      else if (v.vt == VT_UI4) read = static_cast<int>(v.ulVal > 100 ? 100 : v.ulVal);
+      else if (v.vt == VT_I2) read = v.iVal;
+    }
+    PropVariantClear(&v);
+    value = read;
+    if (SUCCEEDED(hr) && read != 1) break;
+  }
+  return value >= 1 && value <= 8 ? value : 1;
+}
+
+void ApplyOrientation(Bitmap* bitmap, int orientation) {
+  int rotateFlip = RotateFlipForOrientation(orientation);
+  if (bitmap && rotateFlip != 0) bitmap->RotateFlip(static_cast<Gdiplus::RotateFlipType>(rotateFlip));
+}
+
+Bitmap* DecodePictureForBox(const std::wstring& path, int boxWidth, int boxHeight, uint32_t& width, uint32_t& height) {
+  width = height = 0;
+  {
+    OpenFrame f;
+    if (OpenFirstFrame(path, f)) {
+      FitResult fit = FitPictureToBox(f.width, f.height, f.orientation, boxWidth, boxHeight);
+      Bitmap* out = DecodeScaledByCodec(f, fit);
+      if (!out) out = DecodeConverted(f, fit);
+      if (out) {
+        ApplyOrientation(out, f.orientation);
+        width = fit.reportedWidth;
+        height = fit.reportedHeight;
+        return out;
+      }
+    }
+  }
+  return DecodeWithGdiplus(path, boxWidth, boxHeight, width, height);
+}
+
+bool ReadImagePixelSize(const std::wstring& path, uint32_t& width, uint32_t& height) {
+  width = height = 0;
+  HANDLE file = OpenForReadKeepAccessTime(path);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  // The first bytes answer for the common formats; a codec's decoder may read the whole picture.
+  std::vector<unsigned char> head(kImageHeaderBytes);
+  DWORD got = 0;
+  ImageHeaderInfo info;
+  bool ok = ReadFile(file, head.data(), static_cast<DWORD>(head.size()), &got, nullptr) &&
+            ReadImageHeader(head.data(), got, info);
+  if (ok) {
+    bool swap = OrientationSwapsSides(info.orientation);
+    width = swap ? info.height : info.width;
+    height = swap ? info.width : info.height;
+  } else if (IWICImagingFactory* factory = SharedWicFactory()) {
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    ComPtr<IWICBitmapDecoder> decoder;
+    ComPtr<IWICBitmapFrameDecode> frame;
+    UINT w = 0, h = 0;
+    if (SUCCEEDED(factory->CreateDecoderFromFileHandle(reinterpret_cast<ULONG_PTR>(file), nullptr,
+                                                       WICDecodeMetadataCacheOnDemand, decoder.out())) &&
+        decoder && SUCCEEDED(decoder->GetFrame(0, frame.out())) && frame && SUCCEEDED(frame->GetSize(&w, &h)) &&
+        w > 0 && h > 0) {
+      bool swap = OrientationSwapsSides(ReadExifOrientation(frame.p));
+      width = swap ? h : w;
+      height = swap ? w : h;
+      ok = true;
+    }
+  }
+  CloseHandle(file);
+  return ok;
+}
+
+Bitmap* DecodeSmallPicture(const std::wstring& path, uint32_t longSide) {
+  OpenFrame f;
+  if (!OpenFirstFrame(path, f)) return nullptr;
+  FitResult fit = FitPictureToBox(f.width, f.height, 1, static_cast<int>(longSide), static_cast<int>(longSide));
+  if (f.width > longSide || f.height > longSide) {
+    // An embedded thumbnail is the cheapest small decode when the codec has one.
+    ComPtr<IWICBitmapSource> thumb;
+    UINT tw = 0, th = 0;
+    if (SUCCEEDED(f.frame->GetThumbnail(thumb.out())) && thumb && SUCCEEDED(thumb->GetSize(&tw, &th)) && tw > 0 &&
+        th > 0) {
+      ComPtr<IWICFormatConverter> converter;
+      UINT bytes = 0;
+      if (SUCCEEDED(SharedWicFactory()->CreateFormatConverter(converter.out())) && converter &&
+          SUCCEEDED(converter->Initialize(thumb.p, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr,
+                                          0.0, WICBitmapPaletteTypeCustom)) &&
+          PixelBufferSize(tw, th, bytes)) {
+        std::unique_ptr<BYTE[]> pixels(new (std::nothrow) BYTE[bytes]);
+        if (pixels && SUCCEEDED(converter->CopyPixels(nullptr, tw * 4, bytes, pixels.get()))) {
+          if (Bitmap* out = BitmapFromPixels(pixels.get(), tw, th, tw, th)) return out;
+        }
+      }
+    }
+  }
+  Bitmap* out = DecodeScaledByCodec(f, fit);
+  return out ? out : DecodeConverted(f, fit);
+}

@@ -1,0 +1,34 @@
+// Pictures of the image previews: the shared WIC factory, EXIF orientation and the decoders.
+#pragma once
+#include <windows.h>
+#include <wincodec.h>
+
+#include <cstdint>
+#include <string>
+
+#include "common/gdiplus_include.h"
+
+// The process-wide WIC imaging factory, created once on first use (any thread); null without WIC.
+IWICImagingFactory* SharedWicFactory();
+
+// EXIF orientation 1..8 of a frame from its metadata ("/app1/ifd" then "/app1/ifd/exif").
+int ReadExifOrientation(IWICBitmapFrameDecode* frame);
+// The real metadata query behind it (the platform table's default).
+int ReadExifOrientationFromMetadata(IWICBitmapFrameDecode* frame);
+
+// Turns and flips the bitmap to an EXIF orientation.
+void ApplyOrientation(Gdiplus::Bitmap* bitmap, int orientation);
+
+// The picture fitted into the box (never enlarged), turned to its orientation, 32 bpp ARGB; the
+// full oriented size goes to width and height. Null (and 0 × 0) when no decoder reads the file.
+Gdiplus::Bitmap* DecodePictureForBox(const std::wstring& path, int boxWidth, int boxHeight, uint32_t& width,
+                                     uint32_t& height);
+
+// The oriented pixel size from the file's first bytes (a decoder over the file for formats the
+// header reader does not know); false and 0 × 0 when it cannot be read.
+bool ReadImagePixelSize(const std::wstring& path, uint32_t& width, uint32_t& height);
+
+// A decode of at most `longSide` pixels on the long side (an embedded thumbnail or a decoder-side
+// scale where the codec has one; a smaller picture whole), for sampling colours of pictures of any
+// size. The caller deletes it.
+Gdiplus::Bitmap* DecodeSmallPicture(const std::wstring& path, uint32_t longSide);

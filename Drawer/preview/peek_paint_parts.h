@@ -1,0 +1,34 @@
+// Pieces of the peek painter: shapes, the header glyphs, archive entry icons and the preview card.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "Drawer/window/drawing_kit.h"
+#include "Drawer/window/panel_metrics.h"
+
+// A 96-dpi length at the panel's DPI; an alpha times the fade factor.
+inline int PeekPx(int v) { return MulDiv(v, PanelMetrics.Dpi, 96); }
+inline float PeekPxF(int v) { return static_cast<float>(PeekPx(v)); }
+inline int PeekFade(int alpha, double f) { return static_cast<int>(alpha * f); }
+
+void FillRoundRectArgb(DrawSurface& s, const Gdiplus::RectF& r, float radius, uint32_t argb);
+void DrawRoundRectArgb(DrawSurface& s, const Gdiplus::RectF& r, float radius, uint32_t argb, float width);
+void FillRectArgb(DrawSurface& s, const Gdiplus::RectF& r, uint32_t argb);
+void FillEllipseArgb(DrawSurface& s, const Gdiplus::RectF& r, uint32_t argb);
+
+// Header button glyph 0 (pin) or 1 (folder with an arrow).
+void DrawHeaderGlyph(DrawSurface& s, int glyph, const RECT& rect, bool hovered, double f);
+
+// A small shell icon for an archive entry, cached by extension for the process's life.
+Gdiplus::GpBitmap* FileTypeIcon(bool folder, const std::wstring& name);
+void ClearFileTypeIcons();
+
+// 48 + 8 + 3 × 18 + 20, scaled.
+int NoPreviewCardHeight();
+
+// Height of the card face (12 + card) for a popup `width` wide in a client `clientHeight` high;
+// 0 while a media or document picture has not arrived.
+int PeekCardFaceHeight(DrawSurface& s, float width, int clientHeight);
+// The card inside the popup rectangle.
+void PaintPeekCard(DrawSurface& s, float x0, float top, float width, float height, double f);

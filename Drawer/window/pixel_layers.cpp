@@ -1,0 +1,168 @@
+// Kept layers of premultiplied pixels and their source-over copy into a frame.
+#include <algorithm>
+
+#include "Drawer/window/drawing_kit.h"
+
+using namespace Gdiplus;
+using namespace Gdiplus::DllExports;
+
+namespace {
+
+// Source-over with the rounding GDI+ gives when it draws into a premultiplied bitmap: the destination is
+// unpremultiplied, blended with the source and premultiplied again, so kept layers land on the same
+// pixels as drawing straight into the frame would.
+struct BlendTables {
+  uint8_t unpremultiply[256][256];  // [a][c]: c × 255 / a
+  uint8_t premultiply[256][256];    // [a][c]: c × a / 255, rounded
+  uint64_t reciprocal[256];         // 2^32 / a, rounded up
+  BlendTables() {
+    for (int a = 0; a < 256; ++a) {
+      for (int c = 0; c < 256; ++c) {
+        unpremultiply[a][c] = static_cast<uint8_t>(a ? std::min(255, c * 255 / a) : 0);
+        premultiply[a][c] = static_cast<uint8_t>((c * a + 127) / 255);
+      }
+      reciprocal[a] = a ? ((1ull << 32) + a - 1) / a : 0;
+    }
+  }
+};
+const BlendTables& Tables() {
+  static const BlendTables tables;
+  return tables;
+}
+
+// `s` straight (not premultiplied) with alpha fa: the form GDI+ blends a source in after a colour matrix.
+inline uint32_t OverStraight(uint32_t s, uint32_t fa, uint32_t d) {
+  if (fa == 0) return d;
+  const BlendTables& t = Tables();
+  uint32_t da = d >> 24;
+  uint32_t ba = da * (255 - fa) / 255;
+  if (ba == 0) {  // the destination drops out: only the source's round trip is left
+    uint32_t out = fa << 24;
+    for (int shift = 0; shift < 24; shift += 8) out |= static_cast<uint32_t>(t.premultiply[fa][(s >> shift) & 0xFF]) << shift;
+    return out;
+  }
+  uint32_t a = ba + fa;
+  uint64_t r = t.reciprocal[a];
+  uint32_t out = a << 24;
+  for (int shift = 0; shift < 24; shift += 8) {
+    uint32_t bg = t.unpremultiply[da][(d >> shift) & 0xFF];
+    uint32_t x = bg * ba + ((s >> shift) & 0xFF) * fa;
+    uint32_t c = static_cast<uint32_t>((x * r) >> 32);
+    out |= static_cast<uint32_t>(t.premultiply[a][c > 255 ? 255 : c]) << shift;
+  }
+  return out;
+}
+
+inline uint32_t Over(uint32_t s, uint32_t d) {
+  uint32_t fa = s >> 24;
+  if (fa == 255) return s;
+  if (fa == 0) return d;
+  const BlendTables& t = Tables();
+  uint32_t straight = 0;
+  for (int shift = 0; shift < 24; shift += 8) straight |= static_cast<uint32_t>(t.unpremultiply[fa][(s >> shift) & 0xFF]) << shift;
+  return OverStraight(straight, fa, d);
+}
+
+void BlendRow(const uint32_t* src, uint32_t* dst, int n) {
+  for (int i = 0; i < n; ++i) {
+    uint32_t s = src[i];
+    if (s >= 0xFF000000u) {
+      dst[i] = s;
+    } else if (s) {
+      dst[i] = Over(s, dst[i]);
+    }
+  }
+}
+
+void BlendThroughGdiplus(DrawSurface& surface, const PixelLayer& layer, int x, int y, int alpha) {
+  GpBitmap* bitmap = nullptr;
+  GpStatus status = GdipCreateBitmapFromScan0(layer.width, layer.height, layer.width * 4, PixelFormat32bppPARGB,
+                                              reinterpret_cast<BYTE*>(const_cast<uint32_t*>(layer.pixels.data())),
+                                              &bitmap);
+  if (status != Ok) {
+    RecordStatus(surface, status);
+    return;
+  }
+  InterpolationMode oldMode = InterpolationModeDefault;
+  GdipGetInterpolationMode(surface.graphics, &oldMode);
+  GdipSetInterpolationMode(surface.graphics, InterpolationModeNearestNeighbor);
+  GpImageAttributes* attributes = nullptr;
+  if (alpha < 255 && GdipCreateImageAttributes(&attributes) == Ok) {
+    ColorMatrix matrix = {};
+    for (int i = 0; i < 5; ++i) matrix.m[i][i] = 1;
+    matrix.m[3][3] = static_cast<REAL>(alpha) / 255.0f;
+    GdipSetImageAttributesColorMatrix(attributes, ColorAdjustTypeDefault, TRUE, &matrix, nullptr,
+                                      ColorMatrixFlagsDefault);
+  }
+  RecordStatus(surface, GdipDrawImageRectRectI(surface.graphics, bitmap, x, y, layer.width, layer.height, 0, 0,
+                                               layer.width, layer.height, UnitPixel, attributes, nullptr, nullptr));
+  if (attributes) GdipDisposeImageAttributes(attributes);
+  GdipSetInterpolationMode(surface.graphics, oldMode);
+  GdipDisposeImage(bitmap);
+}
+
+}  // namespace
+
+bool RenderLayer(int x, int y, int w, int h, void (*draw)(DrawSurface& layer, const void* context), const void* context,
+                 PixelLayer* out) {
+  *out = PixelLayer();
+  if (w < 1 || h < 1) return false;
+  std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, 0);
+  GpBitmap* bitmap = nullptr;
+  if (GdipCreateBitmapFromScan0(w, h, w * 4, PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(pixels.data()), &bitmap) !=
+      Ok) {
+    return false;
+  }
+  DrawSurface layer;
+  bool ok = GdipGetImageGraphicsContext(bitmap, &layer.graphics) == Ok;
+  if (ok) {
+    GdipSetSmoothingMode(layer.graphics, SmoothingModeAntiAlias);
+    GdipSetTextRenderingHint(layer.graphics, TextRenderingHintAntiAliasGridFit);
+    GdipSetInterpolationMode(layer.graphics, InterpolationModeHighQualityBicubic);
+    GdipTranslateWorldTransform(layer.graphics, static_cast<REAL>(-x), static_cast<REAL>(-y), MatrixOrderPrepend);
+    draw(layer, context);
+    GdipFlush(layer.graphics, FlushIntentionSync);
+    GdipDeleteGraphics(layer.graphics);
+    ok = layer.lastStatus == Ok;
+  }
+  GdipDisposeImage(bitmap);
+  if (!ok) return false;
+  out->pixels = std::move(pixels);
+  out->width = w;
+  out->height = h;
+  return true;
+}
+
+void ResetPixelClip(DrawSurface& surface) { SetPixelClip(surface, 0, 0, surface.width, surface.height); }
+
+void SetPixelClip(DrawSurface& surface, int left, int top, int right, int bottom) {
+  surface.clip[0] = std::clamp(left, 0, surface.width);
+  surface.clip[1] = std::clamp(top, 0, surface.height);
+  surface.clip[2] = std::clamp(right, surface.clip[0], surface.width);
+  surface.clip[3] = std::clamp(bottom, surface.clip[1], surface.height);
+}
+
+void BlendLayer(DrawSurface& surface, const PixelLayer& layer, int x, int y, int alpha) {
+  if (alpha <= 0 || layer.width < 1 || layer.height < 1) return;
+  // A faded copy goes through GDI+: its colour-matrix rounding is not one plain loops repeat exactly.
+  if (!surface.bits || alpha < 255) {
+    if (surface.graphics) BlendThroughGdiplus(surface, layer, x, y, alpha);
+    return;
+  }
+  int x0 = std::max(x, surface.clip[0]), x1 = std::min(x + layer.width, surface.clip[2]);
+  int y0 = std::max(y, surface.clip[1]), y1 = std::min(y + layer.height, surface.clip[3]);
+  if (x0 >= x1 || y0 >= y1) return;
+  for (int row = y0; row < y1; ++row) {
+    const uint32_t* src = layer.pixels.data() + static_cast<size_t>(row - y) * layer.width + (x0 - x);
+    BlendRow(src, surface.bits + static_cast<size_t>(row) * surface.width + x0, x1 - x0);
+  }
+}
+
+void FillPixels(DrawSurface& surface, int left, int top, int right, int bottom, uint32_t premultiplied) {
+  int x0 = std::max(left, surface.clip[0]), x1 = std::min(right, surface.clip[2]);
+  int y0 = std::max(top, surface.clip[1]), y1 = std::min(bottom, surface.clip[3]);
+  for (int y = y0; y < y1; ++y) {
+    uint32_t* row = surface.bits + static_cast<size_t>(y) * surface.width;
+    for (int x = x0; x < x1; ++x) row[x] = Over(premultiplied, row[x]);
+  }
+}

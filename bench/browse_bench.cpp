@@ -1,0 +1,111 @@
+// A click on a folder row to the painted listing of that folder (listing, filter and the first frame
+// presented), for folders of 1,000 and 50,000 entries, against the 16 ms tick and a bare
+// FindFirstFileW/FindNextFileW walk of the same folder.
+//   browse_bench.exe ROOT   ROOT\1000 and ROOT\50000 hold that many entries (bench/run.sh makes them)
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "common/gdiplus_include.h"
+#include "Drawer/core/app_main.h"
+#include "Drawer/core/browse.h"
+#include "Drawer/core/drawer_folders.h"
+#include "Drawer/core/drawer_state.h"
+#include "Drawer/core/file_types.h"
+#include "Drawer/core/panel_animation.h"
+#include "Drawer/core/visible_items.h"
+#include "Drawer/window/icon_cache.h"
+#include "Drawer/window/panel_body.h"
+#include "Drawer/window/panel_layout_state.h"
+#include "Drawer/window/panel_window.h"
+#include "Drawer/window/text_cache.h"
+
+namespace {
+
+const double kTick = 16.0;
+
+double Now() {
+  LARGE_INTEGER f, c;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&c);
+  return 1000.0 * static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+size_t BareWalk(const std::wstring& folder) {
+  size_t n = 0;
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  do ++n;
+  while (FindNextFileW(find, &found));
+  FindClose(find);
+  return n;
+}
+
+int RowOf(const std::wstring& path) {
+  for (size_t i = 0; i < DisplayRows.size(); ++i) {
+    if (DisplayRows[i] == path) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: browse_bench ROOT\n");
+    return 2;
+  }
+  std::wstring root = argv[1];
+  Gdiplus::GdiplusStartupInput input;
+  ULONG_PTR token = 0;
+  Gdiplus::GdiplusStartup(&token, &input, nullptr);
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"CaskelBrowseBench";
+  RegisterClassW(&wc);
+  MainWindow = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_LAYERED | WS_EX_NOACTIVATE, wc.lpszClassName,
+                               L"bench", WS_POPUP, 0, 0, 40, 200, nullptr, nullptr, wc.hInstance, nullptr);
+  ViewWriteTime = GetLastWriteTimeCached;
+  DrawerTabs = {{L"Inbox", DefaultAccent(0), -1, {}}};
+  ApplyDpiMetrics(96);
+  CurrentTab = 0;
+  PanelAnimation.StripReveal = PanelAnimation.StripTarget = 1;
+  PanelAnimation.DrawerReveal = PanelAnimation.DrawerTarget = 1;
+  PlacePanelWindow();
+  PanelAnimation.PanelTop = TabTop(0);
+  PanelAnimation.PanelHeight = PanelHeightFor(PanelPlacement.H, 0);
+
+  std::printf("%8s %10s %10s %10s %9s %9s\n", "entries", "shown", "bare ms", "click ms", "/ tick", "/ bare");
+  for (int count : {1000, 50000}) {
+    std::wstring folder = root + L"\\" + std::to_wstring(count);
+    double bare = 1e30, click = 1e30;
+    size_t entries = 0, shown = 0;
+    for (int round = 0; round < 5; ++round) {
+      BrowseTo(root, false);
+      int row = RowOf(folder);
+      if (row < 0) {
+        std::fprintf(stderr, "no row for the folder\n");
+        return 1;
+      }
+      double t0 = Now();
+      entries = BareWalk(folder);
+      double t1 = Now();
+      ActivateBrowseItem(row);  // what the double click on the row's name runs
+      double t2 = Now();
+      shown = DisplayRows.size();
+      if (t1 - t0 < bare) bare = t1 - t0;
+      if (t2 - t1 < click) click = t2 - t1;
+    }
+    std::printf("%8zu %10zu %10.2f %10.2f %9.2f %9.2f\n", entries - 2, shown, bare, click, click / kTick, click / bare);
+    std::fflush(stdout);
+  }
+  DestroyWindow(MainWindow);
+  ClearIconCache();
+  ClearTextCache();
+  ClearBodyShellCache();
+  Gdiplus::GdiplusShutdown(token);
+  return 0;
+}

@@ -1,0 +1,231 @@
+// Hover previews: the time from OpenPeek to the painted picture of a 24-megapixel JPEG against a
+// bare WIC decode of the same file to the same size, an archive peek of a 4,000-entry ZIP against
+// the listing alone, a cached peek's repaint against the 16 ms tick, and the peak working set while
+// the pointer moves over 30 large pictures.
+//   peek_bench FOLDER   (FOLDER holds photo.jpg, entries.zip and big01.jpg .. big30.jpg)
+#include <windows.h>
+#include <psapi.h>
+#include <wincodec.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Drawer/core/app_main.h"
+#include "Drawer/core/drawer_messages.h"
+#include "Drawer/core/drawer_split.h"
+#include "Drawer/core/drawer_state.h"
+#include "Drawer/core/file_types.h"
+#include "Drawer/core/panel_animation.h"
+#include "Drawer/core/visible_items.h"
+#include "Drawer/preview/image_decode.h"
+#include "Drawer/preview/peek_popup.h"
+#include "Drawer/preview/preview_kind.h"
+#include "Drawer/preview/preview_cache.h"
+#include "Drawer/preview/preview_rules.h"
+#include "Drawer/preview/preview_shutdown.h"
+#include "Drawer/preview/preview_worker.h"
+#include "Drawer/search/archive_file.h"
+#include "Drawer/search/read_source_win.h"
+#include "Drawer/core/access_time.h"
+#include "Drawer/window/panel_body_inputs.h"
+#include "Drawer/window/panel_layout_state.h"
+#include "Drawer/window/panel_painter.h"
+#include "Drawer/window/panel_window.h"
+#include "Drawer/window/posted_records.h"
+
+namespace {
+
+const int kW = 374, kH = 780;
+
+double Now() {
+  LARGE_INTEGER f, c;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&c);
+  return 1000.0 * static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void Paint() {
+  PanelFrame frame;
+  if (!CreatePanelFrame(kW, kH, &frame)) return;
+  PaintPanel(frame.surface, kW, kH);
+  FinishPanelFrame(&frame);
+  ReleasePanelFrame(&frame);
+}
+
+// Takes in results until the current peek has its picture (or `ms` passed).
+void AwaitPicture(DWORD ms) {
+  DWORD start = GetTickCount();
+  while (GetTickCount() - start < ms) {
+    MSG msg;
+    while (PeekMessageW(&msg, MainWindow, WM_APP_PREVIEW_READY, WM_APP_PREVIEW_READY, PM_REMOVE)) {
+      AdoptedRecord r = AdoptPostedRecord(kRecordPreviewResult, msg.lParam);
+      if (r.record) AdoptPreviewResult(static_cast<uint64_t>(msg.wParam), r);
+    }
+    if (PeekState.image || !PeekState.caption.empty()) return;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_POSTMESSAGE);
+  }
+}
+
+void ShowDrawer(const std::wstring& folder, const std::vector<std::wstring>& names) {
+  DrawerTabs.clear();
+  DrawerTab tab;
+  tab.name = L"Bench";
+  tab.category = 1;
+  for (const std::wstring& n : names) tab.items.push_back(MakeDrawerItem(folder + L"\\", n, 0x20, 1));
+  DrawerTabs.push_back(tab);
+  ++ItemsGeneration;
+  CurrentTab = 0;
+  PanelAnimation.StripReveal = PanelAnimation.DrawerReveal = 1;
+  PanelAnimation.StripTarget = PanelAnimation.DrawerTarget = 1;
+  PanelAnimation.PanelTop = TabTop(0);
+  PanelAnimation.PanelHeight = PanelHeightFor(kH, 0);
+  RebuildVisibleItems();
+}
+
+// A bare WIC decode of the file to the size the peek asks for: decoder, Fant scaler, converter.
+double BareDecode(const std::wstring& path, UINT tw, UINT th) {
+  double a = Now();
+  IWICImagingFactory* factory = SharedWicFactory();
+  IWICBitmapDecoder* decoder = nullptr;
+  IWICBitmapFrameDecode* frame = nullptr;
+  IWICFormatConverter* converter = nullptr;
+  IWICBitmapScaler* scaler = nullptr;
+  std::vector<BYTE> pixels(static_cast<size_t>(tw) * th * 4);
+  if (SUCCEEDED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnLoad,
+                                                   &decoder)) &&
+      SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(factory->CreateBitmapScaler(&scaler)) &&
+      SUCCEEDED(scaler->Initialize(frame, tw, th, WICBitmapInterpolationModeFant)) &&
+      SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
+      SUCCEEDED(converter->Initialize(scaler, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                      WICBitmapPaletteTypeCustom))) {
+    converter->CopyPixels(nullptr, tw * 4, static_cast<UINT>(pixels.size()), pixels.data());
+  }
+  if (scaler) scaler->Release();
+  if (converter) converter->Release();
+  if (frame) frame->Release();
+  if (decoder) decoder->Release();
+  return Now() - a;
+}
+
+// Stale workers of an earlier step would share the processor with the timed one.
+void AwaitIdleWorkers() {
+  for (int i = 0; i < 6000 && LivePreviewWorkers() > 0; ++i) Sleep(5);
+}
+
+size_t WorkingSet(bool peak) {
+  PROCESS_MEMORY_COUNTERS c = {};
+  c.cb = sizeof(c);
+  GetProcessMemoryInfo(GetCurrentProcess(), &c, sizeof(c));
+  return peak ? c.PeakWorkingSetSize : c.WorkingSetSize;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) return 2;
+  std::wstring folder = argv[1];
+  OleInitialize(nullptr);
+  Gdiplus::GdiplusStartupInput input;
+  ULONG_PTR token = 0;
+  Gdiplus::GdiplusStartup(&token, &input, nullptr);
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"CaskelPeekBench";
+  RegisterClassW(&wc);
+  MainWindow = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+  ApplyDpiMetrics(96);
+  PanelPlacement.width = kW;
+  PanelPlacement.H = kH;
+  ImageExtensionList();
+
+  // Memory first, while the process's peak is still the idle one.
+  std::vector<std::wstring> bigs;
+  for (int i = 1; i <= 30; ++i) bigs.push_back(L"big" + std::wstring(i < 10 ? L"0" : L"") + std::to_wstring(i) + L".jpg");
+  ShowDrawer(folder, bigs);
+  Paint();
+  size_t idle = WorkingSet(false);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int r = 0; r < 30; ++r) {
+      OpenPeek(r);
+      Paint();
+      AwaitPicture(40);  // the pointer rests 40 ms on each row
+    }
+  }
+  AwaitPicture(10000);
+  AwaitIdleWorkers();
+  double above = static_cast<double>(WorkingSet(true) - std::min(idle, WorkingSet(true))) / (1024.0 * 1024.0);
+  printf("peak working set hovering 30 large pictures: %.0f MB above idle (%.2f of the 150 MB budget), %d workers at most\n",
+         above, above / 150.0, PeakPreviewWorkers());
+
+  // The 24-megapixel photo: OpenPeek to the painted picture, against the bare decode.
+  ShowDrawer(folder, {L"photo.jpg"});
+  std::vector<double> peek, bare;
+  uint32_t w = 0, h = 0;
+  for (int i = 0; i < 3; ++i) {
+    ResetPeek();
+    ClearPreviewCache();
+    AwaitIdleWorkers();
+    double a = Now();
+    OpenPeek(0);
+    AwaitPicture(30000);
+    Paint();
+    peek.push_back(Now() - a);
+    w = PeekState.width;
+    h = PeekState.height;
+  }
+  FitResult fit = FitPictureToBox(w, h, 1, MulDiv(260, PanelMetrics.Dpi, 96), kH - MulDiv(16, PanelMetrics.Dpi, 96));
+  for (int i = 0; i < 3; ++i) bare.push_back(BareDecode(folder + L"\\photo.jpg", fit.targetWidth, fit.targetHeight));
+  printf("24-megapixel JPEG (%ux%u to %ux%u): peek to painted picture %.1f ms, bare WIC decode %.1f ms, ratio %.2f\n",
+         w, h, fit.targetWidth, fit.targetHeight, Median(peek), Median(bare), Median(peek) / Median(bare));
+
+  // A cached peek: opening and repainting it, against the 16 ms tick.
+  std::vector<double> cached;
+  for (int i = 0; i < 20; ++i) {
+    ResetPeek();
+    double a = Now();
+    OpenPeek(0);
+    Paint();
+    cached.push_back(Now() - a);
+  }
+  printf("cached preview: open and repaint %.2f ms (%.2f of the 16 ms tick)\n", Median(cached), Median(cached) / 16.0);
+
+  // The archive: the peek (listing, rows, cache, painting) against the listing alone.
+  ShowDrawer(folder, {L"entries.zip"});
+  std::vector<double> archive, listing;
+  for (int i = 0; i < 9; ++i) {
+    ResetPeek();
+    ClearPreviewCache();
+    double a = Now();
+    OpenPeek(0);
+    Paint();
+    archive.push_back(Now() - a);
+    a = Now();
+    HANDLE file = OpenForReadKeepAccessTime(folder + L"\\entries.zip");
+    HandleSource source(file);
+    ArchiveFile zip;
+    zip.file = &source;
+    HandleFileSize(file, zip.size);
+    ArchiveListing names;
+    zip.ListEntries(names, L".zip");
+    CloseHandle(file);
+    listing.push_back(Now() - a);
+  }
+  printf("4,000-entry ZIP (%d names): archive peek %.2f ms, listing alone %.2f ms, ratio %.2f\n",
+         PeekState.archiveEntryCount, Median(archive), Median(listing), Median(archive) / Median(listing));
+
+  ResetPeek();
+  ShutDownPreviews();
+  FreeAllPostedRecords();
+  DestroyWindow(MainWindow);
+  Gdiplus::GdiplusShutdown(token);
+  OleUninitialize();
+  return 0;
+}

@@ -1,0 +1,395 @@
+// Listing, browsing, histories, reveal and drops of the drawer, against real folders, the registry
+// and real processes of the test prefix.
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "Drawer/core/browse.h"
+#include "Drawer/core/drawer_state.h"
+#include "Drawer/core/drawers_ini.h"
+#include "Drawer/core/drop_target.h"
+#include "Drawer/core/file_helpers.h"
+#include "Drawer/core/history.h"
+#include "Drawer/core/locations.h"
+#include "Drawer/core/reveal.h"
+#include "tests/Drawer/core/drawer_files.h"
+
+using namespace drawertest;
+
+namespace {
+
+std::wstring BinFolder() {
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path = self;
+  return path.substr(0, path.find_last_of(L'\\'));
+}
+
+std::wstring Recorder() { return BinFolder() + L"\\argv_recorder.exe"; }
+
+std::wstring Utf16(const std::string& text) {
+  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
+  return out;
+}
+
+// The arguments the recorder received, program first; empty when it did not run within 20 s.
+std::vector<std::wstring> RecordedArgv(const std::wstring& record) {
+  for (int i = 0; i < 400 && !Exists(record); ++i) Sleep(50);
+  std::vector<std::wstring> out;
+  std::wstring text = Utf16(ReadAllBytes(record));
+  size_t start = 0;
+  for (size_t nl; (nl = text.find(L'\n', start)) != std::wstring::npos; start = nl + 1) {
+    out.push_back(text.substr(start, nl - start));
+  }
+  DeleteFileW(record.c_str());
+  return out;
+}
+
+std::wstring LogText(const std::wstring& folder) {
+  std::string bytes = ReadAllBytes(folder + L"\\log.txt");
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF) bytes.erase(0, 2);
+  return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+}
+
+class DrawerItemsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = NewScratchFolder(L"browse_win_test");
+    IniPath = folder_ + L"\\drawers.ini";
+    record_ = folder_ + L"\\argv.txt";
+    SetEnvironmentVariableW(L"ARGV_RECORD", record_.c_str());
+  }
+  void TearDown() override {
+    IniPath.clear();
+    BrowsePath.clear();
+    BrowseBackStack.clear();
+    DisplayRows.clear();
+    BrowseListing.clear();
+    FolderHistory.clear();
+    QueryHistory.clear();
+    LastFolder.clear();
+    DrawerRoot.clear();
+    QuickViewSources = kRealQuickViewSources;
+    RevealSources = kRealRevealSources;
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Orvella", L"RevealTemplate");
+    RemoveTree(folder_);
+  }
+  void SetRevealTemplate(const std::wstring& t) {
+    RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Orvella", L"RevealTemplate", REG_SZ, t.c_str(),
+                    static_cast<DWORD>((t.size() + 1) * sizeof(wchar_t)));
+  }
+  std::wstring folder_, record_;
+};
+
+TEST_F(DrawerItemsTest, FolderListingOrderAndHiddenEntries) {
+  std::wstring d = folder_ + L"\\list";
+  CreateDirectoryW(d.c_str(), nullptr);
+  for (const wchar_t* name : {L"file10.txt", L"file2.txt", L"b.doc", L"desktop.ini", L"secret.txt"}) {
+    WriteBytes(d + L"\\" + name, "x");
+  }
+  for (const wchar_t* name : {L"zdir", L"Adir", L"hiddendir"}) CreateDirectoryW((d + L"\\" + name).c_str(), nullptr);
+  SetFileAttributesW((d + L"\\desktop.ini").c_str(), FILE_ATTRIBUTE_SYSTEM);
+  SetFileAttributesW((d + L"\\secret.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  SetFileAttributesW((d + L"\\hiddendir").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY);
+  std::vector<std::wstring> out = {L"stale"};
+  ListLocation(d, out);
+  std::vector<std::wstring> want;
+  for (const wchar_t* name : {L"Adir", L"zdir", L"b.doc", L"file2.txt", L"file10.txt"}) want.push_back(d + L"\\" + name);
+  EXPECT_EQ(out, want);
+
+  ListLocation(d + L"\\missing", out);
+  EXPECT_TRUE(out.empty());
+  EXPECT_NE(LogText(folder_).find(L"list failed err=3 path=" + d + L"\\missing"), std::wstring::npos);
+  ListLocation(L"::QuickAccess", out);
+  EXPECT_TRUE(out.empty());
+}
+
+TEST_F(DrawerItemsTest, ThisPcSourcesAndRules) {
+  std::vector<std::wstring> known;
+  for (const KNOWNFOLDERID* id : {&FOLDERID_Desktop, &FOLDERID_Downloads, &FOLDERID_Documents, &FOLDERID_Pictures}) {
+    known.push_back(KnownFolderPath(*id));
+  }
+  std::vector<std::wstring> out;
+  ListLocation(L"::ThisPC", out);
+  ASSERT_GE(out.size(), 6u);
+  EXPECT_EQ(out[0], L"::QuickAccess");
+  EXPECT_EQ(std::vector<std::wstring>(out.begin() + 1, out.begin() + 5), known);
+  for (const std::wstring& row : out) EXPECT_NE(row, L"::SectionRule");  // the prefix has no recent folders
+  EXPECT_EQ(out[5], L"C:\\");
+
+  wchar_t appData[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData);
+  FolderHistory = {folder_, std::wstring(appData) + L"\\Thing", L"C:\\", known[1], L"D:\\gone\\x"};
+  ListLocation(L"::ThisPC", out);
+  ASSERT_GE(out.size(), 9u);
+  std::vector<std::wstring> middle(out.begin() + 5, out.begin() + 9);
+  EXPECT_EQ(middle, (std::vector<std::wstring>{L"::SectionRule", folder_, L"D:\\gone\\x", L"::SectionRule"}));
+}
+
+TEST_F(DrawerItemsTest, NavigationTable) {
+  std::wstring a = folder_ + L"\\a", b = a + L"\\b";
+  CreateDirectoryW(a.c_str(), nullptr);
+  CreateDirectoryW(b.c_str(), nullptr);
+  WriteBytes(b + L"\\f.txt", "x");
+
+  BrowseTo(b, false);
+  EXPECT_EQ(BrowsePath, b);
+  EXPECT_EQ(DisplayRows, (std::vector<std::wstring>{b + L"\\f.txt"}));
+  EXPECT_TRUE(BrowseBackStack.empty());
+  BrowseTo(b, true);  // the same place: nothing pushed
+  EXPECT_TRUE(BrowseBackStack.empty());
+  GoUp();
+  EXPECT_EQ(BrowsePath, a);
+  EXPECT_EQ(BrowseBackStack, (std::vector<std::wstring>{b}));
+  ActivateBrowseItem(0);  // the folder row b
+  EXPECT_EQ(BrowsePath, b);
+  EXPECT_EQ(BrowseBackStack.size(), 2u);
+  GoBack();
+  EXPECT_EQ(BrowsePath, a);
+
+  BrowseTo(L"C:\\", true);
+  GoUp();
+  EXPECT_EQ(BrowsePath, L"::ThisPC");
+  EXPECT_EQ(DisplayRows.front(), L"::QuickAccess");
+  size_t depth = BrowseBackStack.size();
+  GoUp();  // nothing above This PC
+  EXPECT_EQ(BrowsePath, L"::ThisPC");
+  EXPECT_EQ(BrowseBackStack.size(), depth);
+  ActivateBrowseItem(0);  // the Quick access header does nothing
+  EXPECT_EQ(BrowsePath, L"::ThisPC");
+
+  BrowseBackStack.clear();
+  GoBack();  // empty stack: back to the drawer view
+  EXPECT_TRUE(BrowsePath.empty());
+  EXPECT_TRUE(DisplayRows.empty());
+}
+
+TEST_F(DrawerItemsTest, OpenParentSelectsTheItem) {
+  std::wstring d = folder_ + L"\\many";
+  CreateDirectoryW(d.c_str(), nullptr);
+  for (int i = 0; i < 10; ++i) WriteBytes(d + L"\\f" + std::to_wstring(i) + L".txt", "x");
+  OpenParentAndSelect(d + L"\\F7.TXT");
+  EXPECT_EQ(BrowsePath, d);
+  ASSERT_EQ(RowSelected.size(), 10u);
+  EXPECT_EQ(RowSelected[7], 1);
+  EXPECT_EQ(SelectionAnchor, 7);
+  EXPECT_EQ(ScrollRow, 4);
+  EXPECT_NE(LogText(folder_).find(L"rows=10 hit=1"), std::wstring::npos);
+}
+
+TEST_F(DrawerItemsTest, HistoriesRoundTripThroughTheIni) {
+  std::wstring music = folder_ + L"\\\u97f3\u4e50", docs = folder_ + L"\\Docs \u00e9";
+  CreateDirectoryW(music.c_str(), nullptr);
+  CreateDirectoryW(docs.c_str(), nullptr);
+  PushBrowseHistory(music);
+  PushBrowseHistory(docs);
+  PushBrowseHistory(music);
+  PushQueryHistory(L"\u62a5\u544a re:q[0-9]");
+  PushQueryHistory(L"notes");
+  ASSERT_TRUE(SaveDrawersIni());
+  FolderHistory.clear();
+  QueryHistory.clear();
+  LoadDrawersIni();
+  EXPECT_EQ(FolderHistory, (std::vector<std::wstring>{music, docs}));
+  EXPECT_EQ(QueryHistory, (std::vector<std::wstring>{L"notes", L"\u62a5\u544a re:q[0-9]"}));
+}
+
+std::wstring StandInWindowFolder() { return L"C:\\users"; }
+
+TEST_F(DrawerItemsTest, QuickViewChain) {
+  // Without ShellWindows (as under Wine) the failure is logged and the chain goes on.
+  QuickViewSources = kRealQuickViewSources;
+  LastFolder = L"C:\\nowhere";
+  RefreshQuickViewFolder();
+  std::wstring log = LogText(folder_);
+  bool noShellWindows = log.find(L"sw coinit fail hr=") != std::wstring::npos;
+  if (noShellWindows) {
+    EXPECT_EQ(LastFolder, L"C:\\nowhere");  // nothing else in the prefix knows a folder
+  }
+
+  QuickViewSources.openWindowFolder = StandInWindowFolder;
+  RefreshQuickViewFolder();
+  EXPECT_EQ(LastFolder, L"C:\\users");
+  EXPECT_NE(LogText(folder_).find(L"quick view (hint) -> C:\\users"), std::wstring::npos);
+
+  // A usable history entry comes first; LastFolder in the history is kept.
+  FolderHistory = {folder_ + L"\\gone", folder_};
+  RefreshQuickViewFolder();
+  EXPECT_EQ(LastFolder, folder_);
+  QuickViewSources.openWindowFolder = nullptr;  // must not be asked now
+  RefreshQuickViewFolder();
+  EXPECT_EQ(LastFolder, folder_);
+}
+
+TEST_F(DrawerItemsTest, RevealTemplateGetsExactArguments) {
+  std::wstring sub = folder_ + L"\\{dir} & 'x'";
+  CreateDirectoryW(sub.c_str(), nullptr);
+  std::wstring file = sub + L"\\{file} \u00e9.txt";
+  WriteBytes(file, "x");
+  SetRevealTemplate(L"\"" + Recorder() + L"\" --select \"{file}\" {dir}");
+  RevealInFileManager({file});
+  EXPECT_EQ(RecordedArgv(record_), (std::vector<std::wstring>{Recorder(), L"--select", file, sub}));
+
+  // An item directly in a drive root: its folder is the root, with its back-slash, never "::ThisPC".
+  SetRevealTemplate(Recorder() + L" {dir} {file}");
+  RevealInFileManager({L"C:\\x.txt"});
+  EXPECT_EQ(RecordedArgv(record_), (std::vector<std::wstring>{Recorder(), L"C:\\", L"C:\\x.txt"}));
+  RevealInFileManager({L"::ThisPC"});
+  EXPECT_FALSE(Exists(record_));
+
+  // Opening a folder: the template's program with the folder alone.
+  OpenFolderInFileManager(nullptr, L"C:\\");
+  EXPECT_EQ(RecordedArgv(record_), (std::vector<std::wstring>{Recorder(), L"C:\\"}));
+  std::wstring log = LogText(folder_);
+  EXPECT_NE(log.find(L"reveal exe=[argv_recorder.exe] cmd=["), std::wstring::npos);
+  EXPECT_NE(log.find(L"reveal launch pid="), std::wstring::npos);
+}
+
+std::wstring RecorderHandler() { return L"\"" + Recorder() + L"\" /open \"%1\" %*"; }
+std::wstring ExplorerHandler() { return L"C:\\windows\\Explorer.EXE /idlist,%I,%L"; }
+
+TEST_F(DrawerItemsTest, FolderHandlerAndMissingPrograms) {
+  RevealSources.folderHandler = RecorderHandler;
+  OpenFolderInFileManager(nullptr, folder_);
+  EXPECT_EQ(RecordedArgv(record_), (std::vector<std::wstring>{Recorder(), L"/open", folder_}));
+
+  // A template whose program is missing still opens folders through the handler ...
+  SetRevealTemplate(L"C:\\no\\such.exe {file}");
+  OpenFolderInFileManager(nullptr, L"D:\\");
+  EXPECT_EQ(RecordedArgv(record_), (std::vector<std::wstring>{Recorder(), L"/open", L"D:\\"}));
+  // ... and revealing with it only logs the failure.
+  RevealInFileManager({folder_ + L"\\x.txt"});
+  EXPECT_NE(LogText(folder_).find(L"reveal launch failed err="), std::wstring::npos);
+
+  // A program named without a folder is not looked for in the current folder.
+  std::wstring here = BinFolder();
+  SetCurrentDirectoryW(here.c_str());
+  SetRevealTemplate(L"argv_recorder {file}");
+  RevealInFileManager({folder_ + L"\\x.txt"});
+  Sleep(300);
+  EXPECT_FALSE(Exists(record_));
+
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Orvella", L"RevealTemplate");
+  RevealSources.folderHandler = ExplorerHandler;  // Explorer: the shell shows it, the handler is not run
+  OpenFolderInFileManager(nullptr, folder_);
+  Sleep(300);
+  EXPECT_FALSE(Exists(record_));
+}
+
+TEST_F(DrawerItemsTest, OpenFailureIsLoggedAndKeepsThePanel) {
+  std::wstring file = folder_ + L"\\x.nothing-opens-this";
+  WriteBytes(file, "x");
+  EXPECT_FALSE(OpenItem(file));
+  EXPECT_NE(LogText(folder_).find(L"open failed err=31 path=" + file), std::wstring::npos);
+  EXPECT_EQ(FolderHistory.front(), folder_);
+}
+
+// A data object that holds one CF_HDROP block, as a drag from a file manager would.
+class HDropData : public IDataObject {
+ public:
+  explicit HDropData(const std::vector<std::wstring>& paths) {
+    size_t chars = 1;
+    for (const std::wstring& p : paths) chars += p.size() + 1;
+    size_t bytes = sizeof(DROPFILES) + chars * sizeof(wchar_t);
+    memory_ = GlobalAlloc(GHND, bytes);
+    auto* header = static_cast<DROPFILES*>(GlobalLock(memory_));
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = TRUE;
+    auto* text = reinterpret_cast<wchar_t*>(header + 1);
+    for (const std::wstring& p : paths) {
+      memcpy(text, p.c_str(), (p.size() + 1) * sizeof(wchar_t));
+      text += p.size() + 1;
+    }
+    *text = 0;
+    GlobalUnlock(memory_);
+  }
+  ~HDropData() { GlobalFree(memory_); }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
+    if (format->cfFormat != CF_HDROP || !(format->tymed & TYMED_HGLOBAL)) return DV_E_FORMATETC;
+    SIZE_T size = GlobalSize(memory_);
+    HGLOBAL copy = GlobalAlloc(GHND, size);
+    memcpy(GlobalLock(copy), GlobalLock(memory_), size);
+    GlobalUnlock(copy);
+    GlobalUnlock(memory_);
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = copy;
+    medium->pUnkForRelease = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+
+ private:
+  HGLOBAL memory_ = nullptr;
+};
+
+TEST_F(DrawerItemsTest, DropCopiesUnderFreeNamesAndNeverOverwrites) {
+  std::wstring from = folder_ + L"\\from", into = folder_ + L"\\into";
+  CreateDirectoryW(from.c_str(), nullptr);
+  CreateDirectoryW(into.c_str(), nullptr);
+  CreateDirectoryW((from + L"\\sub").c_str(), nullptr);
+  WriteBytes(from + L"\\a.txt", "new a");
+  WriteBytes(from + L"\\b.txt", "b");
+  WriteBytes(from + L"\\sub\\inner.txt", "inner");
+  WriteBytes(into + L"\\a.txt", "old a");
+  WriteBytes(into + L"\\a (2).txt", "old a2");
+  WriteBytes(into + L"\\sub", "a file named sub");
+  WriteBytes(into + L"\\here.txt", "here");
+  DrawerRoot = into;
+  HDropData data({from + L"\\a.txt", from + L"\\b.txt", from + L"\\sub", into + L"\\here.txt", from + L"\\gone.txt"});
+  DWORD effect = 0;
+  IDropTarget* target = DrawerDropTarget();
+  POINTL pt = {0, 0};
+  ASSERT_EQ(target->DragEnter(&data, 0, pt, &effect), S_OK);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+  EXPECT_TRUE(FilesDraggedOver);
+  ASSERT_EQ(target->Drop(&data, 0, pt, &effect), S_OK);
+  EXPECT_FALSE(FilesDraggedOver);
+  EXPECT_EQ(ReadAllBytes(into + L"\\a.txt"), "old a");
+  EXPECT_EQ(ReadAllBytes(into + L"\\a (2).txt"), "old a2");
+  EXPECT_EQ(ReadAllBytes(into + L"\\a (3).txt"), "new a");
+  EXPECT_EQ(ReadAllBytes(into + L"\\b.txt"), "b");
+  EXPECT_EQ(ReadAllBytes(into + L"\\sub"), "a file named sub");
+  EXPECT_EQ(ReadAllBytes(into + L"\\sub (2)\\inner.txt"), "inner");
+  EXPECT_FALSE(Exists(into + L"\\here (2).txt"));  // already in the drawer folder
+  EXPECT_EQ(ReadAllBytes(from + L"\\a.txt"), "new a");
+  EXPECT_NE(LogText(folder_).find(L"drop copied=3 of 5 into " + into), std::wstring::npos);
+  // No dialog was left behind.
+  EXPECT_EQ(FindWindowW(L"#32770", nullptr), nullptr);
+
+  // Paths longer than 260 characters come out whole.
+  std::wstring longPath = L"C:\\" + std::wstring(300, L'n') + L".txt";
+  HDropData big({longPath, L"C:\\short.txt"});
+  FORMATETC format = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  STGMEDIUM medium = {};
+  ASSERT_EQ(big.GetData(&format, &medium), S_OK);
+  auto drop = static_cast<HDROP>(GlobalLock(medium.hGlobal));
+  EXPECT_EQ(DroppedPaths(drop), (std::vector<std::wstring>{longPath, L"C:\\short.txt"}));
+  GlobalUnlock(medium.hGlobal);
+  ReleaseStgMedium(&medium);
+
+  unsigned long refs = target->AddRef();
+  EXPECT_EQ(target->Release(), refs - 1);
+  void* out = reinterpret_cast<void*>(1);
+  EXPECT_EQ(target->QueryInterface(IID_IDataObject, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(target->QueryInterface(IID_IDropTarget, nullptr), E_POINTER);
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Drawer/core/history_rules.h"
+#include "Drawer/core/reveal_command.h"
+#include "Drawer/core/row_labels.h"
+
+namespace {
+
+TEST(RowLabels, Table) {
+  struct Case {
+    std::vector<std::wstring> paths, labels;
+  } cases[] = {
+      {{L"C:\\Users\\Ann\\notes.txt"}, {L"Ann\\notes.txt"}},
+      {{L"C:\\notes.txt", L"plain"}, {L"C:\\notes.txt", L"plain"}},
+      // Fewer than three segments: full paths.
+      {{L"C:\\a.txt", L"D:\\a.txt"}, {L"C:\\a.txt", L"D:\\a.txt"}},
+      {{L"D:\\work\\alpha\\src\\main.c", L"D:\\work\\beta\\src\\main.c", L"D:\\x\\y.c"},
+       {L"alpha  \u00B7  src\\main.c", L"beta  \u00B7  src\\main.c", L"x\\y.c"}},
+      // Only the letter case differs: nothing tells them apart.
+      {{L"C:\\Data\\Docs\\a.txt", L"c:\\data\\DOCS\\A.TXT"}, {L"C:\\Data\\Docs\\a.txt", L"c:\\data\\DOCS\\A.TXT"}},
+      // Two of three share the distinguishing folder: the run grows until all differ.
+      {{L"E:\\p\\one\\x\\lib\\f.h", L"E:\\p\\one\\y\\lib\\f.h", L"E:\\p\\two\\x\\lib\\f.h"},
+       {L"one\\x  \u00B7  lib\\f.h", L"one\\y  \u00B7  lib\\f.h", L"two\\x  \u00B7  lib\\f.h"}},
+      // The same path twice.
+      {{L"C:\\a\\b\\c.txt", L"C:\\a\\b\\c.txt"}, {L"C:\\a\\b\\c.txt", L"C:\\a\\b\\c.txt"}},
+      // UNC paths: the leading "\\" makes no empty segment.
+      {{L"\\\\srv\\one\\d\\f.txt", L"\\\\srv\\two\\d\\f.txt"},
+       {L"one  \u00B7  d\\f.txt", L"two  \u00B7  d\\f.txt"}},
+      {{}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::wstring> labels;
+    BuildRowLabelsFor(c.paths, labels);
+    EXPECT_EQ(labels, c.labels) << (c.paths.empty() ? L"" : c.paths[0]);
+  }
+}
+
+TEST(RevealCommand, TemplateTable) {
+  struct Case {
+    const wchar_t *templ, *file, *dir, *want;
+  } cases[] = {
+      {L"fm.exe {file}", L"C:\\a b\\x.txt", L"C:\\a b", L"fm.exe \"C:\\a b\\x.txt\""},
+      // Already in quotes: the quotes are taken over, not doubled.
+      {L"fm.exe /select,\"{file}\"", L"C:\\x.txt", L"C:\\", L"fm.exe /select,\"C:\\x.txt\""},
+      // A drive root's back-slash must not escape the closing quote.
+      {L"fm.exe \"{dir}\" {file}", L"C:\\x.txt", L"C:\\", L"fm.exe \"C:\\\\\" \"C:\\x.txt\""},
+      // One pass: a file name holding "{dir}" stays as it is.
+      {L"fm.exe {file} {dir}", L"C:\\t\\{dir}.txt", L"C:\\t", L"fm.exe \"C:\\t\\{dir}.txt\" \"C:\\t\""},
+      {L"fm.exe --no-args", L"C:\\x", L"C:\\", L"fm.exe --no-args"},
+      {L"fm.exe {file}{file}", L"a", L"", L"fm.exe \"a\"\"a\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExpandRevealTemplate(c.templ, c.file, c.dir), c.want) << c.templ;
+}
+
+TEST(RevealCommand, FolderHandlerTable) {
+  struct Case {
+    const wchar_t *handler, *path, *want;
+  } cases[] = {
+      {L"\"C:\\fm\\fm.exe\" \"%1\"", L"C:\\a b", L"\"C:\\fm\\fm.exe\" \"C:\\a b\""},
+      {L"C:\\fm\\fm.exe %1", L"C:\\a b", L"C:\\fm\\fm.exe \"C:\\a b\""},
+      {L"C:\\fm\\fm.exe", L"C:\\a", L"C:\\fm\\fm.exe \"C:\\a\""},
+      {L"C:\\fm\\fm.exe \"%1\" %*", L"D:\\", L"C:\\fm\\fm.exe \"D:\\\\\" "},
+      {L"fm.exe %*", L"C:\\a", L"fm.exe  \"C:\\a\""},
+      // "%*" removed first cannot join its neighbours into a new "%1".
+      {L"fm.exe %%*1", L"C:\\a", L"fm.exe %1 \"C:\\a\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExpandFolderHandler(c.handler, c.path), c.want) << c.handler;
+}
+
+TEST(RevealCommand, TokensAndFolders) {
+  EXPECT_EQ(FirstCommandToken(L"  \"C:\\Program Files\\fm.exe\" {file}"), L"C:\\Program Files\\fm.exe");
+  EXPECT_EQ(FirstCommandToken(L"\tfm.exe\t{file}"), L"fm.exe");
+  EXPECT_EQ(FirstCommandToken(L"\"unterminated"), L"unterminated");
+  EXPECT_EQ(FirstCommandToken(L"   "), L"");
+  EXPECT_EQ(RevealFolderOf(L"C:\\x.txt"), L"C:\\");
+  EXPECT_EQ(RevealFolderOf(L"C:\\"), L"C:\\");  // never "::ThisPC"
+  EXPECT_EQ(RevealFolderOf(L"C:\\a\\x.txt"), L"C:\\a");
+}
+
+TEST(History, PushUniqueFront) {
+  std::vector<std::wstring> h = {L"A:\\1", L"B:\\2", L"c:\\data"};
+  PushUniqueFront(h, L"C:\\Data", 12);
+  EXPECT_EQ(h, (std::vector<std::wstring>{L"C:\\Data", L"A:\\1", L"B:\\2"}));
+  PushUniqueFront(h, L"", 12);
+  EXPECT_EQ(h.size(), 3u);
+  std::vector<std::wstring> full;
+  for (int i = 0; i < 13; ++i) PushUniqueFront(full, L"C:\\f" + std::to_wstring(i), 12);
+  ASSERT_EQ(full.size(), 12u);
+  EXPECT_EQ(full.front(), L"C:\\f12");
+  EXPECT_EQ(full.back(), L"C:\\f1");  // the oldest went
+}
+
+bool AnyDirectory(const std::wstring& path) {
+  return path == L"D:\\Projects\\App" || path == L"C:\\" || path == L"D:\\ok";
+}
+
+TEST(History, ForegroundTitles) {
+  struct Case {
+    const wchar_t *title, *want;
+  } cases[] = {
+      {L"D:\\Projects\\App - Editor", L"D:\\Projects\\App"},
+      {L"C:\\ - Files", L"C:\\"},  // the root keeps its back-slash
+      {L"C:\\\\ - Files", L"C:\\"},
+      {L"Downloads - Files", L""},
+      {L"X:\\missing - Files", L""},
+      {L"Report in X:\\missing and D:\\ok - Files", L"D:\\ok"},
+      {L"C:", L""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DrivePathInTitle(c.title, AnyDirectory), c.want) << c.title;
+  EXPECT_EQ(TitleStem(L"Downloads - A - Files"), L"Downloads - A");
+  EXPECT_EQ(TitleStem(L"Downloads"), L"Downloads");
+  std::vector<std::wstring> history = {L"C:\\a\\Music", L"D:\\Users\\downloads", L"E:\\Downloads"};
+  EXPECT_EQ(HistoryEntryNamed(history, L"Downloads"), L"D:\\Users\\downloads");
+  EXPECT_EQ(HistoryEntryNamed(history, L"Video"), L"");
+}
+
+bool InSet(const std::wstring& name, void* context) {
+  return static_cast<std::set<std::wstring>*>(context)->count(name) != 0;
+}
+
+TEST(Drop, FreeCopyName) {
+  std::set<std::wstring> taken = {L"a.txt", L"a (2).txt", L".profile", L"archive.tar.gz", L"noext"};
+  EXPECT_EQ(FreeCopyName(L"b.txt", InSet, &taken, 999), L"b.txt");
+  EXPECT_EQ(FreeCopyName(L"a.txt", InSet, &taken, 999), L"a (3).txt");
+  EXPECT_EQ(FreeCopyName(L".profile", InSet, &taken, 999), L".profile (2)");
+  EXPECT_EQ(FreeCopyName(L"archive.tar.gz", InSet, &taken, 999), L"archive.tar (2).gz");
+  EXPECT_EQ(FreeCopyName(L"noext", InSet, &taken, 999), L"noext (2)");
+  EXPECT_EQ(FreeCopyName(L"a.txt", InSet, &taken, 2), L"");  // out of tries: no name, no overwrite
+}
+
+std::vector<uint8_t> MruValue(const std::wstring& app, const std::vector<std::vector<uint8_t>>& items, bool terminator) {
+  std::vector<uint8_t> v;
+  for (wchar_t c : app) {
+    v.push_back(static_cast<uint8_t>(c));
+    v.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  v.push_back(0);
+  v.push_back(0);
+  for (const auto& item : items) v.insert(v.end(), item.begin(), item.end());
+  if (terminator) {
+    v.push_back(0);
+    v.push_back(0);
+  }
+  return v;
+}
+
+TEST(History, DialogMruValues) {
+  std::vector<uint8_t> item = {6, 0, 1, 2, 3, 4};
+  struct Case {
+    std::vector<uint8_t> value;
+    bool ok;
+  } cases[] = {
+      {MruValue(L"app.exe", {item}, true), true},
+      {MruValue(L"app.exe", {item, item}, true), true},
+      {MruValue(L"app.exe", {item}, false), false},            // the terminator is missing
+      {MruValue(L"app.exe", {{60, 0, 1, 2}}, true), false},    // an item larger than the value
+      {MruValue(L"app.exe", {{1, 0}}, true), false},           // an item size below 2
+      {MruValue(L"app.exe", {}, true), false},                 // no item at all
+      {{'a', 0, 'p', 0}, false},                               // the name never ends
+      {{0, 0}, false},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    size_t offset = 0;
+    EXPECT_EQ(DialogMruIdListOffset(cases[i].value.data(), cases[i].value.size(), &offset), cases[i].ok) << i;
+    if (cases[i].ok) {
+      EXPECT_EQ(offset, 16u) << i;
+    }
+  }
+  std::vector<uint8_t> order = {2, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 7, 0, 0, 0};
+  EXPECT_EQ(DialogMruOrder(order.data(), order.size(), 64), (std::vector<uint32_t>{2, 0}));
+  std::vector<uint8_t> ragged = {1, 0, 0, 0, 5, 0};
+  EXPECT_EQ(DialogMruOrder(ragged.data(), ragged.size(), 64), (std::vector<uint32_t>{1}));
+  EXPECT_EQ(DialogMruOrder(order.data(), order.size(), 1), (std::vector<uint32_t>{2}));
+}
+
+}  // namespace

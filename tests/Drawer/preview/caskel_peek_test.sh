@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Hover previews in the drawer program (its test build) under Wine, driven with xdotool: resting on
+# a PNG's and a JPEG's icon shows their pictures, a ZIP's icon its first entries, the name of a row
+# opens nothing, and a quick sweep over 30 large pictures never runs more than two workers at once.
+#   caskel_peek_test.sh BUILD_DIR [SHOT_DIR]   (SHOT_DIR: keep screenshots there)
+set -u
+build=$1
+shots=${2:-}
+env=${SUITE_TESTENV:-$build/testenv}
+# shellcheck disable=SC1091
+. "$env/env.sh"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+probe() { wine 'T:\caskel_probe.exe' "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+expect_peek() {  # expect_peek WHAT TOKEN... : waits for the peek state, then checks every token
+  local what=$1; shift
+  local got; got=$(probe waitpeek "$@")
+  echo "$what: $got"
+  local t
+  for t in "$@"; do
+    case " $got " in *" $t "*) ;; *) fail "$what: wanted $t"; return;; esac
+  done
+}
+shot() { [ -n "$shots" ] && import -window root "$shots/$1.png" 2>/dev/null; }
+hover_icon() {  # the pointer onto row $1's icon, arriving from its left
+  local x y
+  read -r x y <<<"$(probe rowicon "$1")"
+  xdotool mousemove $((x - 2)) "$y"; sleep 0.05; xdotool mousemove "$x" "$y"
+}
+
+user=$(whoami)
+data="$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Caskel"
+desk="$WINEPREFIX/drive_c/users/$user/Desktop"
+ini="$data/drawers.ini"
+mkdir -p "$data" "$desk"
+printf '\xef\xbb\xbf[General]\r\nCount=2\r\n[D0]\r\nName=Pics\r\nCat=1\r\n[D1]\r\nName=Zips\r\nCat=3\r\n' >"$ini"
+
+# Pictures made by a real encoder; the newest file is the first row.
+work=$(mktemp -d)
+convert -size 400x300 gradient:red-blue "$desk/peek-small.png"
+convert -size 640x480 plasma:fractal -quality 85 "$desk/peek-photo.jpg"
+convert -size 6000x4000 gradient:white-green -quality 90 "$work/big.jpg"
+made=()
+for i in $(seq -w 1 30); do cp "$work/big.jpg" "$desk/peek-big$i.jpg"; touch -d "2020-01-01 00:00:$i" "$desk/peek-big$i.jpg"; made+=("$desk/peek-big$i.jpg"); done
+touch -d "2024-01-01 00:00:01" "$desk/peek-photo.jpg"
+touch -d "2024-01-01 00:00:02" "$desk/peek-small.png"
+python3 - "$desk/peek-bundle.zip" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    z.writestr("a/b/c.txt", "c")
+    for i in range(40):
+        z.writestr("docs/page%02d.txt" % i, "p")
+PY
+made+=("$desk/peek-small.png" "$desk/peek-photo.jpg" "$desk/peek-bundle.zip")
+
+xdotool mousemove 100 100
+wine 'T:\testbin\Caskel.exe' </dev/null >/dev/null 2>&1 &
+caskel=$!
+finish() {
+  wine 'T:\caskel_probe.exe' close </dev/null >/dev/null 2>&1 || kill $caskel 2>/dev/null
+  wait $caskel 2>/dev/null
+  rm -f "$ini" "${made[@]}"
+  rm -rf "$work"
+}
+trap finish EXIT
+for _ in $(seq 1 200); do probe state | grep -q 'tabs=3' && break; sleep 0.1; done
+# Tab 1 holds the pictures once the first scan is in.
+for _ in $(seq 1 100); do rows=$(probe opentab 1); [ "$rows" = "rows 32" ] && break; sleep 0.1; done
+[ "$rows" = "rows 32" ] || fail "pictures drawer: $rows"
+
+# The name of the first row opens nothing; its icon opens the picture's card.
+read -r x y <<<"$(probe rowicon 0)"
+xdotool mousemove $((x + 120)) "$y"
+sleep 0.3
+expect_peek "png name" kind=0
+hover_icon 0
+expect_peek "png" kind=2 image=1 w=400 h=300
+shot png
+hover_icon 1
+expect_peek "jpeg" kind=2 image=1 w=640 h=480
+shot jpeg
+
+# A quick sweep down and up over the large pictures, rows of 32 px at 96 dpi.
+read -r x y0 <<<"$(probe rowicon 0)"
+last=$(( (740 - y0) / 32 ))  # the rows above the screen's bottom
+for pass in 1 2 3; do
+  for r in $(seq 2 $last) $(seq $last -1 2); do
+    xdotool mousemove "$x" $((y0 + 32 * r))
+    sleep 0.02
+  done
+done
+hover_icon 2
+expect_peek "large picture" kind=2 image=1 w=6000 h=4000 live=0
+got=$(probe peek)
+peak=$(sed -n 's/.* peak=\([0-9]*\).*/\1/p' <<<"$got")
+[ -n "$peak" ] && [ "$peak" -ge 1 ] && [ "$peak" -le 2 ] || fail "workers at once: $got"
+shot large
+
+# The archives drawer: the ZIP's first entries and the count of all of them.
+xdotool mousemove 100 100
+probe wait tab=-1 >/dev/null
+rows=$(probe opentab 2)
+[ "$rows" = "rows 1" ] || fail "archives drawer: $rows"
+hover_icon 0
+expect_peek "zip" kind=3 count=41
+got=$(probe peek)
+case "$got" in *" rows=4"[0-9]" "*) ;; *) fail "zip rows: $got";; esac
+shot zip
+
+echo "failures=$failures"
+[ "$failures" -eq 0 ]

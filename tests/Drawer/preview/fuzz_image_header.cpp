@@ -1,0 +1,10 @@
+#include <cstddef>
+#include <cstdint>
+
+#include "Drawer/preview/image_header.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ImageHeaderInfo info;
+  ReadImageHeader(data, size, info);
+  return 0;
+}

@@ -1,0 +1,359 @@
+// Previews in the drawer's process: pictures decoded and turned, the worker's round trip into the
+// peek and the cache, stale results, failure captions and the card painted before a result.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Drawer/core/app_main.h"
+#include "Drawer/core/drawer_split.h"
+#include "Drawer/core/drawer_state.h"
+#include "Drawer/core/drawer_messages.h"
+#include "Drawer/core/file_types.h"
+#include "Drawer/core/panel_animation.h"
+#include "Drawer/core/visible_items.h"
+#include "Drawer/preview/image_decode.h"
+#include "Drawer/preview/peek_hits.h"
+#include "Drawer/preview/peek_popup.h"
+#include "Drawer/preview/preview_cache.h"
+#include "Drawer/preview/preview_platform.h"
+#include "Drawer/preview/preview_rules.h"
+#include "Drawer/preview/preview_shutdown.h"
+#include "Drawer/preview/preview_worker.h"
+#include "Drawer/preview/visual_sources.h"
+#include "Drawer/window/color_rules.h"
+#include "Drawer/window/drawing_kit.h"
+#include "Drawer/window/icon_cache.h"
+#include "Drawer/window/panel_body.h"
+#include "Drawer/window/panel_body_inputs.h"
+#include "Drawer/window/panel_layout_state.h"
+#include "Drawer/window/panel_painter.h"
+#include "Drawer/window/panel_window.h"
+#include "Drawer/window/posted_records.h"
+#include "Drawer/window/text_cache.h"
+#include "tests/Drawer/core/drawer_files.h"
+
+namespace {
+
+class Environment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    OleInitialize(nullptr);
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&token_, &input, nullptr);
+  }
+  void TearDown() override {
+    ShutDownPreviews();
+    ClearIconCache();
+    ClearTextCache();
+    ClearBodyShellCache();
+    Gdiplus::GdiplusShutdown(token_);
+    OleUninitialize();
+  }
+
+ private:
+  ULONG_PTR token_ = 0;
+};
+::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new Environment);
+
+const CLSID kPngEncoder = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+
+// A w × h PNG, blue with a red square of `corner` px at the top left, written by GDI+.
+bool WritePng(const std::wstring& path, int w, int h, int corner) {
+  Gdiplus::Bitmap bitmap(w, h, PixelFormat32bppARGB);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      bitmap.SetPixel(x, y, x < corner && y < corner ? Gdiplus::Color(255, 255, 0, 0) : Gdiplus::Color(255, 0, 0, 255));
+    }
+  }
+  return bitmap.Save(path.c_str(), &kPngEncoder, nullptr) == Gdiplus::Ok;
+}
+
+bool IsRed(Gdiplus::Bitmap* b, int x, int y) {
+  Gdiplus::Color c;
+  b->GetPixel(x, y, &c);
+  return c.GetR() > 200 && c.GetB() < 60;
+}
+
+int Orientation6(IWICBitmapFrameDecode*) { return 6; }
+
+class Pictures : public ::testing::Test {
+ protected:
+  void SetUp() override { folder = drawertest::NewScratchFolder(L"pictures"); }
+  void TearDown() override {
+    PreviewPlatform = kRealPreviewPlatform;
+    drawertest::RemoveTree(folder);
+  }
+  std::wstring folder;
+};
+
+TEST_F(Pictures, AnInjectedOrientationSixTurnsTheRedCornerToTheTopRight) {
+  std::wstring path = folder + L"\\corner.png";
+  ASSERT_TRUE(WritePng(path, 40, 20, 6));
+  uint32_t w = 0, h = 0;
+  Gdiplus::Bitmap* plain = DecodePictureForBox(path, 260, 700, w, h);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(w, 40u);
+  EXPECT_EQ(h, 20u);
+  EXPECT_EQ(plain->GetWidth(), 40u);  // smaller than the box: not enlarged
+  EXPECT_TRUE(IsRed(plain, 1, 1));
+  delete plain;
+
+  PreviewPlatform.exifOrientation = Orientation6;
+  Gdiplus::Bitmap* turned = DecodePictureForBox(path, 260, 700, w, h);
+  ASSERT_NE(turned, nullptr);
+  EXPECT_EQ(w, 20u);
+  EXPECT_EQ(h, 40u);
+  ASSERT_EQ(turned->GetWidth(), 20u);
+  ASSERT_EQ(turned->GetHeight(), 40u);
+  EXPECT_TRUE(IsRed(turned, 18, 1));  // turned a quarter clockwise
+  EXPECT_FALSE(IsRed(turned, 1, 1));
+  EXPECT_FALSE(IsRed(turned, 1, 38));
+  delete turned;
+  EXPECT_TRUE(ReadImagePixelSize(path, w, h));  // from the header: a PNG has no EXIF orientation
+  EXPECT_EQ(w, 40u);
+  EXPECT_EQ(h, 20u);
+}
+
+TEST_F(Pictures, ALargePictureIsFittedAndUnreadableFilesGiveNone) {
+  std::wstring big = folder + L"\\big.png";
+  ASSERT_TRUE(WritePng(big, 1200, 600, 300));
+  uint32_t w = 0, h = 0;
+  Gdiplus::Bitmap* fitted = DecodePictureForBox(big, 260, 700, w, h);
+  ASSERT_NE(fitted, nullptr);
+  EXPECT_EQ(fitted->GetWidth(), 260u);
+  EXPECT_EQ(fitted->GetHeight(), 130u);
+  EXPECT_EQ(w, 1200u);
+  EXPECT_TRUE(IsRed(fitted, 10, 10));
+  EXPECT_FALSE(IsRed(fitted, 200, 100));
+  delete fitted;
+  const char* bodies[] = {"", "not a picture at all", "\x89PNG\r\n\x1a\n broken"};
+  for (const char* body : bodies) {
+    std::wstring path = folder + L"\\bad.png";
+    ASSERT_TRUE(drawertest::WriteBytes(path, body));
+    EXPECT_EQ(DecodePictureForBox(path, 260, 700, w, h), nullptr) << body;
+    EXPECT_EQ(w, 0u);
+    EXPECT_FALSE(ReadImagePixelSize(path, w, h));
+  }
+  EXPECT_EQ(FileToStream(folder + L"\\missing.png"), nullptr);
+}
+
+// A w × h PNG of one colour, written by GDI+.
+bool WriteSolidPng(const std::wstring& path, int w, int h, Gdiplus::Color colour) {
+  Gdiplus::Bitmap bitmap(w, h, PixelFormat24bppRGB);
+  {
+    Gdiplus::Graphics g(&bitmap);
+    Gdiplus::SolidBrush brush(colour);
+    g.FillRectangle(&brush, 0, 0, w, h);
+  }
+  return bitmap.Save(path.c_str(), &kPngEncoder, nullptr) == Gdiplus::Ok;
+}
+
+TEST_F(Pictures, TheWallpaperAccentIsSampledFromASmallDecode) {
+  std::wstring path = folder + L"\\wall.png";
+  ASSERT_TRUE(WriteSolidPng(path, 4800, 3000, Gdiplus::Color(255, 40, 120, 200)));
+  Gdiplus::Bitmap* small = DecodeSmallPicture(path, 96);
+  ASSERT_NE(small, nullptr);
+  EXPECT_LE(std::max(small->GetWidth(), small->GetHeight()), 96u);  // never the whole picture
+  EXPECT_GE(small->GetWidth(), 48u);
+  delete small;
+
+  const wchar_t* key = L"Control Panel\\Desktop";
+  wchar_t old[300] = {};
+  DWORD bytes = sizeof(old);
+  bool had = RegGetValueW(HKEY_CURRENT_USER, key, L"Wallpaper", RRF_RT_REG_SZ, nullptr, old, &bytes) == ERROR_SUCCESS;
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, key, L"Wallpaper", REG_SZ, path.c_str(),
+                            static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+  uint32_t before = WallpaperAccent;
+  AccentFromWallpaper();
+  uint32_t accent = WallpaperAccent;
+  WallpaperAccent = before;
+  if (had) {
+    RegSetKeyValueW(HKEY_CURRENT_USER, key, L"Wallpaper", REG_SZ, old, static_cast<DWORD>((wcslen(old) + 1) * 2));
+  } else {
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"Wallpaper");
+  }
+  EXPECT_EQ(accent, 40u | 120u << 8 | 200u << 16);
+}
+
+HBITMAP OnePixelThumbnail(const std::wstring&, int, int) { return CreateBitmap(1, 1, 1, 32, nullptr); }
+
+TEST_F(Pictures, AOnePixelThumbnailCountsAsNone) {
+  PreviewPlatform.thumbnail = OnePixelThumbnail;
+  uint32_t w = 7, h = 7;
+  bool ok = true;
+  EXPECT_EQ(LoadShellThumbnail(folder + L"\\x.mp4", 520, 520, w, h, ok), nullptr);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(w, 0u);
+}
+
+LRESULT CALLBACK QuietProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
+
+const int kW = 374, kH = 780;
+
+// A drawer of pictures shown at rest, with a message-only window that receives the results.
+class Peek : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = QuietProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"PeekTestSink";
+    RegisterClassW(&wc);
+    MainWindow = CreateWindowExW(0, L"PeekTestSink", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    ApplyDpiMetrics(96);
+    PanelPlacement.width = kW;
+    PanelPlacement.H = kH;
+    folder = drawertest::NewScratchFolder(L"peek");
+    DrawerTab tab;
+    tab.name = L"Pics";
+    tab.category = 1;
+    tab.accent = DefaultAccent(0);
+    const wchar_t* names[] = {L"a.png", L"b.png", L"broken.png"};
+    for (const wchar_t* name : names) {
+      std::wstring path = folder + L"\\" + name;
+      if (std::wstring(name) == L"broken.png") {
+        drawertest::WriteBytes(path, "no picture");
+      } else {
+        WritePng(path, 300, 200, 50);
+      }
+      tab.items.push_back(MakeDrawerItem(folder + L"\\", name, 0x20, 1));
+    }
+    DrawerTabs.clear();
+    DrawerTabs.push_back(tab);
+    ++ItemsGeneration;
+    CurrentTab = 0;
+    PanelAnimation = PanelAnimationRecord();
+    PanelAnimation.StripReveal = PanelAnimation.DrawerReveal = 1;
+    PanelAnimation.StripTarget = PanelAnimation.DrawerTarget = 1;
+    PanelAnimation.PanelTop = TabTop(0);
+    PanelAnimation.PanelHeight = PanelHeightFor(kH, 0);
+    RebuildVisibleItems();
+  }
+  void TearDown() override {
+    ResetPeek();
+    for (int i = 0; i < 1000 && LivePreviewWorkers() > 0; ++i) Sleep(10);
+    DrainResults(0);
+    ClearPreviewCache();
+    ReleasePanelFrame(&frame);
+    DestroyWindow(MainWindow);
+    MainWindow = nullptr;
+    DrawerTabs.clear();
+    CurrentTab = -1;
+    PanelAnimation = PanelAnimationRecord();
+    drawertest::RemoveTree(folder);
+  }
+  int RowOf(const std::wstring& name) {
+    for (int r = 0; r < static_cast<int>(ViewIndex.size()); ++r) {
+      if (VisibleEntryPath(r) == folder + L"\\" + name) return r;
+    }
+    return -1;
+  }
+  // Hands every result that arrives within `ms` to the peek, as the window does.
+  int DrainResults(DWORD ms) {
+    int n = 0;
+    DWORD start = GetTickCount();
+    do {
+      MSG msg;
+      while (PeekMessageW(&msg, MainWindow, WM_APP_PREVIEW_READY, WM_APP_PREVIEW_READY, PM_REMOVE)) {
+        AdoptedRecord r = AdoptPostedRecord(kRecordPreviewResult, msg.lParam);
+        if (r.record) {
+          AdoptPreviewResult(static_cast<uint64_t>(msg.wParam), r);
+          ++n;
+        }
+      }
+      if (n > 0 && LivePreviewWorkers() == 0) break;
+      Sleep(10);
+    } while (GetTickCount() - start < ms);
+    return n;
+  }
+  void Paint() {
+    ReleasePanelFrame(&frame);
+    ASSERT_TRUE(CreatePanelFrame(kW, kH, &frame));
+    PaintPanel(frame.surface, kW, kH);
+    FinishPanelFrame(&frame);
+  }
+  uint32_t At(int x, int y) const { return frame.bits[y * kW + x] & 0xFFFFFF; }
+  std::wstring folder;
+  PanelFrame frame;
+};
+
+TEST_F(Peek, ThePictureArrivesIsCachedAndIsServedAgainWithoutAWorker) {
+  int row = RowOf(L"a.png");
+  ASSERT_GE(row, 0);
+  OpenPeek(row);
+  EXPECT_EQ(PeekKind(), kPreviewImage);
+  EXPECT_EQ(PeekState.width, 300u);  // from the header, before the worker answers
+  EXPECT_EQ(PeekState.image, nullptr);
+  ASSERT_EQ(DrainResults(10000), 1);
+  ASSERT_NE(PeekState.image, nullptr);
+  EXPECT_EQ(PeekState.caption.substr(0, 12), L"300 \u00D7 200 \u00B7 ");
+  ASSERT_EQ(PreviewCache.entries.size(), 1u);
+  ResetPeek();
+  EXPECT_EQ(PeekState.image, nullptr);
+  OpenPeek(row);
+  EXPECT_NE(PeekState.image, nullptr);  // from the cache at once
+  EXPECT_EQ(DrainResults(300), 0);
+  EXPECT_EQ(OutstandingPostedRecords(), 0);
+}
+
+TEST_F(Peek, AResultForARowThePointerLeftIsFreedAndNotCached) {
+  int a = RowOf(L"a.png"), b = RowOf(L"b.png");
+  OpenPeek(a);
+  uint64_t first = PeekState.requestId;
+  OpenPeek(b);
+  ASSERT_GE(DrainResults(10000), 1);
+  EXPECT_NE(PeekState.requestId, first);
+  EXPECT_NE(PeekState.image, nullptr);
+  ASSERT_EQ(PreviewCache.entries.size(), 1u);
+  EXPECT_EQ(PreviewCache.entries.front().path, folder + L"\\b.png");
+  EXPECT_EQ(OutstandingPostedRecords(), 0);
+  EXPECT_LE(PeakPreviewWorkers(), kPreviewWorkerLimit);
+}
+
+TEST_F(Peek, AFailedPictureShowsItsTextAndIsCached) {
+  int row = RowOf(L"broken.png");
+  OpenPeek(row);
+  ASSERT_EQ(DrainResults(10000), 1);
+  EXPECT_EQ(PeekState.image, nullptr);
+  EXPECT_EQ(PeekState.caption, L"无法解码此图片");
+  ASSERT_EQ(PreviewCache.entries.size(), 1u);
+  EXPECT_EQ(PreviewCache.entries.front().caption, L"无法解码此图片");
+}
+
+TEST_F(Peek, AMediaResultWithoutPictureOrTextNamesTheFailure) {
+  OpenPeek(RowOf(L"a.png"));
+  PeekState.kind = kPreviewMedia;  // as if the row were a media file
+  auto* result = new PreviewResult();
+  result->kind = kPreviewMedia;
+  result->visual = true;
+  IssuePostedRecord(kRecordPreviewResult, result, FreePreviewResult);
+  AdoptedRecord r = AdoptPostedRecord(kRecordPreviewResult, reinterpret_cast<intptr_t>(result));
+  AdoptPreviewResult(PeekState.requestId, r);
+  EXPECT_EQ(PeekState.caption, L"无法读取媒体信息");
+  DrainResults(2000);  // the image worker's own result, now stale
+}
+
+TEST_F(Peek, TheCardShowsACheckerboardUntilThePictureArrives) {
+  OpenPeek(RowOf(L"a.png"));  // painted before the worker's answer is taken in
+  Paint();
+  const RECT& card = PeekHits.popup;
+  ASSERT_GT(card.right - card.left, 100);
+  int grey = 0, white = 0;
+  for (int y = card.top + 40; y < card.top + 80; ++y) {
+    for (int x = card.left + 10; x < card.left + 60; ++x) {
+      grey += At(x, y) == 0xCCCCCC;
+      white += At(x, y) == 0xFFFFFF;
+    }
+  }
+  EXPECT_GT(grey, 400);
+  EXPECT_GT(white, 400);
+  // The card is as tall as the picture's proportions ask: 258 × 200 / 300 = 172.
+  EXPECT_EQ(card.bottom - card.top, 12 + 172);
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+#!/usr/bin/env bash
+# The drawer program (its test build) under Wine, acting on items as a user would with xdotool:
+# a click on a .txt row opens it with its handler (a recorder registered for .txt in the prefix) and
+# retracts the panel; a file nothing opens is logged and the panel stays; a double click browses into
+# a folder, the toolbar goes back and up to This PC; the corner button and the context menu hand the
+# drawer folder and an item to the RevealTemplate program; an OLE drag of files from another program
+# onto the panel copies them into the drawer folder under free names.
+#   caskel_items_test.sh BUILD_DIR [SHOT_DIR]   (SHOT_DIR: keep screenshots there)
+set -u
+build=$1
+shots=${2:-}
+env=${SUITE_TESTENV:-$build/testenv}
+# shellcheck disable=SC1091
+. "$env/env.sh"
+if [ -n "${LANG:-}" ] && [ -z "${LC_ALL:-}" ]; then export LC_ALL="$LANG"; fi
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+probe() { wine 'T:\caskel_probe.exe' "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+shot() { [ -n "$shots" ] && import -window root "$shots/$1.png" 2>/dev/null; }
+
+user=$(whoami)
+drive_c=$WINEPREFIX/drive_c
+data="$drive_c/users/$user/AppData/Roaming/Caskel"
+ini="$data/drawers.ini"
+log="$data/log.txt"
+root="$drive_c/drawer_items"
+src="$drive_c/drop_source"
+record="$drive_c/argv_record.txt"
+export ARGV_RECORD='C:\argv_record.txt'
+
+rm -rf "$root" "$src" "$record" "$log"
+mkdir -p "$data" "$root/Fixture/inner" "$src"
+printf 'old note' >"$root/note.txt"
+printf 'x' >"$root/data.nothing"
+printf 'a' >"$root/Fixture/a.txt"
+printf 'b' >"$root/Fixture/b.txt"
+printf 'dropped note' >"$src/note.txt"
+printf 'fresh' >"$src/fresh.txt"
+printf '\xef\xbb\xbf[General]\r\nCount=1\r\nDrawerRoot=C:\\drawer_items\r\n[D0]\r\nName=Inbox\r\nCat=-1\r\n' >"$ini"
+
+# The recorder opens .txt files; RevealTemplate starts it for the file manager. Wine's shell reads
+# associations from the machine's classes only (HKCR does not merge the user's), so the prefix's
+# HKCR gets them, and its old value comes back at the end.
+old_txt=$(wine reg query 'HKCR\.txt' /ve </dev/null 2>/dev/null | tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p')
+had_txt=$(wine reg query 'HKCR\.txt' </dev/null >/dev/null 2>&1 && echo 1)
+wine reg add 'HKCR\.txt' /ve /d CaskelTestText /f </dev/null >/dev/null 2>&1
+wine reg add 'HKCR\CaskelTestText\shell\open\command' /ve /d '"T:\argv_recorder.exe" "%1"' /f \
+  </dev/null >/dev/null 2>&1
+wine reg add 'HKCU\Software\Orvella' /v RevealTemplate /d '"T:\argv_recorder.exe" --reveal "{file}" {dir}' /f \
+  </dev/null >/dev/null 2>&1
+
+logtext() { iconv -f UTF-16LE -t UTF-8 "$log" 2>/dev/null | tr -d '\r\357\273\277'; }
+# The newest "view" block the drawer logged: its header line, then "i path" per row.
+view() {
+  probe rows >/dev/null
+  logtext | awk '/\] view browse=/ { block = $0 "\n"; next } /\] row [0-9]+ \[/ { sub(/^\[[^]]*\] row /, ""); block = block $0 "\n" } END { printf "%s", block }'
+}
+row_of() { view | WANT=$1 awk 'NR > 1 { i = $1; sub(/^[0-9]+ \[/, ""); sub(/\]$/, ""); if ($0 == ENVIRON["WANT"]) { print i; exit } }'; }
+recorded() {  # waits for the recorder's output, prints it and removes it
+  for _ in $(seq 1 200); do [ -f "$record" ] && break; sleep 0.1; done
+  [ -f "$record" ] && { tr -d '\r' <"$record"; rm -f "$record"; }
+}
+wait_log() {  # wait_log TEXT : the log holds TEXT within 10 s
+  for _ in $(seq 1 100); do logtext | grep -qF -- "$1" && return 0; sleep 0.1; done
+  return 1
+}
+wait_view() {  # wait_view TEXT : the view header holds TEXT within 10 s
+  local v
+  for _ in $(seq 1 50); do v=$(view | head -1); case "$v" in *"$1"*) return 0;; esac; sleep 0.2; done
+  echo "view now: $v"
+  return 1
+}
+click_row() {  # click_row ROW PART [REPEAT]
+  local x y
+  read -r x y <<<"$(probe point row "$1" "$2")"
+  [ -n "${x:-}" ] || { fail "no point for row $1 part $2"; return 1; }
+  xdotool mousemove "$x" "$y"
+  sleep 0.15
+  xdotool click --repeat "${3:-1}" --delay 60 1
+}
+click_toolbar() {
+  local x y
+  read -r x y <<<"$(probe point toolbar "$1")"
+  [ -n "${x:-}" ] || { fail "no toolbar button $1"; return 1; }
+  xdotool mousemove "$x" "$y"
+  sleep 0.15
+  xdotool click 1
+  sleep 0.6  # past the double-click time, so the next click is not its second half
+}
+
+xdotool mousemove 100 100
+wine 'T:\testbin\Caskel.exe' </dev/null >/dev/null 2>&1 &
+caskel=$!
+finish() {
+  wine 'T:\caskel_probe.exe' close </dev/null >/dev/null 2>&1 || kill $caskel 2>/dev/null
+  wait $caskel 2>/dev/null
+  rm -f "$ini"
+  rm -rf "$root" "$src" "$record"
+  if [ -n "$had_txt" ]; then
+    wine reg add 'HKCR\.txt' /ve /d "$old_txt" /f </dev/null >/dev/null 2>&1
+  else
+    wine reg delete 'HKCR\.txt' /f </dev/null >/dev/null 2>&1
+  fi
+  wine reg delete 'HKCR\CaskelTestText' /f </dev/null >/dev/null 2>&1
+  wine reg delete 'HKCU\Software\Orvella' /v RevealTemplate /f </dev/null >/dev/null 2>&1
+}
+trap finish EXIT
+probe wait tabs=1 ms=20000 >/dev/null || fail "the drawer did not start"
+
+geo=$(probe geometry)
+read -r _ left top right bottom <<<"$(grep '^window' <<<"$geo")"
+mid_y=$(( (top + bottom) / 2 ))
+open_drawer() {
+  xdotool mousemove $((right - 11)) "$mid_y"
+  sleep 0.2
+  xdotool mousemove $((right - 10)) "$mid_y"
+  probe wait strip=in >/dev/null
+  local x y
+  read -r x y <<<"$(probe geometry | grep '^tab0 ' | cut -d' ' -f2-)"
+  xdotool mousemove "$x" "$y"
+  probe wait tab=0 drawer=in timer=0 >/dev/null || fail "drawer 0 did not open"
+}
+
+# A click on the .txt row's icon opens it with the registered handler and retracts the panel.
+open_drawer
+shot open
+r=$(row_of 'C:\drawer_items\note.txt')
+[ -n "$r" ] || fail "no note.txt row: $(view)"
+click_row "$r" 0
+got=$(recorded)
+[ "$got" = "$(printf 'T:\\argv_recorder.exe\nC:\\drawer_items\\note.txt')" ] || fail "open: recorder got '$got'"
+probe wait drawer=out timer=0 >/dev/null || fail "the panel stayed after a successful open"
+logtext | grep 'open failed' && fail "a successful open was logged as failed"
+
+# A file nothing opens: logged with the shell's error, and the panel stays open.
+xdotool mousemove 100 100
+probe wait drawer=out >/dev/null
+open_drawer
+r=$(row_of 'C:\drawer_items\data.nothing')
+click_row "$r" 0
+wait_log 'open failed err=31 path=C:\drawer_items\data.nothing' || fail "no open-failure line"
+probe wait drawer=in ms=2000 >/dev/null || fail "the panel retracted after a failed open"
+sleep 0.6
+
+# A double click on the folder browses into it; again into its subfolder.
+r=$(row_of 'C:\drawer_items\Fixture')
+click_row "$r" 1 2
+wait_view 'browse=[C:\drawer_items\Fixture] rows=3 back=0' || fail "did not browse into Fixture"
+[ "$(view | sed -n 2p)" = '0 [C:\drawer_items\Fixture\inner]' ] || fail "the folder does not come first: $(view)"
+shot browse
+sleep 0.6
+click_row 0 1 2
+wait_view 'browse=[C:\drawer_items\Fixture\inner] rows=0 back=1' || fail "did not browse into inner"
+sleep 0.6
+
+# Back, then up three times to This PC.
+click_toolbar 1
+wait_view 'browse=[C:\drawer_items\Fixture] rows=3 back=0' || fail "back did not return to Fixture"
+click_toolbar 2
+wait_view 'browse=[C:\drawer_items] rows=3 back=1' || fail "up did not reach the drawer folder"
+click_toolbar 2
+wait_view 'browse=[C:\] ' || fail "up did not reach C:\\"
+click_toolbar 2
+wait_view 'browse=[::ThisPC] ' || fail "up did not reach This PC"
+[ "$(view | sed -n 2p)" = '0 [::QuickAccess]' ] || fail "This PC does not start with Quick access: $(view | head -3)"
+shot thispc
+click_toolbar 3
+wait_view 'browse=[] ' || fail "the browser was not left"
+
+# The corner button opens the drawer folder with the template's program and the folder alone.
+read -r x y <<<"$(probe point folder)"
+if [ -z "${x:-}" ]; then
+  fail "no open-folder button"
+else
+  xdotool mousemove "$x" "$y"
+  sleep 0.15
+  xdotool click 1
+  got=$(recorded)
+  [ "$got" = "$(printf 'T:\\argv_recorder.exe\nC:\\drawer_items')" ] || fail "open folder: recorder got '$got'"
+  wait_log 'reveal exe=[argv_recorder.exe] cmd=["T:\argv_recorder.exe" "C:\drawer_items"]' || fail "no reveal line"
+  wait_log 'reveal launch pid=' || fail "no launch line"
+fi
+sleep 0.6
+
+# The context menu's own command reveals the item through the template.
+r=$(row_of 'C:\drawer_items\note.txt')
+read -r x y <<<"$(probe point row "$r" 1)"
+xdotool mousemove "$x" "$y"
+sleep 0.15
+xdotool click 3
+probe wait menu=1 menuwindow=1 >/dev/null || fail "no context menu"
+shot menu
+xdotool key Down Right Down Return
+got=$(recorded)
+want=$(printf 'T:\\argv_recorder.exe\n--reveal\nC:\\drawer_items\\note.txt\nC:\\drawer_items')
+[ "$got" = "$want" ] || fail "reveal: recorder got '$got'"
+probe wait menu=0 >/dev/null
+
+# An OLE drag from another program: the panel opens under it, the clashing name gets "(2)",
+# nothing is overwritten.
+xdotool mousemove 100 100
+probe wait drawer=out >/dev/null
+xdotool mousedown 1
+wine 'T:\drag_files.exe' 'C:\drop_source\note.txt' 'C:\drop_source\fresh.txt' </dev/null >"$env/drag.out" 2>/dev/null &
+drag=$!
+sleep 1
+for step in 300 500 700 900 1000 1100 1200; do xdotool mousemove "$step" "$mid_y"; sleep 0.15; done
+xdotool mousemove $((right - 10)) "$mid_y"
+probe wait tab=0 ms=10000 >/dev/null || fail "dragging over the strip did not open the first drawer"
+read -r x y <<<"$(probe point row 0 1)"
+xdotool mousemove "${x:-$((right - 100))}" "${y:-$mid_y}"
+sleep 0.5
+shot dragging
+xdotool mouseup 1
+for _ in $(seq 1 100); do kill -0 $drag 2>/dev/null || break; sleep 0.1; done
+kill $drag 2>/dev/null
+echo "drag: $(tr -d '\r' <"$env/drag.out")"
+wait_log 'drop copied=2 of 2 into C:\drawer_items' || fail "no drop line"
+[ "$(cat "$root/note.txt" 2>/dev/null)" = "old note" ] || fail "the drawer's note.txt changed"
+[ "$(cat "$root/note (2).txt" 2>/dev/null)" = "dropped note" ] || fail "the dropped note is not note (2).txt"
+[ "$(cat "$root/fresh.txt" 2>/dev/null)" = "fresh" ] || fail "fresh.txt was not copied"
+[ "$(cat "$src/note.txt" 2>/dev/null)" = "dropped note" ] || fail "the dragged file changed"
+
+# A row dragged out of the panel reaches another program as the shell's file list; the drawer
+# rescans afterwards.
+wine 'T:\drop_catcher.exe' 100 100 300 300 </dev/null >"$env/catch.out" 2>/dev/null &
+catcher=$!
+for _ in $(seq 1 100); do grep -q ready "$env/catch.out" 2>/dev/null && break; sleep 0.1; done
+open_drawer
+r=$(row_of 'C:\drawer_items\fresh.txt')
+read -r x y <<<"$(probe point row "${r:-0}" 0)"
+xdotool mousemove "$x" "$y"
+sleep 0.2
+xdotool mousedown 1
+for step in 4 12 30 80 200 400; do xdotool mousemove $((x - step)) "$y"; sleep 0.1; done
+xdotool mousemove 250 250
+sleep 0.5
+xdotool mouseup 1
+for _ in $(seq 1 100); do kill -0 $catcher 2>/dev/null || break; sleep 0.1; done
+kill $catcher 2>/dev/null
+got=$(tr -d '\r' <"$env/catch.out" | grep -v ready)
+[ "$got" = 'C:\drawer_items\fresh.txt' ] || fail "drag out: the other program got '$got'"
+
+echo "failures=$failures"
+[ "$failures" -eq 0 ]

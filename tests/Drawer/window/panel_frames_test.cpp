@@ -1,0 +1,238 @@
+// Whole panel frames for a table of states, compared pixel by pixel with reference frames kept beside
+// the test (raw premultiplied BGRA, zlib-compressed). Every pixel of every frame must be premultiplied.
+// With CASKEL_WRITE_FRAMES=<folder> set, the frames are written there instead of compared.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Drawer/core/app_main.h"
+#include "Drawer/core/drawer_split.h"
+#include "Drawer/core/drawer_state.h"
+#include "Drawer/core/file_types.h"
+#include "Drawer/core/panel_animation.h"
+#include "Drawer/core/visible_items.h"
+#include "Drawer/window/icon_cache.h"
+#include "Drawer/window/input_state.h"
+#include "Drawer/window/panel_body.h"
+#include "Drawer/window/panel_layout_state.h"
+#include "Drawer/window/panel_painter.h"
+#include "Drawer/window/panel_window.h"
+#include "Drawer/window/text_cache.h"
+#include "tests/Drawer/core/drawer_files.h"
+
+namespace {
+
+class GdiplusEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&token_, &input, nullptr);
+  }
+  void TearDown() override {
+    ClearIconCache();
+    ClearTextCache();
+    ClearBodyShellCache();
+    Gdiplus::GdiplusShutdown(token_);
+  }
+
+ private:
+  ULONG_PTR token_ = 0;
+};
+::testing::Environment* const gdiplusEnv = ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
+
+std::wstring ExeFolder() {
+  wchar_t path[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring s(path, n);
+  return s.substr(0, s.find_last_of(L'\\'));
+}
+
+bool ReadReference(const std::wstring& path, size_t pixels, std::vector<uint32_t>* out) {
+  std::string packed = drawertest::ReadAllBytes(path);
+  if (packed.empty()) return false;
+  out->assign(pixels, 0);
+  uLongf size = static_cast<uLongf>(pixels * 4);
+  return uncompress(reinterpret_cast<Bytef*>(out->data()), &size, reinterpret_cast<const Bytef*>(packed.data()),
+                    static_cast<uLong>(packed.size())) == Z_OK &&
+         size == pixels * 4;
+}
+
+bool WriteReference(const std::wstring& path, const uint32_t* bits, size_t pixels) {
+  uLongf size = compressBound(static_cast<uLong>(pixels * 4));
+  std::string packed(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(bits),
+                static_cast<uLong>(pixels * 4), 9) != Z_OK) {
+    return false;
+  }
+  packed.resize(size);
+  return drawertest::WriteBytes(path, packed);
+}
+
+struct FrameState {
+  const char* name;
+  int dpi;
+  bool drawerOpen;
+  double drawerReveal;
+  void (*set)();
+};
+
+void NoChange() {}
+void Hover() {
+  HoverState.hoveredTab = 2;
+  HoverState.hoveredRow = 1;
+  HoverState.inBody = true;
+}
+void Chips() { QuickFilter = FacetCode(1, 1); }
+void Rename() {
+  RenameMode = true;
+  RenameText = L"Inbox renamed";
+  RenameCaret = 8;
+  RenameAnchor = 2;
+}
+void Empty() { QuickFilter = FacetCode(1, 6); }
+void SearchPlaceholder() { SearchFocus = true; }
+void SearchQuery() {
+  SearchFocus = true;
+  QueryText = L"o";
+  QueryCaret = 1;
+  QueryAnchor = 0;
+}
+
+const FrameState kStates[] = {
+    {"strip", 96, false, 0, NoChange},
+    {"strip_hover", 96, false, 0, [] { HoverState.hoveredTab = 3; }},
+    {"open", 96, true, 1, NoChange},
+    {"hover", 96, true, 1, Hover},
+    {"chips", 96, true, 1, Chips},
+    {"rename", 96, true, 1, Rename},
+    {"empty", 96, true, 1, Empty},
+    {"search_placeholder", 96, true, 1, SearchPlaceholder},
+    {"search_query", 96, true, 1, SearchQuery},
+    {"opening", 96, true, 0.6, Hover},
+    {"dpi192", 192, true, 1, Hover},
+    {"dpi192_opening", 192, true, 0.45, Chips},
+};
+
+void ResetInputs() {
+  HoverState = HoverRecord();
+  QuickFilter = 0;
+  QueryText.clear();
+  QueryCaret = 0;
+  QueryAnchor = -1;
+  SearchFocus = false;
+  RenameMode = false;
+  RenameText.clear();
+  RenameCaret = 0;
+  RenameAnchor = -1;
+  ScrollRow = 0;
+  CurrentRow = -1;
+}
+
+class PanelFrames : public ::testing::TestWithParam<FrameState> {
+ protected:
+  void SetUp() override {
+    folder = drawertest::NewScratchFolder(L"frames");
+    DrawerTabs.clear();
+    DrawerTab tab;
+    tab.name = L"Inbox";
+    tab.category = -1;
+    tab.accent = DefaultAccent(0);
+    const wchar_t* names[] = {L"report.docx", L"notes.txt", L"photo.png", L"song.mp3", L"backup.zip", L"tool.exe",
+                              L"a rather long name that does not fit in one row of the drawer.pdf"};
+    for (const wchar_t* name : names) {
+      drawertest::WriteBytes(folder + L"\\" + name, "x");
+      tab.items.push_back(MakeDrawerItem(folder + L"\\", name, 0x20, 1));
+    }
+    DrawerTabs.push_back(tab);
+    for (int i = 1; i < 5; ++i) {
+      DrawerTab more;
+      more.name = CategoryNames[i - 1];
+      more.category = i - 1;
+      more.accent = DefaultAccent(static_cast<size_t>(i));
+      more.items.resize(static_cast<size_t>(i * 3));
+      DrawerTabs.push_back(more);
+    }
+    ++ItemsGeneration;
+    ResetInputs();
+  }
+  void TearDown() override {
+    ReleasePanelFrame(&frame);
+    ResetInputs();
+    DrawerTabs.clear();
+    CurrentTab = -1;
+    PanelAnimation = PanelAnimationRecord();
+    ApplyDpiMetrics(96);
+    drawertest::RemoveTree(folder);
+  }
+  std::wstring folder;
+  PanelFrame frame;
+};
+
+TEST_P(PanelFrames, MatchTheReference) {
+  const FrameState& state = GetParam();
+  ApplyDpiMetrics(state.dpi);
+  const int W = 374 * state.dpi / 96, H = 780 * state.dpi / 96;
+  PanelPlacement.H = H;
+  PanelAnimation = PanelAnimationRecord();
+  PanelAnimation.StripReveal = PanelAnimation.StripTarget = 1;
+  CurrentTab = state.drawerOpen ? 0 : -1;
+  if (state.drawerOpen) {
+    PanelAnimation.DrawerReveal = state.drawerReveal;
+    PanelAnimation.DrawerTarget = 1;
+    PanelAnimation.PanelTop = TabTop(0);
+    PanelAnimation.PanelHeight = PanelHeightFor(H, 0);
+  }
+  state.set();
+  RebuildVisibleItems();
+  // Twice: the second frame is drawn from whatever the first one kept.
+  for (int pass = 0; pass < 2; ++pass) {
+    ReleasePanelFrame(&frame);
+    ASSERT_TRUE(CreatePanelFrame(W, H, &frame));
+    PaintPanel(frame.surface, W, H);
+    FinishPanelFrame(&frame);
+    EXPECT_EQ(frame.surface.lastStatus, Gdiplus::Ok);
+  }
+  const size_t pixels = static_cast<size_t>(W) * H;
+  int unpremultiplied = 0;
+  for (size_t i = 0; i < pixels; ++i) {
+    uint32_t p = frame.bits[i], a = p >> 24;
+    unpremultiplied += ((p >> 16) & 0xFF) > a || ((p >> 8) & 0xFF) > a || (p & 0xFF) > a;
+  }
+  EXPECT_EQ(unpremultiplied, 0);
+  std::wstring name(state.name, state.name + strlen(state.name));
+  if (const char* out = getenv("CASKEL_WRITE_FRAMES")) {
+    std::wstring dir(out, out + strlen(out));
+    ASSERT_TRUE(WriteReference(dir + L"\\" + name + L".bgra.z", frame.bits, pixels));
+    return;
+  }
+  std::vector<uint32_t> reference;
+  ASSERT_TRUE(ReadReference(ExeFolder() + L"\\panel_frames\\" + name + L".bgra.z", pixels, &reference));
+  int off = 0, firstX = -1, firstY = -1;
+  uint32_t got = 0, want = 0;
+  for (size_t i = 0; i < pixels; ++i) {
+    uint32_t p = frame.bits[i], q = reference[i];
+    for (int shift = 0; shift < 32; shift += 8) {
+      int d = static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF);
+      if (d > 1 || d < -1) {
+        if (off++ == 0) {
+          firstX = static_cast<int>(i % W);
+          firstY = static_cast<int>(i / W);
+          got = p;
+          want = q;
+        }
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(off, 0) << "first at " << firstX << "," << firstY << std::hex << ": " << got << " against " << want;
+}
+
+INSTANTIATE_TEST_SUITE_P(States, PanelFrames, ::testing::ValuesIn(kStates),
+                         [](const ::testing::TestParamInfo<FrameState>& info) { return std::string(info.param.name); });
+
+}  // namespace
