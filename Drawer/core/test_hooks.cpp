@@ -145,6 +145,8 @@ LRESULT RowIconPoint(WPARAM row) {
   int x = Px(l.m, 8) + Px(l.m, 22);
   int y = ListTopOffset(l, l.bodyTop) + (static_cast<int>(row) - l.scrollRow) * l.m.RowHeight + l.m.RowHeight / 2;
   return MAKELPARAM(x, y);
+}
+
 LRESULT LogViewRows() {
   bool browse = !BrowsePath.empty();
   size_t n = browse ? DisplayRows.size() : ViewIndex.size();
