@@ -223,6 +223,7 @@ bool HandleTestHook(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
       return true;
     case kTestHookRowIconPoint:
       *result = RowIconPoint(wParam);
+      return true;
     case kTestHookViewRows:
       RebuildVisibleItems();
       *result = LogViewRows();
