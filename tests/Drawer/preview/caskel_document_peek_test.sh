@@ -7,33 +7,9 @@ set -u
 build=$1
 shots=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
-env=${SUITE_TESTENV:-$build/testenv}
+PEEK_WAIT_MS=20000
 # shellcheck disable=SC1091
-. "$env/env.sh"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-probe() { wine 'T:\caskel_probe.exe' "$@" </dev/null 2>/dev/null | tr -d '\r'; }
-expect_peek() {  # expect_peek WHAT TOKEN... : waits for the peek state, then checks every token
-  local what=$1; shift
-  local got; got=$(probe waitpeek "$@" ms=20000)
-  echo "$what: $got"
-  local t
-  for t in "$@"; do
-    case " $got " in *" $t "*) ;; *) fail "$what: wanted $t"; return;; esac
-  done
-}
-shot() { [ -n "$shots" ] && import -window root "$shots/$1.png" 2>/dev/null; }
-hover_icon() {  # the pointer onto row $1's icon, arriving from its left
-  local x y
-  read -r x y <<<"$(probe rowicon "$1")"
-  xdotool mousemove $((x - 2)) "$y"; sleep 0.05; xdotool mousemove "$x" "$y"
-}
-
-user=$(whoami)
-data="$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Caskel"
-desk="$WINEPREFIX/drive_c/users/$user/Desktop"
-ini="$data/drawers.ini"
-mkdir -p "$data" "$desk"
+. "$here/peek_test_lib.sh"
 printf '\xef\xbb\xbf[General]\r\nCount=1\r\n[D0]\r\nName=Docs\r\nCat=0\r\n' >"$ini"
 # Newest first: the workbook is row 0.
 made=()
