@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Matching 400,000 lines, a plain word and a "re:" pattern, against grep -F -i -c and
-# grep -E -i -c on the same file in the same run: on synthetic file names and on the paths of
-# this machine. Figures (median of 7, our time / grep's time, below 1 = faster):
+# Matching 400,000 lines, a plain word and a "re:" pattern, against two references on the same file
+# in the same run: grep -F -i -c / grep -E -i -c, and ripgrep (rg -c -i -F / rg -c -i, case folding
+# by Unicode rules); on synthetic file names and on the paths of this machine. References are timed
+# with their output through a pipe. Figures (median of 7, our time / the reference's time, below 1 = faster):
 #   in memory: CountMatches over names already loaded (as they are, and case-folded as the
 #              index keeps them);
 #   whole tool: match_lines -c, reading and converting the file.
@@ -26,22 +27,26 @@ fi
 paths=build/bench/paths.txt
 (find / -xdev 2>/dev/null || true) | head -n 400000 >"$paths"
 
-figure() {  # label, our seconds, reference seconds
-  echo "  $1: ours ${2}s, reference ${3}s, ratio $(ratio "$2" "$3")"
+figure() {  # label, our seconds, grep's seconds, ripgrep's seconds
+  echo "  $1: ours ${2}s; grep ${3}s, ratio $(ratio "$2" "$3"); rg ${4}s, ratio $(ratio "$2" "$4")"
 }
-run_case() {  # file, label, our query, grep options, grep pattern
+run_case() {  # file, label, our query, grep options, pattern; rg takes -F like grep and -E as its default
   local file=$1 label=$2 query=$3 gopt=$4 gpat=$5
-  local ref mem folded tool
+  local ropt=()
+  [ "$gopt" = -F ] && ropt=(-F)
+  local ref rref mem folded tool
   ref=$(median_time 7 grep "$gopt" -i -c -e "$gpat" "$file")
+  rref=$(median_time 7 rg "${ropt[@]}" -i -c -e "$gpat" "$file")
   read -r hits mem < <("$bin/name_match_bench" "$query" "$file")
   read -r fhits folded < <("$bin/name_match_bench" --folded "$query" "$file")
   tool=$(median_time 7 "$bin/match_lines" -c "$query" "$file")
-  echo "$label ($(wc -l <"$file") lines; hits: ours $hits, folded names $fhits, grep $gopt -i $(grep "$gopt" -i -c -e "$gpat" "$file" || true))"
-  figure "in memory" "$mem" "$ref"
-  figure "in memory, case-folded names" "$folded" "$ref"
-  figure "whole match_lines" "$tool" "$ref"
+  echo "$label ($(wc -l <"$file") lines; hits: ours $hits, folded names $fhits," \
+    "grep $gopt -i $(grep "$gopt" -i -c -e "$gpat" "$file" || true), rg ${ropt[*]:+${ropt[*]} }-i $(rg "${ropt[@]}" -i -c -e "$gpat" "$file" || true))"
+  figure "in memory" "$mem" "$ref" "$rref"
+  figure "in memory, case-folded names" "$folded" "$ref" "$rref"
+  figure "whole match_lines" "$tool" "$ref" "$rref"
 }
-run_case "$names" "synthetic names, plain word 'report' vs grep -F -i -c" report -F report
-run_case "$names" "synthetic names, pattern vs grep -E -i -c" 're:rep[a-z]*_[0-9]+\.pdf$' -E 'rep[a-z]*_[0-9]+\.pdf$'
-run_case "$paths" "paths of this machine, plain word 'python' vs grep -F -i -c" python -F python
-run_case "$paths" "paths of this machine, pattern vs grep -E -i -c" 're:lib/python[0-9.]+/.*\.pyc?$' -E 'lib/python[0-9.]+/.*\.pyc?$'
+run_case "$names" "synthetic names, plain word 'report'" report -F report
+run_case "$names" "synthetic names, pattern" 're:rep[a-z]*_[0-9]+\.pdf$' -E 'rep[a-z]*_[0-9]+\.pdf$'
+run_case "$paths" "paths of this machine, plain word 'python'" python -F python
+run_case "$paths" "paths of this machine, pattern" 're:lib/python[0-9.]+/.*\.pyc?$' -E 'lib/python[0-9.]+/.*\.pyc?$'

@@ -50,9 +50,13 @@ PY
 win 'T:\bench\browse_bench.exe' 'C:\browse_bench'
 rm -rf "$browse"
 
+echo "== full-disk index and content workers (under Wine)"
+bench/index_build.sh
+
 echo "== archive listing and name matching (host)"
 bench/archive_listing.sh
 bench/name_matching.sh
+bench/index_query.sh
 
 echo "== document text against pdftotext, antiword and docx2txt (host)"
 bench/document_text.sh

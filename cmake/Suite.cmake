@@ -31,6 +31,12 @@ else()
   endif()
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     set(SUITE_FUZZ ON)
+    # The libraries the fuzz targets link carry libFuzzer's coverage counters too, so that mutation is
+    # guided by the code under test and not only by the harness. The sanitizer runtime of every host
+    # executable supplies the callbacks; a build without sanitizers (the benchmarks') stays uninstrumented.
+    if(SUITE_SANITIZE)
+      set(SUITE_FUZZ_COVERAGE -fsanitize=fuzzer-no-link)
+    endif()
   endif()
 endif()
 
@@ -47,7 +53,7 @@ function(suite_neutral_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE ${SUITE_WARNINGS})
+  target_compile_options(${name} PRIVATE ${SUITE_WARNINGS} ${SUITE_FUZZ_COVERAGE})
   if(A_LIBS)
     target_link_libraries(${name} PUBLIC ${A_LIBS})
   endif()

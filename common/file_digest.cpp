@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/hex_digest.h"
+#include "common/long_path.h"
 
 std::wstring FileDigest(HANDLE file) {
   BCRYPT_ALG_HANDLE provider = nullptr;
@@ -30,7 +31,7 @@ std::wstring FileDigest(HANDLE file) {
 }
 
 std::wstring FileDigestOfPath(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE file = CreateFileW(LongPathForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::wstring();
   std::wstring digest = FileDigest(file);
   CloseHandle(file);
@@ -38,8 +39,12 @@ std::wstring FileDigestOfPath(const std::wstring& path) {
 }
 
 std::wstring OwnFileDigest() {
-  wchar_t path[MAX_PATH] = {};
-  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return std::wstring();
-  return FileDigestOfPath(path);
+  // The program may lie deeper than MAX_PATH: the buffer grows up to the longest path there is.
+  for (DWORD size = 512; size <= 32768; size *= 2) {
+    std::vector<wchar_t> path(size);
+    DWORD n = GetModuleFileNameW(nullptr, path.data(), size);
+    if (n == 0) return std::wstring();
+    if (n < size) return FileDigestOfPath(std::wstring(path.data(), n));
+  }
+  return std::wstring();
 }

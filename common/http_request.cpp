@@ -1,42 +1,112 @@
 #include "common/http_request.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "common/update_manifest.h"
 
 namespace {
 
 const wchar_t kAgent[] = L"Orvella/1.8.0";
+const int kMaxRedirects = 5;
+
+struct Address {
+  wchar_t host[257] = {};
+  wchar_t path[1025] = {};
+  wchar_t extra[1025] = {};
+  INTERNET_PORT port = 0;
+  bool https = false, http = false;
+};
+
+bool Crack(const std::wstring& text, Address* out) {
+  URL_COMPONENTS parts = {};
+  parts.dwStructSize = sizeof(parts);
+  parts.lpszHostName = out->host;
+  parts.dwHostNameLength = 256;
+  parts.lpszUrlPath = out->path;
+  parts.dwUrlPathLength = 1024;
+  parts.lpszExtraInfo = out->extra;
+  parts.dwExtraInfoLength = 1024;
+  parts.dwSchemeLength = 1;
+  if (!WinHttpCrackUrl(text.c_str(), 0, 0, &parts)) return false;
+  out->port = parts.nPort;
+  out->https = parts.nScheme == INTERNET_SCHEME_HTTPS;
+  out->http = parts.nScheme == INTERNET_SCHEME_HTTP;
+  return true;
+}
+
+// WinHTTP must not follow redirects itself: their targets are checked here.
+bool DisableRedirects(HINTERNET request) {
+  DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+  bool never = WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof(policy)) != FALSE;
+  DWORD feature = WINHTTP_DISABLE_REDIRECTS;
+  bool disabled = WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &feature, sizeof(feature)) != FALSE;
+  return never || disabled;
+}
+
+bool IsRedirect(DWORD status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+std::wstring LocationOf(HINTERNET request) {
+  DWORD size = 0;
+  WinHttpQueryHeaders(request, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER, &size,
+                      WINHTTP_NO_HEADER_INDEX);
+  if (size == 0 || size > 8192) return std::wstring();
+  std::vector<wchar_t> text(size / sizeof(wchar_t) + 1, L'\0');
+  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, text.data(), &size,
+                           WINHTTP_NO_HEADER_INDEX)) {
+    return std::wstring();
+  }
+  return std::wstring(text.data());
+}
 
 }  // namespace
 
 HttpOpenResult OpenHttpRequest(const std::wstring& address, const wchar_t* verb, const HttpTimeouts& timeouts,
                                HttpHandles* http) {
-  wchar_t host[257] = {};
-  wchar_t path[1025] = {};
-  wchar_t extra[1025] = {};
-  URL_COMPONENTS parts = {};
-  parts.dwStructSize = sizeof(parts);
-  parts.lpszHostName = host;
-  parts.dwHostNameLength = 256;
-  parts.lpszUrlPath = path;
-  parts.dwUrlPathLength = 1024;
-  parts.lpszExtraInfo = extra;
-  parts.dwExtraInfoLength = 1024;
-  parts.dwSchemeLength = 1;
-  if (!WinHttpCrackUrl(address.c_str(), 0, 0, &parts)) return HttpOpenFailed;
-  bool https = parts.nScheme == INTERNET_SCHEME_HTTPS;
-  if (!UpdateAddressAllowed(https, parts.nScheme == INTERNET_SCHEME_HTTP, host)) return HttpAddressRefused;
+  Address parts;
+  if (!Crack(address, &parts)) return HttpOpenFailed;
+  if (!UpdateAddressAllowed(parts.https, parts.http, parts.host)) return HttpAddressRefused;
   http->session =
       WinHttpOpen(kAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
   if (!http->session) return HttpOpenFailed;
   if (timeouts.resolve || timeouts.connect || timeouts.send || timeouts.receive) {
     WinHttpSetTimeouts(http->session, timeouts.resolve, timeouts.connect, timeouts.send, timeouts.receive);
   }
-  http->connection = WinHttpConnect(http->session, host, parts.nPort, 0);
+  http->connection = WinHttpConnect(http->session, parts.host, parts.port, 0);
   if (!http->connection) return HttpOpenFailed;
-  std::wstring pathAndQuery = std::wstring(path) + extra;
+  std::wstring pathAndQuery = std::wstring(parts.path) + parts.extra;
   http->request = WinHttpOpenRequest(http->connection, verb, pathAndQuery.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                     WINHTTP_DEFAULT_ACCEPT_TYPES, https ? WINHTTP_FLAG_SECURE : 0);
-  return http->request ? HttpOpened : HttpOpenFailed;
+                                     WINHTTP_DEFAULT_ACCEPT_TYPES, parts.https ? WINHTTP_FLAG_SECURE : 0);
+  if (!http->request) return HttpOpenFailed;
+  return DisableRedirects(http->request) ? HttpOpened : HttpOpenFailed;
+}
+
+HttpOpenResult SendHttpGet(const std::wstring& address, const HttpTimeouts& timeouts, HttpHandles* http,
+                           std::wstring* refused) {
+  std::wstring current = address;
+  for (int hop = 0; hop <= kMaxRedirects; ++hop) {
+    http->Close();
+    HttpOpenResult opened = OpenHttpRequest(current, L"GET", timeouts, http);
+    if (opened != HttpOpened) return opened;
+    if (!WinHttpSendRequest(http->request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
+        !WinHttpReceiveResponse(http->request, nullptr)) {
+      return HttpOpenFailed;
+    }
+    if (!IsRedirect(HttpStatusOf(http->request))) return HttpOpened;
+    std::wstring next = ResolveRedirectAddress(current, LocationOf(http->request));
+    Address from, to;
+    if (!Crack(current, &from) || !Crack(next, &to) ||
+        !UpdateRedirectAllowed(from.https, from.host, to.https, to.http, to.host)) {
+      if (refused) *refused = next;
+      http->Close();
+      return HttpRedirectRefused;
+    }
+    current = next;
+  }
+  http->Close();
+  return HttpOpenFailed;
 }
 
 DWORD HttpStatusOf(HINTERNET request) {
@@ -46,4 +116,45 @@ DWORD HttpStatusOf(HINTERNET request) {
     return 0;
   }
   return status;
+}
+
+bool HttpContentLengthOf(HINTERNET request, uint64_t* length) {
+  wchar_t text[32] = {};
+  DWORD size = sizeof(text) - sizeof(wchar_t);
+  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, text, &size,
+                           WINHTTP_NO_HEADER_INDEX)) {
+    return false;
+  }
+  uint64_t value = 0;
+  int digits = 0;
+  for (const wchar_t* c = text; *c; ++c) {
+    if (*c < L'0' || *c > L'9' || ++digits > 19) return false;
+    value = value * 10 + static_cast<uint64_t>(*c - L'0');
+  }
+  if (digits == 0) return false;
+  *length = value;
+  return true;
+}
+
+HttpBodyEnd ReadHttpBody(HINTERNET request, DWORD piece, uint64_t limit, uint64_t deadline, int receive,
+                         const std::function<bool(const char*, DWORD)>& take) {
+  std::vector<char> buffer(piece);
+  uint64_t total = 0;
+  for (;;) {
+    uint64_t now = GetTickCount64();
+    if (now >= deadline) return HttpBodyPastDeadline;
+    uint64_t left = std::min<uint64_t>(deadline - now, 0x7FFFFFFF);
+    if (receive > 0) left = std::min<uint64_t>(left, static_cast<uint64_t>(receive));
+    DWORD wait = static_cast<DWORD>(left);
+    WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_TIMEOUT, &wait, sizeof(wait));
+    // Only what has arrived is read: a read of a whole piece waits until the piece is full.
+    DWORD available = 0, read = 0;
+    if (!WinHttpQueryDataAvailable(request, &available) || available == 0 ||
+        !WinHttpReadData(request, buffer.data(), std::min(available, piece), &read) || read == 0) {
+      return GetTickCount64() >= deadline ? HttpBodyPastDeadline : HttpBodyEnded;
+    }
+    total += read;
+    if (!take(buffer.data(), read)) return HttpBodyNotTaken;
+    if (total > limit) return HttpBodyOverLimit;
+  }
 }

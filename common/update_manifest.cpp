@@ -50,6 +50,42 @@ bool UpdateAddressAllowed(bool https, bool http, const std::wstring& host) {
   return http && IsLoopbackHost(host);
 }
 
+namespace {
+
+bool SameHost(const std::wstring& a, const std::wstring& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    wchar_t x = a[i], y = b[i];
+    if (x >= L'A' && x <= L'Z') x = static_cast<wchar_t>(x - L'A' + L'a');
+    if (y >= L'A' && y <= L'Z') y = static_cast<wchar_t>(y - L'A' + L'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool UpdateRedirectAllowed(bool fromHttps, const std::wstring& fromHost, bool toHttps, bool toHttp,
+                           const std::wstring& toHost) {
+  if (!SameHost(fromHost, toHost)) return false;
+  if (fromHttps && !toHttps) return false;
+  return UpdateAddressAllowed(toHttps, toHttp, toHost);
+}
+
+std::wstring ResolveRedirectAddress(const std::wstring& from, const std::wstring& location) {
+  size_t scheme = location.find(L"://");
+  if (scheme != std::wstring::npos && location.find_first_of(L"/?#") > scheme) return location;
+  size_t fromScheme = from.find(L"://");
+  if (fromScheme == std::wstring::npos) return location;
+  if (location.compare(0, 2, L"//") == 0) return from.substr(0, fromScheme + 1) + location;
+  size_t pathStart = from.find(L'/', fromScheme + 3);
+  std::wstring origin = pathStart == std::wstring::npos ? from : from.substr(0, pathStart);
+  if (!location.empty() && location[0] == L'/') return origin + location;
+  std::wstring path = pathStart == std::wstring::npos ? L"/" : from.substr(pathStart);
+  path = path.substr(0, path.find_first_of(L"?#"));
+  return origin + path.substr(0, path.rfind(L'/') + 1) + location;
+}
+
 bool UpdateDigestDiffers(const std::wstring& manifestSha, const std::wstring& installedSha) {
   std::wstring offered = NormalizeHexDigest(manifestSha);
   if (offered.empty()) return false;

@@ -26,6 +26,16 @@ bool UpdateCheckStillFresh(uint64_t lastCheck, uint64_t now);
 // Manifests and downloads go over HTTPS, or plain HTTP only to the loopback.
 bool UpdateAddressAllowed(bool https, bool http, const std::wstring& host);
 
+// A redirect is followed only to the same host (letters in either case), never from HTTPS to plain HTTP,
+// and only to an address the rule above accepts.
+bool UpdateRedirectAllowed(bool fromHttps, const std::wstring& fromHost, bool toHttps, bool toHttp,
+                           const std::wstring& toHost);
+
+// The address a Location header names, resolved against the address that answered with it: absolute
+// addresses stay, "//host/..." takes the scheme, "/path" the scheme and host, other texts replace the
+// last path segment.
+std::wstring ResolveRedirectAddress(const std::wstring& from, const std::wstring& location);
+
 enum UpdateCheckResult { UpdateNoUrl = 0, UpdateCheckFailed = 1, UpdateUpToDate = 2, UpdateFound = 3 };
 enum UpdateDownloadResult { UpdateDownloadFailed = 4, UpdateVerifyFailed = 5, UpdateReady = 6 };
 

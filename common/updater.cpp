@@ -18,6 +18,7 @@
 #endif
 
 UpdateHttpTimeouts UpdateTimeouts;
+uint64_t UpdateDownloadLimit = kUpdateDownloadLimit;
 
 namespace {
 
@@ -43,16 +44,15 @@ void Publish(const PendingUpdate& record) { Pending.store(new PendingUpdate(reco
 
 const PendingUpdate* CurrentPending() { return Pending.load(std::memory_order_acquire); }
 
-// GET of the address up to the received response.
-bool SendGet(const std::wstring& address, HttpHandles* http) {
+// GET of the address up to the received response; the deadline of the whole request is returned.
+bool SendGet(const std::wstring& address, HttpHandles* http, uint64_t* deadline) {
+  *deadline = GetTickCount64() + static_cast<uint64_t>(UpdateTimeouts.total > 0 ? UpdateTimeouts.total : 0);
   HttpTimeouts timeouts = {UpdateTimeouts.resolve, UpdateTimeouts.connect, UpdateTimeouts.send, UpdateTimeouts.receive};
-  HttpOpenResult opened = OpenHttpRequest(address, L"GET", timeouts, http);
+  std::wstring refused;
+  HttpOpenResult opened = SendHttpGet(address, timeouts, http, &refused);
   if (opened == HttpAddressRefused) HubLog("update: refused address without https");
-  if (opened != HttpOpened) return false;
-  if (!WinHttpSendRequest(http->request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
-    return false;
-  }
-  return WinHttpReceiveResponse(http->request, nullptr) != FALSE;
+  if (opened == HttpRedirectRefused) HubLog("update: refused redirect to %ls", refused.c_str());
+  return opened == HttpOpened;
 }
 
 std::wstring ManifestAddress() {
@@ -267,14 +267,21 @@ DWORD WINAPI UpdateProbeThread(LPVOID parameter) {
   return 0;
 }
 
-bool DownloadBody(HINTERNET request, HANDLE file) {
-  std::string buffer(65536, '\0');
-  for (;;) {
-    DWORD read = 0;
-    if (!WinHttpReadData(request, &buffer[0], static_cast<DWORD>(buffer.size()), &read) || read == 0) return true;
-    DWORD written = 0;
-    if (!WriteFile(file, buffer.data(), read, &written, nullptr) || written != read) return false;
+// The body into the file, within the size limit and the deadline; false (logged) on any failure.
+bool DownloadBody(HINTERNET request, HANDLE file, uint64_t deadline) {
+  uint64_t announced = 0;
+  if (HttpContentLengthOf(request, &announced) && announced > UpdateDownloadLimit) {
+    HubLog("update: download of %llu bytes over the limit", static_cast<unsigned long long>(announced));
+    return false;
   }
+  HttpBodyEnd end = ReadHttpBody(request, 65536, UpdateDownloadLimit, deadline, UpdateTimeouts.receive,
+                                 [&](const char* data, DWORD size) {
+                                   DWORD written = 0;
+                                   return WriteFile(file, data, size, &written, nullptr) && written == size;
+                                 });
+  if (end == HttpBodyOverLimit) HubLog("update: download over the limit");
+  if (end == HttpBodyPastDeadline) HubLog("update: download past its deadline");
+  return end == HttpBodyEnded;
 }
 
 }  // namespace
@@ -311,12 +318,17 @@ UpdateCheckResult CheckUpdateManifest() {
   std::string body;
   {
     HttpHandles http;
-    if (SendGet(address, &http)) {
-      std::string piece(4096, '\0');
-      while (body.size() <= kManifestReadLimit) {
-        DWORD read = 0;
-        if (!WinHttpReadData(http.request, &piece[0], static_cast<DWORD>(piece.size()), &read) || read == 0) break;
-        body.append(piece.data(), read);
+    uint64_t deadline = 0;
+    if (SendGet(address, &http, &deadline)) {
+      HttpBodyEnd end = ReadHttpBody(http.request, 4096, kManifestReadLimit, deadline, UpdateTimeouts.receive,
+                                     [&](const char* data, DWORD size) {
+                                       body.append(data, size);
+                                       return true;
+                                     });
+      // A manifest cut off by the deadline is not trusted.
+      if (end == HttpBodyPastDeadline) {
+        HubLog("update: manifest past its deadline");
+        body.clear();
       }
     }
   }
@@ -361,7 +373,8 @@ UpdateDownloadResult DownloadUpdate() {
 
   {
     HttpHandles http;
-    if (!SendGet(pending->url, &http) || HttpStatusOf(http.request) != 200) {
+    uint64_t deadline = 0;
+    if (!SendGet(pending->url, &http, &deadline) || HttpStatusOf(http.request) != 200) {
       HubLog("update: download failed");
       return UpdateDownloadFailed;
     }
@@ -371,7 +384,7 @@ UpdateDownloadResult DownloadUpdate() {
       HubLog("update: download failed");
       return UpdateDownloadFailed;
     }
-    bool ok = DownloadBody(http.request, file);
+    bool ok = DownloadBody(http.request, file, deadline);
     CloseHandle(file);
     if (!ok) {
       DeleteFileW(path.c_str());

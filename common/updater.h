@@ -22,14 +22,20 @@ UpdateDownloadResult DownloadUpdate();
 // the start failed.
 bool LaunchReadyUpdate();
 
-// WinHTTP time-outs of every update request, in milliseconds.
+// WinHTTP time-outs of every update request, in milliseconds; `total` bounds a whole manifest fetch or
+// download from its start.
 struct UpdateHttpTimeouts {
   int resolve = 10000;
   int connect = 10000;
   int send = 15000;
   int receive = 30000;
+  int total = 600000;
 };
 extern UpdateHttpTimeouts UpdateTimeouts;
+
+// A download larger than this (announced or received) fails before its digest is checked.
+extern uint64_t UpdateDownloadLimit;
+const uint64_t kUpdateDownloadLimit = 128ull << 20;
 
 // "<local application data>\Orvella\update", or empty when the folder lookup fails.
 std::wstring UpdateFolder();

@@ -17,3 +17,9 @@ InstallerSwitches ReadSwitches(const std::wstring& arguments);
 
 // A double quote, the folder, "\", the file name, a double quote.
 std::wstring QuotedProgramPath(const std::wstring& folder, const std::wstring& fileName);
+
+// The program path a command line starts with: the quoted text, or everything up to the first blank.
+std::wstring CommandLineProgram(const std::wstring& commandLine);
+
+// Two paths of one file as Windows compares them: letters in either case, "/" and "\" alike.
+bool SameProgramPath(const std::wstring& a, const std::wstring& b);

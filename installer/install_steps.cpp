@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "common/ui_strings.h"
+#include "installer/command_line.h"
 #include "installer/installer_files.h"
 #include "installer/installer_paths.h"
 #include "installer/installer_registry.h"
@@ -23,6 +24,12 @@ void StopTools() {
 void DeleteInFolder(const wchar_t* folder, const wchar_t* name) {
   std::wstring path = std::wstring(folder) + L"\\" + name;
   DeleteFileW(path.c_str());
+}
+
+// A shortcut is ours only when it starts our installed program; the user's own of the same name stays.
+void DeleteOwnShortcut(const wchar_t* folder, const std::wstring& name, const std::wstring& program) {
+  std::wstring path = std::wstring(folder) + L"\\" + name;
+  if (SameProgramPath(ShortcutTarget(path), program)) DeleteFileW(path.c_str());
 }
 
 }  // namespace
@@ -57,8 +64,9 @@ void UninstallAll() {
   const wchar_t* tools[] = {L"Lumvex", L"Caskel"};
   for (const wchar_t* tool : tools) {
     std::wstring link = std::wstring(tool) + L".lnk";
-    DeleteInFolder(InstallerPaths.programsFolder, link.c_str());
-    DeleteInFolder(InstallerPaths.desktopFolder, link.c_str());
+    std::wstring program = InstalledPath((std::wstring(tool) + L".exe").c_str());
+    DeleteOwnShortcut(InstallerPaths.programsFolder, link, program);
+    DeleteOwnShortcut(InstallerPaths.desktopFolder, link, program);
   }
   SetAutoStartEntries(false);
   // The .new files are what an interrupted install leaves.

@@ -63,3 +63,23 @@ bool CreateShortcut(const std::wstring& linkPath, const std::wstring& target, co
   link->Release();
   return saved;
 }
+
+std::wstring ShortcutTarget(const std::wstring& linkPath) {
+  IShellLinkW* link = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              reinterpret_cast<void**>(&link)))) {
+    return std::wstring();
+  }
+  std::wstring target;
+  IPersistFile* file = nullptr;
+  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+    wchar_t path[MAX_PATH] = {};
+    if (SUCCEEDED(file->Load(linkPath.c_str(), STGM_READ)) &&
+        link->GetPath(path, MAX_PATH, nullptr, SLGP_RAWPATH) == S_OK) {
+      target = path;
+    }
+    file->Release();
+  }
+  link->Release();
+  return target;
+}

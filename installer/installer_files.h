@@ -22,3 +22,6 @@ extern const InstallerFileSeam kRealInstallerFiles;
 // One shell link, working folder the install folder; COM is initialised by the entry.
 bool CreateShortcut(const std::wstring& linkPath, const std::wstring& target, const std::wstring& iconPath,
                     const std::wstring& description);
+
+// The target path of a shell link; empty when it cannot be read.
+std::wstring ShortcutTarget(const std::wstring& linkPath);

@@ -13,9 +13,9 @@ namespace {
 const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const wchar_t kSettingsKey[] = L"Software\\Orvella";
 
-HKEY CreateForWrite(const wchar_t* path) {
+HKEY CreateForWrite(const wchar_t* path, REGSAM access = KEY_SET_VALUE) {
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &key,
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &key,
                       nullptr) != ERROR_SUCCESS) {
     return nullptr;
   }
@@ -31,17 +31,28 @@ void SetDword(HKEY key, const wchar_t* name, DWORD value) {
   RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
 }
 
+// Deletes a start-up value only when it starts our installed program; a value of the same name that the
+// user pointed elsewhere stays.
+void DeleteOwnStartUpValue(HKEY key, const wchar_t* name, const wchar_t* fileName) {
+  wchar_t text[2048] = {};
+  DWORD type = 0, size = sizeof(text) - sizeof(wchar_t);
+  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) != ERROR_SUCCESS) return;
+  if (type != REG_SZ && type != REG_EXPAND_SZ) return;
+  std::wstring program = std::wstring(InstallerPaths.installFolder) + L"\\" + fileName;
+  if (SameProgramPath(CommandLineProgram(text), program)) RegDeleteValueW(key, name);
+}
+
 }  // namespace
 
 void SetAutoStartEntries(bool enable) {
-  HKEY key = CreateForWrite(kRunKey);
+  HKEY key = CreateForWrite(kRunKey, KEY_SET_VALUE | KEY_QUERY_VALUE);
   if (!key) return;
   if (enable) {
     SetString(key, L"Lumvex", QuotedProgramPath(InstallerPaths.installFolder, L"Lumvex.exe"));
     SetString(key, L"Caskel", QuotedProgramPath(InstallerPaths.installFolder, L"Caskel.exe"));
   } else {
-    RegDeleteValueW(key, L"Lumvex");
-    RegDeleteValueW(key, L"Caskel");
+    DeleteOwnStartUpValue(key, L"Lumvex", L"Lumvex.exe");
+    DeleteOwnStartUpValue(key, L"Caskel", L"Caskel.exe");
   }
   RegCloseKey(key);
 }

@@ -7,6 +7,7 @@
 #include "tabsbar/bar_input_rules.h"
 #include "tabsbar/bar_preview.h"
 #include "tabsbar/bar_state.h"
+#include "tabsbar/bar_window.h"
 #include "tabsbar/window_list.h"
 #include "tabsbar/window_query.h"
 
@@ -112,6 +113,7 @@ void CloseRow(int row) {
     if (IsWindow(windows[i])) CloseWindowGently(windows[i]);
   }
   BarLog("close row=%d (%d windows)", row, static_cast<int>(windows.size()));
+  ScheduleWindowRecheck();
 }
 
 void MinimizeOrMaximizeAll(bool minimize) {
@@ -140,6 +142,7 @@ void CloseAllWindows() {
   for (size_t i = windows.size(); i-- > 0;) CloseWindowGently(windows[i]);
   BarLog("all closed (%d windows)", static_cast<int>(windows.size()));
   RefreshWindowList(true);
+  ScheduleWindowRecheck();
 }
 
 void ToggleAllWindows() {

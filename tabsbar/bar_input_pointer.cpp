@@ -26,6 +26,31 @@ void Repaint() { InvalidateRect(BarWindow, nullptr, FALSE); }
 int ButtonWidth() { return Sp(28); }
 bool OnColorButton(int x) { return x >= Bar.padPx && x < Bar.padPx + ButtonWidth(); }
 
+// -1 on "◀", +1 on "▶", 0 elsewhere.
+int ArrowAt(int x) {
+  ArrowInput in;
+  LayoutBarTabs(&in.overflowAmount);
+  in.barWidth = Bar.barWidth;
+  in.padPx = Bar.padPx;
+  in.buttonWidth = ButtonWidth();
+  in.arrowWidth = Sp(14);
+  in.scrollOffset = BarUi.scrollOffset;
+  return OverflowArrowAt(in, x);
+}
+
+// A click on an arrow scrolls by one tab and never counts towards a double click.
+void ScrollByArrow(int direction) {
+  int overflowAmount = 0;
+  LayoutBarTabs(&overflowAmount);
+  int from = BarUi.scrollOffset;
+  BarUi.scrollOffset = ArrowScrollOffset(from, ComputeTabWidth(CurrentLayoutInput()).tab, overflowAmount, direction);
+  BarUi.lastClickTime = 0;
+  BarUi.lastClickRow = -1;
+  LastClickWindow = nullptr;
+  BarLog("arrow scroll %d -> %d", from, BarUi.scrollOffset);
+  Repaint();
+}
+
 std::vector<TabRect> Tabs() {
   std::vector<TabRect> out;
   for (const RECT& r : LayoutBarTabs(nullptr)) out.push_back({r.left, r.top, r.right, r.bottom});
@@ -176,6 +201,10 @@ void OnClick(int x) {
     ChooseBarColor();
     return;
   }
+  if (int arrow = ArrowAt(x)) {
+    ScrollByArrow(arrow);
+    return;
+  }
   if (HitTestNewButton(x)) {
     StartNewWindowOfActive();
     return;
@@ -266,6 +295,8 @@ void EnsureRowVisible(int row) {
 }
 
 int HitTestTab(int x, bool* outClose) {
+  if (outClose) *outClose = false;
+  if (ArrowAt(x)) return -1;  // the tab under "◀" is hidden behind it
   int B = ButtonWidth();
   return HitTestTabIn(Tabs(), x, Bar.padPx + B, Bar.barWidth - Bar.padPx - B, Bar.closeZonePx, outClose);
 }
@@ -316,7 +347,7 @@ LRESULT OnBarPointer(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_RBUTTONUP:
-      if (HitTestTab(x, nullptr) < 0) {
+      if (HitTestTab(x, nullptr) < 0 && !ArrowAt(x)) {
         POINT screen = {x, y};
         ClientToScreen(window, &screen);
         ShowBarMenu(screen);

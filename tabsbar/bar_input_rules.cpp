@@ -67,6 +67,19 @@ int ScrollToShowRow(const ScrollInput& in, int row) {
   return static_cast<int>(std::clamp(offset, 0LL, maxOffset));
 }
 
+int OverflowArrowAt(const ArrowInput& in, int x) {
+  if (in.overflowAmount <= 0) return 0;
+  int stripLeft = in.padPx + in.buttonWidth, stripRight = in.barWidth - in.padPx - in.buttonWidth;
+  if (in.scrollOffset > 0 && x >= stripLeft && x < stripLeft + in.arrowWidth) return -1;
+  if (x >= stripRight && x < in.barWidth - in.padPx) return 1;
+  return 0;
+}
+
+int ArrowScrollOffset(int scrollOffset, int tabWidth, int overflowAmount, int direction) {
+  long long offset = static_cast<long long>(scrollOffset) + static_cast<long long>(direction) * std::max(tabWidth, 1);
+  return static_cast<int>(std::clamp(offset, 0LL, static_cast<long long>(std::max(overflowAmount, 0))));
+}
+
 bool ChooseMinimizeAll(bool foregroundIsCandidate, bool foregroundZoomed, int collected, int zoomedCount) {
   if (foregroundIsCandidate) return foregroundZoomed;
   return collected > 0 && zoomedCount == collected;

@@ -39,5 +39,21 @@ struct ScrollInput {
 };
 int ScrollToShowRow(const ScrollInput& in, int row);
 
+// The overflow arrows as hit targets: -1 on "◀" (shown while the strip is scrolled, over its first
+// arrowWidth px), +1 on "▶" (the "+" button's place while the tabs overflow), 0 elsewhere.
+struct ArrowInput {
+  int barWidth = 0;
+  int padPx = 0;
+  int buttonWidth = 0;  // B
+  int arrowWidth = 0;   // 14 sp
+  int overflowAmount = 0;
+  int scrollOffset = 0;
+};
+int OverflowArrowAt(const ArrowInput& in, int x);
+
+// The scroll offset after a click on an arrow (direction -1 or +1): one tab width that way, within
+// 0 .. overflowAmount.
+int ArrowScrollOffset(int scrollOffset, int tabWidth, int overflowAmount, int direction);
+
 // Double click on the empty bar: true for minimise-all, false for maximise-all.
 bool ChooseMinimizeAll(bool foregroundIsCandidate, bool foregroundZoomed, int collected, int zoomedCount);

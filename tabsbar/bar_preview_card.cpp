@@ -427,6 +427,7 @@ void ShowPreview(int row) {
                  SWP_NOACTIVATE | SWP_SHOWWINDOW);
     SetTimer(BarWindow, BAR_TIMER_PREVIEW_GROW, 16, nullptr);
   }
+  if (!Preview.shown) SetTimer(BarWindow, BAR_TIMER_RECHECK, 300, nullptr);
   Preview.shown = true;
   Preview.target = target;
   StopTip();

@@ -21,6 +21,7 @@ enum BarTimer {
   BAR_TIMER_AUTOHIDE = 8,
   BAR_TIMER_PREVIEW_GROW = 9,
   BAR_TIMER_PREVIEW_GLIDE = 10,
+  BAR_TIMER_RECHECK = 11,
 };
 
 struct BarSettings {

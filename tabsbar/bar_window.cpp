@@ -76,6 +76,17 @@ void OnWindowsChanged(WPARAM foreground) {
   ArmRefreshTimer();
 }
 
+// Checks after a close go on for a while: a window may take longer than one delay to close.
+int RechecksLeft = 0;
+
+void OnRecheckTimer() {
+  KillTimer(BarWindow, BAR_TIMER_RECHECK);
+  RefreshWindowList(true);
+  Repaint();
+  if (RechecksLeft > 0) --RechecksLeft;
+  if (RechecksLeft > 0 || PreviewShown()) SetTimer(BarWindow, BAR_TIMER_RECHECK, 300, nullptr);
+}
+
 void OnTimer(HWND window, WPARAM id) {
   switch (id) {
     case BAR_TIMER_REFRESH:
@@ -95,6 +106,9 @@ void OnTimer(HWND window, WPARAM id) {
     case BAR_TIMER_AUTOHIDE:
       AutoHideTick();
       break;
+    case BAR_TIMER_RECHECK:
+      OnRecheckTimer();
+      break;
     case BAR_TIMER_TIP_DELAY:
     case BAR_TIMER_TIP_FADE:
     case BAR_TIMER_PREVIEW_GROW:
@@ -108,6 +122,12 @@ void OnTimer(HWND window, WPARAM id) {
 }
 
 }  // namespace
+
+void ScheduleWindowRecheck() {
+  if (!BarWindow) return;
+  RechecksLeft = 5;
+  SetTimer(BarWindow, BAR_TIMER_RECHECK, 300, nullptr);
+}
 
 void ArmRefreshTimer() {
   if (BarUi.refreshPending || !BarWindow) return;

@@ -12,6 +12,8 @@
 #include "Drawer/core/panel_animation.h"
 #include "Drawer/preview/preview_worker.h"
 #include "Drawer/core/visible_items.h"
+#include "Drawer/search/file_index.h"
+#include "Drawer/search/search_modes.h"
 #include "Drawer/window/hit_records.h"
 #include "Drawer/window/input_state.h"
 #include "Drawer/window/panel_body_inputs.h"
@@ -124,6 +126,19 @@ LRESULT SaveFrame() {
   WriteFile(h, pixels.data(), bytes, &written, nullptr);
   CloseHandle(h);
   return 1;
+}
+
+LRESULT IndexState() { return (IndexReady.load() ? 1 : 0) | (IndexRunning.load() ? 2 : 0); }
+
+LRESULT SearchFor(LPARAM atom) {
+  wchar_t text[256] = {};
+  GlobalGetAtomNameW(static_cast<ATOM>(atom), text, 256);
+  SetQuery(text, -1);
+  ApplyPendingFilter();
+  AppendLogLine(L"search total=" + std::to_wstring(RowsTotal));
+  for (const std::wstring& row : DisplayRows) AppendLogLine(L"  row " + row);
+  AppendLogLine(L"search end");
+  return RowsTotal;
 }
 
 LRESULT PeekStateHook(WPARAM what) {
@@ -243,6 +258,16 @@ bool HandleTestHook(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
       return true;
     case kTestHookFolderButtonPoint:
       *result = FindClientPoint([](int x, int y) { return IsPointOnOpenFolderButton(x, y) && IsPointOnOpenFolderButton(x + 1, y + 1); });
+      return true;
+    case kTestHookSearchMode:
+      SetSearchMode(static_cast<int>(wParam));
+      *result = IndexState();
+      return true;
+    case kTestHookIndexState:
+      *result = IndexState();
+      return true;
+    case kTestHookSearchQuery:
+      *result = SearchFor(lParam);
       return true;
     default:
       return false;

@@ -8,6 +8,7 @@
 #include "Drawer/core/history.h"
 #include "Drawer/core/visible_items.h"
 #include "Drawer/preview/peek_popup.h"
+#include "Drawer/search/content_jobs.h"
 #include "Drawer/search/content_search.h"
 #include "Drawer/search/search_modes.h"
 #include "Drawer/window/drawer_wndproc.h"
@@ -64,6 +65,11 @@ void OnIndexDone() {
   if (SearchMode == 1) {
     RefreshResults();
     ResetRowSelectionToTop();
+  } else if (SearchMode == 2 && ContentProgress.total == 0 && !IsContentSearchRunning()) {
+    // Content mode entered before the index was ready: its job starts now.
+    StartContentIndexing(MainWindow, CollectContentSearchCandidates());
+    RefreshResults();
+    ResetRowSelectionToTop();
   }
   RenderPanel();
 }
@@ -106,8 +112,8 @@ void OnExtractDone(WPARAM failures, LPARAM record) {
 }
 
 void OnIndexProgress(WPARAM done, LPARAM total) {
-  IndexProgress.done = static_cast<int32_t>(done);
-  IndexProgress.total = static_cast<int32_t>(total);
+  IndexProgress.done = static_cast<int64_t>(done);
+  IndexProgress.total = static_cast<int64_t>(total);
   LastProgressTick = GetTickCount();
   RefreshHint();
   RenderPanel();

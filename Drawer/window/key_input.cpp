@@ -3,6 +3,7 @@
 #include "Drawer/core/browse.h"
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/drawers_ini.h"
+#include "Drawer/core/history.h"
 #include "Drawer/core/panel_controller.h"
 #include "Drawer/core/text_helpers.h"
 #include "Drawer/search/search_modes.h"
@@ -13,18 +14,9 @@
 
 namespace {
 
-const size_t kQueryHistoryMax = 6;
-
 void RememberQuery() {
   if (QueryText.empty()) return;
-  for (size_t i = 0; i < QueryHistory.size(); ++i) {
-    if (WideCompareNoCase(QueryHistory[i], QueryText) == 0) {
-      QueryHistory.erase(QueryHistory.begin() + static_cast<std::ptrdiff_t>(i));
-      break;
-    }
-  }
-  QueryHistory.insert(QueryHistory.begin(), QueryText);
-  if (QueryHistory.size() > kQueryHistoryMax) QueryHistory.resize(kQueryHistoryMax);
+  PushQueryHistory(QueryText);
   SaveDrawersIni();
 }
 

@@ -10,7 +10,7 @@
 #include "Drawer/search/query_match.h"
 
 struct IndexProgressRecord {
-  int32_t done = 0, total = 0;  // changed folders of the running index update
+  int64_t done = 0, total = 0;  // changed folders of the running index update
 };
 extern std::atomic<bool> IndexRunning;
 extern IndexProgressRecord IndexProgress;
@@ -18,7 +18,7 @@ extern IndexProgressRecord IndexProgress;
 struct ContentProgressRecord {
   bool active = false;  // a content job exists
   bool done = false;
-  int32_t parsed = 0, total = 0, failures = 0;
+  int64_t parsed = 0, total = 0, failures = 0;
 };
 extern ContentProgressRecord ContentProgress;
 

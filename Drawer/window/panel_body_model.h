@@ -67,9 +67,9 @@ CountPill BuildCountPill(const CountPillInput& in, const PanelMetricsRecord& m, 
 struct PlaceholderInput {
   int32_t searchMode = 0;
   bool indexRunning = false;
-  int32_t indexTotal = 0;
+  int64_t indexTotal = 0;
   bool contentRunning = false;  // a content job runs
-  int32_t parsed = 0, total = 0, failures = 0;
+  int64_t parsed = 0, total = 0, failures = 0;
 };
 std::wstring SearchPlaceholderText(const PlaceholderInput& in, const TextLocalize& localize);
 
@@ -79,7 +79,7 @@ struct EmptyStateInput {
   bool quickFilterSet = false;
   bool contentSearch = false;
   bool contentDone = true;
-  int32_t parsed = 0, total = 0;
+  int64_t parsed = 0, total = 0;
 };
 std::wstring EmptyStateText(const EmptyStateInput& in, const TextLocalize& localize);
 

@@ -38,3 +38,10 @@ const UINT kTestHookRowPoint = WM_APP + 161;
 const UINT kTestHookToolbarPoint = WM_APP + 162;
 // MAKELPARAM of a client point on the open-folder corner button, 0 when none.
 const UINT kTestHookFolderButtonPoint = WM_APP + 163;
+
+// Search hooks.
+const UINT kTestHookSearchMode = WM_APP + 170;  // wParam mode: SetSearchMode; returns the index state below
+const UINT kTestHookIndexState = WM_APP + 171;  // bit 0 the index is ready, bit 1 a build runs
+// lParam a global atom holding the query: SetQuery and ApplyPendingFilter, then logs
+// "search total=T" and one "  row PATH" per display row, and "search end"; returns RowsTotal.
+const UINT kTestHookSearchQuery = WM_APP + 172;

@@ -9,6 +9,7 @@
 #include "common/diagnostics_script.h"
 #include "common/hex_digest.h"
 #include "common/hub_text.h"
+#include "common/long_path.h"
 #include "common/update_manifest.h"
 
 namespace {
@@ -80,6 +81,61 @@ TEST(UpdateManifest, ProbeRules) {
   EXPECT_TRUE(DownloadDigestMatches(full, computed));
   EXPECT_FALSE(DownloadDigestMatches(full.substr(1), computed.substr(1)));  // 63 digits never match
   EXPECT_FALSE(DownloadDigestMatches(full, std::wstring(63, L'A') + L"B"));
+}
+
+TEST(UpdateManifest, RedirectRules) {
+  struct Case {
+    bool fromHttps;
+    const wchar_t* fromHost;
+    bool toHttps, toHttp;
+    const wchar_t* toHost;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {true, L"updates.example", true, false, L"updates.example", true},
+      {true, L"updates.example", true, false, L"Updates.EXAMPLE", true},  // host letters in either case
+      {false, L"127.0.0.1", false, true, L"127.0.0.1", true},
+      {false, L"updates.example", true, false, L"updates.example", true},  // upgraded to HTTPS
+      {true, L"updates.example", false, true, L"updates.example", false},  // HTTPS dropped
+      {true, L"updates.example", true, false, L"mirror.example", false},   // another host
+      {false, L"127.0.0.1", false, true, L"localhost", false},             // another name, even loopback
+      {false, L"127.0.0.1", false, true, L"127.0.0.1.evil.example", false},
+      {false, L"localhost", false, false, L"localhost", false},  // neither scheme
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UpdateRedirectAllowed(c.fromHttps, c.fromHost, c.toHttps, c.toHttp, c.toHost), c.allowed)
+        << c.fromHost << " -> " << c.toHost;
+  }
+
+  const wchar_t* from = L"http://127.0.0.1:8000/update/dir/manifest.txt?x=/y";
+  EXPECT_EQ(ResolveRedirectAddress(from, L"https://other.example/a"), L"https://other.example/a");
+  EXPECT_EQ(ResolveRedirectAddress(from, L"//other.example/a"), L"http://other.example/a");
+  EXPECT_EQ(ResolveRedirectAddress(from, L"/files/m.txt"), L"http://127.0.0.1:8000/files/m.txt");
+  EXPECT_EQ(ResolveRedirectAddress(from, L"next.txt"), L"http://127.0.0.1:8000/update/dir/next.txt");
+  EXPECT_EQ(ResolveRedirectAddress(from, L"next?to=http://other.example/"),
+            L"http://127.0.0.1:8000/update/dir/next?to=http://other.example/");
+  EXPECT_EQ(ResolveRedirectAddress(L"https://h.example", L"a.txt"), L"https://h.example/a.txt");
+}
+
+TEST(LongPath, FormsOfAbsolutePaths) {
+  struct Case {
+    const wchar_t* path;
+    const wchar_t* form;
+  };
+  const Case cases[] = {
+      {L"C:\\Users\\u\\setup.exe", L"\\\\?\\C:\\Users\\u\\setup.exe"},
+      {L"d:/deep/setup.exe", L"\\\\?\\d:\\deep\\setup.exe"},
+      {L"\\\\server\\share\\setup.exe", L"\\\\?\\UNC\\server\\share\\setup.exe"},
+      {L"\\\\?\\C:\\x", L"\\\\?\\C:\\x"},         // already long
+      {L"\\\\.\\pipe\\x", L"\\\\.\\pipe\\x"},     // device path
+      {L"setup.exe", L"setup.exe"},               // relative
+      {L"C:setup.exe", L"C:setup.exe"},           // relative to the drive's folder
+      {L"C:\\a\\..\\setup.exe", L"C:\\a\\..\\setup.exe"},  // the long form would not resolve ".."
+      {L"C:\\a\\.\\setup.exe", L"C:\\a\\.\\setup.exe"},
+      {L"C:\\a..\\setup.exe", L"\\\\?\\C:\\a..\\setup.exe"},
+      {L"", L""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LongPathForm(c.path), c.form) << c.path;
 }
 
 TEST(UsageStats, ParagraphPerToolAndLanguage) {

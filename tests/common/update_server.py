@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Update server for the tests, on 127.0.0.1: update_server.py DIR
 Writes its port to DIR/port. GET /files/NAME answers DIR/files/NAME (404 when missing); GET /stall accepts
-and never answers (the connection is held for at most 60 s). Every request path is appended to DIR/requests.log."""
+and never answers (the connection is held for at most 60 s). GET /redirect?to=ADDRESS answers 302 to the
+address. GET /trickle/NAME?claim=N sends DIR/files/NAME one byte every 0.2 s, announcing a length of N
+bytes when given. Every request path is appended to DIR/requests.log."""
 import http.server
 import os
 import sys
 import time
+import urllib.parse
 
 folder = sys.argv[1]
 
@@ -16,6 +19,30 @@ class Handler(http.server.BaseHTTPRequestHandler):
             log.write('%s %s\n' % (self.path, self.headers.get('User-Agent', '')))
         if self.path.startswith('/stall'):
             time.sleep(60)
+            return
+        query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
+        if self.path.startswith('/redirect'):
+            self.send_response(302)
+            self.send_header('Location', query['to'][0])
+            self.send_header('Content-Length', '0')
+            self.end_headers()
+            return
+        if self.path.startswith('/trickle/'):
+            name = os.path.basename(self.path.split('?')[0])
+            with open(os.path.join(folder, 'files', name), 'rb') as f:
+                body = f.read()
+            self.send_response(200)
+            if 'claim' in query:
+                self.send_header('Content-Length', query['claim'][0])
+            self.end_headers()
+            try:
+                for i in range(min(len(body), 300)):
+                    self.wfile.write(body[i:i + 1])
+                    self.wfile.flush()
+                    time.sleep(0.2)
+            except OSError:
+                pass
+            self.close_connection = True
             return
         name = os.path.basename(self.path.split('?')[0])
         path = os.path.join(folder, 'files', name)

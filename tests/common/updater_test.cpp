@@ -88,6 +88,7 @@ class Updater : public ::testing::Test {
     Delete(L"InstalledSha");
     Delete(L"LastUpdateCheck");
     UpdateTimeouts = UpdateHttpTimeouts();
+    UpdateDownloadLimit = kUpdateDownloadLimit;
   }
 };
 
@@ -139,6 +140,82 @@ TEST_F(Updater, StalledServerEndsByTimeOut) {
   SetString(L"UpdateUrl", Address(L"/stall"));
   EXPECT_EQ(CheckUpdateManifest(), UpdateCheckFailed);
   EXPECT_FALSE(UpdateProbeRunning());
+}
+
+TEST_F(Updater, RedirectsStayOnTheSameHost) {
+  const std::string offer = "version=5.0\nurl=https://h/x.exe\nsha256=01\n";
+  Serve(L"m.txt", offer);
+  // Followed on the same host; refused to another name of the loopback and to a plain-HTTP host.
+  struct Case {
+    std::wstring to;
+    UpdateCheckResult result;
+  };
+  const Case cases[] = {
+      {L"/files/m.txt", UpdateFound},
+      {L"http://localhost:" + Port() + L"/files/m.txt", UpdateCheckFailed},
+      {L"http://updates.example/files/m.txt", UpdateCheckFailed},
+  };
+  for (const Case& c : cases) {
+    DeleteFileW(LogPath().c_str());
+    SetString(L"UpdateUrl", Address(L"/redirect?to=" + c.to));
+    EXPECT_EQ(CheckUpdateManifest(), c.result) << WideToUtf8(c.to) << Log();
+    if (c.result == UpdateCheckFailed) {
+      EXPECT_NE(Log().find("update: refused redirect to " + WideToUtf8(c.to)), std::string::npos) << Log();
+    }
+  }
+
+  // The download follows the same rule.
+  Serve(L"setup.exe", PayloadBytes());
+  Manifest(L"moved.txt", Offer("5.1", Url(L"/redirect?to=http://localhost:") + WideToUtf8(Port()) + "/files/setup.exe",
+                               PayloadSha()));
+  ASSERT_EQ(CheckUpdateManifest(), UpdateFound);
+  EXPECT_EQ(DownloadUpdate(), UpdateDownloadFailed);
+  EXPECT_FALSE(Exists(Downloaded()));
+  Manifest(L"here.txt", Offer("5.2", Url(L"/redirect?to=/files/setup.exe"), PayloadSha()));
+  ASSERT_EQ(CheckUpdateManifest(), UpdateFound);
+  EXPECT_EQ(DownloadUpdate(), UpdateReady) << Log();
+}
+
+TEST_F(Updater, DownloadsHaveASizeLimitAndADeadline) {
+  Serve(L"setup.exe", PayloadBytes());
+  Manifest(L"big.txt", Offer("6.0", Url(L"/files/setup.exe"), PayloadSha()));
+  ASSERT_EQ(CheckUpdateManifest(), UpdateFound);
+  UpdateDownloadLimit = PayloadBytes().size() - 1;
+  EXPECT_EQ(DownloadUpdate(), UpdateDownloadFailed);
+  EXPECT_NE(Log().find("update: download of " + std::to_string(PayloadBytes().size()) + " bytes over the limit"),
+            std::string::npos)
+      << Log();
+  EXPECT_FALSE(Exists(Downloaded()));
+  // Without an announced length the bytes received count.
+  Serve(L"ten.bin", "0123456789");
+  UpdateDownloadLimit = 5;
+  Manifest(L"unannounced.txt", Offer("6.0", Url(L"/trickle/ten.bin"), PayloadSha()));
+  ASSERT_EQ(CheckUpdateManifest(), UpdateFound);
+  EXPECT_EQ(DownloadUpdate(), UpdateDownloadFailed);
+  EXPECT_NE(Log().find("update: download over the limit"), std::string::npos) << Log();
+  EXPECT_FALSE(Exists(Downloaded()));
+  UpdateDownloadLimit = kUpdateDownloadLimit;
+
+  // A length announced over the limit fails before anything is written.
+  Manifest(L"claim.txt", Offer("6.1", Url(L"/trickle/setup.exe?claim=500000000"), PayloadSha()));
+  ASSERT_EQ(CheckUpdateManifest(), UpdateFound);
+  EXPECT_EQ(DownloadUpdate(), UpdateDownloadFailed);
+  EXPECT_NE(Log().find("update: download of 500000000 bytes over the limit"), std::string::npos) << Log();
+  EXPECT_FALSE(Exists(Downloaded()));
+
+  // A server that sends a byte now and then is given up at the deadline of the whole download.
+  UpdateTimeouts.total = 1500;
+  Manifest(L"slow.txt", Offer("6.2", Url(L"/trickle/setup.exe"), PayloadSha()));
+  ASSERT_EQ(CheckUpdateManifest(), UpdateFound);
+  EXPECT_EQ(DownloadUpdate(), UpdateDownloadFailed);
+  EXPECT_NE(Log().find("update: download past its deadline"), std::string::npos) << Log();
+  EXPECT_FALSE(Exists(Downloaded()));
+
+  // A manifest cut off at the deadline counts as unreachable.
+  Serve(L"slow-manifest.txt", "version=7.0\nurl=https://h/x.exe\nsha256=01\n" + std::string(40, '#'));
+  SetString(L"UpdateUrl", Address(L"/trickle/slow-manifest.txt"));
+  EXPECT_EQ(CheckUpdateManifest(), UpdateCheckFailed);
+  EXPECT_NE(Log().find("update: manifest past its deadline"), std::string::npos) << Log();
 }
 
 TEST_F(Updater, DownloadVerifiesTheDigestAndStartsTheInstaller) {

@@ -47,3 +47,23 @@ TEST(InstallerCommandLine, SwitchesAreCaseSensitiveSubstrings) {
 TEST(InstallerCommandLine, QuotedProgramPath) {
   EXPECT_EQ(QuotedProgramPath(L"C:\\P\\Orvella", L"Lumvex.exe"), L"\"C:\\P\\Orvella\\Lumvex.exe\"");
 }
+
+TEST(InstallerCommandLine, StartUpValueNamesOurProgram) {
+  const std::wstring ours = L"C:\\Users\\u\\AppData\\Local\\Programs\\Orvella\\Lumvex.exe";
+  struct Case {
+    const wchar_t* value;
+    bool ours;
+  };
+  const Case cases[] = {
+      {L"\"C:\\Users\\u\\AppData\\Local\\Programs\\Orvella\\Lumvex.exe\"", true},
+      {L"\"c:\\users\\U\\appdata\\local\\programs\\orvella\\LUMVEX.EXE\" --tray", true},
+      {L"C:/Users/u/AppData/Local/Programs/Orvella/Lumvex.exe", true},
+      {L"  \"C:\\Users\\u\\AppData\\Local\\Programs\\Orvella\\Lumvex.exe", true},  // unclosed quote
+      {L"\"C:\\Tools\\Lumvex.exe\"", false},
+      {L"\"C:\\Users\\u\\AppData\\Local\\Programs\\Orvella\\Lumvex.exe.bak\"", false},
+      {L"C:\\Users\\u\\AppData\\Local\\Programs\\Orvella\\Lumvex.exe2", false},
+      {L"", false},
+      {L"\"\"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SameProgramPath(CommandLineProgram(c.value), ours), c.ours) << c.value;
+}

@@ -311,6 +311,84 @@ TEST_F(Installer_, ConfirmedUninstallRemovesOnlyTheListedValues) {
   EXPECT_EQ(ReadDword(L"MaxTab"), 200u);
 }
 
+bool MakeShortcut(const std::wstring& link, const std::wstring& target) {
+  IShellLinkW* shell = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              reinterpret_cast<void**>(&shell)))) {
+    return false;
+  }
+  shell->SetPath(target.c_str());
+  IPersistFile* file = nullptr;
+  bool saved = false;
+  if (SUCCEEDED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+    saved = SUCCEEDED(file->Save(link.c_str(), TRUE));
+    file->Release();
+  }
+  shell->Release();
+  return saved;
+}
+
+void SetRunValue(const wchar_t* name, const std::wstring& text) {
+  RegSetKeyValueW(HKEY_CURRENT_USER, kRunKey, name, REG_SZ, text.c_str(),
+                  static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+}
+
+TEST_F(Installer_, UninstallRemovesOnlyShortcutsAndStartUpValuesOfOurPrograms) {
+  ASSERT_EQ(RunToExit(Installer(), L"/silent"), 0u);
+  const std::wstring desktop = Folder(CSIDL_DESKTOPDIRECTORY), programs = Folder(CSIDL_PROGRAMS);
+  const std::wstring other = L"C:\\windows\\notepad.exe";
+  // Ours: the Start-menu shortcut and start-up value of Lumvex, and a desktop shortcut to it.
+  ASSERT_TRUE(MakeShortcut(desktop + L"\\Lumvex.lnk", Installed(L"Lumvex.exe")));
+  // The user's own under our names: Caskel's shortcuts and start-up value point elsewhere.
+  ASSERT_TRUE(MakeShortcut(desktop + L"\\Caskel.lnk", other));
+  ASSERT_TRUE(MakeShortcut(programs + L"\\Caskel.lnk", other));
+  SetRunValue(L"Caskel", L"\"C:\\Tools\\Caskel.exe\" --tray");
+
+  EXPECT_EQ(RunToExit(Installer(), L"-u -s"), 0u);
+  EXPECT_FALSE(Exists(desktop + L"\\Lumvex.lnk"));
+  EXPECT_FALSE(Exists(programs + L"\\Lumvex.lnk"));
+  EXPECT_FALSE(ReadValue(kRunKey, L"Lumvex").found);
+  EXPECT_EQ(ShortcutTarget(desktop + L"\\Caskel.lnk"), other);
+  EXPECT_EQ(ShortcutTarget(programs + L"\\Caskel.lnk"), other);
+  EXPECT_EQ(AsText(ReadValue(kRunKey, L"Caskel")), L"\"C:\\Tools\\Caskel.exe\" --tray");
+
+  DeleteFileW((desktop + L"\\Caskel.lnk").c_str());
+  DeleteFileW((programs + L"\\Caskel.lnk").c_str());
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey, L"Caskel");
+}
+
+// An installer started from a folder deeper than MAX_PATH records its digest all the same.
+TEST_F(Installer_, InstallFromADeepFolderRecordsTheDigest) {
+  std::wstring deep = L"\\\\?\\" + Folder(CSIDL_LOCAL_APPDATA) + L"\\deep";
+  std::vector<std::wstring> levels = {deep};
+  CreateDirectoryW(deep.c_str(), nullptr);
+  for (int i = 0; i < 10; ++i) {
+    deep += L"\\" + std::wstring(30, static_cast<wchar_t>(L'a' + i));
+    levels.push_back(deep);
+    CreateDirectoryW(deep.c_str(), nullptr);
+  }
+  std::wstring copy = deep + L"\\Orvella.exe";
+  ASSERT_TRUE(CopyFileW((L"\\\\?\\" + Installer()).c_str(), copy.c_str(), FALSE)) << GetLastError();
+  ASSERT_GT(copy.size() - 4, 260u);
+
+  std::wstring loader = BinFolder() + L"\\wine_loader.exe";
+  if (!Exists(loader)) GTEST_SKIP() << "no Wine loader to start a program that deep";
+  std::string expectedSha = ReadBytes(Installer() + L".sha256");
+  for (char& c : expectedSha) c = static_cast<char>(toupper(c));
+  ASSERT_EQ(expectedSha.size(), 64u);
+  const std::wstring expected(expectedSha.begin(), expectedSha.end());
+  // A Unix process has no handle to wait for: the install is done once both tools run.
+  Process p = Start(loader, L"\"" + copy.substr(4) + L"\" /silent");
+  if (p.handle) CloseHandle(p.handle);
+  EXPECT_TRUE(WaitUntil(BothInstalledToolsRun, 60000));
+  EXPECT_TRUE(WaitUntil([&] { return AsText(ReadValue(kSettingsKey, L"InstalledSha")) == expected; }, 5000))
+      << "InstalledSha=" << std::string(AsText(ReadValue(kSettingsKey, L"InstalledSha")).begin(),
+                                        AsText(ReadValue(kSettingsKey, L"InstalledSha")).end());
+
+  WaitUntil([&] { return DeleteFileW(copy.c_str()) || !Exists(copy); }, 10000);
+  for (size_t i = levels.size(); i-- > 0;) RemoveDirectoryW(levels[i].c_str());
+}
+
 TEST_F(Installer_, UninstallKeepsAFolderThatHoldsOtherFiles) {
   ASSERT_EQ(RunToExit(Installer(), L"-s"), 0u);
   HANDLE other = CreateFileW(Installed(L"notes.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);

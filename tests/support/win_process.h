@@ -1,6 +1,7 @@
 // Helpers for tests that run the real programs under Wine: start, find windows, wait, read files.
 #pragma once
 #include <windows.h>
+#include <shlobj.h>
 
 #include <functional>
 #include <string>
@@ -42,6 +43,11 @@ HWND WaitForVisibleWindow(const wchar_t* className, DWORD pid, DWORD ms);
 // The whole file as UTF-16 (a file written in UTF-16LE without a byte-order mark); empty when missing.
 std::wstring ReadUtf16File(const std::wstring& path);
 std::string ReadBytes(const std::wstring& path);
+// Creates or replaces the file with the bytes.
+void WriteBytes(const std::wstring& path, const std::string& bytes);
+
+// The known folder's path; empty when unknown.
+std::wstring KnownFolder(REFKNOWNFOLDERID id);
 
 // Ends every top-level window of the class (WM_CLOSE, then waits).
 void CloseAll(const wchar_t* className, DWORD ms = 3000);

@@ -119,3 +119,38 @@ TEST(BarInputRules, BlankDoubleClickMinimisesOrMaximises) {
 }
 
 }  // namespace
+
+TEST(BarInputRules, OverflowArrowsAreTheirOwnTargets) {
+  // A 1280-px bar at scale 1: strip [34, 1246), "▶" in [1246, 1274), "◀" over [34, 48) while scrolled.
+  ArrowInput scrolled{1280, 6, 28, 14, 988, 110};
+  ArrowInput start{1280, 6, 28, 14, 988, 0};
+  ArrowInput fits{1280, 6, 28, 14, 0, 0};
+  struct Case {
+    const ArrowInput* in;
+    int x;
+    int arrow;
+  };
+  const Case cases[] = {
+      {&scrolled, 34, -1}, {&scrolled, 47, -1}, {&scrolled, 48, 0},    {&scrolled, 33, 0},  // colour button
+      {&scrolled, 1245, 0}, {&scrolled, 1246, 1}, {&scrolled, 1273, 1}, {&scrolled, 1274, 0},
+      {&start, 40, 0},                                     // not scrolled: no "◀", the tab is there
+      {&start, 1260, 1},                                   // "▶" at the start
+      {&fits, 1260, 0}, {&fits, 40, 0},                    // no overflow: the "+" button, the first tab
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OverflowArrowAt(*c.in, c.x), c.arrow) << c.x << " scroll " << c.in->scrollOffset;
+  }
+  // Scrolled fully right, "▶" keeps its place (drawn or not) and stays off the empty bar.
+  ArrowInput end{1280, 6, 28, 14, 988, 988};
+  EXPECT_EQ(OverflowArrowAt(end, 1260), 1);
+}
+
+TEST(BarInputRules, ArrowsScrollByOneTabWithinTheOverflow) {
+  EXPECT_EQ(ArrowScrollOffset(0, 110, 988, 1), 110);
+  EXPECT_EQ(ArrowScrollOffset(110, 110, 988, -1), 0);
+  EXPECT_EQ(ArrowScrollOffset(50, 110, 988, -1), 0);
+  EXPECT_EQ(ArrowScrollOffset(900, 110, 988, 1), 988);
+  EXPECT_EQ(ArrowScrollOffset(988, 110, 988, 1), 988);
+  EXPECT_EQ(ArrowScrollOffset(0, 110, 0, 1), 0);  // no overflow: nothing to scroll
+  EXPECT_EQ(ArrowScrollOffset(2147483600, 2147483600, 2147483647, 1), 2147483647);
+}

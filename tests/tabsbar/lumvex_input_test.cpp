@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,6 +67,11 @@ std::vector<std::string> LoggedRows() {
     rows.push_back(line.substr(name, end - name));
   }
   return rows;
+}
+
+// Waits for a line of the bar log: the bar writes it after the action the test saw.
+bool Logged(const std::string& line) {
+  return WaitUntil([&] { return Log().find(line) != std::string::npos; }, 5000);
 }
 
 int RowOf(const std::string& exe) {
@@ -133,6 +139,21 @@ class LumvexInput : public ::testing::Test {
     return bar;
   }
 
+  // Moves onto a tab and waits for its card; null when none showed.
+  HWND HoverForCard(int row) {
+    MoveTo(TabCentre(row) - 10, 14);
+    MoveTo(TabCentre(row), 15);
+    HWND card = nullptr;
+    WaitUntil(
+        [&] {
+          auto found = WindowsOfClass(L"LumvexPreviewWindow", bar_.pid);
+          card = found.empty() ? nullptr : found[0];
+          return card && IsWindowVisible(card);
+        },
+        5000);
+    return card && IsWindowVisible(card) ? card : nullptr;
+  }
+
   void Click(int x, int y) {
     MoveTo(x, y);
     Xdo(L"click 1");
@@ -149,16 +170,8 @@ TEST_F(LumvexInput, HoveringATabShowsACardWithTheWindowsPicture) {
   ASSERT_TRUE(StartBar(2));
   int row = RowOf("TabsTestAppA");
   ASSERT_GE(row, 0) << Log();
-  MoveTo(TabCentre(row) - 10, 14);
-  MoveTo(TabCentre(row), 15);
-  HWND card = nullptr;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        auto found = WindowsOfClass(L"LumvexPreviewWindow", bar_.pid);
-        card = found.empty() ? nullptr : found[0];
-        return card && IsWindowVisible(card);
-      },
-      5000));
+  HWND card = HoverForCard(row);
+  ASSERT_TRUE(card);
   // The card hangs below the top bar, centred on the tab, and shows the captured picture.
   RECT r = {};
   EXPECT_TRUE(WaitUntil(
@@ -189,12 +202,12 @@ TEST_F(LumvexInput, ClickActivatesAWindowAndAClickOnTheActiveTabMinimisesIt) {
 
   Click(TabCentre(row), 16);
   EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == back; }, 5000)) << Log();
-  EXPECT_NE(Log().find("click row=" + std::to_string(row)), std::string::npos) << Log();
+  EXPECT_TRUE(Logged("click row=" + std::to_string(row))) << Log();
 
   Sleep(400);  // not a double click
   Click(TabCentre(row) + 5, 16);
   EXPECT_TRUE(WaitUntil([&] { return IsIconic(back) != FALSE; }, 5000)) << Log();
-  EXPECT_NE(Log().find("minimize active row=" + std::to_string(row)), std::string::npos) << Log();
+  EXPECT_TRUE(Logged("minimize active row=" + std::to_string(row))) << Log();
   // The window is captured before it is minimised.
   EXPECT_LT(Log().find("snap all "), Log().find("minimize active row=")) << Log();
 
@@ -237,7 +250,7 @@ TEST_F(LumvexInput, ColourChooserSetsTheBarColour) {
   OpenApp(L"TabsTestAppA.exe", L"Colour", L"FFFFFF");
   ASSERT_TRUE(StartBar(1));
   DWORD pid = bar_.pid;
-  bool answered = false;
+  std::atomic<bool> answered{false};
   // Answers the dialog as a user would: types red, green and blue and presses OK.
   std::thread helper([&] {
     HWND dialog = nullptr;
@@ -247,7 +260,7 @@ TEST_F(LumvexInput, ColourChooserSetsTheBarColour) {
               dialog = found.empty() ? nullptr : found[0];
               return dialog && IsWindowVisible(dialog);
             },
-            10000))
+            15000))
       return;
     const int ids[3] = {706, 707, 708};  // red, green, blue
     const wchar_t* values[3] = {L"18", L"52", L"86"};
@@ -259,13 +272,23 @@ TEST_F(LumvexInput, ColourChooserSetsTheBarColour) {
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
     answered = true;
   });
-  Click(6 + 14, 16);  // the colour button
+  // The colour button; a click the loaded machine lost is given again, a few times at most.
+  auto dialogShown = [&] {
+    for (HWND w : WindowsOfClass(L"#32770", pid)) {
+      if (IsWindowVisible(w)) return true;
+    }
+    return answered.load();
+  };
+  for (int attempt = 0; attempt < 3 && !dialogShown(); ++attempt) {
+    Click(6 + 14, 16);
+    WaitUntil(dialogShown, 4000);
+  }
   helper.join();
   ASSERT_TRUE(answered) << Log();
   const DWORD expected = 18 | 52 << 8 | 86 << 16;
   EXPECT_TRUE(WaitUntil([&] { return ReadDword(L"BarColor", 0) == expected; }, 5000))
       << std::hex << ReadDword(L"BarColor", 0) << "\n" << Log();
-  EXPECT_NE(Log().find("bar color -> 563412"), std::string::npos) << Log();
+  EXPECT_TRUE(Logged("bar color -> 563412")) << Log();
   EXPECT_TRUE(WaitUntil([] { return ScreenPixel(700, 8) == 0x563412; }, 5000)) << std::hex << ScreenPixel(700, 8);
 }
 
@@ -299,6 +322,60 @@ TEST_F(LumvexInput, PlusButtonStartsAnotherInstanceOfTheActiveApplication) {
   EXPECT_TRUE(WaitUntil([] { return FindTitled(L"Test window 1") != nullptr; }, 10000)) << Log();
   EXPECT_NE(Log().find("new window of active: T:\\TabsTestAppB.exe"), std::string::npos) << Log();
   if (HWND extra = FindTitled(L"Test window 1")) PostMessageW(extra, WM_CLOSE, 0, 0);
+}
+
+// Under Wine only creation events arrive: the bar checks again that the windows it lists still exist.
+TEST_F(LumvexInput, ClosedWindowsLeaveTheBarAndTheirCard) {
+  HWND closing = OpenApp(L"TabsTestAppA.exe", L"Closing", L"FFFFFF");
+  HWND carded = OpenApp(L"TabsTestAppB.exe", L"Carded", L"3377CC");
+  ASSERT_TRUE(closing && carded);
+  ASSERT_TRUE(StartBar(2));
+  int row = RowOf("TabsTestAppA");
+  ASSERT_GE(row, 0) << Log();
+  // A middle click closes the tab's window; its tab goes once the window is gone.
+  MoveTo(TabCentre(row), 16);
+  Xdo(L"click 2");
+  EXPECT_TRUE(Logged("close row=" + std::to_string(row))) << Log();
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(closing); }, 10000));
+  EXPECT_TRUE(WaitUntil([] { return LoggedRows() == std::vector<std::string>{"TabsTestAppB"}; }, 5000)) << Log();
+
+  // A window that closes while its card is shown takes the card with it.
+  HWND card = HoverForCard(0);
+  ASSERT_TRUE(card) << Log();
+  PostMessageW(carded, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(Logged("preview hide (gone)")) << Log();
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(card); }, 5000));
+}
+
+TEST_F(LumvexInput, OverflowArrowsScrollTheRowAndAreNeitherTabsNorTheEmptyBar) {
+  Process p = Start(Bin() + L"\\TabsTestAppA.exe", L"20 \"Many\" FFFFFF");
+  if (p.handle) apps_.push_back(p.handle);
+  ASSERT_TRUE(WaitUntil(
+      [] {
+        int n = 0;
+        for (HWND w : WindowsOfClass(L"TabsTestWindow")) n += IsWindowVisible(w) ? 1 : 0;
+        return n == 20;
+      },
+      30000));
+  ASSERT_TRUE(StartBar(20));
+  // Twenty tabs of 110 px on a 1280-px bar: "▶" stands in [1246, 1274). A double click there scrolls
+  // twice by a tab and is no double click on the empty bar.
+  MoveTo(1260, 16);
+  Xdo(L"click --repeat 2 --delay 60 1");
+  EXPECT_TRUE(Logged("arrow scroll 110 -> 220")) << Log();
+  EXPECT_EQ(Log().find("blank dblclick"), std::string::npos) << Log();
+  // "◀" over the strip's first 14 px scrolls back and clicks no tab under it.
+  MoveTo(40, 16);
+  Xdo(L"click 1");
+  EXPECT_TRUE(Logged("arrow scroll 220 -> 110")) << Log();
+  std::string log = Log();
+  for (const char* action : {"click row=", "minimize active", "restore active", "cycle group", "dblclick"}) {
+    EXPECT_EQ(log.find(action), std::string::npos) << action << "\n" << log;
+  }
+  for (HWND w : WindowsOfClass(L"TabsTestWindow")) {
+    EXPECT_FALSE(IsZoomed(w));
+    EXPECT_FALSE(IsIconic(w));
+  }
 }
 
 }  // namespace

@@ -14,25 +14,10 @@ using namespace testsupport;
 
 namespace {
 
-std::wstring Known(REFKNOWNFOLDERID id) {
-  PWSTR raw = nullptr;
-  SHGetKnownFolderPath(id, 0, nullptr, &raw);
-  std::wstring path = raw ? raw : L"";
-  CoTaskMemFree(raw);
-  return path;
-}
-
-std::wstring DataFolder() { return Known(FOLDERID_RoamingAppData) + L"\\Caskel"; }
+std::wstring DataFolder() { return KnownFolder(FOLDERID_RoamingAppData) + L"\\Caskel"; }
 std::wstring IniFile() { return DataFolder() + L"\\drawers.ini"; }
 std::wstring LogFile() { return DataFolder() + L"\\log.txt"; }
-std::wstring Desktop() { return Known(FOLDERID_Desktop); }
-
-void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD written = 0;
-  WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(f);
-}
+std::wstring Desktop() { return KnownFolder(FOLDERID_Desktop); }
 
 const wchar_t* const kFixtureFiles[] = {L"report.docx", L"photo.JPG", L"setup.exe", L"desktop.ini",
                                         L"movie.mp4.crdownload", L"secret.txt", L"fresh.pdf"};
@@ -55,12 +40,12 @@ class CaskelDrawers : public ::testing::Test {
     SHCreateDirectoryExW(nullptr, DataFolder().c_str(), nullptr);
     DeleteFileW(LogFile().c_str());
     // An older file: drawers by Role, written by an editor as UTF-8 with a mark.
-    WriteFileBytes(IniFile(),
+    WriteBytes(IniFile(),
                    "\xEF\xBB\xBF[General]\r\nCount=3\r\n[D0]\r\nName=Inbox\r\nRole=0\r\n[D1]\r\nName=\xE6\x96\x87\xE6\xA1\xA3"
                    "\r\nRole=1\r\n[D2]\r\nName=Images\r\nRole=2\r\n");
     for (const wchar_t* name : {L"report.docx", L"photo.JPG", L"setup.exe", L"desktop.ini",
                                 L"movie.mp4.crdownload", L"secret.txt"}) {
-      WriteFileBytes(Desktop() + L"\\" + name, "fixture");
+      WriteBytes(Desktop() + L"\\" + name, "fixture");
     }
     SetFileAttributesW((Desktop() + L"\\secret.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
     CreateDirectoryW((Desktop() + L"\\notes").c_str(), nullptr);
@@ -137,7 +122,7 @@ TEST_F(CaskelDrawers, ListsTheDesktopInItsDrawersAndFollowsChanges) {
                   L"Accent=1080336\r\nCat=0\r\n[D2]\r\nName=Images\r\nAccent=1137349\r\nCat=1\r\n");
 
   // A new file, then a new folder, each reach the window and the drawers follow.
-  WriteFileBytes(Desktop() + L"\\fresh.pdf", "%PDF");
+  WriteBytes(Desktop() + L"\\fresh.pdf", "%PDF");
   EXPECT_TRUE(WaitUntil([&] { return Lists(Drawer(Dump(window), 1), L"fresh.pdf"); }, 10000)) << Dump(window);
   Sleep(400);
   CreateDirectoryW((Desktop() + L"\\newfolder").c_str(), nullptr);
@@ -152,7 +137,7 @@ TEST_F(CaskelDrawers, ADeleteSoonAfterACreateStillReachesTheList) {
   ASSERT_TRUE(window);
   ASSERT_TRUE(Lists(Drawer(Dump(window), 1), L"report.docx"));
   // The second notice comes within the quiet time after the first.
-  WriteFileBytes(Desktop() + L"\\fresh.pdf", "%PDF");
+  WriteBytes(Desktop() + L"\\fresh.pdf", "%PDF");
   Sleep(80);
   DeleteFileW((Desktop() + L"\\report.docx").c_str());
   auto settled = [&] {

@@ -1,0 +1,37 @@
+#include "common/long_path.h"
+
+namespace {
+
+bool IsSlash(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+bool HasDotSegment(const std::wstring& path) {
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = start;
+    while (end < path.size() && !IsSlash(path[end])) ++end;
+    std::wstring segment = path.substr(start, end - start);
+    if (segment == L"." || segment == L"..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::wstring Backslashed(std::wstring path) {
+  for (wchar_t& c : path) {
+    if (c == L'/') c = L'\\';
+  }
+  return path;
+}
+
+}  // namespace
+
+std::wstring LongPathForm(const std::wstring& path) {
+  if (path.compare(0, 4, L"\\\\?\\") == 0) return path;
+  bool drive = path.size() >= 3 && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
+               path[1] == L':' && IsSlash(path[2]);
+  bool share = path.size() >= 3 && IsSlash(path[0]) && IsSlash(path[1]) && path[2] != L'?' && path[2] != L'.' &&
+               !IsSlash(path[2]);
+  if ((!drive && !share) || HasDotSegment(path)) return path;
+  if (drive) return L"\\\\?\\" + Backslashed(path);
+  return L"\\\\?\\UNC\\" + Backslashed(path.substr(2));
+}

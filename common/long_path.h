@@ -1,0 +1,8 @@
+// Paths beyond MAX_PATH (no system calls).
+#pragma once
+#include <string>
+
+// The form of an absolute path that the file functions accept beyond 260 units: "\\?\C:\..." for a drive
+// path and "\\?\UNC\server\share\..." for a share, "/" written as "\". A path already in that form, a
+// relative one and one with "." or ".." segments (which that form would not resolve) stay as they are.
+std::wstring LongPathForm(const std::wstring& path);

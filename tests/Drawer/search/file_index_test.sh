@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The file_index tool under Wine over fixture trees made outside Wine: it lists exactly what find
+# lists there (less the names the index skips, to its depth), a warm build with nothing changed
+# keeps fileindex.bin's bytes and one with a new file finds it, and a process killed at random
+# points of many saves leaves a file that loads whole.
+#   file_index_test.sh BUILD_DIR
+set -u
+build=$1
+env=${SUITE_TESTENV:-$build/testenv}
+# shellcheck disable=SC1091
+. "$env/env.sh"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+c=$WINEPREFIX/drive_c
+tree=$c/file_index_tree
+work=$c/file_index_work
+rm -rf "$tree" "$work"
+mkdir -p "$work"
+trap 'rm -rf "$tree" "$work"' EXIT
+tool() { (cd "$work" && wine 'T:\file_index.exe' "$@" </dev/null 2>/dev/null | tr -d '\r'); }
+
+python3 - "$tree" <<'PY'
+import os, sys
+root = sys.argv[1]
+names = ["report", "photo", "\u00e9t\u00e9", "\u6587\u6863", "data"]
+exts = ["txt", "pdf", "docx", "jpg", "zip"]
+count = 0
+for a in range(50):
+    for b in range(10):
+        d = os.path.join(root, "top%d" % a, "%s_%d" % (names[b % 5], b))
+        os.makedirs(d)
+        for i in range(100):
+            open(os.path.join(d, "%s %d.%s" % (names[i % 5], i, exts[i % 5])), "w").close()
+# Names the index skips, files and folders alike, and everything below a skipped folder.
+for skipped in ["node_modules", "AppData", ".git", "$stuff", "Windows", ".hidden.txt", "Boot", "program files"]:
+    p = os.path.join(root, "top0", skipped)
+    if "." in skipped[1:]:
+        open(p, "w").close()
+    else:
+        os.makedirs(os.path.join(p, "inner"))
+        open(os.path.join(p, "inner", "x.txt"), "w").close()
+open(os.path.join(root, "top1", "Windows"), "w").close()  # a file of a skipped name
+# A chain deeper than the walk goes.
+d = root
+for level in range(16):
+    d = os.path.join(d, "deep%d" % level)
+os.makedirs(d)
+PY
+
+expected() {
+  (cd "$tree" && find . -mindepth 1 -maxdepth 13 \( -iname node_modules -o -iname appdata -o -name '.*' -o -name '$*' \
+      -o -iname windows -o -iname boot -o -iname 'program files' \) -prune -o -print) |
+    sed -e 's|^\./|C:\\file_index_tree\\|' -e 's|/|\\|g' | LC_ALL=C sort
+}
+listed() { tool 'C:\file_index_tree' "$@" | LC_ALL=C sort; }
+
+expected >"$work/expected.txt"
+listed >"$work/listed.txt"
+n=$(wc -l <"$work/expected.txt")
+[ "$n" -gt 50000 ] || fail "fixture has $n entries"
+if cmp -s "$work/expected.txt" "$work/listed.txt"; then
+  echo "cold build lists what find lists ($n entries)"
+else
+  fail "cold build differs from find"
+  diff "$work/expected.txt" "$work/listed.txt" | head -20
+fi
+grep -qF 'deep11\deep12' "$work/listed.txt" && ! grep -qF 'deep12\deep13' "$work/listed.txt" || fail "depth limit"
+
+# A query through the same index: folded names (non-ASCII capitals too).
+q=$(tool 'C:\file_index_tree' --query $'\u00c9T\u00c9 docx' | wc -l)
+e=$(grep -c $'\u00e9t\u00e9 [0-9]*\\.docx$' "$work/expected.txt")
+[ "$q" = "$e" ] && [ "$q" -gt 0 ] || fail "query found $q, expected $e"
+
+# Warm: nothing changed keeps the bytes; a new file in one folder is found.
+cp "$work/fileindex.bin" "$work/before.bin"
+listed >/dev/null
+cmp -s "$work/fileindex.bin" "$work/before.bin" || fail "warm build without changes rewrote fileindex.bin"
+touch -d '2 minutes ago' "$tree/top7/data_4"  # a different folder time, a new entry in it
+echo new >"$tree/top7/data_4/arrived later.txt"
+touch "$tree/top7/data_4"
+grep -qF 'C:\file_index_tree\top7\data_4\arrived later.txt' <(listed) || fail "warm build missed a new file"
+echo "warm builds: unchanged bytes without changes, new file found"
+
+# Kill at random points of 200 saves of a small tree: what is left loads whole.
+rm -rf "$tree"/top[2-9]* "$work"/*.bin
+small=$(listed | wc -l)
+for round in $(seq 1 10); do
+  (cd "$work" && exec wine 'T:\file_index.exe' 'C:\file_index_tree' --repeat 200 </dev/null >/dev/null 2>&1) &
+  pid=$!
+  sleep "0.$((RANDOM % 9 + 1))$((RANDOM % 10))"
+  # The Windows process is the launcher's child: it is the one killed, then the launcher.
+  for child in $(ps -o pid= --ppid "$pid"); do kill -9 "$child" 2>/dev/null; done
+  kill -9 "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  loaded=$(tool --load)
+  [ "$loaded" = "$small" ] || fail "round $round: the file left loads as $loaded entries, wanted $small"
+done
+echo "killed saves: every file left loads whole ($small entries)"
+
+if [ "$failures" -eq 0 ]; then echo "file_index: 1 passed, 0 failed"; exit 0; fi
+echo "file_index: 0 passed, 1 failed"
+exit 1

@@ -1,0 +1,253 @@
+#include "Drawer/search/index_files.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "Drawer/search/live_index.h"
+
+namespace {
+
+IndexEntries Parse(const std::string& text, bool* ok = nullptr) {
+  IndexEntries e;
+  bool r = ParseFileIndex(text.data(), text.size(), e);
+  if (ok) *ok = r;
+  return e;
+}
+
+TEST(FileIndexFile, ParserTable) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool valid;
+    std::vector<std::wstring> paths;
+    std::vector<uint8_t> dirs;
+    std::vector<uint64_t> times;
+  } cases[] = {
+      {"header alone", "FI3\n", true, {}, {}, {}},
+      {"wrong header", "FI2\nFC:\\a\n", false, {}, {}, {}},
+      {"short", "FI3", false, {}, {}, {}},
+      {"folder and file", "FI3\nD00000000000000ff\tC:\\a\nFC:\\a\\b.txt\n", true, {L"C:\\a", L"C:\\a\\b.txt"}, {1, 0},
+       {255, 0}},
+      {"upper-case hex", "FI3\nD00000000000000FF\tC:\\a\n", true, {L"C:\\a"}, {1}, {255}},
+      {"bad hex gives 0", "FI3\nD00000000000000fg\tC:\\a\n", true, {L"C:\\a"}, {1}, {0}},
+      {"no tab at 17: path after the D", "FI3\nD0123456789abcdefXC:\\a\n", true, {L"0123456789abcdefXC:\\a"}, {1}, {0}},
+      {"empty line and empty path skipped", "FI3\n\nF\nD\nFC:\\x\n", true, {L"C:\\x"}, {0}, {0}},
+      {"other kind is a file", "FI3\nXC:\\y\n", true, {L"C:\\y"}, {0}, {0}},
+      {"UTF-8 path", "FI3\nFC:\\\xc3\xa9t\xc3\xa9\n", true, {L"C:\\\u00e9t\u00e9"}, {0}, {0}},
+      // The writer always ends with a line feed: a cut file is no index.
+      {"last line without line feed", "FI3\nFC:\\a\nFC:\\b", false, {}, {}, {}},
+      {"cut inside a folder line", "FI3\nFC:\\a\nD0000", false, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    bool ok = false;
+    IndexEntries e = Parse(c.text, &ok);
+    EXPECT_EQ(ok, c.valid) << c.name;
+    EXPECT_EQ(e.paths, c.paths) << c.name;
+    EXPECT_EQ(e.isDir, c.dirs) << c.name;
+    EXPECT_EQ(e.dirTimes, c.times) << c.name;
+  }
+}
+
+TEST(FileIndexFile, RoundTripAndEntryLimit) {
+  IndexEntries e;
+  e.paths = {L"C:\\Users", L"C:\\Users\\r\u00e9sum\u00e9.docx", L"D:\\x"};
+  e.isDir = {1, 0, 1};
+  e.dirTimes = {0x01dd8cff8fc3830bull, 0, 0};
+  std::string text = FileIndexText(e);
+  EXPECT_EQ(text.substr(0, 32), "FI3\nD01dd8cff8fc3830b\tC:\\Users\nF");
+  IndexEntries back = Parse(text);
+  EXPECT_EQ(back.paths, e.paths);
+  EXPECT_EQ(back.isDir, e.isDir);
+  EXPECT_EQ(back.dirTimes, e.dirTimes);
+
+  std::string big = "FI3\n";
+  for (size_t i = 0; i < kIndexEntriesMax + 5; ++i) big += "FC:\\f" + std::to_string(i) + "\n";
+  EXPECT_EQ(Parse(big).Count(), kIndexEntriesMax);
+}
+
+TEST(ArchiveIndexFile, ParserAndRoundTrip) {
+  ArchiveIndex index;
+  index[L"C:\\b.zip"] = {2, 30, "a.txt\nsub/\u00e9.txt"};
+  index[L"C:\\a.7z"] = {0xffffffffffffffffull, 1, "x"};
+  std::string text = ArchiveIndexText(index);
+  EXPECT_EQ(text.substr(0, 5), "FIA1\n");
+  EXPECT_NE(text.find("a.txt\x1fsub/"), std::string::npos);
+  EXPECT_LT(text.find("C:\\a.7z"), text.find("C:\\b.zip"));  // key order
+  ArchiveIndex back;
+  ASSERT_TRUE(ParseArchiveIndex(text.data(), text.size(), back));
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[L"C:\\b.zip"].listing, "a.txt\nsub/\u00e9.txt");
+  EXPECT_EQ(back[L"C:\\b.zip"].size, 30u);
+  EXPECT_EQ(back[L"C:\\a.7z"].lastWrite, 0xffffffffffffffffull);
+
+  struct Case {
+    const char* name;
+    std::string text;
+    bool valid;
+    size_t records;
+  } cases[] = {
+      {"header alone", "FIA1\n", true, 0},
+      {"four bytes", "FIA1", false, 0},
+      {"no tab at 32", "FIA1\n" + std::string(32, '0') + "XC:\\a\tl\n", true, 0},
+      {"no second tab", "FIA1\n" + std::string(32, '0') + "\tC:\\a\n", true, 0},
+      {"empty path", "FIA1\n" + std::string(32, '0') + "\t\tl\n", true, 0},
+      {"repeated path replaces", "FIA1\n" + std::string(32, '0') + "\tC:\\a\tl\n" + std::string(32, '1') + "\tC:\\a\tm\n",
+       true, 1},
+      {"cut record", "FIA1\n" + std::string(32, '0') + "\tC:\\a\tl", false, 0},
+  };
+  for (const Case& c : cases) {
+    ArchiveIndex out;
+    EXPECT_EQ(ParseArchiveIndex(c.text.data(), c.text.size(), out), c.valid) << c.name;
+    EXPECT_EQ(out.size(), c.records) << c.name;
+  }
+}
+
+// Folders whose state differs from the stored times: missing ones are gone, others changed.
+struct FakeDisk {
+  std::map<std::wstring, uint64_t> folders;
+};
+FolderStat FakeStat(const std::wstring& path, void* context) {
+  auto* disk = static_cast<FakeDisk*>(context);
+  auto it = disk->folders.find(path);
+  FolderStat s;
+  if (it != disk->folders.end()) s = {true, it->second};
+  return s;
+}
+
+IndexEntries Loaded() {
+  IndexEntries e;
+  auto add = [&](const wchar_t* p, bool dir, uint64_t t) {
+    e.paths.push_back(p);
+    e.isDir.push_back(dir);
+    e.dirTimes.push_back(t);
+  };
+  add(L"C:\\a", true, 1);
+  add(L"C:\\a\\b", true, 2);
+  add(L"C:\\a\\b\\f.txt", false, 0);
+  add(L"C:\\a\\g.txt", false, 0);
+  add(L"C:\\c", true, 3);
+  add(L"C:\\c\\d", true, 4);
+  add(L"C:\\c\\d\\h.txt", false, 0);
+  add(L"C:\\e", true, 5);
+  return e;
+}
+
+TEST(WarmBuild, Planning) {
+  IndexEntries loaded = Loaded();
+  FakeDisk same{{{L"C:\\a", 1}, {L"C:\\a\\b", 2}, {L"C:\\c", 3}, {L"C:\\c\\d", 4}, {L"C:\\e", 5}}};
+  WarmPlan plan;
+  PlanWarmBuild(loaded, FakeStat, &same, plan);
+  EXPECT_FALSE(plan.rewalk);
+  EXPECT_TRUE(plan.roots.empty());
+
+  // A changed folder below a changed one is walked once, through the upper one.
+  FakeDisk nested = same;
+  nested.folders[L"C:\\a"] = 10;
+  nested.folders[L"C:\\a\\b"] = 20;
+  PlanWarmBuild(loaded, FakeStat, &nested, plan);
+  EXPECT_TRUE(plan.rewalk);
+  EXPECT_EQ(plan.roots, std::vector<std::wstring>{L"C:\\a"});
+  EXPECT_EQ(plan.kept.paths, (std::vector<std::wstring>{L"C:\\a", L"C:\\c", L"C:\\c\\d", L"C:\\c\\d\\h.txt", L"C:\\e"}));
+
+  // Deleted with its parent changed: gone with everything below; deleted alone: its entries stay.
+  FakeDisk deleted = same;
+  deleted.folders.erase(L"C:\\c\\d");
+  deleted.folders[L"C:\\c"] = 30;
+  deleted.folders.erase(L"C:\\e");
+  PlanWarmBuild(loaded, FakeStat, &deleted, plan);
+  EXPECT_EQ(plan.roots, std::vector<std::wstring>{L"C:\\c"});
+  EXPECT_EQ(plan.kept.paths, (std::vector<std::wstring>{L"C:\\a", L"C:\\a\\b", L"C:\\a\\b\\f.txt", L"C:\\a\\g.txt", L"C:\\c"}));
+  FakeDisk onlyGone = same;
+  onlyGone.folders.erase(L"C:\\c\\d");
+  PlanWarmBuild(loaded, FakeStat, &onlyGone, plan);
+  EXPECT_FALSE(plan.rewalk);
+
+  EXPECT_EQ(RootDepth(L"C:\\a\\b"), 2);
+  EXPECT_EQ(RootDepth(L"C:\\"), 0);
+  EXPECT_EQ(RootDepth(L"C:"), 0);
+}
+
+TEST(FullDiskSearch, IndexWalkAndArchives) {
+  IndexEntries e;
+  std::vector<std::string> listings;
+  auto add = [&](const wchar_t* p, bool dir, const std::string& listing) {
+    e.paths.push_back(p);
+    e.isDir.push_back(dir);
+    listings.push_back(listing);
+  };
+  add(L"C:\\Docs", true, "");
+  add(L"C:\\Docs\\Report 2024.PDF", false, "");
+  add(L"C:\\Docs\\photos.zip", false, ArchiveListingText(std::set<std::wstring>{L"\u00c9T\u00c9/Report.txt", L"b.txt"}));
+  add(L"C:\\Docs\\\u0416\u0401.txt", false, "");
+  LiveIndex index;
+  BuildLiveIndex(e, listings, index);
+  ASSERT_EQ(index.Count(), 4u);
+  EXPECT_EQ(index.Path(1), L"C:\\Docs\\Report 2024.PDF");
+
+  struct Case {
+    const wchar_t* query;
+    std::vector<std::wstring> found;
+    std::vector<std::wstring> archiveHits;
+  } cases[] = {
+      {L"  ", {}, {}},
+      {L"REPORT pdf", {L"C:\\Docs\\Report 2024.PDF"}, {}},
+      // Non-ASCII capitals fold the same way in names, listings and query words.
+      {L"\u00e9t\u00e9", {L"C:\\Docs\\photos.zip"}, {L"C:\\Docs\\photos.zip"}},
+      {L"report", {L"C:\\Docs\\Report 2024.PDF", L"C:\\Docs\\photos.zip"}, {L"C:\\Docs\\photos.zip"}},
+      {L"\u0436\u0451", {L"C:\\Docs\\\u0416\u0401.txt"}, {}},
+      {L"re:^rep.*\\.pdf$", {L"C:\\Docs\\Report 2024.PDF"}, {}},
+      {L"re:/report\\.txt", {L"C:\\Docs\\photos.zip"}, {L"C:\\Docs\\photos.zip"}},
+  };
+  for (const Case& c : cases) {
+    FullDiskCollector col;
+    std::vector<std::wstring> found, hits;
+    if (BeginFullDiskSearch(c.query, col)) CollectIndexed(index, col);
+    for (const FullDiskResult& r : col.results) found.push_back(r.path);
+    hits.assign(col.archiveHits.begin(), col.archiveHits.end());
+    EXPECT_EQ(found, c.found) << c.query;
+    EXPECT_EQ(hits, c.archiveHits) << c.query;
+  }
+
+  // The walk comes first; the index's path that differs only in case is the same result.
+  FullDiskCollector col;
+  ASSERT_TRUE(BeginFullDiskSearch(L"report", col));
+  CollectWalked({L"C:\\docs\\report 2024.pdf", L"C:\\Docs\\other"}, {0, 0}, col);
+  CollectIndexed(index, col);
+  ASSERT_EQ(col.results.size(), 2u);
+  EXPECT_EQ(col.results[0].path, L"C:\\docs\\report 2024.pdf");
+  EXPECT_EQ(col.results[0].name, L"report 2024.pdf");
+  EXPECT_EQ(col.results[1].path, L"C:\\Docs\\photos.zip");
+}
+
+TEST(FullDiskSearch, ResultCap) {
+  IndexEntries e;
+  for (int i = 0; i < 5000; ++i) {
+    e.paths.push_back(L"C:\\f\\note" + std::to_wstring(i) + L".txt");
+    e.isDir.push_back(0);
+  }
+  LiveIndex index;
+  BuildLiveIndex(e, {}, index);
+  FullDiskCollector col;
+  ASSERT_TRUE(BeginFullDiskSearch(L"note", col));
+  CollectIndexed(index, col);
+  EXPECT_EQ(col.results.size(), kFullDiskResultsMax);
+  EXPECT_EQ(col.results.back().path, L"C:\\f\\note2047.txt");
+}
+
+TEST(LiveIndexMemory, CompactWithinBound) {
+  IndexEntries e;
+  size_t utf16 = 0;
+  for (int i = 0; i < 20000; ++i) {
+    e.paths.push_back(L"C:\\Users\\me\\Documents\\project" + std::to_wstring(i % 97) + L"\\draft_" + std::to_wstring(i) +
+                      L".docx");
+    e.isDir.push_back(0);
+    utf16 += e.paths.back().size() * 2 + NamePart(e.paths.back()).size() * 2;
+  }
+  LiveIndex index;
+  BuildLiveIndex(e, {}, index);
+  EXPECT_LE(index.Bytes(), utf16 * 3 / 2);
+}
+
+}  // namespace
