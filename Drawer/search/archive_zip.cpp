@@ -20,7 +20,7 @@ bool ArchiveFile::ListZip(ArchiveListing& listing) {
   uint64_t count = location.count;
   uint64_t dirSize = location.size;
   uint64_t dirOffset = location.offset;
-  if (dirSize > kDirectoryMax) return false;
+  if (dirSize > kDirectoryMax || dirOffset > size || dirSize > size - dirOffset) return false;
   if (dirSize == 0) return count == 0;
   std::vector<unsigned char> dir(static_cast<size_t>(dirSize));
   if (!ReadAt(dirOffset, dir.data(), dir.size())) return false;

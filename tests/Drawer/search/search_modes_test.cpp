@@ -146,7 +146,7 @@ TEST_F(SearchModesTest, FullDiskSearchOverBuiltIndex) {
   ApplyPendingFilter();
   ASSERT_EQ(DisplayRows.size(), 1u);
   EXPECT_EQ(DisplayRows[0], Fixture + L"\\Docs\\Quarterly Report.pdf");
-  EXPECT_EQ(RowLabels, std::vector<std::wstring>{L"Quarterly Report.pdf"});
+  EXPECT_EQ(RowLabels, std::vector<std::wstring>{L"Docs\\Quarterly Report.pdf"});  // folder and name
   SetQuery(L" ", -1);
   ApplyPendingFilter();
   EXPECT_EQ(RowsTotal, 0);
