@@ -67,6 +67,14 @@ win 'T:\bench\render_panel_bench.exe'
 echo "== drawer open animation (strip reveal and drawer open) on its 16 ms timer"
 win 'T:\bench\panel_animation_bench.exe'
 
+echo "== document previews: time to a painted preview / the 150 ms hover delay, and peak memory"
+previews=$WINEPREFIX/drive_c/preview_bench
+python3 bench/make_previews.py "$previews"
+win 'T:\bench\preview_bench.exe' "xlsx, 10,000 rows" 'C:\preview_bench\rows10000.xlsx'
+win 'T:\bench\preview_bench.exe' "docx, 50 pages" 'C:\preview_bench\pages50.docx'
+win 'T:\bench\preview_bench.exe' "pptx, 40 slides" 'C:\preview_bench\slides40.pptx'
+rm -rf "$previews"
+
 echo "== hover previews: a 24-megapixel JPEG against a bare WIC decode, a 4,000-entry ZIP against its listing"
 peek=$WINEPREFIX/drive_c/peek_bench
 mkdir -p "$peek"

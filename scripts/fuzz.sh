@@ -52,6 +52,11 @@ for t in $targets; do
       cp tests/Drawer/search/documents/source/* "$corpus/"
       cp "$work/seeds/all/"*.zip "$work/seeds/all/"*.tar "$corpus/" 2>/dev/null
       maxlen=70000 ;;
+    fuzz_preview_*)
+      # The preview fixtures of real producers and their sources.
+      find tests/Drawer/preview/documents -maxdepth 1 -type f ! -name '*.sh' -exec cp {} "$corpus/" \;
+      cp tests/Drawer/preview/documents/source/* "$corpus/"
+      maxlen=70000 ;;
     *) cp "$work/seeds/all/"* "$corpus/"; rm -rf "$corpus/src"; rm -f "$corpus/plain.iso" "$corpus/joliet.iso"; maxlen=70000 ;;
   esac
   "$t" -max_total_time="$seconds" -rss_limit_mb=1024 -malloc_limit_mb=256 -timeout=10 -max_len="$maxlen" \

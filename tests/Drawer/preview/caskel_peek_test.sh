@@ -6,33 +6,8 @@
 set -u
 build=$1
 shots=${2:-}
-env=${SUITE_TESTENV:-$build/testenv}
 # shellcheck disable=SC1091
-. "$env/env.sh"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-probe() { wine 'T:\caskel_probe.exe' "$@" </dev/null 2>/dev/null | tr -d '\r'; }
-expect_peek() {  # expect_peek WHAT TOKEN... : waits for the peek state, then checks every token
-  local what=$1; shift
-  local got; got=$(probe waitpeek "$@")
-  echo "$what: $got"
-  local t
-  for t in "$@"; do
-    case " $got " in *" $t "*) ;; *) fail "$what: wanted $t"; return;; esac
-  done
-}
-shot() { [ -n "$shots" ] && import -window root "$shots/$1.png" 2>/dev/null; }
-hover_icon() {  # the pointer onto row $1's icon, arriving from its left
-  local x y
-  read -r x y <<<"$(probe rowicon "$1")"
-  xdotool mousemove $((x - 2)) "$y"; sleep 0.05; xdotool mousemove "$x" "$y"
-}
-
-user=$(whoami)
-data="$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Caskel"
-desk="$WINEPREFIX/drive_c/users/$user/Desktop"
-ini="$data/drawers.ini"
-mkdir -p "$data" "$desk"
+. "$(dirname "$0")/peek_test_lib.sh"
 printf '\xef\xbb\xbf[General]\r\nCount=2\r\n[D0]\r\nName=Pics\r\nCat=1\r\n[D1]\r\nName=Zips\r\nCat=3\r\n' >"$ini"
 
 # Pictures made by a real encoder; the newest file is the first row.

@@ -1,0 +1,23 @@
+#include "Drawer/preview/document_caption.h"
+
+#include "Drawer/core/file_types.h"
+#include "Drawer/core/text_helpers.h"
+
+std::wstring DocumentKindWord(const std::wstring& path) {
+  static const wchar_t* const kWords[] = {L"\u6587\u6863", L"\u8868\u683C", L"\u6F14\u793A", L"PDF"};
+  size_t dot = FindExtensionDot(path);
+  std::wstring ext = dot == std::wstring::npos ? std::wstring() : path.substr(dot + 1);
+  for (int i = 0; i < kFileTypeCount && !ext.empty(); ++i) {
+    const FileTypeRow& row = FileTypeTable[i];
+    if (row.category == 0 && row.subKind >= 0 && row.subKind <= 3 && WideCompareNoCase(row.extension, ext.c_str()) == 0)
+      return kWords[row.subKind];
+  }
+  for (wchar_t& c : ext) {
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - 32);
+  }
+  return ext.empty() ? kWords[0] : ext;
+}
+
+std::wstring DocumentCaption(const std::wstring& path, uint64_t fileSize) {
+  return DocumentKindWord(path) + L" \u00B7 " + FormatByteSize(fileSize);
+}

@@ -1,0 +1,9 @@
+// The caption under a document preview: a word for the kind of file and its size.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// "文档", "表格", "演示" or "PDF" for the document rows of the file-type table, else the extension in
+// capitals ("文档" when there is none). Shown as it stands, never localized.
+std::wstring DocumentKindWord(const std::wstring& path);
+std::wstring DocumentCaption(const std::wstring& path, uint64_t fileSize);

@@ -1,0 +1,132 @@
+#include "Drawer/preview/preview_files.h"
+
+#include <new>
+
+#include "Drawer/core/access_time.h"
+#include "Drawer/core/file_types.h"
+#include "Drawer/core/text_helpers.h"
+#include "Drawer/window/ui_fonts.h"
+
+using namespace Gdiplus;
+
+bool ReadFileBytes(const std::wstring& path, uint64_t maxSize, uint64_t readLimit, FileBytes& out) {
+  HANDLE file = OpenForReadKeepAccessTime(path);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size;
+  bool ok = GetFileSizeEx(file, &size) && size.QuadPart >= 1 && static_cast<uint64_t>(size.QuadPart) <= maxSize;
+  if (ok) {
+    uint64_t count = static_cast<uint64_t>(size.QuadPart);
+    if (count > readLimit) count = readLimit;
+    ok = count >= 1 && count <= 0x7FFFFFFF;
+    if (ok) {
+      out.data.reset(new (std::nothrow) unsigned char[static_cast<size_t>(count)]);
+      DWORD got = 0;
+      ok = out.data && ReadFile(file, out.data.get(), static_cast<DWORD>(count), &got, nullptr) && got == count;
+      out.size = ok ? static_cast<size_t>(count) : 0;
+      if (!ok) out.data.reset();
+    }
+  }
+  CloseHandle(file);
+  return ok;
+}
+
+bool HasExtensionOf(const std::wstring& path, const wchar_t* a, const wchar_t* b) {
+  size_t dot = FindExtensionDot(path);
+  if (dot == std::wstring::npos) return false;
+  const wchar_t* ext = path.c_str() + dot + 1;
+  return WideCompareNoCase(ext, a) == 0 || WideCompareNoCase(ext, b) == 0;
+}
+
+Bitmap* BitmapFromStreamArgb(IStream* stream, uint32_t& width, uint32_t& height) {
+  width = height = 0;
+  if (!stream) return nullptr;
+  Bitmap* source = Bitmap::FromStream(stream);
+  if (!source) return nullptr;
+  Bitmap* copy = nullptr;
+  UINT w = source->GetWidth(), h = source->GetHeight();
+  if (source->GetLastStatus() == Ok && w > 0 && h > 0) {
+    copy = new Bitmap(static_cast<INT>(w), static_cast<INT>(h), PixelFormat32bppARGB);
+    if (copy && copy->GetLastStatus() == Ok) {
+      Graphics g(copy);
+      g.DrawImage(source, 0, 0, static_cast<INT>(w), static_cast<INT>(h));
+      width = w;
+      height = h;
+    } else {
+      delete copy;
+      copy = nullptr;
+    }
+  }
+  delete source;
+  return copy;
+}
+
+Bitmap* BitmapFromBytesArgb(const void* data, size_t size, uint32_t& width, uint32_t& height) {
+  width = height = 0;
+  if (!data || size == 0 || size > 0x7FFFFFFF) return nullptr;
+  IStream* stream = nullptr;
+  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) || !stream) return nullptr;
+  ULONG written = 0;
+  LARGE_INTEGER zero = {};
+  Bitmap* bitmap = nullptr;
+  if (SUCCEEDED(stream->Write(data, static_cast<ULONG>(size), &written)) && written == size &&
+      SUCCEEDED(stream->Seek(zero, STREAM_SEEK_SET, nullptr)))
+    bitmap = BitmapFromStreamArgb(stream, width, height);
+  stream->Release();
+  return bitmap;
+}
+
+SketchFonts::SketchFonts() {
+  static const wchar_t* const kFamilies[] = {L"Microsoft YaHei UI", L"Microsoft YaHei", L"Segoe UI"};
+  GpFontFamily* resolved = ResolveFontFamily(kFamilies, sizeof kFamilies / sizeof kFamilies[0]);
+  if (!resolved) return;
+  WCHAR name[LF_FACESIZE] = {};
+  if (DllExports::GdipGetFamilyName(resolved, name, LANG_NEUTRAL) == Ok) family = name;
+  DllExports::GdipDeleteFontFamily(resolved);
+}
+
+SketchFonts::~SketchFonts() {
+  for (auto& f : fonts) delete f.second;
+}
+
+Font* SketchFonts::Get(float size, bool bold) {
+  if (family.empty() || !(size > 0)) return nullptr;
+  auto key = std::make_pair(static_cast<long>(size + 0.5f), bold);
+  auto it = fonts.find(key);
+  if (it != fonts.end()) return it->second;
+  Font* font = new Font(family.c_str(), size, bold ? FontStyleBold : FontStyleRegular, UnitPixel);
+  if (font && font->GetLastStatus() != Ok && bold) {
+    delete font;
+    font = new Font(family.c_str(), size, FontStyleRegular, UnitPixel);
+  }
+  if (font && font->GetLastStatus() != Ok) {
+    delete font;
+    font = nullptr;
+  }
+  fonts[key] = font;
+  return font;
+}
+
+LineFormats::LineFormats(bool centreVertically) {
+  const StringAlignment horizontal[3] = {StringAlignmentNear, StringAlignmentFar, StringAlignmentCenter};
+  for (int i = 0; i < 3; ++i) {
+    byAlign[i].SetFormatFlags(StringFormatFlagsNoWrap);
+    byAlign[i].SetTrimming(StringTrimmingEllipsisCharacter);
+    byAlign[i].SetAlignment(horizontal[i]);
+    byAlign[i].SetLineAlignment(centreVertically ? StringAlignmentCenter : StringAlignmentNear);
+  }
+}
+
+// GDI+ objects come from GdipAlloc: a failed allocation gives null, not an exception.
+Bitmap* NewPaper(int width, int height) {
+  if (width < 1 || height < 1) return nullptr;
+  Bitmap* bitmap = new Bitmap(width, height, PixelFormat32bppARGB);
+  if (!bitmap || bitmap->GetLastStatus() != Ok) {
+    delete bitmap;
+    return nullptr;
+  }
+  Graphics g(bitmap);
+  g.Clear(Color(255, 255, 255, 255));
+  return bitmap;
+}
+
+void PrepareSketchGraphics(Graphics& g) { g.SetTextRenderingHint(TextRenderingHintAntiAliasGridFit); }

@@ -1,0 +1,51 @@
+// What the document previews share on the Windows side: whole-file reads that keep the access time,
+// extension tests, pictures from bytes and the sketch fonts.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "common/gdiplus_include.h"
+
+struct FileBytes {
+  std::unique_ptr<unsigned char[]> data;
+  size_t size = 0;
+};
+// A file of 1 byte to maxSize: its first min(size, readLimit) bytes in one read (the full count must
+// arrive), without changing its last-access time. False on any failure or when memory is short.
+bool ReadFileBytes(const std::wstring& path, uint64_t maxSize, uint64_t readLimit, FileBytes& out);
+
+// The path's extension (after its dot, any case) is a or b.
+bool HasExtensionOf(const std::wstring& path, const wchar_t* a, const wchar_t* b);
+
+// A decoded picture copied into a new 32 bpp ARGB bitmap; null unless both sides are non-zero.
+Gdiplus::Bitmap* BitmapFromStreamArgb(IStream* stream, uint32_t& width, uint32_t& height);
+Gdiplus::Bitmap* BitmapFromBytesArgb(const void* data, size_t size, uint32_t& width, uint32_t& height);
+
+// Fonts of one drawing in the document face, by pixel size rounded to the nearest pixel and weight.
+struct SketchFonts {
+  std::wstring family;
+  std::map<std::pair<long, bool>, Gdiplus::Font*> fonts;
+  SketchFonts();
+  ~SketchFonts();
+  SketchFonts(const SketchFonts&) = delete;
+  SketchFonts& operator=(const SketchFonts&) = delete;
+  // Null when no font can be made.
+  Gdiplus::Font* Get(float size, bool bold);
+};
+
+// Line formats by alignment (0 near, 1 far, 2 centred): one line, no wrapping, ellipsis trimming,
+// centred vertically or at the top.
+struct LineFormats {
+  Gdiplus::StringFormat byAlign[3];
+  explicit LineFormats(bool centreVertically);
+  const Gdiplus::StringFormat* For(int align) const { return &byAlign[align == 1 || align == 2 ? align : 0]; }
+};
+
+// A width x height 32 bpp ARGB bitmap filled white, or null.
+Gdiplus::Bitmap* NewPaper(int width, int height);
+// Graphics for drawing text on a paper.
+void PrepareSketchGraphics(Gdiplus::Graphics& g);

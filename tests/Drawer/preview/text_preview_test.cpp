@@ -1,0 +1,145 @@
+// Query snippets with their hit ranges, the plain text preview, Photoshop thumbnails and captions.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Drawer/preview/document_caption.h"
+#include "Drawer/preview/psd_thumbnail.h"
+#include "Drawer/preview/text_snippet.h"
+
+namespace {
+
+std::wstring Hit(const std::wstring& text, const HitRange& r) { return text.substr(r.begin, r.end - r.begin); }
+
+void PutBe(std::string& s, uint64_t v, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// One image resource: "8BIM", id, an empty padded name, size and data (padded to even).
+std::string Resource(uint16_t id, const std::string& data, int64_t declared = -1) {
+  std::string r = "8BIM";
+  PutBe(r, id, 2);
+  r += std::string("\0\0", 2);
+  PutBe(r, declared < 0 ? data.size() : static_cast<uint64_t>(declared), 4);
+  r += data;
+  if (data.size() % 2) r.push_back('\0');
+  return r;
+}
+
+std::string Thumbnail(uint32_t format, const std::string& jpeg, int64_t declaredC = -1) {
+  std::string h;
+  PutBe(h, format, 4);
+  h += std::string(16, '\0');
+  PutBe(h, declaredC < 0 ? jpeg.size() : static_cast<uint64_t>(declaredC), 4);
+  PutBe(h, 24, 2);
+  PutBe(h, 1, 2);
+  return h + jpeg;
+}
+
+std::string Psd(const std::string& resources) {
+  std::string f = "8BPS";
+  PutBe(f, 1, 2);
+  f += std::string(20, '\0');
+  PutBe(f, 0, 4);  // no colour-mode data
+  PutBe(f, resources.size(), 4);
+  return f + resources + std::string(16, '\0');
+}
+
+bool Find(const std::string& file, uint64_t& offset, uint32_t& length) {
+  MemorySource source(file.data(), file.size());
+  return FindPsdThumbnail(source, file.size(), offset, length);
+}
+
+}  // namespace
+
+TEST(QuerySnippet, WindowAroundTheFirstHit) {
+  std::wstring early = std::wstring(30, L'a') + L" Alpha then more text";
+  std::wstring text;
+  std::vector<HitRange> hits;
+  ASSERT_TRUE(BuildQuerySnippet(early, L"alpha", text, hits));
+  EXPECT_EQ(text.substr(0, 3), L"aaa");  // a hit at 30: no leading ellipsis
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(Hit(text, hits[0]), L"Alpha");
+
+  std::wstring late = std::wstring(100, L'b') + L" ALPHA" + std::wstring(2000, L'c');
+  ASSERT_TRUE(BuildQuerySnippet(late, L"Alpha", text, hits));
+  EXPECT_EQ(text[0], L'\u2026');
+  EXPECT_EQ(text.substr(1, 48), std::wstring(48, L'b').substr(0, 47) + L" ");
+  EXPECT_EQ(text.back(), L'\u2026');
+  EXPECT_EQ(text.size(), 1u + 48 + 1600 + 1);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(Hit(text, hits[0]), L"ALPHA");
+}
+
+TEST(QuerySnippet, PlainAndPatternWordsMarkEveryHit) {
+  std::wstring T = L"zeta\tbeeeta one\nalpha two alpha BETA";
+  std::wstring text;
+  std::vector<HitRange> hits;
+  ASSERT_TRUE(BuildQuerySnippet(T, L"Alpha re:be+ta", text, hits));
+  EXPECT_EQ(text, T);  // from the earlier first hit (the pattern's), which lies under 48
+  ASSERT_EQ(hits.size(), 4u);
+  EXPECT_EQ(Hit(text, hits[0]), L"alpha");
+  EXPECT_EQ(Hit(text, hits[1]), L"alpha");
+  EXPECT_EQ(Hit(text, hits[2]), L"beeeta");
+  EXPECT_EQ(Hit(text, hits[3]), L"BETA");
+  text = L"untouched";
+  EXPECT_FALSE(BuildQuerySnippet(T, L"alpha gamma", text, hits));  // every word must hit
+  EXPECT_EQ(text, L"untouched");
+  EXPECT_FALSE(BuildQuerySnippet(T, L"  \t ", text, hits));
+  std::wstring spaces = std::wstring(60, L' ') + L"x" + std::wstring(60, L'\n');
+  EXPECT_TRUE(BuildQuerySnippet(spaces, L"x", text, hits));
+  std::wstring blanks = L"\t\t\r\n  \n";
+  EXPECT_FALSE(BuildQuerySnippet(blanks, L"\t", text, hits));  // a blank word never stands alone
+}
+
+TEST(TextPreview, ThresholdsLinesAndBlankRuns) {
+  EXPECT_EQ(TextPreviewFromUtf8("fifteen bytes!!"), L"");
+  EXPECT_EQ(TextPreviewFromUtf8("sixteen bytes!!!"), L"sixteen bytes!!!");
+  std::string binary(100, 'a');
+  for (int i = 0; i < 11; ++i) binary[i * 9] = '\x01';
+  EXPECT_EQ(TextPreviewFromUtf8(binary), L"");
+  EXPECT_EQ(TextPreviewFromUtf8("\n\n  \nfirst\tline  \r\n\n\n\nsecond\n\n"), L"first line\n\nsecond");
+  std::string one(10000, 'q');
+  EXPECT_EQ(TextPreviewFromUtf8(one).size(), 10000u);
+  std::string many;
+  for (int i = 0; i < 100; ++i) many += "line " + std::to_string(i) + "\n";
+  std::wstring forty = TextPreviewFromUtf8(many);
+  EXPECT_EQ(std::count(forty.begin(), forty.end(), L'\n'), 39);
+  std::string longLines;
+  for (int i = 0; i < 10; ++i) longLines += std::string(700, 'a' + i) + "\n";
+  EXPECT_EQ(TextPreviewFromUtf8(longLines).size(), 3 * 700u + 2);  // stops once 1,600 are reached
+}
+
+TEST(PsdThumbnail, TakesOnlyTheFirstThumbnailResource) {
+  const std::string jpeg = "\xFF\xD8\xFF\xE0 jpeg bytes";
+  uint64_t offset = 0;
+  uint32_t length = 0;
+  std::string good = Psd(Resource(1005, "abc") + Resource(1036, Thumbnail(1, jpeg)));
+  ASSERT_TRUE(Find(good, offset, length));
+  EXPECT_EQ(good.substr(offset, length), jpeg);
+  EXPECT_FALSE(Find(Psd(Resource(1036, Thumbnail(0, jpeg)) + Resource(1036, Thumbnail(1, jpeg))), offset, length));
+  EXPECT_FALSE(Find(Psd(Resource(1036, Thumbnail(1, "\xFF\xD9 not a jpeg"))), offset, length));
+  EXPECT_FALSE(Find(Psd(Resource(1036, Thumbnail(1, jpeg, 9999))), offset, length));  // C must be S - 28
+  // A size field far past the file.
+  EXPECT_FALSE(Find(Psd(Resource(1036, Thumbnail(1, jpeg), 0xFFFFFFF0u)), offset, length));
+  std::string bigC = Psd(Resource(1036, Thumbnail(1, jpeg)));
+  EXPECT_FALSE(Find(bigC.substr(0, 40), offset, length));  // cut short
+  std::string huge = Psd(Resource(1036, Thumbnail(1, jpeg + std::string(kPsdThumbnailMax, 'j'))));
+  EXPECT_FALSE(Find(huge, offset, length));  // larger than any thumbnail taken
+  std::string psb = good;
+  psb[5] = 2;
+  EXPECT_TRUE(Find(psb, offset, length));
+  psb[5] = 3;
+  EXPECT_FALSE(Find(psb, offset, length));
+}
+
+TEST(DocumentCaption, KindWords) {
+  const struct {
+    const wchar_t* path;
+    const wchar_t* word;
+  } cases[] = {{L"C:\\a\\report.PDF", L"PDF"}, {L"C:\\a\\sheet.xls", L"\u8868\u683C"}, {L"C:\\a\\talk.pptx", L"\u6F14\u793A"},
+               {L"C:\\a\\notes.md", L"MD"},     {L"C:\\a\\README", L"\u6587\u6863"},   {L"C:\\a\\x.docx", L"\u6587\u6863"},
+               {L"C:\\a\\x.html", L"HTML"},      {L"C:\\a.b\\noext", L"\u6587\u6863"}};
+  for (const auto& c : cases) EXPECT_EQ(DocumentKindWord(c.path), c.word) << c.path;
+  EXPECT_EQ(DocumentCaption(L"a.pdf", 2048), L"PDF \u00B7 2.0 KB");
+}
