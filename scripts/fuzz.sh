@@ -60,7 +60,7 @@ for t in $targets; do
     *) cp "$work/seeds/all/"* "$corpus/"; rm -rf "$corpus/src"; rm -f "$corpus/plain.iso" "$corpus/joliet.iso"; maxlen=70000 ;;
   esac
   "$t" -max_total_time="$seconds" -rss_limit_mb=1024 -malloc_limit_mb=256 -timeout=10 -max_len="$maxlen" \
-    -print_final_stats=1 "$corpus" >"$work/logs/$name.log" 2>&1 &
+    -artifact_prefix="$work/logs/$name-" -print_final_stats=1 "$corpus" >"$work/logs/$name.log" 2>&1 &
   pids+=($!)
   names+=("$name")
 done

@@ -290,11 +290,12 @@ std::vector<uint32_t> RequiredLiteral(const std::vector<uint32_t>& cps, size_t b
       i = SkipClass(cps, i, count);
     } else if (c == '\\' && i + 1 < count) {
       uint32_t x = cps[i + 1];
+      uint32_t lx = x >= 'A' && x <= 'Z' ? x + 32 : x;  // escapes ignore case, as the compiler reads them
       i += 2;
-      if (x == 'n') value = 10, literal = true;
-      else if (x == 'r') value = 13, literal = true;
-      else if (x == 't') value = 9, literal = true;
-      else if (x != 'd' && x != 'w' && x != 's') value = x, literal = true;
+      if (lx == 'n') value = 10, literal = true;
+      else if (lx == 'r') value = 13, literal = true;
+      else if (lx == 't') value = 9, literal = true;
+      else if (lx != 'd' && lx != 'w' && lx != 's') value = x, literal = true;
     } else if (c == '.' || c == ')') {
       ++i;
     } else {

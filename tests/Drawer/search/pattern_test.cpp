@@ -212,6 +212,12 @@ TEST(PatternDfa, RequiredRun) {
   EXPECT_EQ(run("re:(ab)+c\\n\\dq"), "c\n");
   EXPECT_EQ(run("re:[xy]ab|cde"), "");
   EXPECT_EQ(run("re:a(b|c)"), "a");
+  // Escapes ignore case as the compiler reads them: \W is the word class, \N a line feed.
+  EXPECT_EQ(run("re:a\\Wcd"), "cd");
+  EXPECT_EQ(run("re:x\\Ny"), "x\ny");
+  const std::wstring text = L"a b";
+  EXPECT_TRUE(GetCompiledPattern("re:\\W").MatchesUtf16(text.data(), text.size()));
+  EXPECT_TRUE(GetCompiledPattern("re:b\\D").MatchesUtf16(L"xb1", 3));  // \D is the digit class too
 }
 
 TEST(PatternDfa, UnpairedSurrogatesReadAsReplacement) {
