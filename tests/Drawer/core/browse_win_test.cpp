@@ -15,8 +15,12 @@
 #include "Drawer/core/locations.h"
 #include "Drawer/core/reveal.h"
 #include "tests/Drawer/core/drawer_files.h"
+#include "tests/support/win_process.h"
 
 using namespace drawertest;
+using testsupport::CloseAll;
+using testsupport::WaitUntil;
+using testsupport::WindowsOfClass;
 
 namespace {
 
@@ -278,6 +282,11 @@ TEST_F(DrawerItemsTest, FolderHandlerAndMissingPrograms) {
   OpenFolderInFileManager(nullptr, folder_);
   Sleep(300);
   EXPECT_FALSE(Exists(record_));
+  // The shell's window would stay in the prefix for the later tests: close it once it shows.
+  WaitUntil([] { return !WindowsOfClass(L"ExplorerWClass").empty() || !WindowsOfClass(L"CabinetWClass").empty(); },
+            5000);
+  CloseAll(L"ExplorerWClass");
+  CloseAll(L"CabinetWClass");
 }
 
 TEST_F(DrawerItemsTest, OpenFailureIsLoggedAndKeepsThePanel) {
