@@ -12,6 +12,7 @@
 #include "Drawer/core/panel_animation.h"
 #include "Drawer/core/panel_controller.h"
 #include "Drawer/window/drawer_wndproc.h"
+#include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
 
 namespace {
@@ -23,30 +24,60 @@ double Now() {
   return 1000.0 * static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
+const char* const kSplitNames[] = {"before", "base", "strip", "shell", "header", "chips", "rows", "peek", "after"};
+const int kSplits = 9;
+
 struct Run {
   int frames = 0;
   double worst = 0, total = 0;
+  double each[64] = {};
+  double worstSplit[kSplits] = {};  // the worst frame by paint stage; "after" holds the present
 };
+
+// Paint stage laps of the frame being dispatched.
+double lap = 0;
+double split[kSplits] = {};
+void StageDone(int stage) {
+  double now = Now();
+  split[stage + 1] += now - lap;
+  lap = now;
+}
+void BeginSplit(double now) {
+  for (double& t : split) t = 0;
+  lap = now;
+}
+void EndSplit(double now) { split[kSplits - 1] += now - lap; }
 
 // Dispatches messages until the animation timer stops; each timer message presents one frame.
 Run Animate(void (*start)()) {
   Run run;
   double begin = Now();
+  PaintStageDone = StageDone;
   double t0 = Now();
+  BeginSplit(t0);
   start();
+  EndSplit(Now());
   run.frames = 1;
-  run.worst = Now() - t0;
+  run.worst = run.each[0] = Now() - t0;
+  for (int k = 0; k < kSplits; ++k) run.worstSplit[k] = split[k];
   MSG msg;
   while (PanelAnimation.AnimationTimerOn && GetMessageW(&msg, nullptr, 0, 0) > 0) {
     bool frame = msg.message == WM_TIMER && msg.wParam == TIMER_ANIMATE;
     double a = Now();
+    BeginSplit(a);
     DispatchMessageW(&msg);
     if (frame) {
-      ++run.frames;
+      EndSplit(Now());
       double d = Now() - a;
-      if (d > run.worst) run.worst = d;
+      if (run.frames < 64) run.each[run.frames] = d;
+      ++run.frames;
+      if (d > run.worst) {
+        run.worst = d;
+        for (int k = 0; k < kSplits; ++k) run.worstSplit[k] = split[k];
+      }
     }
   }
+  PaintStageDone = nullptr;
   run.total = Now() - begin;
   return run;
 }
@@ -69,6 +100,13 @@ void Print(const char* what, int dpi, const Run& r, int ideal) {
   printf("%s at %d dpi: %d frames (%d ticks ideal), worst frame %.2f ms = %.3f of the 16 ms tick, "
          "run %.0f ms = %.2f of %d ms\n",
          what, dpi, r.frames, ideal, r.worst, r.worst / 16.0, r.total, r.total / (ideal * 16.0), ideal * 16);
+  printf("   frames (ms):");
+  for (int i = 0; i < r.frames && i < 64; ++i) printf(" %.1f", r.each[i]);
+  printf("\n   worst frame by stage (ms):");
+  for (int k = 0; k < kSplits; ++k) {
+    if (r.worstSplit[k] >= 0.005) printf(" %s %.2f", kSplitNames[k], r.worstSplit[k]);
+  }
+  printf("\n");
 }
 
 }  // namespace

@@ -66,13 +66,22 @@ inline uint32_t Over(uint32_t s, uint32_t d) {
   return OverStraight(straight, fa, d);
 }
 
+// Neighbouring pixels are mostly alike (flat fills, gradients along one axis), so the last source and
+// destination pair is remembered with its result.
 void BlendRow(const uint32_t* src, uint32_t* dst, int n) {
+  uint32_t lastS = 0, lastD = 0, lastOut = 0;  // a source of 0 never reaches the memo
   for (int i = 0; i < n; ++i) {
     uint32_t s = src[i];
     if (s >= 0xFF000000u) {
       dst[i] = s;
     } else if (s) {
-      dst[i] = Over(s, dst[i]);
+      uint32_t d = dst[i];
+      if (s != lastS || d != lastD) {
+        lastS = s;
+        lastD = d;
+        lastOut = Over(s, d);
+      }
+      dst[i] = lastOut;
     }
   }
 }
@@ -83,12 +92,17 @@ void BlendRow(const uint32_t* src, uint32_t* dst, int n) {
 void BlendRowFaded(const uint32_t* src, uint32_t* dst, int n, int alpha) {
   const BlendTables& t = Tables();
   const auto factor = static_cast<uint32_t>(std::floor(static_cast<float>(alpha) / 255.0f * 256.0 + 0.5));
+  uint32_t lastS = 0, lastD = 0, lastOut = 0;  // a source of alpha 0 never reaches the memo
   for (int i = 0; i < n; ++i) {
     uint32_t s = src[i];
     uint32_t sa = s >> 24;
     uint32_t fa = std::min<uint32_t>(255, sa * factor / 256);
     if (fa == 0) continue;
     uint32_t d = dst[i];
+    if (s == lastS && d == lastD) {
+      dst[i] = lastOut;
+      continue;
+    }
     uint32_t da = d >> 24;
     uint32_t ba = da * (255 - fa) / 255;
     uint32_t a = ba + fa;
@@ -99,6 +113,9 @@ void BlendRowFaded(const uint32_t* src, uint32_t* dst, int n, int alpha) {
       uint32_t c = static_cast<uint32_t>((x * r) >> 32);
       out |= static_cast<uint32_t>(t.premultiply[a][c > 255 ? 255 : c]) << shift;
     }
+    lastS = s;
+    lastD = d;
+    lastOut = out;
     dst[i] = out;
   }
 }
@@ -194,8 +211,17 @@ void BlendLayer(DrawSurface& surface, const PixelLayer& layer, int x, int y, int
 void FillPixels(DrawSurface& surface, int left, int top, int right, int bottom, uint32_t premultiplied) {
   int x0 = std::max(left, surface.clip[0]), x1 = std::min(right, surface.clip[2]);
   int y0 = std::max(top, surface.clip[1]), y1 = std::min(bottom, surface.clip[3]);
+  if (x0 >= x1 || y0 >= y1 || premultiplied == 0) return;
+  uint32_t lastD = surface.bits[static_cast<size_t>(y0) * surface.width + x0];
+  uint32_t lastOut = Over(premultiplied, lastD);
   for (int y = y0; y < y1; ++y) {
     uint32_t* row = surface.bits + static_cast<size_t>(y) * surface.width;
-    for (int x = x0; x < x1; ++x) row[x] = Over(premultiplied, row[x]);
+    for (int x = x0; x < x1; ++x) {
+      if (row[x] != lastD) {
+        lastD = row[x];
+        lastOut = Over(premultiplied, lastD);
+      }
+      row[x] = lastOut;
+    }
   }
 }
