@@ -94,6 +94,7 @@ void Reset() {
   CurrentTab = -1;
   PanelPlacement = PanelPlacementRecord();
   PlacePanelWindow();
+  RenderPanel();  // the resting frame, as start-up and a DPI change leave it
 }
 
 void Print(const char* what, int dpi, const Run& r, int ideal) {

@@ -200,13 +200,12 @@ void PresentPanelFrame(HWND window, const PanelFrame& frame) {
   bool whole = window != presentedWindow || frame.width != presentedW || frame.height != presentedH ||
                presented.size() != count;
   if (!whole && !ChangedPixels(frame.bits, presented.data(), frame.width, frame.height, &dirty)) return;
-  HDC screen = GetDC(nullptr);
+  // No destination DC: the window keeps its place, and the default palette is all a 32-bit frame needs.
   SIZE size = {frame.width, frame.height};
   POINT source = {0, 0};
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   UPDATELAYEREDWINDOWINFO info = {};
   info.cbSize = sizeof(info);
-  info.hdcDst = screen;
   info.psize = &size;
   info.hdcSrc = frame.dc;
   info.pptSrc = &source;
@@ -221,5 +220,4 @@ void PresentPanelFrame(HWND window, const PanelFrame& frame) {
   } else {
     presentedWindow = nullptr;  // the next frame goes whole
   }
-  if (screen) ReleaseDC(nullptr, screen);
 }
