@@ -17,21 +17,11 @@
 #include "tests/Drawer/core/drawer_files.h"
 #include "tests/Drawer/preview/preview_fixtures.h"
 #include "tests/Drawer/search/zip_builder.h"
+#include "tests/support/gdiplus_environment.h"
 
 namespace {
 
-class GdiplusEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&token_, &input, nullptr);
-  }
-  void TearDown() override { Gdiplus::GdiplusShutdown(token_); }
-
- private:
-  ULONG_PTR token_ = 0;
-};
-::testing::Environment* const gdiplusEnv = ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
+::testing::Environment* const gdiplusEnv = ::testing::AddGlobalTestEnvironment(new testsupport::GdiplusEnvironment);
 
 std::vector<std::string> Calls;
 uint32_t ThumbW = 0, ThumbH = 0;  // what the fake shell thumbnail answers (0: none)

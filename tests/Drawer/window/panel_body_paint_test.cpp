@@ -23,26 +23,17 @@
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/text_cache.h"
 #include "tests/Drawer/core/drawer_files.h"
+#include "tests/support/gdiplus_environment.h"
 
 namespace {
 
-class GdiplusEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&token_, &input, nullptr);
-  }
-  void TearDown() override {
-    ClearIconCache();
-    ClearTextCache();
-    ClearBodyShellCache();
-    Gdiplus::GdiplusShutdown(token_);
-  }
-
- private:
-  ULONG_PTR token_ = 0;
-};
-::testing::Environment* const gdiplusEnv = ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
+void FreePanelCaches() {
+  ClearIconCache();
+  ClearTextCache();
+  ClearBodyShellCache();
+}
+::testing::Environment* const gdiplusEnv =
+    ::testing::AddGlobalTestEnvironment(new testsupport::GdiplusEnvironment(nullptr, FreePanelCaches));
 
 const int kW = 374, kH = 780;
 uint32_t A(uint32_t p) { return p >> 24; }

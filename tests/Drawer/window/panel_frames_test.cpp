@@ -24,26 +24,17 @@
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/text_cache.h"
 #include "tests/Drawer/core/drawer_files.h"
+#include "tests/support/gdiplus_environment.h"
 
 namespace {
 
-class GdiplusEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&token_, &input, nullptr);
-  }
-  void TearDown() override {
-    ClearIconCache();
-    ClearTextCache();
-    ClearBodyShellCache();
-    Gdiplus::GdiplusShutdown(token_);
-  }
-
- private:
-  ULONG_PTR token_ = 0;
-};
-::testing::Environment* const gdiplusEnv = ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
+void FreePanelCaches() {
+  ClearIconCache();
+  ClearTextCache();
+  ClearBodyShellCache();
+}
+::testing::Environment* const gdiplusEnv =
+    ::testing::AddGlobalTestEnvironment(new testsupport::GdiplusEnvironment(nullptr, FreePanelCaches));
 
 std::wstring ExeFolder() {
   wchar_t path[MAX_PATH];

@@ -18,22 +18,12 @@
 #include "Drawer/window/input_state.h"
 #include "Drawer/window/strip_geometry.h"
 #include "Drawer/window/ui_fonts.h"
+#include "tests/support/gdiplus_environment.h"
 
 namespace {
 
-class GdiplusEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&token_, &input, nullptr);
-    ApplyDpiMetrics(96);
-  }
-  void TearDown() override { Gdiplus::GdiplusShutdown(token_); }
-
- private:
-  ULONG_PTR token_ = 0;
-};
-::testing::Environment* const gdiplusEnv = ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
+::testing::Environment* const gdiplusEnv =
+    ::testing::AddGlobalTestEnvironment(new testsupport::GdiplusEnvironment([] { ApplyDpiMetrics(96); }));
 
 const int kW = 374, kH = 780;
 
