@@ -23,17 +23,11 @@
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/text_cache.h"
 #include "tests/Drawer/core/drawer_files.h"
-#include "tests/support/gdiplus_environment.h"
+#include "tests/Drawer/window/panel_gdiplus.h"
 
 namespace {
 
-void FreePanelCaches() {
-  ClearIconCache();
-  ClearTextCache();
-  ClearBodyShellCache();
-}
-::testing::Environment* const gdiplusEnv =
-    ::testing::AddGlobalTestEnvironment(new testsupport::GdiplusEnvironment(nullptr, FreePanelCaches));
+::testing::Environment* const gdiplusEnv = ::testing::AddGlobalTestEnvironment(NewPanelGdiplusEnvironment());
 
 const int kW = 374, kH = 780;
 uint32_t A(uint32_t p) { return p >> 24; }
