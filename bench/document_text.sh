@@ -45,4 +45,4 @@ run "PDF, groff through ghostscript x20" "$fixtures/manual-gs.pdf" 20 pdftotext_
 run "DOC, writer report of 250 paragraphs x5" bench/documents/report.doc 5 antiword_ref
 run "DOC, writer letter x20" "$fixtures/letter.doc" 20 antiword_ref
 run "DOCX, 40,000 paragraphs (generated)" "$data/big.docx" 1 docx2txt_ref
-run "DOCX, writer letter x20" "$fixtures/letter.docx" 20 docx2txt_ref
+run "DOCX, writer letter x5" "$fixtures/letter.docx" 5 docx2txt_ref

@@ -7,6 +7,7 @@
 #   content query over their texts against grep -F -c -r over the same texts.
 set -u
 cd "$(dirname "$0")/.."
+. bench/timing.sh
 c=$WINEPREFIX/drive_c
 tree=$c/index_bench_tree
 docs=$c/index_bench_docs
@@ -16,17 +17,6 @@ rm -rf "$tree" "$docs" "$data" "$texts"
 mkdir -p "$data"
 trap 'rm -rf "$tree" "$docs" "$data" "$texts"' EXIT
 win() { wine "$@" </dev/null 2>/dev/null | tr -d '\r'; }
-ratio() { python3 -c "print('%.2f' % ($1 / $2))"; }
-piped() {  # best of 3 wall times, output through a pipe
-  local best="" t0 t1
-  for _ in 1 2 3; do
-    t0=$(date +%s.%N)
-    "$@" | cat >/dev/null
-    t1=$(date +%s.%N)
-    best=$(python3 -c "a=$t1-$t0; b='$best'; print(a if not b or a < float(b) else b)")
-  done
-  echo "$best"
-}
 field() { echo "$1" | tr ' ' '\n' | sed -n "/^$2\$/{n;p}"; }
 
 python3 - "$tree" "$docs" "$data/big.bin" <<'PY'
@@ -67,17 +57,17 @@ with open(big, "w") as f:
 PY
 
 out=$(win 'T:\bench\index_bench.exe' walk 'C:\index_bench_tree' 'C:\index_bench_data')
-find_t=$(piped sh -c "find '$tree' | wc -l")
+find_t=$(best_time 3 sh -c "find '$tree' | wc -l")
 cold=$(field "$out" cold); bare=$(field "$out" bare_walk); warm=$(field "$out" warm)
 echo "  cold build of $(field "$out" entries) entries: ${cold}s; find | wc -l ${find_t}s ratio $(ratio "$cold" "$find_t");" \
   "bare FindFirstFileW walk ${bare}s ratio $(ratio "$cold" "$bare")"
 echo "  warm build, nothing changed: ${warm}s ratio to the cold build $(ratio "$warm" "$cold")"
 out=$(win 'T:\bench\index_bench.exe' load 'C:\index_bench_data\big.bin')
-wc_t=$(piped sh -c "cat '$data/big.bin' | wc -l")
+wc_t=$(best_time 3 sh -c "cat '$data/big.bin' | wc -l")
 echo "  loading a $(field "$out" entries)-entry fileindex.bin: $(field "$out" load)s; cat | wc -l ${wc_t}s ratio" \
   "$(ratio "$(field "$out" load)" "$wc_t")"
 out=$(win 'T:\bench\index_bench.exe' content 'C:\index_bench_docs' 'C:\index_bench_texts' zanzibar)
-grep_t=$(piped grep -F -c -r zanzibar "$texts")
+grep_t=$(best_time 3 grep -F -c -r zanzibar "$texts")
 query=$(field "$out" query)
 echo "  content workers: $(field "$out" extracted) of $(field "$out" documents) documents in $(field "$out" indexing)s," \
   "peak memory above the start $(field "$out" peak_extra_mb) MB (store $(field "$out" store_mb) MB)"

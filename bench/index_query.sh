@@ -4,6 +4,7 @@
 # reference's (median of 7; below 1 = faster), and the index's heap bytes per entry.
 set -eu
 cd "$(dirname "$0")/.."
+. bench/timing.sh
 bench/build_tools.sh
 bin=build/bench/bin
 paths=build/bench/index_paths.txt
@@ -22,22 +23,11 @@ with open(sys.argv[1], "w") as p, open(sys.argv[2], "w") as n:
         n.write(name + "\n")
 PY
 fi
-piped() {  # median of 7 wall times, the command's output through a pipe
-  local times=() t0 t1
-  for _ in 1 2 3 4 5 6 7; do
-    t0=$(date +%s.%N)
-    "$@" | cat >/dev/null
-    t1=$(date +%s.%N)
-    times+=("$(python3 -c "print($t1-$t0)")")
-  done
-  printf '%s\n' "${times[@]}" | sort -g | sed -n 4p
-}
-ratio() { python3 -c "print('%.2f' % ($1 / $2))"; }
 run() {  # label, our query, grep mode, pattern, rg options
   local ours grep_t rg_t
   read -r entries per mem results ours < <("$bin/index_query_bench" "$paths" "$2")
-  grep_t=$(printf %.4f "$(piped grep "$3" -i -c -e "$4" "$names")")
-  rg_t=$(printf %.4f "$(piped rg -c -i $5 -e "$4" "$names")")
+  grep_t=$(printf %.4f "$(median_time 7 grep "$3" -i -c -e "$4" "$names")")
+  rg_t=$(printf %.4f "$(median_time 7 rg -c -i $5 -e "$4" "$names")")
   echo "  $1: $results results (grep counts $(grep "$3" -i -c -e "$4" "$names")); ours ${ours}s," \
     "grep $3 -i -c ${grep_t}s ratio $(ratio "$ours" "$grep_t"), rg -c -i${5:+ $5} ${rg_t}s ratio $(ratio "$ours" "$rg_t")"
 }
