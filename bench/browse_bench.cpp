@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <string>
 
-#include "common/gdiplus_include.h"
 #include "Drawer/core/app_main.h"
 #include "Drawer/core/browse.h"
 #include "Drawer/core/drawer_folders.h"
@@ -20,28 +19,12 @@
 #include "Drawer/window/panel_layout_state.h"
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/text_cache.h"
+#include "bench/bench_panel.h"
+#include "common/gdiplus_include.h"
 
 namespace {
 
 const double kTick = 16.0;
-
-double Now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return 1000.0 * static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-size_t BareWalk(const std::wstring& folder) {
-  size_t n = 0;
-  WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return 0;
-  do ++n;
-  while (FindNextFileW(find, &found));
-  FindClose(find);
-  return n;
-}
 
 int RowOf(const std::wstring& path) {
   for (size_t i = 0; i < DisplayRows.size(); ++i) {
@@ -58,16 +41,8 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   std::wstring root = argv[1];
-  Gdiplus::GdiplusStartupInput input;
-  ULONG_PTR token = 0;
-  Gdiplus::GdiplusStartup(&token, &input, nullptr);
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"CaskelBrowseBench";
-  RegisterClassW(&wc);
-  MainWindow = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_LAYERED | WS_EX_NOACTIVATE, wc.lpszClassName,
-                               L"bench", WS_POPUP, 0, 0, 40, 200, nullptr, nullptr, wc.hInstance, nullptr);
+  ULONG_PTR token = StartGdiplus();
+  CreatePanelWindow(L"CaskelBrowseBench", DefWindowProcW);
   ViewWriteTime = GetLastWriteTimeCached;
   DrawerTabs = {{L"Inbox", DefaultAccent(0), -1, {}}};
   ApplyDpiMetrics(96);
@@ -90,11 +65,11 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "no row for the folder\n");
         return 1;
       }
-      double t0 = Now();
+      double t0 = NowMs();
       entries = BareWalk(folder);
-      double t1 = Now();
+      double t1 = NowMs();
       ActivateBrowseItem(row);  // what the double click on the row's name runs
-      double t2 = Now();
+      double t2 = NowMs();
       shown = DisplayRows.size();
       if (t1 - t0 < bare) bare = t1 - t0;
       if (t2 - t1 < click) click = t2 - t1;

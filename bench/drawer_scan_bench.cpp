@@ -8,26 +8,9 @@
 
 #include "Drawer/core/drawer_folders.h"
 #include "Drawer/core/drawer_state.h"
+#include "bench/bench_panel.h"
 
 namespace {
-
-double Now() {
-  LARGE_INTEGER t, f;
-  QueryPerformanceCounter(&t);
-  QueryPerformanceFrequency(&f);
-  return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
-}
-
-size_t BareWalk(const std::wstring& folder) {
-  size_t n = 0;
-  WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return 0;
-  do ++n;
-  while (FindNextFileW(find, &found));
-  FindClose(find);
-  return n;
-}
 
 }  // namespace
 
@@ -45,11 +28,11 @@ int wmain(int argc, wchar_t** argv) {
     double bare = 1e30, scan = 1e30;
     size_t entries = 0;
     for (int round = 0; round < 5; ++round) {
-      double t0 = Now();
+      double t0 = NowMs();
       entries = BareWalk(folder);
-      double t1 = Now();
+      double t1 = NowMs();
       RescanDrawer();
-      double t2 = Now();
+      double t2 = NowMs();
       if (t1 - t0 < bare) bare = t1 - t0;
       if (t2 - t1 < scan) scan = t2 - t1;
     }

@@ -21,6 +21,7 @@
 #include "Drawer/search/file_index.h"
 #include "Drawer/window/panel_body_inputs.h"
 #include "Drawer/window/posted_records.h"
+#include "bench/bench_clock.h"
 
 namespace {
 
@@ -28,13 +29,6 @@ std::wstring Root, Data;
 void BenchRoots(std::vector<std::wstring>& out) { out = {Root}; }
 std::wstring BenchFileIndex() { return Data + L"\\fileindex.bin"; }
 std::wstring BenchArchiveIndex() { return Data + L"\\archindex.bin"; }
-
-double Now() {
-  LARGE_INTEGER f, t;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
 
 size_t BareWalk(const std::wstring& dir) {
   size_t n = 0;
@@ -101,11 +95,11 @@ int Content(const std::wstring& folder, const std::wstring& out, const std::wstr
   GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof(before));
   HANDLE sampler = CreateThread(nullptr, 0, SampleMemory, nullptr, 0, nullptr);
   SearchScope = folder;
-  double t0 = Now();
+  double t0 = NowSeconds();
   StartContentIndexing(window, candidates);
   MSG msg;
   while (!Ended && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-  double indexing = Now() - t0;
+  double indexing = NowSeconds() - t0;
   Sampling.store(false);
   WaitForSingleObject(sampler, INFINITE);
   size_t storeBytes = 0;
@@ -123,9 +117,9 @@ int Content(const std::wstring& folder, const std::wstring& out, const std::wstr
   double best = 1e9;
   for (int i = 0; i < 7; ++i) {
     ContentResults = ContentResultState();
-    double q0 = Now();
+    double q0 = NowSeconds();
     results = RunContentSearchOver(word, rows, 300);
-    double q = Now() - q0;
+    double q = NowSeconds() - q0;
     if (q < best) best = q;
   }
   std::printf("documents %zu extracted %zu failures %lld indexing %.3f peak_extra_mb %.1f store_mb %.1f results %llu query %.5f\n",
@@ -145,28 +139,28 @@ int wmain(int argc, wchar_t** argv) {
     IndexFiles = IndexSeam{BenchRoots, BenchFileIndex, BenchArchiveIndex};
     DeleteFileW(BenchFileIndex().c_str());
     // The bare walk first: it warms the file system's caches for the build, not the other way.
-    double t0 = Now();
+    double t0 = NowSeconds();
     size_t bare = BareWalk(Root);
-    double walk = Now() - t0;
+    double walk = NowSeconds() - t0;
     IndexBuildResult r;
-    t0 = Now();
+    t0 = NowSeconds();
     BuildFileIndex(r);
-    double cold = Now() - t0;
-    t0 = Now();
+    double cold = NowSeconds() - t0;
+    t0 = NowSeconds();
     BuildFileIndex(r);
-    double warm = Now() - t0;
+    double warm = NowSeconds() - t0;
     std::printf("entries %zu cold %.3f bare_walk_entries %zu bare_walk %.3f warm %.3f\n", r.entries.Count(), cold, bare,
                 walk, warm);
     return 0;
   }
   if (mode == L"load" && argc == 3) {
-    double t0 = Now();
+    double t0 = NowSeconds();
     std::string bytes;
     IndexEntries e;
     LiveIndex index;
     if (ReadWholeFile(argv[2], kFileIndexBytesMax, bytes)) ParseFileIndex(bytes.data(), bytes.size(), e);
     BuildLiveIndex(e, {}, index);
-    std::printf("entries %zu load %.3f\n", index.Count(), Now() - t0);
+    std::printf("entries %zu load %.3f\n", index.Count(), NowSeconds() - t0);
     return 0;
   }
   if (mode == L"content" && argc == 5) return Content(argv[2], argv[3], argv[4]);

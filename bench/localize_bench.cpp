@@ -3,25 +3,19 @@
 
 #include <cstdio>
 
+#include "bench/bench_clock.h"
 #include "common/ui_strings.h"
 
 namespace {
-
-double Now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
 
 template <typename F>
 double CallsPerSecond(F f) {
   const int n = 1000000;
   volatile const wchar_t* sink = nullptr;
-  double start = Now();
+  double start = NowSeconds();
   for (int i = 0; i < n; ++i) sink = f();
   (void)sink;
-  return n / (Now() - start);
+  return n / (NowSeconds() - start);
 }
 
 }  // namespace

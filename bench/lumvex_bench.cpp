@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "tabsbar/bar_config.h"
 #include "tabsbar/bar_painter.h"
 #include "tabsbar/bar_preview.h"
@@ -22,13 +23,6 @@
 namespace {
 
 const double kTickMs = 150.0;
-
-double NowMs() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return c.QuadPart * 1000.0 / f.QuadPart;
-}
 
 void Report(const char* what, double ms) { printf("%-52s %9.3f ms  %.4f of the tick\n", what, ms, ms / kTickMs); }
 

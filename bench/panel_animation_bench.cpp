@@ -5,7 +5,6 @@
 
 #include <cstdio>
 
-#include "common/gdiplus_include.h"
 #include "Drawer/core/app_main.h"
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/file_types.h"
@@ -14,15 +13,10 @@
 #include "Drawer/window/drawer_wndproc.h"
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
+#include "bench/bench_panel.h"
+#include "common/gdiplus_include.h"
 
 namespace {
-
-double Now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return 1000.0 * static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
 
 const char* const kSplitNames[] = {"before", "base", "strip", "shell", "header", "chips", "rows", "peek", "after"};
 const int kSplits = 9;
@@ -38,7 +32,7 @@ struct Run {
 double lap = 0;
 double split[kSplits] = {};
 void StageDone(int stage) {
-  double now = Now();
+  double now = NowMs();
   split[stage + 1] += now - lap;
   lap = now;
 }
@@ -51,24 +45,24 @@ void EndSplit(double now) { split[kSplits - 1] += now - lap; }
 // Dispatches messages until the animation timer stops; each timer message presents one frame.
 Run Animate(void (*start)()) {
   Run run;
-  double begin = Now();
+  double begin = NowMs();
   PaintStageDone = StageDone;
-  double t0 = Now();
+  double t0 = NowMs();
   BeginSplit(t0);
   start();
-  EndSplit(Now());
+  EndSplit(NowMs());
   run.frames = 1;
-  run.worst = run.each[0] = Now() - t0;
+  run.worst = run.each[0] = NowMs() - t0;
   for (int k = 0; k < kSplits; ++k) run.worstSplit[k] = split[k];
   MSG msg;
   while (PanelAnimation.AnimationTimerOn && GetMessageW(&msg, nullptr, 0, 0) > 0) {
     bool frame = msg.message == WM_TIMER && msg.wParam == TIMER_ANIMATE;
-    double a = Now();
+    double a = NowMs();
     BeginSplit(a);
     DispatchMessageW(&msg);
     if (frame) {
-      EndSplit(Now());
-      double d = Now() - a;
+      EndSplit(NowMs());
+      double d = NowMs() - a;
       if (run.frames < 64) run.each[run.frames] = d;
       ++run.frames;
       if (d > run.worst) {
@@ -78,7 +72,7 @@ Run Animate(void (*start)()) {
     }
   }
   PaintStageDone = nullptr;
-  run.total = Now() - begin;
+  run.total = NowMs() - begin;
   return run;
 }
 
@@ -113,17 +107,8 @@ void Print(const char* what, int dpi, const Run& r, int ideal) {
 }  // namespace
 
 int wmain() {
-  Gdiplus::GdiplusStartupInput input;
-  ULONG_PTR token = 0;
-  Gdiplus::GdiplusStartup(&token, &input, nullptr);
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = DrawerWndProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"CaskelAnimationBench";
-  RegisterClassW(&wc);
-  AppInstance = wc.hInstance;
-  MainWindow = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_LAYERED | WS_EX_NOACTIVATE, wc.lpszClassName,
-                               L"bench", WS_POPUP, 0, 0, 40, 200, nullptr, nullptr, wc.hInstance, nullptr);
+  ULONG_PTR token = StartGdiplus();
+  CreatePanelWindow(L"CaskelAnimationBench", DrawerWndProc);
   for (int i = 0; i < 8; ++i) {
     DrawerTab tab;
     tab.name = i == 0 ? L"Inbox" : CategoryNames[i - 1];

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Drawer/core/access_time.h"
 #include "Drawer/core/app_main.h"
 #include "Drawer/core/drawer_messages.h"
 #include "Drawer/core/drawer_split.h"
@@ -21,30 +22,23 @@
 #include "Drawer/core/visible_items.h"
 #include "Drawer/preview/image_decode.h"
 #include "Drawer/preview/peek_popup.h"
-#include "Drawer/preview/preview_kind.h"
 #include "Drawer/preview/preview_cache.h"
+#include "Drawer/preview/preview_kind.h"
 #include "Drawer/preview/preview_rules.h"
 #include "Drawer/preview/preview_shutdown.h"
 #include "Drawer/preview/preview_worker.h"
 #include "Drawer/search/archive_file.h"
 #include "Drawer/search/read_source_win.h"
-#include "Drawer/core/access_time.h"
 #include "Drawer/window/panel_body_inputs.h"
 #include "Drawer/window/panel_layout_state.h"
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/posted_records.h"
+#include "bench/bench_clock.h"
 
 namespace {
 
 const int kW = 374, kH = 780;
-
-double Now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return 1000.0 * static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -91,7 +85,7 @@ void ShowDrawer(const std::wstring& folder, const std::vector<std::wstring>& nam
 
 // A bare WIC decode of the file to the size the peek asks for: decoder, Fant scaler, converter.
 double BareDecode(const std::wstring& path, UINT tw, UINT th) {
-  double a = Now();
+  double a = NowMs();
   IWICImagingFactory* factory = SharedWicFactory();
   IWICBitmapDecoder* decoder = nullptr;
   IWICBitmapFrameDecode* frame = nullptr;
@@ -111,7 +105,7 @@ double BareDecode(const std::wstring& path, UINT tw, UINT th) {
   if (converter) converter->Release();
   if (frame) frame->Release();
   if (decoder) decoder->Release();
-  return Now() - a;
+  return NowMs() - a;
 }
 
 // Stale workers of an earlier step would share the processor with the timed one.
@@ -173,11 +167,11 @@ int wmain(int argc, wchar_t** argv) {
     ResetPeek();
     ClearPreviewCache();
     AwaitIdleWorkers();
-    double a = Now();
+    double a = NowMs();
     OpenPeek(0);
     AwaitPicture(30000);
     Paint();
-    peek.push_back(Now() - a);
+    peek.push_back(NowMs() - a);
     w = PeekState.width;
     h = PeekState.height;
   }
@@ -190,10 +184,10 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<double> cached;
   for (int i = 0; i < 20; ++i) {
     ResetPeek();
-    double a = Now();
+    double a = NowMs();
     OpenPeek(0);
     Paint();
-    cached.push_back(Now() - a);
+    cached.push_back(NowMs() - a);
   }
   printf("cached preview: open and repaint %.2f ms (%.2f of the 16 ms tick)\n", Median(cached), Median(cached) / 16.0);
 
@@ -203,11 +197,11 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 0; i < 9; ++i) {
     ResetPeek();
     ClearPreviewCache();
-    double a = Now();
+    double a = NowMs();
     OpenPeek(0);
     Paint();
-    archive.push_back(Now() - a);
-    a = Now();
+    archive.push_back(NowMs() - a);
+    a = NowMs();
     HANDLE file = OpenForReadKeepAccessTime(folder + L"\\entries.zip");
     HandleSource source(file);
     ArchiveFile zip;
@@ -216,7 +210,7 @@ int wmain(int argc, wchar_t** argv) {
     ArchiveListing names;
     zip.ListEntries(names, L".zip");
     CloseHandle(file);
-    listing.push_back(Now() - a);
+    listing.push_back(NowMs() - a);
   }
   printf("4,000-entry ZIP (%d names): archive peek %.2f ms, listing alone %.2f ms, ratio %.2f\n",
          PeekState.archiveEntryCount, Median(archive), Median(listing), Median(archive) / Median(listing));

@@ -10,15 +10,9 @@
 #include <vector>
 
 #include "Drawer/preview/document_preview.h"
+#include "bench/bench_clock.h"
 
 namespace {
-
-double Now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return 1000.0 * static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
 
 // Wine keeps no peak of the private bytes, but does of the working set.
 SIZE_T WorkingSet(bool peak) {
@@ -30,7 +24,7 @@ SIZE_T WorkingSet(bool peak) {
 
 // Milliseconds to build the preview and to draw it into the card; false when no picture came.
 bool PaintOnce(const std::wstring& path, uint64_t size, double& build, double& paint) {
-  const double start = Now();
+  const double start = NowMs();
   PreviewRequest request;
   request.path = path;
   request.boxWidth = request.boxHeight = 520;
@@ -39,7 +33,7 @@ bool PaintOnce(const std::wstring& path, uint64_t size, double& build, double& p
   PreviewResult result;
   result.visual = true;
   BuildDocumentPreview(request, result);
-  const double built = Now();
+  const double built = NowMs();
   build = built - start;
   bool ok = result.visual && result.image;
   if (ok) {
@@ -49,7 +43,7 @@ bool PaintOnce(const std::wstring& path, uint64_t size, double& build, double& p
     double s = std::min(1.0, std::min(520.0 / result.width, 520.0 / result.height));
     g.DrawImage(result.image, 0, 0, static_cast<INT>(result.width * s), static_cast<INT>(result.height * s));
   }
-  paint = Now() - built;
+  paint = NowMs() - built;
   delete result.image;
   return ok;
 }

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <string>
 
-#include "common/gdiplus_include.h"
 #include "Drawer/core/app_main.h"
 #include "Drawer/core/drawer_folders.h"
 #include "Drawer/core/drawer_split.h"
@@ -21,17 +20,12 @@
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/text_cache.h"
+#include "bench/bench_panel.h"
+#include "common/gdiplus_include.h"
 
 namespace {
 
 const double kTick = 16.0;
-
-double Now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return 1000.0 * static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
 
 // Stage times of a frame, in ms summed over the frames: rebuild, begin, the paint stages, finish.
 const char* const kStageNames[] = {"rebuild", "begin", "base", "strip", "shell", "header", "chips", "rows", "peek", "finish"};
@@ -46,7 +40,7 @@ Split* current = nullptr;
 double mark = 0;
 
 void Lap(int slot) {
-  double now = Now();
+  double now = NowMs();
   if (current) current->stage[slot] += now - mark;
   mark = now;
 }
@@ -66,19 +60,19 @@ Split Frames(int frames) {
   for (int i = 0; i < frames; ++i) {
     HoverState.hoveredTab = i % 8;  // a different tab lifted every frame, as while the pointer moves
     HoverState.hoveredRow = i % 12;
-    double a = Now();
+    double a = NowMs();
     mark = a;
     RebuildVisibleItems();
     Lap(0);
     BeginPanelFrame(&frame);
     Lap(1);
     PaintPanel(frame.surface, W, H);
-    mark = Now();
+    mark = NowMs();
     FinishPanelFrame(&frame);
     Lap(9);
-    double b = Now();
+    double b = NowMs();
     PresentPanelFrame(MainWindow, frame);
-    double c = Now();
+    double c = NowMs();
     s.paint += b - a;
     s.present += c - b;
   }
@@ -109,9 +103,9 @@ void PrintDirtyPresent(int dpi) {
   for (int k = 0; k < 2; ++k) {
     UPDATELAYEREDWINDOWINFO info = {sizeof(info), screen, nullptr, &size, frame.dc, &source, 0, &blend, ULW_ALPHA,
                                     k ? &band : nullptr};
-    double a = Now();
+    double a = NowMs();
     for (int i = 0; i < 30; ++i) UpdateLayeredWindowIndirect(MainWindow, &info);
-    t[k] = (Now() - a) / 30;
+    t[k] = (NowMs() - a) / 30;
   }
   printf("  present at %d dpi: whole frame %.2f ms, one row's band as prcDirty %.2f ms (%.2f of the whole)\n", dpi,
          t[0], t[1], t[1] / t[0]);
@@ -158,16 +152,8 @@ void OpenInbox() {
 }  // namespace
 
 int wmain() {
-  Gdiplus::GdiplusStartupInput input;
-  ULONG_PTR token = 0;
-  Gdiplus::GdiplusStartup(&token, &input, nullptr);
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"CaskelRenderBench";
-  RegisterClassW(&wc);
-  MainWindow = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_LAYERED | WS_EX_NOACTIVATE, wc.lpszClassName,
-                               L"bench", WS_POPUP, 0, 0, 40, 200, nullptr, nullptr, wc.hInstance, nullptr);
+  ULONG_PTR token = StartGdiplus();
+  CreatePanelWindow(L"CaskelRenderBench", DefWindowProcW);
   ViewWriteTime = GetLastWriteTimeCached;
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
@@ -199,9 +185,9 @@ int wmain() {
       FillInbox(folder, count);
       OpenInbox();
       PlacePanelWindow();
-      double a = Now();
+      double a = NowMs();
       RebuildVisibleItems();
-      double b = Now();
+      double b = NowMs();
       printf("  rebuild of the visible list, %d items: %.2f ms (%.3f of the tick)\n", count, b - a, (b - a) / kTick);
       Frames(3);
       std::string what = "open drawer, " + std::to_string(count) + " items";

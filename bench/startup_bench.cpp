@@ -8,14 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "bench/bench_clock.h"
 
-double Now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
-}
+namespace {
 
 // Milliseconds until a visible window of the class belongs to the new process; -1 on failure.
 double TimeToWindow(const std::wstring& exe, const wchar_t* className) {
@@ -23,15 +18,15 @@ double TimeToWindow(const std::wstring& exe, const wchar_t* className) {
   STARTUPINFOW si = {};
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi = {};
-  double start = Now();
+  double start = NowMs();
   if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
   double elapsed = -1;
-  while (Now() - start < 20000) {
+  while (NowMs() - start < 20000) {
     HWND w = FindWindowW(className, nullptr);
     DWORD pid = 0;
     if (w) GetWindowThreadProcessId(w, &pid);
     if (w && pid == pi.dwProcessId && IsWindowVisible(w)) {
-      elapsed = Now() - start;
+      elapsed = NowMs() - start;
       PostMessageW(w, WM_CLOSE, 0, 0);
       break;
     }
