@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Drawer/search/live_index.h"
+#include "bench/read_whole_file.h"
 #include "common/utf.h"
 
 int main(int argc, char** argv) {
@@ -16,13 +17,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: index_query_bench paths-file query\n");
     return 2;
   }
-  FILE* f = std::fopen(argv[1], "rb");
-  if (!f) return 2;
   std::string text;
-  std::vector<char> block(1 << 20);
-  size_t got;
-  while ((got = std::fread(block.data(), 1, block.size(), f)) > 0) text.append(block.data(), got);
-  std::fclose(f);
+  if (!ReadWholeFile(argv[1], &text)) return 2;
   IndexEntries entries;
   size_t utf16 = 0;
   for (size_t begin = 0; begin < text.size();) {

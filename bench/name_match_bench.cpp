@@ -11,6 +11,7 @@
 #include "Drawer/search/name_list.h"
 #include "Drawer/search/query_match.h"
 #include "Drawer/search/text_find.h"
+#include "bench/read_whole_file.h"
 #include "common/utf.h"
 
 int main(int argc, char** argv) {
@@ -20,13 +21,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string query = argv[argc - 2];
-  FILE* f = std::fopen(argv[argc - 1], "rb");
-  if (!f) return 2;
   std::string text;
-  std::vector<char> block(1 << 20);
-  size_t got;
-  while ((got = std::fread(block.data(), 1, block.size(), f)) > 0) text.append(block.data(), got);
-  std::fclose(f);
+  if (!ReadWholeFile(argv[argc - 1], &text)) return 2;
   NameList names;
   size_t begin = 0;
   while (begin < text.size()) {
