@@ -110,3 +110,38 @@ function(suite_icon target out color)
     DEPENDS ${PROJECT_SOURCE_DIR}/cmake/make_icon.py VERBATIM)
   add_custom_target(${target} DEPENDS ${out})
 endfunction()
+
+# delay_<dll>: an import library through which <dll> loads at the first call into it rather than at process
+# start (each DLL costs start-up time under Wine). Made at configure time from the toolchain's own import library.
+function(suite_delay_import dll)
+  if(NOT SUITE_WINDOWS OR TARGET delay_${dll})
+    return()
+  endif()
+  find_library(suite_import_${dll} ${dll} REQUIRED)
+  set(dir ${CMAKE_BINARY_DIR}/delayimp)
+  file(MAKE_DIRECTORY ${dir})
+  execute_process(COMMAND ${CMAKE_NM} ${suite_import_${dll}} OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX MATCHALL "I __imp_[A-Za-z0-9_@?$]+" imports "${symbols}")
+  list(REMOVE_DUPLICATES imports)
+  list(TRANSFORM imports REPLACE "^I __imp_" "")
+  list(JOIN imports "\n" exports)
+  file(WRITE ${dir}/${dll}.def "LIBRARY ${dll}.dll\nEXPORTS\n${exports}\n")
+  execute_process(COMMAND ${CMAKE_DLLTOOL} --input-def ${dir}/${dll}.def --dllname ${dll}.dll
+                          --output-delaylib ${dir}/lib${dll}_delay.a COMMAND_ERROR_IS_FATAL ANY)
+  add_library(delay_${dll} STATIC IMPORTED GLOBAL)
+  set_target_properties(delay_${dll} PROPERTIES IMPORTED_LOCATION ${dir}/lib${dll}_delay.a)
+endfunction()
+
+# Moves a program's debug information into <name>.debug beside it (linked by name): Wine reads the whole image
+# when the process starts, and tens of MB of DWARF slow every start by about 100 ms.
+function(suite_split_debug target)
+  if(NOT SUITE_WINDOWS)
+    return()
+  endif()
+  set(exe $<TARGET_FILE:${target}>)
+  set(debug $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.debug)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug ${exe} ${debug}
+    COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${debug} ${exe}
+    VERBATIM)
+endfunction()
