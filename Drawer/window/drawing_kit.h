@@ -36,6 +36,14 @@ bool RenderLayer(int x, int y, int w, int h, void (*draw)(DrawSurface& layer, co
 // Source-over of the layer at (x, y), its alpha scaled by alpha / 255 as a GDI+ colour matrix does;
 // through GDI+ when the surface has no pixels of its own.
 void BlendLayer(DrawSurface& surface, const PixelLayer& layer, int x, int y, int alpha);
+// A layer's last copy into a frame, replayed while the pixels under it are the same: a layer on an
+// unchanged background then costs a compare and a copy.
+struct LayerReplay {
+  int x = 0, y = 0, left = 0, top = 0, right = 0, bottom = 0;
+  std::vector<uint32_t> under, over;
+};
+// BlendLayer at full alpha through `replay`, which belongs to this layer alone.
+void BlendLayerReplayed(DrawSurface& surface, const PixelLayer& layer, int x, int y, LayerReplay* replay);
 // Source-over of one premultiplied colour over a rectangle (left, top, right, bottom) of the pixels.
 void FillPixels(DrawSurface& surface, int left, int top, int right, int bottom, uint32_t premultiplied);
 // Sets the clip of pixel copies to the whole surface, or to a rectangle inside it.

@@ -1,6 +1,7 @@
 // Kept layers of premultiplied pixels and their source-over copy into a frame.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Drawer/window/drawing_kit.h"
 
@@ -206,6 +207,32 @@ void BlendLayer(DrawSurface& surface, const PixelLayer& layer, int x, int y, int
       BlendRow(src, dst, x1 - x0);
     }
   }
+}
+
+void BlendLayerReplayed(DrawSurface& surface, const PixelLayer& layer, int x, int y, LayerReplay* replay) {
+  if (!surface.bits || !replay) {
+    BlendLayer(surface, layer, x, y, 255);
+    return;
+  }
+  int x0 = std::max(x, surface.clip[0]), x1 = std::min(x + layer.width, surface.clip[2]);
+  int y0 = std::max(y, surface.clip[1]), y1 = std::min(y + layer.height, surface.clip[3]);
+  if (x0 >= x1 || y0 >= y1) return;
+  LayerReplay& r = *replay;
+  const size_t n = static_cast<size_t>(x1 - x0), bytes = n * 4;
+  auto row = [&](int y) { return surface.bits + static_cast<size_t>(y) * surface.width + x0; };
+  bool same = r.x == x && r.y == y && r.left == x0 && r.top == y0 && r.right == x1 && r.bottom == y1 &&
+              r.under.size() == n * static_cast<size_t>(y1 - y0);
+  for (int y = y0; same && y < y1; ++y) same = std::memcmp(row(y), r.under.data() + (y - y0) * n, bytes) == 0;
+  if (same) {
+    for (int y = y0; y < y1; ++y) std::memcpy(row(y), r.over.data() + (y - y0) * n, bytes);
+    return;
+  }
+  r = LayerReplay{x, y, x0, y0, x1, y1, {}, {}};
+  r.under.resize(n * static_cast<size_t>(y1 - y0));
+  for (int y = y0; y < y1; ++y) std::memcpy(r.under.data() + (y - y0) * n, row(y), bytes);
+  BlendLayer(surface, layer, x, y, 255);
+  r.over.resize(r.under.size());
+  for (int y = y0; y < y1; ++y) std::memcpy(r.over.data() + (y - y0) * n, row(y), bytes);
 }
 
 void FillPixels(DrawSurface& surface, int left, int top, int right, int bottom, uint32_t premultiplied) {

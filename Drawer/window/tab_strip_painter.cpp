@@ -1,13 +1,12 @@
-// The vertical tab strip: tabs with their names and count badges, the drop marker and the "+" button.
-#include <algorithm>
+// The vertical tab strip drawn: tabs with their names and count badges, the drop marker and the "+"
+// button.
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/window/input_state.h"
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/strip_geometry.h"
+#include "Drawer/window/tab_strip_parts.h"
 #include "Drawer/window/ui_fonts.h"
 
 using namespace Gdiplus;
@@ -28,6 +27,24 @@ void FillTabShape(DrawSurface& surface, const TabBox& b, float rl, float rr, uin
   FillPathArgb(surface, path, argb);
   GdipDeletePath(path);
 }
+
+void PaintDropMarker(DrawSurface& surface, const PanelLayout& l, double strip) {
+  const PanelMetricsRecord& m = l.m;
+  if (!PointerState.TabDragActive || PointerState.DropOutside || PointerState.DropSlot < 0) return;
+  int pressed = PointerState.PressedTab;
+  uint32_t color = pressed >= 0 && pressed < l.tabCount ? DrawerTabs[pressed].accent : LightenAccent();
+  float y = static_cast<float>(TabTop(m, l.H, l.tabCount, PointerState.DropSlot) - m.TabGap / 2);
+  GpPen* pen = nullptr;
+  GpStatus status = GdipCreatePen1(ToArgb(color, Alpha(235, strip)), static_cast<REAL>(Px(m, 3)), UnitPixel, &pen);
+  if (status == Ok) {
+    status = GdipDrawLine(surface.graphics, pen, static_cast<REAL>(l.W - m.StripWidth + Px(m, 3)), y,
+                          static_cast<REAL>(l.W - Px(m, 6)), y);
+  }
+  RecordStatus(surface, status);
+  if (pen) GdipDeletePen(pen);
+}
+
+}  // namespace
 
 void PaintTab(DrawSurface& surface, const PanelLayout& l, int i, float slide, double strip, double drawer,
               uint32_t base, uint32_t dark) {
@@ -94,22 +111,6 @@ void PaintTab(DrawSurface& surface, const PanelLayout& l, int i, float slide, do
   }
 }
 
-void PaintDropMarker(DrawSurface& surface, const PanelLayout& l, double strip) {
-  const PanelMetricsRecord& m = l.m;
-  if (!PointerState.TabDragActive || PointerState.DropOutside || PointerState.DropSlot < 0) return;
-  int pressed = PointerState.PressedTab;
-  uint32_t color = pressed >= 0 && pressed < l.tabCount ? DrawerTabs[pressed].accent : LightenAccent();
-  float y = static_cast<float>(TabTop(m, l.H, l.tabCount, PointerState.DropSlot) - m.TabGap / 2);
-  GpPen* pen = nullptr;
-  GpStatus status = GdipCreatePen1(ToArgb(color, Alpha(235, strip)), static_cast<REAL>(Px(m, 3)), UnitPixel, &pen);
-  if (status == Ok) {
-    status = GdipDrawLine(surface.graphics, pen, static_cast<REAL>(l.W - m.StripWidth + Px(m, 3)), y,
-                          static_cast<REAL>(l.W - Px(m, 6)), y);
-  }
-  RecordStatus(surface, status);
-  if (pen) GdipDeletePen(pen);
-}
-
 void PaintAddButton(DrawSurface& surface, const PanelLayout& l, float slide, double strip) {
   const PanelMetricsRecord& m = l.m;
   bool hovered = HoverState.hoveredTab == -2;
@@ -131,37 +132,6 @@ void PaintAddButton(DrawSurface& surface, const PanelLayout& l, float slide, dou
                StringAlignmentCenter, StringTrimmingEllipsisWord);
 }
 
-// The strip at rest (fully shown), kept as drawn while its inputs stay; a few variants, as the
-// pointer lifts one tab after another.
-struct StripKey {
-  std::vector<std::wstring> names;
-  std::vector<uint64_t> counts;  // count << 32 | accent
-  int hovered = 0, current = 0, W = 0, H = 0, tabCount = 0, dpi = 0;
-  uint32_t base = 0, shadow = 0, light = 0, tint = 0;
-  bool drag = false, outside = false;
-  int slot = 0, pressed = 0;
-  bool operator==(const StripKey& o) const {
-    return names == o.names && counts == o.counts && hovered == o.hovered && current == o.current && W == o.W &&
-           H == o.H && tabCount == o.tabCount && dpi == o.dpi && base == o.base && shadow == o.shadow &&
-           light == o.light && tint == o.tint && drag == o.drag && outside == o.outside && slot == o.slot &&
-           pressed == o.pressed;
-  }
-};
-struct StripEntry {
-  StripKey key;
-  PixelLayer layer;
-  int x = 0;
-  uint64_t used = 0;
-};
-const size_t kKeptStrips = 10;
-std::vector<StripEntry> keptStrips;
-uint64_t stripUse = 0;
-
-struct StripContext {
-  const PanelLayout* l;
-  double strip, drawer;
-};
-
 void DrawStrip(DrawSurface& surface, const PanelLayout& l, double strip, double drawer) {
   float slide = static_cast<float>(Px(l.m, 20) * (1 - strip));
   uint32_t base = BlendColor(0xFFFFFF, WallpaperTint, 42);
@@ -170,72 +140,4 @@ void DrawStrip(DrawSurface& surface, const PanelLayout& l, double strip, double 
   for (int i = 0; i < n && i < l.tabCount; ++i) PaintTab(surface, l, i, slide, strip, drawer, base, dark);
   PaintDropMarker(surface, l, strip);
   PaintAddButton(surface, l, slide, strip);
-}
-
-void DrawStripLayer(DrawSurface& layer, const void* context) {
-  const StripContext& c = *static_cast<const StripContext*>(context);
-  DrawStrip(layer, *c.l, c.strip, c.drawer);
-}
-
-StripKey RestingStripKey(const PanelLayout& l, double drawer) {
-  StripKey key;
-  int n = std::min(static_cast<int>(DrawerTabs.size()), l.tabCount);
-  for (int i = 0; i < n; ++i) {
-    key.names.push_back(DrawerTabs[i].name);
-    key.counts.push_back(static_cast<uint64_t>(DrawerTabs[i].items.size()) << 32 | DrawerTabs[i].accent);
-  }
-  key.hovered = HoverState.hoveredTab;
-  key.current = drawer > 0.5 ? CurrentTab : -1;
-  key.W = l.W;
-  key.H = l.H;
-  key.tabCount = l.tabCount;
-  key.dpi = l.m.Dpi;
-  key.base = BlendColor(0xFFFFFF, WallpaperTint, 42);
-  key.shadow = ShadowColor();
-  key.light = LightenAccent();
-  key.tint = WallpaperTint;
-  key.drag = PointerState.TabDragActive;
-  key.outside = PointerState.DropOutside;
-  key.slot = PointerState.DropSlot;
-  key.pressed = PointerState.PressedTab;
-  return key;
-}
-
-}  // namespace
-
-void ClearTabStripCache() { keptStrips.clear(); }
-
-void PaintTabStrip(DrawSurface& surface, const PanelLayout& l, double strip, double drawer) {
-  if (strip < 1 || !surface.bits) {
-    DrawStrip(surface, l, strip, drawer);
-    return;
-  }
-  StripKey key = RestingStripKey(l, drawer);
-  StripEntry* hit = nullptr;
-  for (StripEntry& e : keptStrips) {
-    if (e.key == key) hit = &e;
-  }
-  if (!hit) {
-    // The strip's column with room for the shadows; whole-pixel origin, so the kept pixels are those
-    // drawn in place.
-    int x = l.W - l.m.StripWidth - Px(l.m, 16);
-    StripEntry fresh;
-    StripContext c{&l, strip, drawer};
-    if (!RenderLayer(x, 0, l.W - x, l.H, DrawStripLayer, &c, &fresh.layer)) {
-      DrawStrip(surface, l, strip, drawer);
-      return;
-    }
-    fresh.key = std::move(key);
-    fresh.x = x;
-    if (keptStrips.size() < kKeptStrips) {
-      keptStrips.push_back(std::move(fresh));
-      hit = &keptStrips.back();
-    } else {
-      hit = &*std::min_element(keptStrips.begin(), keptStrips.end(),
-                               [](const StripEntry& a, const StripEntry& b) { return a.used < b.used; });
-      *hit = std::move(fresh);
-    }
-  }
-  hit->used = ++stripUse;
-  BlendLayer(surface, hit->layer, hit->x, 0, 255);
 }

@@ -303,6 +303,41 @@ TEST_F(PanelPaint, LongTabNamesRunInTheirMeasuredBox) {
   EXPECT_EQ(DarkPixels(TabLeft(), from, TabWidth(), rows), 0);
 }
 
+// The resting strip is put together from what earlier frames kept; whatever changed between them,
+// it must equal the strip drawn afresh, pixel for pixel.
+TEST_F(PanelPaint, KeptStripEqualsTheStripDrawnAfresh) {
+  ShowStrip();
+  SetTabs(6, 3);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"at rest", [] {}},
+      {"tab 2 lifted", [] { HoverState.hoveredTab = 2; }},
+      {"tab 3 lifted", [] { HoverState.hoveredTab = 3; }},
+      {"tab 3 open", [] {
+         CurrentTab = 3;
+         PanelAnimation.DrawerReveal = PanelAnimation.DrawerTarget = 1;
+       }},
+      {"a count changes", [] { DrawerTabs[4].items.resize(120); }},
+      {"a name changes", [] { DrawerTabs[0].name = L"Post"; }},
+      {"\"+\" lifted", [] { HoverState.hoveredTab = -2; }},
+      {"last tab lifted", [] { HoverState.hoveredTab = 5; }},
+      {"back at rest", [] { HoverState.hoveredTab = -1; }},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    Paint();
+    std::vector<uint32_t> kept(frame.bits, frame.bits + kW * kH);
+    ClearTabStripCache();
+    Paint();
+    int differ = 0;
+    for (int i = 0; i < kW * kH; ++i) differ += kept[static_cast<size_t>(i)] != frame.bits[i];
+    EXPECT_EQ(differ, 0) << step.what;
+  }
+}
+
 TEST(PanelPresent, ChangedPixelsBoundTheDifferingBand) {
   const int w = 7, h = 5;
   struct Case {

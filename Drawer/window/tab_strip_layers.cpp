@@ -1,0 +1,300 @@
+// The tab strip at rest, kept: whole-strip variants as the pointer lifts one tab after another, each
+// put together from slices that a change to one tab redraws two of.
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Drawer/core/drawer_state.h"
+#include "Drawer/window/input_state.h"
+#include "Drawer/window/panel_painter.h"
+#include "Drawer/window/strip_geometry.h"
+#include "Drawer/window/tab_strip_parts.h"
+
+namespace {
+
+// The strip at rest (fully shown), kept as drawn while its inputs stay; a few variants, as the
+// pointer lifts one tab after another.
+struct StripKey {
+  std::vector<std::wstring> names;
+  std::vector<uint64_t> counts;  // count << 32 | accent
+  int hovered = 0, current = 0, W = 0, H = 0, tabCount = 0, dpi = 0;
+  uint32_t base = 0, shadow = 0, light = 0, tint = 0;
+  bool drag = false, outside = false;
+  int slot = 0, pressed = 0;
+  bool operator==(const StripKey& o) const {
+    return names == o.names && counts == o.counts && hovered == o.hovered && current == o.current && W == o.W &&
+           H == o.H && tabCount == o.tabCount && dpi == o.dpi && base == o.base && shadow == o.shadow &&
+           light == o.light && tint == o.tint && drag == o.drag && outside == o.outside && slot == o.slot &&
+           pressed == o.pressed;
+  }
+};
+struct StripEntry {
+  StripKey key;
+  PixelLayer layer;
+  LayerReplay replay;
+  int x = 0;
+  uint64_t used = 0;
+};
+const size_t kKeptStrips = 10;
+std::vector<StripEntry> keptStrips;
+uint64_t stripUse = 0;
+
+struct StripContext {
+  const PanelLayout* l;
+  double strip, drawer;
+};
+
+
+void DrawStripLayer(DrawSurface& layer, const void* context) {
+  const StripContext& c = *static_cast<const StripContext*>(context);
+  DrawStrip(layer, *c.l, c.strip, c.drawer);
+}
+
+StripKey RestingStripKey(const PanelLayout& l, double drawer) {
+  StripKey key;
+  int n = std::min(static_cast<int>(DrawerTabs.size()), l.tabCount);
+  for (int i = 0; i < n; ++i) {
+    key.names.push_back(DrawerTabs[i].name);
+    key.counts.push_back(static_cast<uint64_t>(DrawerTabs[i].items.size()) << 32 | DrawerTabs[i].accent);
+  }
+  key.hovered = HoverState.hoveredTab;
+  key.current = drawer > 0.5 ? CurrentTab : -1;
+  key.W = l.W;
+  key.H = l.H;
+  key.tabCount = l.tabCount;
+  key.dpi = l.m.Dpi;
+  key.base = BlendColor(0xFFFFFF, WallpaperTint, 42);
+  key.shadow = ShadowColor();
+  key.light = LightenAccent();
+  key.tint = WallpaperTint;
+  key.drag = PointerState.TabDragActive;
+  key.outside = PointerState.DropOutside;
+  key.slot = PointerState.DropSlot;
+  key.pressed = PointerState.PressedTab;
+  return key;
+}
+
+// A slice of the strip at rest: tab i drawn over tab i - 1 (the "+" button when i is the tab count)
+// on the rows tab i reaches. Laid in order, each over the last, the slices give every pixel the last
+// slice that reaches it, which holds every tab that reaches it: the strip as drawn whole. A change
+// to one tab draws the two slices it is in, not every tab.
+struct TabLook {
+  std::wstring name;
+  uint64_t count = 0;
+  uint32_t accent = 0;
+  bool shown = false, hovered = false, current = false;
+  bool operator==(const TabLook& o) const {
+    return name == o.name && count == o.count && accent == o.accent && shown == o.shown && hovered == o.hovered &&
+           current == o.current;
+  }
+};
+struct SliceKey {
+  int index = 0;
+  TabLook above, own;
+  int W = 0, H = 0, tabCount = 0, dpi = 0;
+  uint32_t base = 0, shadow = 0, light = 0, tint = 0;
+  bool operator==(const SliceKey& o) const {
+    return index == o.index && above == o.above && own == o.own && W == o.W && H == o.H && tabCount == o.tabCount &&
+           dpi == o.dpi && base == o.base && shadow == o.shadow && light == o.light && tint == o.tint;
+  }
+};
+struct SliceEntry {
+  SliceKey key;
+  PixelLayer layer;
+  int y = 0;
+  uint64_t used = 0;
+};
+const size_t kKeptSlices = 64;
+std::vector<SliceEntry> keptSlices;
+
+struct SliceContext {
+  const PanelLayout* l;
+  int index;
+  double drawer;
+};
+
+TabLook LookOf(const PanelLayout& l, int i, double drawer) {
+  TabLook look;
+  if (i < 0) return look;
+  look.shown = true;
+  if (i >= l.tabCount) {
+    look.hovered = HoverState.hoveredTab == -2;
+    return look;
+  }
+  look.name = DrawerTabs[i].name;
+  look.count = DrawerTabs[i].items.size();
+  look.accent = DrawerTabs[i].accent;
+  look.hovered = HoverState.hoveredTab == i;
+  look.current = drawer > 0.5 && CurrentTab == i;
+  return look;
+}
+
+// Rows above and below a tab that its lift, glow and shadow reach (the "+" button's shadow reaches
+// furthest).
+int SliceMargin(const PanelMetricsRecord& m) { return 18 + Px(m, 4); }
+
+void DrawSlice(DrawSurface& layer, const void* context) {
+  const SliceContext& c = *static_cast<const SliceContext*>(context);
+  uint32_t base = BlendColor(0xFFFFFF, WallpaperTint, 42), dark = BlendColor(base, 0, 5);
+  if (c.index > 0) PaintTab(layer, *c.l, c.index - 1, 0, 1, c.drawer, base, dark);
+  if (c.index < c.l->tabCount) {
+    PaintTab(layer, *c.l, c.index, 0, 1, c.drawer, base, dark);
+  } else {
+    PaintAddButton(layer, *c.l, 0, 1);
+  }
+}
+
+SliceKey KeyOfSlice(const PanelLayout& l, int i, double drawer) {
+  SliceKey key;
+  key.index = i;
+  key.above = LookOf(l, i - 1, drawer);
+  key.own = LookOf(l, i, drawer);
+  key.W = l.W;
+  key.H = l.H;
+  key.tabCount = l.tabCount;
+  key.dpi = l.m.Dpi;
+  key.base = BlendColor(0xFFFFFF, WallpaperTint, 42);
+  key.shadow = ShadowColor();
+  key.light = LightenAccent();
+  key.tint = WallpaperTint;
+  return key;
+}
+
+uint64_t sliceUse = 0;
+
+SliceEntry* FindSlice(const SliceKey& key) {
+  for (SliceEntry& e : keptSlices) {
+    if (e.key == key) {
+      e.used = ++sliceUse;
+      return &e;
+    }
+  }
+  return nullptr;
+}
+
+SliceEntry* StoreSlice(SliceEntry&& fresh) {
+  fresh.used = ++sliceUse;
+  if (keptSlices.size() < kKeptSlices) {
+    keptSlices.reserve(kKeptSlices);  // entries stay where they are while a strip is composed
+    keptSlices.push_back(std::move(fresh));
+    return &keptSlices.back();
+  }
+  SliceEntry& oldest = *std::min_element(keptSlices.begin(), keptSlices.end(),
+                                         [](const SliceEntry& a, const SliceEntry& b) { return a.used < b.used; });
+  oldest = std::move(fresh);
+  return &oldest;
+}
+
+// Where slice i lies: its top row and height.
+void SliceRows(const PanelLayout& l, int i, int* y, int* h) {
+  int margin = SliceMargin(l.m);
+  *y = TabTop(l.m, l.H, l.tabCount, i) - margin;
+  *h = (i < l.tabCount ? l.m.TabHeight : l.m.AddButtonHeight) + 2 * margin;
+}
+
+// The resting strip's column, from its slices. Where most slices are new, the strip is drawn whole
+// once and the slices are cut from it: a cut slice differs from a drawn one only where the next
+// slice covers it. False while a tab is dragged (the drop marker lies between tabs), where tabs stand
+// too close for a slice to hold its neighbours alone, or when GDI+ fails.
+bool ComposeStrip(const PanelLayout& l, double drawer, int x, PixelLayer* out) {
+  const PanelMetricsRecord& m = l.m;
+  int n = std::min(static_cast<int>(DrawerTabs.size()), l.tabCount);
+  if (PointerState.TabDragActive || n != l.tabCount || static_cast<size_t>(n) >= kKeptSlices / 2 ||
+      2 * SliceMargin(m) > m.TabHeight + 2 * m.TabGap) {
+    return false;
+  }
+  const int width = l.W - x;
+  std::vector<SliceKey> keys;
+  std::vector<const SliceEntry*> slices;
+  int missing = 0;
+  for (int i = 0; i <= n; ++i) {
+    keys.push_back(KeyOfSlice(l, i, drawer));
+    slices.push_back(FindSlice(keys.back()));
+    missing += slices.back() == nullptr;
+  }
+  if (missing > 3) {
+    StripContext c{&l, 1, drawer};
+    if (!RenderLayer(x, 0, width, l.H, DrawStripLayer, &c, out)) return false;
+    for (int i = 0; i <= n; ++i) {
+      if (slices[static_cast<size_t>(i)]) continue;
+      SliceEntry fresh;
+      fresh.key = keys[static_cast<size_t>(i)];
+      int h = 0;
+      SliceRows(l, i, &fresh.y, &h);
+      fresh.layer.width = width;
+      fresh.layer.height = h;
+      fresh.layer.pixels.assign(static_cast<size_t>(width) * h, 0);
+      for (int row = std::max(0, fresh.y); row < std::min(l.H, fresh.y + h); ++row) {
+        std::copy_n(out->pixels.data() + static_cast<size_t>(row) * width, width,
+                    fresh.layer.pixels.data() + static_cast<size_t>(row - fresh.y) * width);
+      }
+      StoreSlice(std::move(fresh));
+    }
+    return true;
+  }
+  *out = PixelLayer();
+  out->width = width;
+  out->height = l.H;
+  out->pixels.assign(static_cast<size_t>(width) * l.H, 0);
+  for (int i = 0; i <= n; ++i) {
+    const SliceEntry* slice = slices[static_cast<size_t>(i)];
+    if (!slice) {
+      SliceEntry fresh;
+      fresh.key = keys[static_cast<size_t>(i)];
+      int h = 0;
+      SliceRows(l, i, &fresh.y, &h);
+      SliceContext c{&l, i, drawer};
+      if (!RenderLayer(x, fresh.y, width, h, DrawSlice, &c, &fresh.layer)) return false;
+      slice = StoreSlice(std::move(fresh));
+    }
+    for (int row = std::max(0, slice->y); row < std::min(l.H, slice->y + slice->layer.height); ++row) {
+      std::copy_n(slice->layer.pixels.data() + static_cast<size_t>(row - slice->y) * width, width,
+                  out->pixels.data() + static_cast<size_t>(row) * width);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void ClearTabStripCache() {
+  keptStrips.clear();
+  keptSlices.clear();
+}
+
+void PaintTabStrip(DrawSurface& surface, const PanelLayout& l, double strip, double drawer) {
+  if (strip < 1 || !surface.bits) {
+    DrawStrip(surface, l, strip, drawer);
+    return;
+  }
+  StripKey key = RestingStripKey(l, drawer);
+  StripEntry* hit = nullptr;
+  for (StripEntry& e : keptStrips) {
+    if (e.key == key) hit = &e;
+  }
+  if (!hit) {
+    // The strip's column with room for the shadows; whole-pixel origin, so the kept pixels are those
+    // drawn in place.
+    int x = l.W - l.m.StripWidth - Px(l.m, 16);
+    StripEntry fresh;
+    StripContext c{&l, strip, drawer};
+    if (!ComposeStrip(l, drawer, x, &fresh.layer) &&
+        !RenderLayer(x, 0, l.W - x, l.H, DrawStripLayer, &c, &fresh.layer)) {
+      DrawStrip(surface, l, strip, drawer);
+      return;
+    }
+    fresh.key = std::move(key);
+    fresh.x = x;
+    if (keptStrips.size() < kKeptStrips) {
+      keptStrips.push_back(std::move(fresh));
+      hit = &keptStrips.back();
+    } else {
+      hit = &*std::min_element(keptStrips.begin(), keptStrips.end(),
+                               [](const StripEntry& a, const StripEntry& b) { return a.used < b.used; });
+      *hit = std::move(fresh);
+    }
+  }
+  hit->used = ++stripUse;
+  BlendLayerReplayed(surface, hit->layer, hit->x, 0, &hit->replay);
+}
