@@ -15,19 +15,20 @@ namespace {
 
 // The strip at rest (fully shown), kept as drawn while its inputs stay; a few variants, as the
 // pointer lifts one tab after another.
+// What every part of the strip is drawn with.
+struct StripFrame {
+  int W = 0, H = 0, tabCount = 0, dpi = 0;
+  uint32_t base = 0, shadow = 0, light = 0, tint = 0;
+  bool operator==(const StripFrame&) const = default;
+};
 struct StripKey {
   std::vector<std::wstring> names;
   std::vector<uint64_t> counts;  // count << 32 | accent
-  int hovered = 0, current = 0, W = 0, H = 0, tabCount = 0, dpi = 0;
-  uint32_t base = 0, shadow = 0, light = 0, tint = 0;
+  int hovered = 0, current = 0;
+  StripFrame frame;
   bool drag = false, outside = false;
   int slot = 0, pressed = 0;
-  bool operator==(const StripKey& o) const {
-    return names == o.names && counts == o.counts && hovered == o.hovered && current == o.current && W == o.W &&
-           H == o.H && tabCount == o.tabCount && dpi == o.dpi && base == o.base && shadow == o.shadow &&
-           light == o.light && tint == o.tint && drag == o.drag && outside == o.outside && slot == o.slot &&
-           pressed == o.pressed;
-  }
+  bool operator==(const StripKey&) const = default;
 };
 struct StripEntry {
   StripKey key;
@@ -45,6 +46,33 @@ struct StripContext {
   double strip, drawer;
 };
 
+StripFrame StripFrameOf(const PanelLayout& l) {
+  StripFrame f;
+  f.W = l.W;
+  f.H = l.H;
+  f.tabCount = l.tabCount;
+  f.dpi = l.m.Dpi;
+  f.base = BlendColor(0xFFFFFF, WallpaperTint, 42);
+  f.shadow = ShadowColor();
+  f.light = LightenAccent();
+  f.tint = WallpaperTint;
+  return f;
+}
+
+// Keeps `fresh`, in place of the entry used longest ago once `limit` are kept; entries never move
+// while there is room, so pointers taken in one frame stay good.
+template <typename Entry>
+Entry* KeepEntry(std::vector<Entry>& kept, size_t limit, Entry&& fresh) {
+  if (kept.size() < limit) {
+    kept.reserve(limit);
+    kept.push_back(std::move(fresh));
+    return &kept.back();
+  }
+  Entry& oldest =
+      *std::min_element(kept.begin(), kept.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });
+  oldest = std::move(fresh);
+  return &oldest;
+}
 
 void DrawStripLayer(DrawSurface& layer, const void* context) {
   const StripContext& c = *static_cast<const StripContext*>(context);
@@ -60,14 +88,7 @@ StripKey RestingStripKey(const PanelLayout& l, double drawer) {
   }
   key.hovered = HoverState.hoveredTab;
   key.current = drawer > 0.5 ? CurrentTab : -1;
-  key.W = l.W;
-  key.H = l.H;
-  key.tabCount = l.tabCount;
-  key.dpi = l.m.Dpi;
-  key.base = BlendColor(0xFFFFFF, WallpaperTint, 42);
-  key.shadow = ShadowColor();
-  key.light = LightenAccent();
-  key.tint = WallpaperTint;
+  key.frame = StripFrameOf(l);
   key.drag = PointerState.TabDragActive;
   key.outside = PointerState.DropOutside;
   key.slot = PointerState.DropSlot;
@@ -84,20 +105,13 @@ struct TabLook {
   uint64_t count = 0;
   uint32_t accent = 0;
   bool shown = false, hovered = false, current = false;
-  bool operator==(const TabLook& o) const {
-    return name == o.name && count == o.count && accent == o.accent && shown == o.shown && hovered == o.hovered &&
-           current == o.current;
-  }
+  bool operator==(const TabLook&) const = default;
 };
 struct SliceKey {
   int index = 0;
   TabLook above, own;
-  int W = 0, H = 0, tabCount = 0, dpi = 0;
-  uint32_t base = 0, shadow = 0, light = 0, tint = 0;
-  bool operator==(const SliceKey& o) const {
-    return index == o.index && above == o.above && own == o.own && W == o.W && H == o.H && tabCount == o.tabCount &&
-           dpi == o.dpi && base == o.base && shadow == o.shadow && light == o.light && tint == o.tint;
-  }
+  StripFrame frame;
+  bool operator==(const SliceKey&) const = default;
 };
 struct SliceEntry {
   SliceKey key;
@@ -150,14 +164,7 @@ SliceKey KeyOfSlice(const PanelLayout& l, int i, double drawer) {
   key.index = i;
   key.above = LookOf(l, i - 1, drawer);
   key.own = LookOf(l, i, drawer);
-  key.W = l.W;
-  key.H = l.H;
-  key.tabCount = l.tabCount;
-  key.dpi = l.m.Dpi;
-  key.base = BlendColor(0xFFFFFF, WallpaperTint, 42);
-  key.shadow = ShadowColor();
-  key.light = LightenAccent();
-  key.tint = WallpaperTint;
+  key.frame = StripFrameOf(l);
   return key;
 }
 
@@ -175,15 +182,7 @@ SliceEntry* FindSlice(const SliceKey& key) {
 
 SliceEntry* StoreSlice(SliceEntry&& fresh) {
   fresh.used = ++sliceUse;
-  if (keptSlices.size() < kKeptSlices) {
-    keptSlices.reserve(kKeptSlices);  // entries stay where they are while a strip is composed
-    keptSlices.push_back(std::move(fresh));
-    return &keptSlices.back();
-  }
-  SliceEntry& oldest = *std::min_element(keptSlices.begin(), keptSlices.end(),
-                                         [](const SliceEntry& a, const SliceEntry& b) { return a.used < b.used; });
-  oldest = std::move(fresh);
-  return &oldest;
+  return KeepEntry(keptSlices, kKeptSlices, std::move(fresh));
 }
 
 // Where slice i lies: its top row and height.
@@ -286,14 +285,7 @@ void PaintTabStrip(DrawSurface& surface, const PanelLayout& l, double strip, dou
     }
     fresh.key = std::move(key);
     fresh.x = x;
-    if (keptStrips.size() < kKeptStrips) {
-      keptStrips.push_back(std::move(fresh));
-      hit = &keptStrips.back();
-    } else {
-      hit = &*std::min_element(keptStrips.begin(), keptStrips.end(),
-                               [](const StripEntry& a, const StripEntry& b) { return a.used < b.used; });
-      *hit = std::move(fresh);
-    }
+    hit = KeepEntry(keptStrips, kKeptStrips, std::move(fresh));
   }
   hit->used = ++stripUse;
   BlendLayerReplayed(surface, hit->layer, hit->x, 0, &hit->replay);
