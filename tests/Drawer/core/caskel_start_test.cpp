@@ -28,6 +28,20 @@ HWND WaitForDrawerWindow(DWORD pid) { return WaitForVisibleWindow(L"CASKEL", pid
 
 bool LogHas(const std::wstring& text) { return ReadUtf16File(LogPath()).find(text) != std::wstring::npos; }
 
+// The drawer's mutex, owned by this test program: a drawer of an earlier test may still hold it for
+// a moment after its window is gone.
+HANDLE HoldDrawerMutex() {
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, L"Caskel.SingleInstance");
+  if (mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
+    DWORD wait = WaitForSingleObject(mutex, 20000);
+    if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) {
+      CloseHandle(mutex);
+      return nullptr;
+    }
+  }
+  return mutex;
+}
+
 class CaskelStart : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -89,7 +103,7 @@ TEST_F(CaskelStart, FiveStartsAtOnceLeaveOneDrawer) {
 
 TEST_F(CaskelStart, AHeldMutexWithoutAWindowEndsTheStart) {
   // This test program holds the mutex and never shows a drawer window: the start waits, then gives up.
-  HANDLE mutex = CreateMutexW(nullptr, TRUE, L"Caskel.SingleInstance");
+  HANDLE mutex = HoldDrawerMutex();
   ASSERT_TRUE(mutex);
   EXPECT_EQ(RunToExit(CaskelExe(), L"", 40000), 0u);
   EXPECT_TRUE(WindowsOfClass(L"CASKEL").empty());
@@ -105,7 +119,7 @@ LRESULT CALLBACK IgnoresClose(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 TEST_F(CaskelStart, AnotherProgramHoldingTheWindowIsLeftAloneAndLogged) {
   // This test program, not a drawer, holds the mutex and a "CASKEL" window that ignores WM_CLOSE.
-  HANDLE mutex = CreateMutexW(nullptr, TRUE, L"Caskel.SingleInstance");
+  HANDLE mutex = HoldDrawerMutex();
   ASSERT_TRUE(mutex);
   WNDCLASSW wc = {};
   wc.lpfnWndProc = IgnoresClose;
