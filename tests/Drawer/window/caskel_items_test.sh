@@ -203,7 +203,9 @@ probe wait drawer=out >/dev/null
 xdotool mousedown 1
 wine 'T:\drag_files.exe' 'C:\drop_source\note.txt' 'C:\drop_source\fresh.txt' </dev/null >"$env/drag.out" 2>/dev/null &
 drag=$!
-sleep 1
+for _ in $(seq 1 300); do grep -q dragging "$env/drag.out" 2>/dev/null && break; sleep 0.1; done
+grep -q dragging "$env/drag.out" 2>/dev/null || fail "the drag did not begin"
+sleep 0.3
 for step in 300 500 700 900 1000 1100 1200; do xdotool mousemove "$step" "$mid_y"; sleep 0.15; done
 xdotool mousemove $((right - 10)) "$mid_y"
 probe wait tab=0 ms=10000 >/dev/null || fail "dragging over the strip did not open the first drawer"
@@ -214,7 +216,7 @@ shot dragging
 xdotool mouseup 1
 for _ in $(seq 1 100); do kill -0 $drag 2>/dev/null || break; sleep 0.1; done
 kill $drag 2>/dev/null
-echo "drag: $(tr -d '\r' <"$env/drag.out")"
+echo "drag: $(tr -d '\r' <"$env/drag.out" | tr '\n' ' ')"
 wait_log 'drop copied=2 of 2 into C:\drawer_items' || fail "no drop line"
 [ "$(cat "$root/note.txt" 2>/dev/null)" = "old note" ] || fail "the drawer's note.txt changed"
 [ "$(cat "$root/note (2).txt" 2>/dev/null)" = "dropped note" ] || fail "the dropped note is not note (2).txt"

@@ -51,6 +51,8 @@ int wmain(int argc, wchar_t** argv) {
   }
   DropSource source;
   DWORD effect = 0;
+  std::printf("dragging\n");  // the caller moves the pointer only once the drag has begun
+  std::fflush(stdout);
   HRESULT hr = DoDragDrop(data, &source, DROPEFFECT_COPY, &effect);
   std::printf("hr=%08lx effect=%lu\n", static_cast<unsigned long>(hr), static_cast<unsigned long>(effect));
   data->Release();
