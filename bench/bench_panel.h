@@ -6,6 +6,9 @@
 #include <string>
 
 #include "Drawer/core/app_main.h"
+#include "Drawer/window/icon_cache.h"
+#include "Drawer/window/panel_body.h"
+#include "Drawer/window/text_cache.h"
 #include "bench/bench_clock.h"
 #include "common/gdiplus_include.h"
 
@@ -27,6 +30,15 @@ inline void CreatePanelWindow(const wchar_t* className, WNDPROC proc) {
   AppInstance = wc.hInstance;
   MainWindow = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_LAYERED | WS_EX_NOACTIVATE, className, L"bench",
                                WS_POPUP, 0, 0, 40, 200, nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+// Ends what CreatePanelWindow and painting left: the window, the images the panel keeps, GDI+.
+inline void EndPanelBench(ULONG_PTR token) {
+  DestroyWindow(MainWindow);
+  ClearIconCache();
+  ClearTextCache();
+  ClearBodyShellCache();
+  Gdiplus::GdiplusShutdown(token);
 }
 
 // Entries FindFirstFileW/FindNextFileW return for the folder, "." and ".." included.

@@ -77,10 +77,6 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("%8zu %10zu %10.2f %10.2f %9.2f %9.2f\n", entries - 2, shown, bare, click, click / kTick, click / bare);
     std::fflush(stdout);
   }
-  DestroyWindow(MainWindow);
-  ClearIconCache();
-  ClearTextCache();
-  ClearBodyShellCache();
-  Gdiplus::GdiplusShutdown(token);
+  EndPanelBench(token);
   return 0;
 }

@@ -125,7 +125,6 @@ int wmain() {
     Run open = Animate(Open);
     Print("drawer open", dpi, open, 15);
   }
-  DestroyWindow(MainWindow);
-  Gdiplus::GdiplusShutdown(token);
+  EndPanelBench(token);
   return 0;
 }

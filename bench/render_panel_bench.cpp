@@ -205,10 +205,6 @@ int wmain() {
     DeleteFileW((folder + L"\\file " + std::to_wstring(i) + L"." + kExt[i % 8]).c_str());
   }
   RemoveDirectoryW(folder.c_str());
-  DestroyWindow(MainWindow);
-  ClearIconCache();
-  ClearTextCache();
-  ClearBodyShellCache();
-  Gdiplus::GdiplusShutdown(token);
+  EndPanelBench(token);
   return 0;
 }

@@ -23,12 +23,9 @@ put "$here/documents/page.docx" docpeek-page.docx 03
 put "$here/documents/slide.pptx" docpeek-slide.pptx 02
 put "$here/../search/documents/letter-writer.pdf" docpeek-letter.pdf 01
 
-xdotool mousemove 100 100
-wine 'T:\testbin\Caskel.exe' </dev/null >/dev/null 2>&1 &
-caskel=$!
+start_caskel
 finish() {
-  wine 'T:\caskel_probe.exe' close </dev/null >/dev/null 2>&1 || kill $caskel 2>/dev/null
-  wait $caskel 2>/dev/null
+  stop_caskel
   rm -f "$ini" "${made[@]}"
 }
 trap finish EXIT

@@ -28,12 +28,9 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
 PY
 made+=("$desk/peek-small.png" "$desk/peek-photo.jpg" "$desk/peek-bundle.zip")
 
-xdotool mousemove 100 100
-wine 'T:\testbin\Caskel.exe' </dev/null >/dev/null 2>&1 &
-caskel=$!
+start_caskel
 finish() {
-  wine 'T:\caskel_probe.exe' close </dev/null >/dev/null 2>&1 || kill $caskel 2>/dev/null
-  wait $caskel 2>/dev/null
+  stop_caskel
   rm -f "$ini" "${made[@]}"
   rm -rf "$work"
 }

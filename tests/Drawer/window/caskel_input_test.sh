@@ -7,13 +7,9 @@
 set -u
 build=$1
 shots=${2:-}
-env=${SUITE_TESTENV:-$build/testenv}
-# shellcheck disable=SC1091
-. "$env/env.sh"
+# shellcheck source=tests/Drawer/caskel_test_lib.sh
+. "$(dirname "$0")/../caskel_test_lib.sh"
 if [ -n "${LANG:-}" ] && [ -z "${LC_ALL:-}" ]; then export LC_ALL="$LANG"; fi
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-probe() { wine 'T:\caskel_probe.exe' "$@" </dev/null 2>/dev/null | tr -d '\r'; }
 expect() {  # expect WHAT TOKEN... : waits for the state, then checks every token
   local what=$1; shift
   local got; got=$(probe wait "$@")
@@ -23,23 +19,15 @@ expect() {  # expect WHAT TOKEN... : waits for the state, then checks every toke
     case " $got " in *" $t "*) ;; *) fail "$what: wanted $t"; return;; esac
   done
 }
-shot() { [ -n "$shots" ] && import -window root "$shots/$1.png" 2>/dev/null; }
 
-user=$(whoami)
-data="$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Caskel"
-ini="$data/drawers.ini"
 mkdir -p "$data"
 printf '\xef\xbb\xbf[General]\r\nCount=4\r\n[D0]\r\nName=Inbox\r\nCat=-1\r\n[D1]\r\nName=Docs\r\nCat=0\r\n[D2]\r\nName=Pics\r\nCat=1\r\n[D3]\r\nName=Zips\r\nCat=3\r\n' >"$ini"
 names() { iconv -f UTF-16LE -t UTF-8 "$ini" 2>/dev/null | tr -d '\r' | sed -n 's/^Name=//p' | tr '\n' ' '; }
 
-# The pointer starts away from the panel, wherever an earlier test of the display left it.
-xdotool mousemove 100 100
-wine 'T:\testbin\Caskel.exe' </dev/null >/dev/null 2>&1 &
-caskel=$!
+start_caskel
 # The drawer goes, and so does its file: later tests of the prefix start from the Inbox alone.
 finish() {
-  wine 'T:\caskel_probe.exe' close </dev/null >/dev/null 2>&1 || kill $caskel 2>/dev/null
-  wait $caskel 2>/dev/null
+  stop_caskel
   rm -f "$ini"
 }
 trap finish EXIT

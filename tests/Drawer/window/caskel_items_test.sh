@@ -9,19 +9,11 @@
 set -u
 build=$1
 shots=${2:-}
-env=${SUITE_TESTENV:-$build/testenv}
-# shellcheck disable=SC1091
-. "$env/env.sh"
+# shellcheck source=tests/Drawer/caskel_test_lib.sh
+. "$(dirname "$0")/../caskel_test_lib.sh"
 if [ -n "${LANG:-}" ] && [ -z "${LC_ALL:-}" ]; then export LC_ALL="$LANG"; fi
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-probe() { wine 'T:\caskel_probe.exe' "$@" </dev/null 2>/dev/null | tr -d '\r'; }
-shot() { [ -n "$shots" ] && import -window root "$shots/$1.png" 2>/dev/null; }
 
-user=$(whoami)
 drive_c=$WINEPREFIX/drive_c
-data="$drive_c/users/$user/AppData/Roaming/Caskel"
-ini="$data/drawers.ini"
 log="$data/log.txt"
 root="$drive_c/drawer_items"
 src="$drive_c/drop_source"
@@ -88,12 +80,9 @@ click_toolbar() {
   sleep 0.6  # past the double-click time, so the next click is not its second half
 }
 
-xdotool mousemove 100 100
-wine 'T:\testbin\Caskel.exe' </dev/null >/dev/null 2>&1 &
-caskel=$!
+start_caskel
 finish() {
-  wine 'T:\caskel_probe.exe' close </dev/null >/dev/null 2>&1 || kill $caskel 2>/dev/null
-  wait $caskel 2>/dev/null
+  stop_caskel
   rm -f "$ini"
   rm -rf "$root" "$src" "$record"
   if [ -n "$had_txt" ]; then
