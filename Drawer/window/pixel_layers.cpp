@@ -219,20 +219,21 @@ void BlendLayerReplayed(DrawSurface& surface, const PixelLayer& layer, int x, in
   if (x0 >= x1 || y0 >= y1) return;
   LayerReplay& r = *replay;
   const size_t n = static_cast<size_t>(x1 - x0), bytes = n * 4;
-  auto row = [&](int y) { return surface.bits + static_cast<size_t>(y) * surface.width + x0; };
+  auto frameRow = [&](int line) { return surface.bits + static_cast<size_t>(line) * surface.width + x0; };
+  auto keptRow = [&](std::vector<uint32_t>& kept, int line) { return kept.data() + (line - y0) * n; };
   bool same = r.x == x && r.y == y && r.left == x0 && r.top == y0 && r.right == x1 && r.bottom == y1 &&
               r.under.size() == n * static_cast<size_t>(y1 - y0);
-  for (int y = y0; same && y < y1; ++y) same = std::memcmp(row(y), r.under.data() + (y - y0) * n, bytes) == 0;
+  for (int line = y0; same && line < y1; ++line) same = std::memcmp(frameRow(line), keptRow(r.under, line), bytes) == 0;
   if (same) {
-    for (int y = y0; y < y1; ++y) std::memcpy(row(y), r.over.data() + (y - y0) * n, bytes);
+    for (int line = y0; line < y1; ++line) std::memcpy(frameRow(line), keptRow(r.over, line), bytes);
     return;
   }
   r = LayerReplay{x, y, x0, y0, x1, y1, {}, {}};
   r.under.resize(n * static_cast<size_t>(y1 - y0));
-  for (int y = y0; y < y1; ++y) std::memcpy(r.under.data() + (y - y0) * n, row(y), bytes);
+  for (int line = y0; line < y1; ++line) std::memcpy(keptRow(r.under, line), frameRow(line), bytes);
   BlendLayer(surface, layer, x, y, 255);
   r.over.resize(r.under.size());
-  for (int y = y0; y < y1; ++y) std::memcpy(r.over.data() + (y - y0) * n, row(y), bytes);
+  for (int line = y0; line < y1; ++line) std::memcpy(keptRow(r.over, line), frameRow(line), bytes);
 }
 
 void FillPixels(DrawSurface& surface, int left, int top, int right, int bottom, uint32_t premultiplied) {

@@ -185,11 +185,24 @@ SliceEntry* StoreSlice(SliceEntry&& fresh) {
   return KeepEntry(keptSlices, kKeptSlices, std::move(fresh));
 }
 
-// Where slice i lies: its top row and height.
-void SliceRows(const PanelLayout& l, int i, int* y, int* h) {
+// A slice entry for key, placed where slice i lies, its layer not drawn yet.
+SliceEntry PlacedSlice(const PanelLayout& l, int i, const SliceKey& key, int* height) {
+  SliceEntry e;
+  e.key = key;
   int margin = SliceMargin(l.m);
-  *y = TabTop(l.m, l.H, l.tabCount, i) - margin;
-  *h = (i < l.tabCount ? l.m.TabHeight : l.m.AddButtonHeight) + 2 * margin;
+  e.y = TabTop(l.m, l.H, l.tabCount, i) - margin;
+  *height = (i < l.tabCount ? l.m.TabHeight : l.m.AddButtonHeight) + 2 * margin;
+  return e;
+}
+
+// Copies the rows two layers of one width share, `from` having its top row at fromTop and `to` at toTop.
+void CopySharedRows(const PixelLayer& from, int fromTop, PixelLayer* to, int toTop) {
+  const int top = std::max(fromTop, toTop), bottom = std::min(fromTop + from.height, toTop + to->height);
+  const size_t w = static_cast<size_t>(to->width);
+  for (int row = top; row < bottom; ++row) {
+    std::copy_n(from.pixels.data() + static_cast<size_t>(row - fromTop) * w, w,
+                to->pixels.data() + static_cast<size_t>(row - toTop) * w);
+  }
 }
 
 // The resting strip's column, from its slices. Where most slices are new, the strip is drawn whole
@@ -217,17 +230,12 @@ bool ComposeStrip(const PanelLayout& l, double drawer, int x, PixelLayer* out) {
     if (!RenderLayer(x, 0, width, l.H, DrawStripLayer, &c, out)) return false;
     for (int i = 0; i <= n; ++i) {
       if (slices[static_cast<size_t>(i)]) continue;
-      SliceEntry fresh;
-      fresh.key = keys[static_cast<size_t>(i)];
       int h = 0;
-      SliceRows(l, i, &fresh.y, &h);
+      SliceEntry fresh = PlacedSlice(l, i, keys[static_cast<size_t>(i)], &h);
       fresh.layer.width = width;
       fresh.layer.height = h;
       fresh.layer.pixels.assign(static_cast<size_t>(width) * h, 0);
-      for (int row = std::max(0, fresh.y); row < std::min(l.H, fresh.y + h); ++row) {
-        std::copy_n(out->pixels.data() + static_cast<size_t>(row) * width, width,
-                    fresh.layer.pixels.data() + static_cast<size_t>(row - fresh.y) * width);
-      }
+      CopySharedRows(*out, 0, &fresh.layer, fresh.y);
       StoreSlice(std::move(fresh));
     }
     return true;
@@ -239,18 +247,13 @@ bool ComposeStrip(const PanelLayout& l, double drawer, int x, PixelLayer* out) {
   for (int i = 0; i <= n; ++i) {
     const SliceEntry* slice = slices[static_cast<size_t>(i)];
     if (!slice) {
-      SliceEntry fresh;
-      fresh.key = keys[static_cast<size_t>(i)];
       int h = 0;
-      SliceRows(l, i, &fresh.y, &h);
+      SliceEntry fresh = PlacedSlice(l, i, keys[static_cast<size_t>(i)], &h);
       SliceContext c{&l, i, drawer};
       if (!RenderLayer(x, fresh.y, width, h, DrawSlice, &c, &fresh.layer)) return false;
       slice = StoreSlice(std::move(fresh));
     }
-    for (int row = std::max(0, slice->y); row < std::min(l.H, slice->y + slice->layer.height); ++row) {
-      std::copy_n(slice->layer.pixels.data() + static_cast<size_t>(row - slice->y) * width, width,
-                  out->pixels.data() + static_cast<size_t>(row) * width);
-    }
+    CopySharedRows(slice->layer, slice->y, out, 0);
   }
   return true;
 }
