@@ -92,7 +92,14 @@ for round in $(seq 1 10); do
   for child in $(ps -o pid= --ppid "$pid"); do kill -9 "$child" 2>/dev/null; done
   kill -9 "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
-  loaded=$(tool --load)
+  # The tool always prints a count (-1 for a file that does not load); no output at all means Wine did
+  # not get it going while the killed process was being cleared away, so it is asked again.
+  loaded=""
+  for _ in 1 2 3; do
+    loaded=$(tool --load)
+    [ -n "$loaded" ] && break
+    sleep 0.5
+  done
   [ "$loaded" = "$small" ] || fail "round $round: the file left loads as $loaded entries, wanted $small"
 done
 echo "killed saves: every file left loads whole ($small entries)"
