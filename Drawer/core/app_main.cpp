@@ -108,6 +108,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
   CreateMainWindow(instance);
   UpdateDpiMetrics();
+  if (IDropTarget* target = DrawerDropTarget()) RegisterDragDrop(MainWindow, target);
   if (MainWindow) PlacePanelWindow();
   RescanDrawer();
   StartFolderWatch();
@@ -115,8 +116,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                   WINEVENT_OUTOFCONTEXT);
   RenderPanel();
   ShowWindow(MainWindow, SW_SHOWNOACTIVATE);
-  // Nothing is dropped before the message loop runs, and registering would hold the first frame back.
-  if (IDropTarget* target = DrawerDropTarget()) RegisterDragDrop(MainWindow, target);
   WarmUp();  // after the first frame is up; no drawer opens before the message loop
   HubInit(instance, MainWindow, HubToolDrawer);
   if (replaced && !DrawerTabs.empty()) OpenDrawer(0);
