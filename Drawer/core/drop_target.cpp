@@ -9,7 +9,7 @@
 #include "Drawer/core/drawer_folders.h"
 #include "Drawer/core/drawer_log.h"
 #include "Drawer/core/drawer_state.h"
-#include "Drawer/core/history_rules.h"
+#include "Drawer/core/drop_copy.h"
 #include "Drawer/core/locations.h"
 #include "Drawer/core/panel_controller.h"
 #include "Drawer/core/text_helpers.h"
@@ -21,71 +21,6 @@
 bool DragOutActive = false;
 
 namespace {
-
-const int kFreeNameTries = 999;
-const int kCopyDepthMax = 64;
-const size_t kCopyEntriesMax = 200000;
-
-bool NameTaken(const std::wstring& name, void* folder) {
-  std::wstring path = JoinPath(*static_cast<const std::wstring*>(folder), name);
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::wstring LastComponent(const std::wstring& path) {
-  std::wstring trimmed = ToBackslashesNoTrailing(path);
-  size_t slash = trimmed.rfind(L'\\');
-  return slash == std::wstring::npos ? trimmed : trimmed.substr(slash + 1);
-}
-
-struct CopyBudget {
-  size_t entries = 0;
-};
-
-// A folder copied entry by entry; nothing existing is replaced.
-bool CopyFolderTree(const std::wstring& from, const std::wstring& to, int depth, CopyBudget& budget) {
-  if (depth > kCopyDepthMax || !CreateDirectoryW(to.c_str(), nullptr)) return false;
-  WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW(JoinPath(from, L"*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return true;
-  bool ok = true;
-  do {
-    if (!wcscmp(fd.cFileName, L".") || !wcscmp(fd.cFileName, L"..")) continue;
-    if (++budget.entries > kCopyEntriesMax) {
-      ok = false;
-      break;
-    }
-    std::wstring a = JoinPath(from, fd.cFileName), b = JoinPath(to, fd.cFileName);
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) ok = CopyFolderTree(a, b, depth + 1, budget) && ok;
-    } else {
-      ok = CopyFileW(a.c_str(), b.c_str(), TRUE) && ok;
-    }
-  } while (FindNextFileW(h, &fd));
-  FindClose(h);
-  return ok;
-}
-
-// One source under the first free name of the target; a name taken meanwhile moves on to the next.
-bool CopyUnderFreeName(const std::wstring& source, std::wstring target) {
-  DWORD a = GetFileAttributesW(source.c_str());
-  if (a == INVALID_FILE_ATTRIBUTES) return false;
-  std::wstring name = LastComponent(source);
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    std::wstring free = FreeCopyName(name, NameTaken, &target, kFreeNameTries);
-    if (free.empty()) return false;
-    std::wstring dest = JoinPath(target, free);
-    CopyBudget budget;
-    bool ok = (a & FILE_ATTRIBUTE_DIRECTORY) ? CopyFolderTree(source, dest, 0, budget)
-                                             : CopyFileW(source.c_str(), dest.c_str(), TRUE) != FALSE;
-    if (ok) return true;
-    DWORD err = GetLastError();
-    if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) {
-      AppendLogLine(L"drop copy failed err=" + std::to_wstring(err) + L" path=" + source);
-      return false;
-    }
-  }
-  return false;
-}
 
 class DropTarget : public IDropTarget {
  public:
@@ -135,7 +70,7 @@ class DropTarget : public IDropTarget {
     }
     std::vector<std::wstring> paths = DroppedPaths(drop);
     std::vector<std::wstring> folders = GetDrawerFolders();
-    if (!folders.empty() && CopyDroppedFiles(paths, folders[0]) > 0) {
+    if (!folders.empty() && CopyDroppedFiles(paths, folders[0]).copied > 0) {
       RescanDrawer();
       if (MainWindow) PlacePanelWindow();
     }
@@ -228,23 +163,6 @@ std::vector<std::wstring> DroppedPaths(HDROP drop) {
     out.push_back(path);
   }
   return out;
-}
-
-int CopyDroppedFiles(const std::vector<std::wstring>& sources, const std::wstring& target) {
-  if (target.empty()) return 0;
-  std::wstring into = ToBackslashesNoTrailing(target);
-  int copied = 0;
-  for (const std::wstring& source : sources) {
-    size_t slash = source.find_last_of(L"\\/");
-    if (slash != std::wstring::npos &&
-        WideCompareNoCase(ToBackslashesNoTrailing(source.substr(0, slash)), into) == 0) {
-      continue;  // already in the drawer folder
-    }
-    if (CopyUnderFreeName(source, target)) ++copied;
-  }
-  AppendLogLine(L"drop copied=" + std::to_wstring(copied) + L" of " + std::to_wstring(sources.size()) + L" into " +
-                target);
-  return copied;
 }
 
 void DragOutSelection() {

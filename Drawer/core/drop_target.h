@@ -17,6 +17,3 @@ void DragOutSelection();
 
 // The paths of a CF_HDROP block, each read at its full length.
 std::vector<std::wstring> DroppedPaths(HDROP drop);
-// Copies the sources that do not already lie in `target` into it. A clashing name gets a free
-// "name (2).ext" and nothing is ever overwritten; folders are copied whole. Returns the copies made.
-int CopyDroppedFiles(const std::vector<std::wstring>& sources, const std::wstring& target);

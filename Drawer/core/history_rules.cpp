@@ -39,20 +39,6 @@ std::wstring HistoryEntryNamed(const std::vector<std::wstring>& history, const s
   return std::wstring();
 }
 
-std::wstring FreeCopyName(const std::wstring& name, bool (*exists)(const std::wstring& name, void* context),
-                          void* context, int limit) {
-  if (!exists(name, context)) return name;
-  size_t dot = name.rfind(L'.');
-  if (dot == 0) dot = std::wstring::npos;  // ".profile" is all stem
-  std::wstring stem = dot == std::wstring::npos ? name : name.substr(0, dot);
-  std::wstring ext = dot == std::wstring::npos ? L"" : name.substr(dot);
-  for (int n = 2; n <= limit; ++n) {
-    std::wstring candidate = stem + L" (" + std::to_wstring(n) + L")" + ext;
-    if (!exists(candidate, context)) return candidate;
-  }
-  return std::wstring();
-}
-
 bool DialogMruIdListOffset(const uint8_t* data, size_t size, size_t* offset) {
   if (!data || size < 4) return false;
   size_t i = 0;

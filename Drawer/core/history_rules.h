@@ -15,10 +15,6 @@ std::wstring TitleStem(const std::wstring& title);
 // The first history entry whose last component is `name`, ignoring case.
 std::wstring HistoryEntryNamed(const std::vector<std::wstring>& history, const std::wstring& name);
 
-// "name (2).ext", "name (3).ext" ... : the first candidate `exists` rejects, "" after `limit` tries.
-std::wstring FreeCopyName(const std::wstring& name, bool (*exists)(const std::wstring& name, void* context),
-                          void* context, int limit);
-
 // The open/save dialog history value: a NUL-terminated UTF-16 program name, then an item ID list.
 // Gives the offset of the list when the name's terminator and the first item fit in the value.
 bool DialogMruIdListOffset(const uint8_t* data, size_t size, size_t* offset);

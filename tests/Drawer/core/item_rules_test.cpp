@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Drawer/core/drop_rules.h"
 #include "Drawer/core/history_rules.h"
 #include "Drawer/core/reveal_command.h"
 #include "Drawer/core/row_labels.h"
@@ -130,6 +131,28 @@ TEST(Drop, FreeCopyName) {
   EXPECT_EQ(FreeCopyName(L"archive.tar.gz", InSet, &taken, 999), L"archive.tar (2).gz");
   EXPECT_EQ(FreeCopyName(L"noext", InSet, &taken, 999), L"noext (2)");
   EXPECT_EQ(FreeCopyName(L"a.txt", InSet, &taken, 2), L"");  // out of tries: no name, no overwrite
+  taken = {L"trail space .txt", L"blanks  ", L"trail space (2).txt"};
+  EXPECT_EQ(FreeCopyName(L"trail space .txt", InSet, &taken, 999), L"trail space (3).txt");
+  EXPECT_EQ(FreeCopyName(L"blanks  ", InSet, &taken, 999), L"blanks (2)");
+}
+
+TEST(Drop, PathAtOrBelow) {
+  struct Case {
+    const wchar_t *path, *folder;
+    bool below;
+  } cases[] = {
+      {L"C:\\drop", L"C:\\drop", true},
+      {L"c:\\DROP\\", L"C:\\drop", true},
+      {L"C:\\drop\\inbox\\deep", L"C:\\drop", true},
+      {L"C:/drop/inbox", L"C:\\Drop\\", true},
+      {L"C:\\dropped", L"C:\\drop", false},  // a longer name is no child
+      {L"C:\\dro", L"C:\\drop", false},
+      {L"C:\\", L"C:\\drop", false},
+      {L"C:\\users\\me\\Desktop", L"C:\\", true},  // everything lies below a drive root
+      {L"D:\\drop", L"C:\\drop", false},
+      {L"C:\\drop", L"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PathAtOrBelow(c.path, c.folder), c.below) << c.path << " in " << c.folder;
 }
 
 std::vector<uint8_t> MruValue(const std::wstring& app, const std::vector<std::vector<uint8_t>>& items, bool terminator) {
