@@ -119,13 +119,13 @@ void ApplyGeneral(const IniSection& general, const std::function<bool(const std:
   for (size_t i = 0; i < kMaxFolderHistory; ++i) {
     const std::wstring* v = FindValue(general, L"Hist" + std::to_wstring(i));
     if (!v || v->empty()) break;
-    if (isUsablePath(*v)) data.folderHistory.push_back(*v);
+    if (isUsablePath(*v) && !ContainsNoCase(data.folderHistory, *v)) data.folderHistory.push_back(*v);
   }
   data.queryHistory.clear();
   for (size_t j = 0; j < kMaxQueryHistory; ++j) {
     const std::wstring* v = FindValue(general, L"QH" + std::to_wstring(j));
     if (!v || v->empty()) break;
-    data.queryHistory.push_back(*v);
+    if (!ContainsNoCase(data.queryHistory, *v)) data.queryHistory.push_back(*v);
   }
 }
 

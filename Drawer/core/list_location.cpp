@@ -113,13 +113,6 @@ void ListFolder(const std::wstring& location, std::vector<std::wstring>& out) {
   for (ListingEntry& entry : e) out.push_back(std::move(entry.path));
 }
 
-bool ContainsNoCase(const std::vector<std::wstring>& list, const std::wstring& value) {
-  for (const std::wstring& v : list) {
-    if (WideCompareNoCase(v, value) == 0) return true;
-  }
-  return false;
-}
-
 struct RecentGather {
   const std::vector<std::wstring>* known;
   std::vector<std::wstring> folders;

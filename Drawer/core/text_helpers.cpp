@@ -21,6 +21,13 @@ int WideCompareNoCase(const std::wstring& a, const std::wstring& b) {
 
 bool WideLessNoCase(const std::wstring& a, const std::wstring& b) { return WideCompareNoCase(a, b) < 0; }
 
+bool ContainsNoCase(const std::vector<std::wstring>& list, const std::wstring& value) {
+  for (const std::wstring& v : list) {
+    if (WideCompareNoCase(v, value) == 0) return true;
+  }
+  return false;
+}
+
 bool IsWideSpace(wchar_t w) {
   unsigned c = static_cast<unsigned>(w) & 0xFFFF;
   if ((c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680) return true;

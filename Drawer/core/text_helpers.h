@@ -8,6 +8,8 @@
 int WideCompareNoCase(const wchar_t* a, const wchar_t* b);
 int WideCompareNoCase(const std::wstring& a, const std::wstring& b);
 bool WideLessNoCase(const std::wstring& a, const std::wstring& b);
+// True when the list holds an entry equal to value by WideCompareNoCase.
+bool ContainsNoCase(const std::vector<std::wstring>& list, const std::wstring& value);
 
 // The system's white-space class for UTF-16 code units.
 bool IsWideSpace(wchar_t c);

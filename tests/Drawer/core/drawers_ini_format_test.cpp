@@ -201,6 +201,16 @@ TEST(DrawersIniFormat, AppliesTheGeneralSection) {
   EXPECT_EQ(d.lastFolder, L"C:\\x");
 }
 
+TEST(DrawersIniFormat, HistoriesKeepTheFirstOfEntriesEqualIgnoringCase) {
+  DrawersIniData d = Load(L"[General]\nHist0=C:\\big\nHist1=D:\\x\nHist2=c:\\BIG\nHist3=C:\\big\\sub\n"
+                          L"QH0=Report\nQH1=notes\nQH2=REPORT\n");
+  EXPECT_EQ(d.folderHistory, (std::vector<std::wstring>{L"C:\\big", L"D:\\x", L"C:\\big\\sub"}));
+  EXPECT_EQ(d.queryHistory, (std::vector<std::wstring>{L"Report", L"notes"}));
+  std::wstring saved = FormatDrawersIni(d);
+  EXPECT_EQ(saved.find(L"BIG"), std::wstring::npos) << saved;
+  EXPECT_EQ(saved.find(L"Hist3="), std::wstring::npos) << saved;
+}
+
 TEST(DrawersIniFormat, WideToIntActsLikeTheCRuntime) {
   struct Case {
     const wchar_t* text;

@@ -41,7 +41,8 @@ wine reg add 'HKCR\CaskelTestText\shell\open\command' /ve /d '"T:\argv_recorder.
 wine reg add 'HKCU\Software\Orvella' /v RevealTemplate /d '"T:\argv_recorder.exe" --reveal "{file}" {dir}' /f \
   </dev/null >/dev/null 2>&1
 
-logtext() { iconv -f UTF-16LE -t UTF-8 "$log" 2>/dev/null | tr -d '\r\357\273\277'; }
+# The log in UTF-8 without its leading byte-order mark and carriage returns.
+logtext() { iconv -f UTF-16LE -t UTF-8 "$log" 2>/dev/null | sed '1s/^\xEF\xBB\xBF//' | tr -d '\r'; }
 # The newest "view" block the drawer logged: its header line, then "i path" per row.
 view() {
   probe rows >/dev/null
