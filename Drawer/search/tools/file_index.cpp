@@ -4,6 +4,8 @@
 //   file_index ROOT... [--query Q] [--repeat N]   builds, then saves N times in a row (for kill tests)
 //   file_index --load                              prints the entry count fileindex.bin loads as, or -1
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <cstdio>
 #include <string>
@@ -42,6 +44,7 @@ void PrintLine(const std::wstring& path, std::string& out) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  _setmode(_fileno(stdout), _O_BINARY);  // lines end in LF alone
   std::wstring query;
   bool haveQuery = false, load = false;
   int repeat = 1;

@@ -17,7 +17,7 @@ work=$c/file_index_work
 rm -rf "$tree" "$work"
 mkdir -p "$work"
 trap 'rm -rf "$tree" "$work"' EXIT
-tool() { (cd "$work" && wine 'T:\file_index.exe' "$@" </dev/null 2>/dev/null | tr -d '\r'); }
+tool() { (cd "$work" && wine 'T:\file_index.exe' "$@" </dev/null 2>/dev/null); }
 
 python3 - "$tree" <<'PY'
 import os, sys
@@ -56,6 +56,7 @@ listed() { tool 'C:\file_index_tree' "$@" | LC_ALL=C sort; }
 
 expected >"$work/expected.txt"
 listed >"$work/listed.txt"
+if grep -q $'\r' "$work/listed.txt"; then fail "the tool's lines end in CRLF"; fi
 n=$(wc -l <"$work/expected.txt")
 [ "$n" -gt 50000 ] || fail "fixture has $n entries"
 if cmp -s "$work/expected.txt" "$work/listed.txt"; then
