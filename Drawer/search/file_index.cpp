@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 
 #include <cwchar>
+#include <set>
 
 #include "Drawer/core/access_time.h"
 #include "Drawer/core/drawer_messages.h"
@@ -18,6 +19,9 @@ HWND IndexNotifyWindow = nullptr;
 std::wstring FileIndexPath;
 
 namespace {
+
+const int kDepthLimit = 12;
+const int kShallowDepthLimit = 3;
 
 LiveIndex StagedIndex;  // the builder's until it posts the done notice, then the UI thread's
 std::atomic<bool> StagedPublished{false};  // a built index waits in StagedIndex
@@ -91,6 +95,15 @@ void TakeFolderTimes(IndexEntries& e) {
   }
 }
 
+RootTimes RootTimesNow(const std::vector<std::wstring>& roots) {
+  RootTimes times;
+  for (const std::wstring& root : roots) {
+    FolderStat s = StatFolder(root, nullptr);
+    if (s.found) times[root] = s.lastWrite;
+  }
+  return times;
+}
+
 void Notify(UINT message, WPARAM w, LPARAM l) {
   HWND window = IndexNotifyWindow;
   if (window) PostMessageW(window, message, w, l);
@@ -143,6 +156,24 @@ void ListArchives(const IndexEntries& e, std::vector<std::string>& listings) {
   if (dirty && !archivePath.empty()) ReplaceFileBytes(archivePath, ArchiveIndexText(stored));
 }
 
+// A root whose own time changed: its files and folders as they are now, where a folder that the
+// kept entries hold already stays as it was and a new one is walked.
+void RelistRoot(const std::wstring& root, IndexEntries& kept) {
+  std::set<std::wstring> known;
+  for (size_t i = 0; i < kept.Count(); ++i) {
+    if (kept.isDir[i] && IsDirectlyInRoot(root, kept.paths[i])) known.insert(kept.paths[i]);
+  }
+  std::vector<std::wstring> paths;
+  std::vector<uint8_t> isDirs;
+  WalkFolderTree(root, kDepthLimit, paths, isDirs, false);  // at the limit: its own entries alone
+  for (size_t i = 0; i < paths.size() && kept.Count() < kIndexEntriesMax; ++i) {
+    if (isDirs[i] && known.count(paths[i])) continue;
+    kept.paths.push_back(paths[i]);
+    kept.isDir.push_back(isDirs[i]);
+    if (isDirs[i]) WalkFolderTree(paths[i], 1, kept.paths, kept.isDir, false);
+  }
+}
+
 }  // namespace
 
 const IndexSeam kRealIndexSeam = {FixedDriveRoots, RealFileIndexPath, RealArchiveIndexPath};
@@ -193,7 +224,7 @@ std::string ArchiveIndexPathUtf8() {
 
 void WalkFolderTree(const std::wstring& dir, int depth, std::vector<std::wstring>& paths, std::vector<uint8_t>& isDirs,
                     bool shallow) {
-  if (depth > (shallow ? 3 : 12) || paths.size() >= kIndexEntriesMax) return;
+  if (depth > (shallow ? kShallowDepthLimit : kDepthLimit) || paths.size() >= kIndexEntriesMax) return;
   bool slashed = !dir.empty() && dir.back() == L'\\';
   std::wstring prefix = dir.empty() || slashed ? dir : dir + L"\\";
   std::wstring pattern = (dir.empty() ? std::wstring(L"\\") : prefix) + L"*";
@@ -222,15 +253,17 @@ void BuildFileIndex(IndexBuildResult& out) {
   e.Clear();
   out.warm = out.rewrote = false;
   InitFileIndexPath();
+  std::vector<std::wstring> roots;
+  if (IndexFiles.roots) IndexFiles.roots(roots);
+  RootTimes rootTimes;
   std::string bytes;
   if (!FileIndexPath.empty() && ReadWholeFile(FileIndexPath, kFileIndexBytesMax, bytes)) {
     ParseFileIndex(bytes.data(), bytes.size(), e);
+    TakeRootLines(e, roots, rootTimes);
   }
   bytes = std::string();
   if (e.Count() == 0) {
     e.Clear();
-    std::vector<std::wstring> roots;
-    if (IndexFiles.roots) IndexFiles.roots(roots);
     for (const std::wstring& root : roots) {
       if (e.Count() >= kIndexEntriesMax) break;
       WalkFolderTree(root, 0, e.paths, e.isDir, false);
@@ -239,11 +272,22 @@ void BuildFileIndex(IndexBuildResult& out) {
   } else {
     out.warm = true;
     WarmPlan plan;
-    PlanWarmBuild(e, StatFolder, nullptr, plan);
+    PlanWarmBuild(e, rootTimes, roots, StatFolder, nullptr, plan);
     if (plan.rewalk) {
-      for (size_t r = 0; r < plan.roots.size(); ++r) {
-        WalkFolderTree(plan.roots[r], RootDepth(plan.roots[r]), plan.kept.paths, plan.kept.isDir, false);
-        Notify(WM_APP_INDEX_PROGRESS, r + 1, static_cast<LPARAM>(plan.roots.size()));
+      const size_t total = plan.freshRoots.size() + plan.relistRoots.size() + plan.roots.size();
+      size_t done = 0;
+      auto progress = [&] { Notify(WM_APP_INDEX_PROGRESS, ++done, static_cast<LPARAM>(total)); };
+      for (const std::wstring& root : plan.freshRoots) {
+        WalkFolderTree(root, 0, plan.kept.paths, plan.kept.isDir, false);
+        progress();
+      }
+      for (const std::wstring& root : plan.relistRoots) {
+        RelistRoot(root, plan.kept);
+        progress();
+      }
+      for (const std::wstring& root : plan.roots) {
+        WalkFolderTree(root, RootDepth(root), plan.kept.paths, plan.kept.isDir, false);
+        progress();
       }
       e = std::move(plan.kept);
       out.rewrote = true;
@@ -251,7 +295,7 @@ void BuildFileIndex(IndexBuildResult& out) {
   }
   if (out.rewrote) {
     TakeFolderTimes(e);
-    if (!FileIndexPath.empty()) ReplaceFileBytes(FileIndexPath, FileIndexText(e));
+    if (!FileIndexPath.empty()) ReplaceFileBytes(FileIndexPath, FileIndexText(e, RootTimesNow(roots)));
   }
   ListArchives(e, out.listings);
 }

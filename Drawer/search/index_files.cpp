@@ -71,7 +71,7 @@ bool ParseFileIndex(const char* data, size_t size, IndexEntries& out) {
       from = 18;
     }
     std::wstring path = Utf8ToWide(line + from, len - from);
-    if (path.empty()) continue;
+    if (path.empty() || path.find(L'\0') != std::wstring::npos) continue;
     out.paths.push_back(std::move(path));
     out.isDir.push_back(dir ? 1 : 0);
     out.dirTimes.push_back(time);
@@ -79,10 +79,39 @@ bool ParseFileIndex(const char* data, size_t size, IndexEntries& out) {
   return true;
 }
 
-std::string FileIndexText(const IndexEntries& e) {
+void TakeRootLines(IndexEntries& e, const std::vector<std::wstring>& roots, RootTimes& out) {
+  out.clear();
+  if (roots.empty()) return;
+  const std::set<std::wstring> wanted(roots.begin(), roots.end());
+  size_t kept = 0;
+  for (size_t i = 0; i < e.Count(); ++i) {
+    if (e.isDir[i] && wanted.count(e.paths[i])) {
+      out[e.paths[i]] = i < e.dirTimes.size() ? e.dirTimes[i] : 0;
+      continue;
+    }
+    if (kept != i) {
+      e.paths[kept] = std::move(e.paths[i]);
+      e.isDir[kept] = e.isDir[i];
+      if (i < e.dirTimes.size()) e.dirTimes[kept] = e.dirTimes[i];
+    }
+    ++kept;
+  }
+  e.paths.resize(kept);
+  e.isDir.resize(kept);
+  if (e.dirTimes.size() > kept) e.dirTimes.resize(kept);
+}
+
+std::string FileIndexText(const IndexEntries& e, const RootTimes& roots) {
   std::string text;
-  text.reserve(e.Count() * 96 + 8);
+  text.reserve((e.Count() + roots.size()) * 96 + 8);
   text += kFileHeader;
+  for (const auto& [path, time] : roots) {
+    text.push_back('D');
+    AppendHex64(time, text);
+    text.push_back('\t');
+    text += WideToUtf8(path);
+    text.push_back('\n');
+  }
   for (size_t i = 0; i < e.Count(); ++i) {
     if (e.isDir[i]) {
       text.push_back('D');
@@ -142,8 +171,22 @@ std::string ArchiveIndexText(const ArchiveIndex& index) {
   return text;
 }
 
-void PlanWarmBuild(const IndexEntries& loaded, FolderStatFn stat, void* context, WarmPlan& out) {
+bool IsBelowRoot(const std::wstring& root, const std::wstring& path) {
+  const size_t n = root.size() - (!root.empty() && root.back() == L'\\' ? 1 : 0);
+  return path.size() > n + 1 && path.compare(0, n, root, 0, n) == 0 && path[n] == L'\\';
+}
+
+bool IsDirectlyInRoot(const std::wstring& root, const std::wstring& path) {
+  if (!IsBelowRoot(root, path)) return false;
+  const size_t n = root.size() - (root.back() == L'\\' ? 1 : 0);
+  return path.find(L'\\', n + 1) == std::wstring::npos;
+}
+
+void PlanWarmBuild(const IndexEntries& loaded, const RootTimes& rootTimes, const std::vector<std::wstring>& walkRoots,
+                   FolderStatFn stat, void* context, WarmPlan& out) {
   out.roots.clear();
+  out.freshRoots.clear();
+  out.relistRoots.clear();
   out.kept.Clear();
   out.rewalk = false;
   std::set<std::wstring> changed, gone;
@@ -158,15 +201,54 @@ void PlanWarmBuild(const IndexEntries& loaded, FolderStatFn stat, void* context,
       changed.insert(loaded.paths[i]);
     }
   }
-  for (const std::wstring& path : changed) {
-    if (!gone.count(path) && !UnderAny(path, changed)) out.roots.push_back(path);
+  for (const std::wstring& root : walkRoots) {
+    FolderStat now = stat(root, context);
+    if (!now.found) continue;
+    size_t listed = 0, vanished = 0;
+    for (size_t i = 0; i < loaded.Count(); ++i) {
+      if (!loaded.isDir[i] || !IsBelowRoot(root, loaded.paths[i])) continue;
+      ++listed;
+      vanished += gone.count(loaded.paths[i]);
+    }
+    auto stored = rootTimes.find(root);
+    if (stored == rootTimes.end() || (listed > 0 && vanished == listed)) {
+      out.freshRoots.push_back(root);
+    } else if (stored->second != now.lastWrite) {
+      out.relistRoots.push_back(root);
+    }
   }
-  if (out.roots.empty()) return;
+  auto belowFresh = [&](const std::wstring& path) {
+    for (const std::wstring& root : out.freshRoots) {
+      if (IsBelowRoot(root, path)) return true;
+    }
+    return false;
+  };
+  // With walk roots given, what lies below none of them is not the disk the index covers.
+  auto outside = [&](const std::wstring& path) {
+    if (walkRoots.empty()) return false;
+    for (const std::wstring& root : walkRoots) {
+      if (IsBelowRoot(root, path)) return false;
+    }
+    return true;
+  };
+  bool strays = false;
+  for (size_t i = 0; i < loaded.Count() && !strays; ++i) strays = outside(loaded.paths[i]);
+  auto fileInRelisted = [&](size_t i) {
+    if (loaded.isDir[i]) return false;
+    for (const std::wstring& root : out.relistRoots) {
+      if (IsDirectlyInRoot(root, loaded.paths[i])) return true;
+    }
+    return false;
+  };
+  for (const std::wstring& path : changed) {
+    if (!gone.count(path) && !UnderAny(path, changed) && !belowFresh(path)) out.roots.push_back(path);
+  }
+  if (out.roots.empty() && out.freshRoots.empty() && out.relistRoots.empty() && !strays) return;
   out.rewalk = true;
   for (size_t i = 0; i < loaded.Count(); ++i) {
     const std::wstring& path = loaded.paths[i];
     if (loaded.isDir[i] && gone.count(path)) continue;
-    if (UnderAny(path, changed)) continue;
+    if (UnderAny(path, changed) || belowFresh(path) || fileInRelisted(i) || outside(path)) continue;
     out.kept.paths.push_back(path);
     out.kept.isDir.push_back(loaded.isDir[i]);
   }

@@ -32,9 +32,16 @@ using ArchiveIndex = std::map<std::wstring, ArchiveIndexEntry>;
 uint64_t ParseHex64(const char* digits);
 
 // False (and out empty) when the text is not a whole index: no header or a last line without a line
-// feed (the file ended early). Empty lines and empty paths are skipped; at most 400,000 entries.
+// feed (the file ended early). Empty lines and paths that are empty or hold a NUL are skipped; at
+// most 400,000 entries.
 bool ParseFileIndex(const char* data, size_t size, IndexEntries& out);
-std::string FileIndexText(const IndexEntries& entries);
+
+// The walk roots' own last-write times. fileindex.bin keeps them as folder lines of the roots'
+// paths, ahead of the entries; they are no entries of the index.
+using RootTimes = std::map<std::wstring, uint64_t>;
+// Moves the folder lines that name one of the roots out of the entries.
+void TakeRootLines(IndexEntries& entries, const std::vector<std::wstring>& roots, RootTimes& out);
+std::string FileIndexText(const IndexEntries& entries, const RootTimes& roots = RootTimes());
 
 // False when the header is missing or the text ends early; records are read as far as they are whole.
 bool ParseArchiveIndex(const char* data, size_t size, ArchiveIndex& out);
@@ -49,10 +56,21 @@ using FolderStatFn = FolderStat (*)(const std::wstring& path, void* context);
 
 struct WarmPlan {
   std::vector<std::wstring> roots;  // top-most changed folders that still exist, in order
-  IndexEntries kept;                // loaded entries that stay, in order (dirTimes not filled)
+  // Walk roots walked whole: the file holds no line of their own, or every folder it lists below
+  // them is gone.
+  std::vector<std::wstring> freshRoots;
+  // Walk roots whose own time changed: their files are listed again and their new folders walked.
+  std::vector<std::wstring> relistRoots;
+  // Loaded entries that stay, in order (dirTimes not filled); with walk roots given, only those
+  // below one of them.
+  IndexEntries kept;
   bool rewalk = false;              // false: the loaded index is used unchanged
 };
-void PlanWarmBuild(const IndexEntries& loaded, FolderStatFn stat, void* context, WarmPlan& out);
+void PlanWarmBuild(const IndexEntries& loaded, const RootTimes& rootTimes, const std::vector<std::wstring>& walkRoots,
+                   FolderStatFn stat, void* context, WarmPlan& out);
+// The path lies below the root (at any depth), or directly in it.
+bool IsBelowRoot(const std::wstring& root, const std::wstring& path);
+bool IsDirectlyInRoot(const std::wstring& root, const std::wstring& path);
 
 // Folder depth of a re-walked root: its back-slashes, less a trailing one.
 int RootDepth(const std::wstring& root);

@@ -2,8 +2,10 @@
 // fileindex.bin and archindex.bin in the current folder, and prints the paths the query finds (every
 // indexed path without --query), one per line in UTF-8.
 //   file_index ROOT... [--query Q] [--repeat N]   builds, then saves N times in a row (for kill tests)
-//   file_index --load                              prints the entry count fileindex.bin loads as, or -1
+//   file_index [ROOT...] --load                     prints the entry count fileindex.bin loads as, or -1
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <cstdio>
 #include <string>
@@ -42,6 +44,7 @@ void PrintLine(const std::wstring& path, std::string& out) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  _setmode(_fileno(stdout), _O_BINARY);  // lines end in LF alone
   std::wstring query;
   bool haveQuery = false, load = false;
   int repeat = 1;
@@ -62,8 +65,10 @@ int wmain(int argc, wchar_t** argv) {
   if (load) {
     std::string bytes;
     IndexEntries entries;
+    RootTimes rootTimes;
     bool ok = ReadWholeFile(FileIndexHere(), kFileIndexBytesMax, bytes) &&
               ParseFileIndex(bytes.data(), bytes.size(), entries);
+    TakeRootLines(entries, Roots, rootTimes);
     printf("%d\n", ok ? static_cast<int>(entries.Count()) : -1);
     return 0;
   }

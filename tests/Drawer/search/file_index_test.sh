@@ -17,7 +17,7 @@ work=$c/file_index_work
 rm -rf "$tree" "$work"
 mkdir -p "$work"
 trap 'rm -rf "$tree" "$work"' EXIT
-tool() { (cd "$work" && wine 'T:\file_index.exe' "$@" </dev/null 2>/dev/null | tr -d '\r'); }
+tool() { (cd "$work" && wine 'T:\file_index.exe' "$@" </dev/null 2>/dev/null); }
 
 python3 - "$tree" <<'PY'
 import os, sys
@@ -56,6 +56,7 @@ listed() { tool 'C:\file_index_tree' "$@" | LC_ALL=C sort; }
 
 expected >"$work/expected.txt"
 listed >"$work/listed.txt"
+if grep -q $'\r' "$work/listed.txt"; then fail "the tool's lines end in CRLF"; fi
 n=$(wc -l <"$work/expected.txt")
 [ "$n" -gt 50000 ] || fail "fixture has $n entries"
 if cmp -s "$work/expected.txt" "$work/listed.txt"; then
@@ -81,6 +82,36 @@ touch "$tree/top7/data_4"
 grep -qF 'C:\file_index_tree\top7\data_4\arrived later.txt' <(listed) || fail "warm build missed a new file"
 echo "warm builds: unchanged bytes without changes, new file found"
 
+# What is new directly under the walk root is seen by the next warm build and every one after it;
+# a file removed from there goes.
+same_as_find() {  # label
+  expected >"$work/expected.txt"
+  listed >"$work/listed.txt"
+  cmp -s "$work/expected.txt" "$work/listed.txt" && return 0
+  fail "$1: the index differs from find"
+  diff "$work/expected.txt" "$work/listed.txt" | head -10
+}
+mkdir "$tree/NewTop"
+echo x >"$tree/NewTop/x.txt"
+echo y >"$tree/new_top_file.txt"
+same_as_find "new entries under the root"
+grep -qF 'C:\file_index_tree\NewTop\x.txt' "$work/listed.txt" || fail "new folder under the root missed"
+same_as_find "a second warm build"
+rm "$tree/new_top_file.txt"
+same_as_find "a file removed from the root"
+
+# A stored index whose folders are gone (or hold NULs) is no reason to skip the disk: without the
+# root's own line, and with it but every folder listed below it gone, the root is walked afresh.
+root_line=$(head -n 2 "$work/fileindex.bin" | tail -n 1)
+case $root_line in D*$'\t''C:\file_index_tree') ;; *) fail "no root line first: $root_line" ;; esac
+printf 'FI3\nD0000000000000001\tC:\\file_index_tree\\gone1\nD0000000000000001\tC:\\file_index_tree\\gone2\nFC:\\elsewhere\\f.txt\n' \
+  >"$work/fileindex.bin"
+same_as_find "an index of gone folders"
+{ printf 'FI3\n%s\n' "$root_line"; printf 'D0000000000000001\tC:\\file_index_tree\\gone1\nD0000000000000001\tC:\\\0x\n'; } \
+  >"$work/fileindex.bin"
+same_as_find "an index of gone folders and a NUL, with the root's line"
+echo "roots: new entries and removed files directly under a root, stale indexes walked afresh"
+
 # Kill at random points of 200 saves of a small tree: what is left loads whole.
 rm -rf "$tree"/top[2-9]* "$work"/*.bin
 small=$(listed | wc -l)
@@ -96,7 +127,7 @@ for round in $(seq 1 10); do
   # not get it going while the killed process was being cleared away, so it is asked again.
   loaded=""
   for _ in 1 2 3; do
-    loaded=$(tool --load)
+    loaded=$(tool 'C:\file_index_tree' --load)
     [ -n "$loaded" ] && break
     sleep 0.5
   done

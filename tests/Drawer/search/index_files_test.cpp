@@ -36,6 +36,8 @@ TEST(FileIndexFile, ParserTable) {
       {"empty line and empty path skipped", "FI3\n\nF\nD\nFC:\\x\n", true, {L"C:\\x"}, {0}, {0}},
       {"other kind is a file", "FI3\nXC:\\y\n", true, {L"C:\\y"}, {0}, {0}},
       {"UTF-8 path", "FI3\nFC:\\\xc3\xa9t\xc3\xa9\n", true, {L"C:\\\u00e9t\u00e9"}, {0}, {0}},
+      {"paths holding NUL skipped", std::string("FI3\nD0000000000000001\tC:\\\0x\nFC:\\a\0\nFC:\\b\n", 41), true,
+       {L"C:\\b"}, {0}, {0}},
       // The writer always ends with a line feed: a cut file is no index.
       {"last line without line feed", "FI3\nFC:\\a\nFC:\\b", false, {}, {}, {}},
       {"cut inside a folder line", "FI3\nFC:\\a\nD0000", false, {}, {}, {}},
@@ -60,6 +62,18 @@ TEST(FileIndexFile, RoundTripAndEntryLimit) {
   IndexEntries back = Parse(text);
   EXPECT_EQ(back.paths, e.paths);
   EXPECT_EQ(back.isDir, e.isDir);
+  EXPECT_EQ(back.dirTimes, e.dirTimes);
+
+  // Root lines come first and are no entries once taken out.
+  RootTimes roots = {{L"C:\\", 7}};
+  text = FileIndexText(e, roots);
+  EXPECT_EQ(text.substr(0, 26), "FI3\nD0000000000000007\tC:\\\n");
+  back = Parse(text);
+  EXPECT_EQ(back.Count(), 4u);
+  RootTimes taken;
+  TakeRootLines(back, {L"C:\\", L"E:\\"}, taken);
+  EXPECT_EQ(taken, roots);
+  EXPECT_EQ(back.paths, e.paths);
   EXPECT_EQ(back.dirTimes, e.dirTimes);
 
   std::string big = "FI3\n";
@@ -138,7 +152,7 @@ TEST(WarmBuild, Planning) {
   IndexEntries loaded = Loaded();
   FakeDisk same{{{L"C:\\a", 1}, {L"C:\\a\\b", 2}, {L"C:\\c", 3}, {L"C:\\c\\d", 4}, {L"C:\\e", 5}}};
   WarmPlan plan;
-  PlanWarmBuild(loaded, FakeStat, &same, plan);
+  PlanWarmBuild(loaded, {}, {}, FakeStat, &same, plan);
   EXPECT_FALSE(plan.rewalk);
   EXPECT_TRUE(plan.roots.empty());
 
@@ -146,7 +160,7 @@ TEST(WarmBuild, Planning) {
   FakeDisk nested = same;
   nested.folders[L"C:\\a"] = 10;
   nested.folders[L"C:\\a\\b"] = 20;
-  PlanWarmBuild(loaded, FakeStat, &nested, plan);
+  PlanWarmBuild(loaded, {}, {}, FakeStat, &nested, plan);
   EXPECT_TRUE(plan.rewalk);
   EXPECT_EQ(plan.roots, std::vector<std::wstring>{L"C:\\a"});
   EXPECT_EQ(plan.kept.paths, (std::vector<std::wstring>{L"C:\\a", L"C:\\c", L"C:\\c\\d", L"C:\\c\\d\\h.txt", L"C:\\e"}));
@@ -156,17 +170,82 @@ TEST(WarmBuild, Planning) {
   deleted.folders.erase(L"C:\\c\\d");
   deleted.folders[L"C:\\c"] = 30;
   deleted.folders.erase(L"C:\\e");
-  PlanWarmBuild(loaded, FakeStat, &deleted, plan);
+  PlanWarmBuild(loaded, {}, {}, FakeStat, &deleted, plan);
   EXPECT_EQ(plan.roots, std::vector<std::wstring>{L"C:\\c"});
   EXPECT_EQ(plan.kept.paths, (std::vector<std::wstring>{L"C:\\a", L"C:\\a\\b", L"C:\\a\\b\\f.txt", L"C:\\a\\g.txt", L"C:\\c"}));
   FakeDisk onlyGone = same;
   onlyGone.folders.erase(L"C:\\c\\d");
-  PlanWarmBuild(loaded, FakeStat, &onlyGone, plan);
+  PlanWarmBuild(loaded, {}, {}, FakeStat, &onlyGone, plan);
   EXPECT_FALSE(plan.rewalk);
 
   EXPECT_EQ(RootDepth(L"C:\\a\\b"), 2);
   EXPECT_EQ(RootDepth(L"C:\\"), 0);
   EXPECT_EQ(RootDepth(L"C:"), 0);
+}
+
+TEST(WarmBuild, WalkRoots) {
+  // Root C:\ holds C:\a, C:\c, C:\e and the file C:\top.txt; root D:\w holds D:\w\x.
+  IndexEntries loaded = Loaded();
+  loaded.paths.push_back(L"C:\\top.txt");
+  loaded.isDir.push_back(0);
+  loaded.dirTimes.push_back(0);
+  loaded.paths.push_back(L"D:\\w\\x");
+  loaded.isDir.push_back(1);
+  loaded.dirTimes.push_back(8);
+  const FakeDisk same{{{L"C:\\", 100}, {L"C:\\a", 1}, {L"C:\\a\\b", 2}, {L"C:\\c", 3}, {L"C:\\c\\d", 4}, {L"C:\\e", 5},
+                       {L"D:\\w", 200}, {L"D:\\w\\x", 8}}};
+  const RootTimes stored = {{L"C:\\", 100}, {L"D:\\w", 200}};
+  const std::vector<std::wstring> walkRoots = {L"C:\\", L"D:\\w"};
+  using V = std::vector<std::wstring>;
+  struct Case {
+    const char* name;
+    FakeDisk disk;
+    RootTimes times;
+    V fresh, relisted, changed, kept;
+  };
+  FakeDisk newInC = same;
+  newInC.folders[L"C:\\"] = 101;
+  FakeDisk cAllGone{{{L"C:\\", 100}, {L"D:\\w", 200}, {L"D:\\w\\x", 8}}};
+  FakeDisk newInCAndA = newInC;
+  newInCAndA.folders[L"C:\\a"] = 9;
+  const V all = {L"C:\\a", L"C:\\a\\b", L"C:\\a\\b\\f.txt", L"C:\\a\\g.txt", L"C:\\c", L"C:\\c\\d",
+                 L"C:\\c\\d\\h.txt", L"C:\\e", L"C:\\top.txt", L"D:\\w\\x"};
+  V allButTop = all;
+  allButTop.erase(allButTop.begin() + 8);
+  const Case cases[] = {
+      {"nothing changed", same, stored, {}, {}, {}, {}},
+      {"root's time changed: its files listed again", newInC, stored, {}, {L"C:\\"}, {}, allButTop},
+      {"root and a folder in it changed", newInCAndA, stored, {}, {L"C:\\"}, {L"C:\\a"},
+       {L"C:\\a", L"C:\\c", L"C:\\c\\d", L"C:\\c\\d\\h.txt", L"C:\\e", L"D:\\w\\x"}},
+      {"no line of the root's own", same, {{L"C:\\", 100}}, {L"D:\\w"}, {}, {}, V(all.begin(), all.end() - 1)},
+      {"every folder listed below the root gone", cAllGone, stored, {L"C:\\"}, {}, {}, {L"D:\\w\\x"}},
+  };
+  for (const Case& c : cases) {
+    WarmPlan plan;
+    FakeDisk disk = c.disk;
+    PlanWarmBuild(loaded, c.times, walkRoots, FakeStat, &disk, plan);
+    EXPECT_EQ(plan.freshRoots, c.fresh) << c.name;
+    EXPECT_EQ(plan.relistRoots, c.relisted) << c.name;
+    EXPECT_EQ(plan.roots, c.changed) << c.name;
+    EXPECT_EQ(plan.rewalk, !c.kept.empty()) << c.name;
+    if (plan.rewalk) EXPECT_EQ(plan.kept.paths, c.kept) << c.name;
+  }
+  // Entries below no walk root are dropped.
+  IndexEntries stray = loaded;
+  stray.paths.push_back(L"E:\\old.txt");
+  stray.isDir.push_back(0);
+  stray.dirTimes.push_back(0);
+  WarmPlan plan;
+  FakeDisk disk = same;
+  PlanWarmBuild(stray, stored, walkRoots, FakeStat, &disk, plan);
+  EXPECT_TRUE(plan.rewalk);
+  EXPECT_EQ(plan.kept.paths, all);
+
+  EXPECT_TRUE(IsDirectlyInRoot(L"C:\\", L"C:\\x"));
+  EXPECT_FALSE(IsDirectlyInRoot(L"C:\\", L"C:\\x\\y"));
+  EXPECT_TRUE(IsDirectlyInRoot(L"D:\\w", L"D:\\w\\x"));
+  EXPECT_FALSE(IsBelowRoot(L"D:\\w", L"D:\\wx"));
+  EXPECT_FALSE(IsBelowRoot(L"D:\\w", L"D:\\w"));
 }
 
 TEST(FullDiskSearch, IndexWalkAndArchives) {
