@@ -13,6 +13,7 @@
 #include "Drawer/preview/visual_sources.h"
 #include "Drawer/search/document_text.h"
 #include "Drawer/search/read_source_win.h"
+#include "Drawer/search/work_stop.h"
 #include "Drawer/search/zip_reader.h"
 #include "common/utf.h"
 
@@ -170,19 +171,27 @@ std::wstring BuildTextPreview(const std::wstring& path, uint64_t size) {
 void BuildDocumentPreview(const PreviewRequest& request, PreviewResult& result) {
   const HRESULT ole = OleInitialize(nullptr);
   const int bw = request.boxWidth, bh = request.boxHeight;
-  bool visual = PdfStep(request, result) || DrawingStep(request, result) ||
-                ThumbnailStep(request, 2 * bw, 2 * bh, result) ||
-                OfficeStep(DocumentSourceTable.workbook, request, result) ||
-                OfficeStep(DocumentSourceTable.table, request, result) ||
-                OfficeStep(DocumentSourceTable.wordPage, request, result) ||
-                OfficeStep(DocumentSourceTable.slide, request, result) || ThumbnailStep(request, bw, bh, result);
+  // A worker whose peek moved on stops between the sources (and inside the long readers).
+  bool visual = false;
+  for (int step = 0; step < 8 && !visual && !WorkStopped(); ++step) {
+    switch (step) {
+      case 0: visual = PdfStep(request, result); break;
+      case 1: visual = DrawingStep(request, result); break;
+      case 2: visual = ThumbnailStep(request, 2 * bw, 2 * bh, result); break;
+      case 3: visual = OfficeStep(DocumentSourceTable.workbook, request, result); break;
+      case 4: visual = OfficeStep(DocumentSourceTable.table, request, result); break;
+      case 5: visual = OfficeStep(DocumentSourceTable.wordPage, request, result); break;
+      case 6: visual = OfficeStep(DocumentSourceTable.slide, request, result); break;
+      default: visual = ThumbnailStep(request, bw, bh, result); break;
+    }
+  }
   if (!visual) {
     result.visual = false;
     result.trim = false;
   }
   result.caption = DocumentCaption(request.path, request.fileSize);
   if (SUCCEEDED(ole)) OleUninitialize();
-  if (visual) return;
-  if (PsdStep(request, result)) return;
+  if (visual || WorkStopped()) return;
+  if (PsdStep(request, result) || WorkStopped()) return;
   TextStep(request, result);
 }

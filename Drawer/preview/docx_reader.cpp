@@ -5,6 +5,7 @@
 
 #include "Drawer/preview/xml_scan.h"
 #include "Drawer/search/document_text.h"
+#include "Drawer/search/work_stop.h"
 #include "Drawer/search/zip_reader.h"
 #include "common/utf.h"
 
@@ -76,7 +77,7 @@ std::vector<DocxParagraph> ParseDocxParagraphs(std::string_view xml, const DocxS
   XmlElement p;
   size_t pos = 0;
   // A self-closing <w:p .../> is an empty paragraph and never reaches into the next one.
-  while (blocks.size() < kBlocks && FindElement(xml, pos, "<w:p>", "<w:p ", "</w:p>", false, p)) {
+  while (blocks.size() < kBlocks && !WorkStopped() && FindElement(xml, pos, "<w:p>", "<w:p ", "</w:p>", false, p)) {
     pos = p.next;
     std::string_view props = FirstElementContent(p.content, "<w:pPr>", "<w:pPr ", "</w:pPr>");
     int32_t outline = FirstOutline(props);

@@ -204,7 +204,19 @@ int NoPreviewCardHeight() { return PeekPx(48) + PeekPx(8) + 3 * PeekPx(18) + Pee
 
 namespace {
 
+// The wrapped height of the card's text, measured once per text, width and font: a card is painted
+// at every frame of the panel, and measuring thousands of characters takes long under GDI+.
+struct MeasuredText {
+  std::wstring text;
+  float width = -1;
+  const void* font = nullptr;
+  float height = 0;
+};
+MeasuredText LastMeasured;
+
 float MeasureWrapped(DrawSurface& s, const std::wstring& text, float width) {
+  MeasuredText& m = LastMeasured;
+  if (m.width == width && m.font == UiFonts.Regular11 && m.text == text) return m.height;
   GpStringFormat* format = nullptr;
   RectF box(0, 0, 0, 0);
   if (GdipCreateStringFormat(0, LANG_NEUTRAL, &format) != Ok) return 0;
@@ -212,6 +224,10 @@ float MeasureWrapped(DrawSurface& s, const std::wstring& text, float width) {
   GdipMeasureString(s.graphics, text.c_str(), static_cast<INT>(std::min<size_t>(text.size(), INT32_MAX)),
                     UiFonts.Regular11, &layout, format, &box, nullptr, nullptr);
   GdipDeleteStringFormat(format);
+  m.text = text;
+  m.width = width;
+  m.font = UiFonts.Regular11;
+  m.height = box.Height;
   return box.Height;
 }
 

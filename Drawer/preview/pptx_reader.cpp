@@ -5,6 +5,7 @@
 
 #include "Drawer/preview/xml_scan.h"
 #include "Drawer/search/document_text.h"
+#include "Drawer/search/work_stop.h"
 #include "Drawer/search/zip_reader.h"
 #include "common/utf.h"
 
@@ -36,7 +37,8 @@ void ReadSlideSize(std::string_view presentation, SlideModel& model) {
 void ParseSlideShapes(std::string_view slide, SlideModel& model) {
   XmlElement sp;
   size_t pos = 0;
-  while (model.shapes.size() < kShapes && FindElement(slide, pos, "<p:sp>", "<p:sp ", "</p:sp>", false, sp)) {
+  while (model.shapes.size() < kShapes && !WorkStopped() &&
+         FindElement(slide, pos, "<p:sp>", "<p:sp ", "</p:sp>", false, sp)) {
     pos = sp.next;
     std::string_view xml = sp.content;
     SlideShape shape;

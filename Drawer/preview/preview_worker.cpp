@@ -12,6 +12,7 @@
 #include "Drawer/preview/image_decode.h"
 #include "Drawer/preview/preview_rules.h"
 #include "Drawer/preview/visual_sources.h"
+#include "Drawer/search/work_stop.h"
 #include "Drawer/window/posted_records.h"
 
 namespace {
@@ -40,7 +41,11 @@ void BuildMedia(const PreviewRequest& request, PreviewResult& result) {
 void RunRequest(PreviewRequest* request) {
   if (request->requestId == CurrentRequest.load() && !ShuttingDown.load()) {
     auto* result = new PreviewResult();
-    BuildPreview(*request, *result);
+    {
+      // Once the peek moves on, the readers stop early; the window drops the stale result unread.
+      WorkGenerationWatch watch(&CurrentRequest, request->requestId);
+      BuildPreview(*request, *result);
+    }
     IssuePostedRecord(kRecordPreviewResult, result, FreePreviewResult);
     if (!MainWindow || !PostMessageW(MainWindow, WM_APP_PREVIEW_READY, static_cast<WPARAM>(request->requestId),
                                      reinterpret_cast<LPARAM>(result))) {

@@ -1,6 +1,7 @@
 // Preview worker threads: each builds one preview and posts it to the drawer window. At most
 // kPreviewWorkerLimit run at once; a request that waits while they are busy is replaced by a newer
-// one, and a request that is no longer the peek's current one is dropped unbuilt.
+// one, a request that is no longer the peek's current one is dropped unbuilt, and a worker whose
+// request stops being current gives up at its next bounded step.
 #pragma once
 #include <cstdint>
 

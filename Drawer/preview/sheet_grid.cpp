@@ -10,7 +10,6 @@ namespace {
 
 const int32_t kDelimitedRows = 128;
 const int32_t kDelimitedColumns = 64;
-const size_t kCellChars = 512;
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
@@ -99,7 +98,7 @@ bool LooksNumeric(const std::wstring& text) {
 
 void AddTableCell(DelimitedParse& state) {
   if (state.column < kDelimitedColumns && state.grid) {
-    if (state.pending.size() > kCellChars) state.pending.resize(kCellChars);
+    if (state.pending.size() > kTableCellChars) state.pending.resize(kTableCellChars);
     TableCell cell;
     cell.text = state.pending;
     for (wchar_t& c : cell.text) {

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// The most characters a cell keeps, delimited or workbook.
+const size_t kTableCellChars = 512;
+
 struct TableCell {
   std::wstring text;
   int32_t align = 0;  // 0 left, 1 right, 2 centred

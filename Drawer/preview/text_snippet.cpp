@@ -14,6 +14,7 @@ const size_t kPatternHits = 256;
 const size_t kPrintableProbe = 8192;
 const size_t kPreviewLines = 40;
 const size_t kPreviewChars = 1600;
+const size_t kLineChars = 4096;  // of one line: far more than a card shows
 
 void LowerAscii(std::wstring& s) {
   for (wchar_t& c : s) {
@@ -151,6 +152,11 @@ std::wstring TextPreviewFromUtf8(const std::string& utf8) {
         lastBlank = true;
       }
       continue;
+    }
+    // A line is cut only past what any card can show (minified files are one line of megabytes).
+    if (end - begin > kLineChars) {
+      end = begin + kLineChars;
+      if (W[end - 1] >= 0xD800 && W[end - 1] <= 0xDBFF) --end;  // never half a surrogate pair
     }
     out.append(W, begin, end - begin);
     out.push_back(L'\n');

@@ -12,5 +12,5 @@ bool BuildQuerySnippet(const std::wstring& T, const std::wstring& query, std::ws
                        std::vector<HitRange>& hits);
 
 // The plain preview of extracted UTF-8 text: empty for short or mostly unprintable text, else the
-// first lines (at most 40, about 1,600 characters) with blank runs folded.
+// first lines (at most 40, about 1,600 characters; each line at most 4,096) with blank runs folded.
 std::wstring TextPreviewFromUtf8(const std::string& utf8);

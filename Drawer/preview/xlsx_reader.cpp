@@ -1,5 +1,7 @@
 #include "Drawer/preview/xlsx_reader.h"
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "Drawer/preview/sheet_formats.h"
 #include "Drawer/preview/xml_scan.h"
 #include "Drawer/search/document_text.h"
+#include "Drawer/search/work_stop.h"
 #include "Drawer/search/zip_reader.h"
 #include "common/utf.h"
 
@@ -17,22 +20,41 @@ const size_t kSheetsTried = 5;
 const int kRowTags = 64;
 const int32_t kDrawnColumns = 16;
 const int32_t kParsedColumns = 64;
-const size_t kSharedStringsMax = 1000000;
+const uint64_t kSharedStringsPartMax = 64 * kMiB;
 const uint64_t kSheetMax = 128 * kMiB;
 const uint64_t kSheetPrefix = 1 * kMiB;
+// Raw bytes that always hold a cell's first kTableCellChars characters: a character takes at most
+// 4 bytes, a reference that makes one at most 11.
+const size_t kCellRawBytes = kTableCellChars * 11 + 11;
+const size_t kCellUtf8Bytes = kTableCellChars * 4;
 
-std::wstring Wide(const std::string& utf8) { return Utf8ToWide(utf8.data(), utf8.size()); }
+// A cell's text: at most kTableCellChars characters, never half a surrogate pair.
+std::wstring CellText(const std::string& utf8) {
+  std::wstring w = Utf8ToWide(utf8.data(), utf8.size());
+  if (w.size() > kTableCellChars) {
+    size_t k = kTableCellChars;
+    if (w[k - 1] >= 0xD800 && w[k - 1] <= 0xDBFF) --k;
+    w.resize(k);
+  }
+  return w;
+}
 
-// The texts of all t elements ("<t>" or "<t ...>") in the content, decoded and joined.
-std::string JoinedTexts(std::string_view content) {
+// Decoded value of raw element content, only as much as a cell can show.
+std::string DecodedValue(std::string_view raw) {
+  return DecodeEntities(std::string(raw.substr(0, kCellRawBytes)));
+}
+
+// The texts of all t elements ("<t>" or "<t ...>") in the content, decoded and joined, and no longer
+// than a cell keeps.
+std::wstring JoinedTexts(std::string_view content) {
   std::string out;
   XmlElement t;
   size_t pos = 0;
-  while (FindElement(content, pos, "<t>", "<t ", "</t>", false, t)) {
-    out += DecodeEntities(std::string(t.content));
+  while (out.size() < kCellUtf8Bytes && FindElement(content, pos, "<t>", "<t ", "</t>", false, t)) {
+    out += DecodedValue(t.content);
     pos = t.next;
   }
-  return out;
+  return CellText(out);
 }
 
 std::vector<std::string> SheetPaths(const std::string& workbook, const std::string& rels) {
@@ -51,10 +73,26 @@ std::vector<std::string> SheetPaths(const std::string& workbook, const std::stri
   return paths;
 }
 
-std::vector<std::wstring> SharedStrings(std::string_view xml) {
-  std::vector<std::wstring> strings;
+// A t="s" cell waiting for its string.
+struct SharedRef {
+  int32_t row = 0;
+  int32_t column = 0;
+  size_t index = 0;
+};
+
+// The shared strings the references name, by index (the count of "<si" elements before each),
+// decoded only for those; the walk ends after the highest index wanted.
+std::map<size_t, std::wstring> PickSharedStrings(std::string_view xml, const std::vector<SharedRef>& refs) {
+  std::map<size_t, std::wstring> picked;
+  std::vector<size_t> wanted;
+  for (const SharedRef& r : refs) wanted.push_back(r.index);
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  size_t next = 0;  // position in wanted
+  size_t index = 0;
   size_t pos = 0;
-  while (strings.size() < kSharedStringsMax && (pos = xml.find("<si", pos)) != std::string_view::npos) {
+  while (next < wanted.size() && (pos = xml.find("<si", pos)) != std::string_view::npos) {
+    if (index % 4096 == 0 && WorkStopped()) break;
     size_t after = pos + 3;
     if (after >= xml.size() || (xml[after] != ' ' && xml[after] != '/' && xml[after] != '>')) {
       pos = after;
@@ -62,17 +100,21 @@ std::vector<std::wstring> SharedStrings(std::string_view xml) {
     }
     std::string_view tag = XmlTagAt(xml, pos);
     size_t body = pos + tag.size();
+    std::string_view content;
     if (XmlTagSelfClosing(tag)) {  // <si/>: an empty string that keeps the numbering
-      strings.emplace_back();
       pos = body;
-      continue;
+    } else {
+      size_t end = xml.find("</si>", body);
+      content = end == std::string_view::npos ? xml.substr(body) : xml.substr(body, end - body);
+      pos = end == std::string_view::npos ? xml.size() : end + 5;
     }
-    size_t end = xml.find("</si>", body);
-    std::string_view content = end == std::string_view::npos ? xml.substr(body) : xml.substr(body, end - body);
-    strings.push_back(Wide(JoinedTexts(content)));
-    pos = end == std::string_view::npos ? xml.size() : end + 5;
+    if (index == wanted[next]) {
+      picked[index] = JoinedTexts(content);
+      ++next;
+    }
+    ++index;
   }
-  return strings;
+  return picked;
 }
 
 struct Styles {
@@ -140,30 +182,30 @@ void ReadColumnWidths(std::string_view sheet, SheetGrid& grid) {
   }
 }
 
-void ReadCell(std::string_view tag, std::string_view content, int32_t row, const std::vector<std::wstring>& shared,
+void ReadCell(std::string_view tag, std::string_view content, int32_t row, std::vector<SharedRef>& shared,
               const Styles& styles, SheetGrid& grid) {
   int32_t column = ColumnOf(GetXmlAttribute(tag, "r"));
   if (column < 0) return;
   std::string type = GetXmlAttribute(tag, "t");
   TableCell cell;
   if (type == "inlineStr") {
-    cell.text = Wide(JoinedTexts(FirstElementContent(content, "<is>", "<is ", "</is>")));
+    cell.text = JoinedTexts(FirstElementContent(content, "<is>", "<is ", "</is>"));
   } else {
     std::string value;
     XmlElement v;
-    if (FindElement(content, 0, "<v>", "<v ", "</v>", false, v)) value = DecodeEntities(std::string(v.content));
+    if (FindElement(content, 0, "<v>", "<v ", "</v>", false, v)) value = DecodedValue(v.content);
     if (type == "s") {
       int64_t index;
-      if (ParseXmlInteger(value, index) && index >= 0 && index < static_cast<int64_t>(shared.size()))
-        cell.text = shared[static_cast<size_t>(index)];
+      if (ParseXmlInteger(value, index) && index >= 0) shared.push_back({row, column, static_cast<size_t>(index)});
+      return;
     } else if (type == "e") {
-      cell.text = Wide(value);
+      cell.text = CellText(value);
       cell.align = 2;
     } else if (type == "b") {
       cell.text = value == "1" ? L"TRUE" : L"FALSE";
       cell.align = 2;
     } else if (type == "str") {
-      cell.text = Wide(value);
+      cell.text = CellText(value);
     } else {
       int64_t style, id = -1;
       if (ParseXmlInteger(GetXmlAttribute(tag, "s"), style) && style >= 0 &&
@@ -179,12 +221,12 @@ void ReadCell(std::string_view tag, std::string_view content, int32_t row, const
 }
 
 // `prefix`: the text is the start of the part only; `complete` then tells whether it held all that is read.
-bool ReadSheet(std::string_view sheet, bool prefix, const std::vector<std::wstring>& shared, const Styles& styles,
+void ReadSheet(std::string_view sheet, bool prefix, std::vector<SharedRef>& shared, const Styles& styles,
                SheetGrid& grid, bool& complete) {
   complete = !prefix;
   ReadColumnWidths(sheet, grid);
   size_t begin = sheet.find("<sheetData");
-  if (begin == std::string_view::npos) return false;
+  if (begin == std::string_view::npos) return;
   size_t end = sheet.find("</sheetData>", begin);
   if (end != std::string_view::npos) complete = true;
   std::string_view data = sheet.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
@@ -221,7 +263,22 @@ bool ReadSheet(std::string_view sheet, bool prefix, const std::vector<std::wstri
       at = cend + 4;
     }
   }
-  return !grid.cells.empty();
+}
+
+// Fills the t="s" cells from the shared strings part (read here, after the sheet's bytes are gone).
+void ResolveSharedCells(ZipArchive& zip, const std::vector<SharedRef>& refs, SheetGrid& grid) {
+  if (refs.empty()) return;
+  ZipEntryBytes part = ReadZipEntry(zip, "xl/sharedStrings.xml", kSharedStringsPartMax);
+  if (!part.ok) return;
+  std::map<size_t, std::wstring> strings = PickSharedStrings(part.bytes, refs);
+  part = ZipEntryBytes();
+  for (const SharedRef& r : refs) {
+    auto it = strings.find(r.index);
+    if (it == strings.end() || it->second.empty()) continue;
+    TableCell& cell = grid.cells[r.row][r.column];
+    cell.text = it->second;
+    cell.align = 0;
+  }
 }
 
 }  // namespace
@@ -231,37 +288,42 @@ bool ReadXlsxGrid(const unsigned char* data, size_t size, SheetGrid& grid) {
   if (!ZipOpenMemory(zip, data, size)) return false;
   std::string workbook = ReadZipEntry(zip, "xl/workbook.xml", 4 * kMiB).bytes;
   std::string rels = ReadZipEntry(zip, "xl/_rels/workbook.xml.rels", 4 * kMiB).bytes;
-  std::string sharedXml = ReadZipEntry(zip, "xl/sharedStrings.xml", 64 * kMiB).bytes;
   std::string stylesXml = ReadZipEntry(zip, "xl/styles.xml", 16 * kMiB).bytes;
   std::vector<std::string> paths = SheetPaths(workbook, rels);
   if (paths.empty()) paths.push_back("xl/worksheets/sheet1.xml");
-  std::vector<std::wstring> shared = SharedStrings(sharedXml);
-  sharedXml = std::string();
   Styles styles = ReadStyles(stylesXml);
   grid = SheetGrid();
   grid.baseWidths.assign(kDrawnColumns, 0.0f);
   grid.minWidths.assign(kDrawnColumns, 0.0f);
   bool found = false;
   for (const std::string& path : paths) {
+    if (WorkStopped()) break;
     // The sheet's first bytes usually hold the rows read; the whole part only when they do not.
     long long index = ZipLocate(zip, path.data(), path.size());
     const ZipEntryStat* stat = index < 0 ? nullptr : ZipStat(zip, static_cast<size_t>(index));
     if (!stat || stat->size > kSheetMax) continue;
-    std::string bytes;
-    bool complete = false, cells = false;
-    if (stat->size > kSheetPrefix && ZipExtractPrefix(zip, static_cast<size_t>(index), kSheetPrefix, bytes)) {
-      SheetGrid before = grid;
-      grid.cells.clear();
-      cells = ReadSheet(bytes, true, shared, styles, grid, complete);
-      if (!complete) grid = before;
+    std::vector<SharedRef> shared;
+    bool complete = false;
+    if (stat->size > kSheetPrefix) {
+      std::string bytes;
+      if (ZipExtractPrefix(zip, static_cast<size_t>(index), kSheetPrefix, bytes)) {
+        SheetGrid before = grid;
+        grid.cells.clear();
+        ReadSheet(bytes, true, shared, styles, grid, complete);
+        if (!complete) {
+          grid = before;
+          shared.clear();
+        }
+      }
     }
     if (!complete) {
       ZipEntryBytes sheet = ReadZipEntry(zip, path, kSheetMax);
       if (!sheet.ok || sheet.bytes.empty()) continue;
       grid.cells.clear();
-      cells = ReadSheet(sheet.bytes, false, shared, styles, grid, complete);
+      ReadSheet(sheet.bytes, false, shared, styles, grid, complete);
     }
-    if (cells) {
+    ResolveSharedCells(zip, shared, grid);
+    if (!grid.cells.empty()) {
       found = true;
       break;
     }

@@ -7,6 +7,7 @@
 #include "Drawer/core/text_helpers.h"
 #include "Drawer/search/compound_file.h"
 #include "Drawer/search/pdf_text.h"
+#include "Drawer/search/work_stop.h"
 #include "Drawer/search/zip_reader.h"
 #include "common/utf.h"
 
@@ -51,6 +52,7 @@ bool IsTextMember(const char* name, size_t length, size_t extensionCount) {
 size_t CapLeft(const std::string& out) { return out.size() < ExtractedTextCap ? ExtractedTextCap - out.size() : 0; }
 
 const size_t kHtmlMarkupMax = 0x1000000;  // 16 MiB of markup are read for their text
+const size_t kStopCheckBytes = 0x100000;   // long walks ask whether to stop once per MiB
 
 // Separators: a line end drops the blanks before it; neither is doubled or starts the text.
 void EndLine(std::string& out) {
@@ -93,7 +95,12 @@ void WalkOoxmlPart(const std::string& x, bool cut, std::string& out) {
   } kTexts[] = {{"<w:t", 4, "</w:t>", 6}, {"<a:t", 4, "</a:t>", 6}, {"<t", 2, "</t>", 4}};
   const size_t n = x.size();
   size_t i = 0;
+  size_t checked = 0;
   while (i < n && out.size() < ExtractedTextCap) {
+    if (i - checked >= kStopCheckBytes) {
+      if (WorkStopped()) return;
+      checked = i;
+    }
     const void* lt = std::memchr(x.data() + i, '<', n - i);
     if (!lt) return;
     i = static_cast<size_t>(static_cast<const char*>(lt) - x.data());
@@ -194,8 +201,11 @@ std::string DecodeEntities(const std::string& text) {
     size_t at = amp ? static_cast<size_t>(static_cast<const char*>(amp) - text.data()) : n;
     out.append(text, i, at - i);
     if (at == n) break;
-    size_t semi = text.find(';', at + 1);
-    if (semi == std::string::npos || semi - at > 10) {
+    // The name ends within 10 bytes of the '&' or the '&' is text: never a search to the end.
+    const size_t window = std::min<size_t>(10, n - at - 1);
+    const void* end = std::memchr(text.data() + at + 1, ';', window);
+    size_t semi = end ? static_cast<size_t>(static_cast<const char*>(end) - text.data()) : std::string::npos;
+    if (semi == std::string::npos) {
       out.push_back('&');
       i = at + 1;
       continue;
@@ -299,6 +309,7 @@ bool ExtractOoxmlText(const unsigned char* data, size_t size, std::string& out) 
   std::string part;
   for (size_t i = 0; i < ZipCount(zip); ++i) {
     const ZipEntryStat* e = ZipStat(zip, i);
+    if (WorkStopped()) return false;
     if (e->name.size() > kMemberNameMax || !IsOoxmlTextPart(e->name)) continue;
     if (!ZipExtractPrefix(zip, i, kOoxmlPartMax, part)) continue;
     read = true;
@@ -314,6 +325,7 @@ bool ExtractZipMembersText(const unsigned char* data, size_t size, std::string& 
   size_t taken = 0;
   std::string bytes;
   for (size_t i = 0; i < ZipCount(zip) && taken < kMemberTexts; ++i) {
+    if (WorkStopped()) return false;
     const ZipEntryStat* e = ZipStat(zip, i);
     if (e->folder || e->name.empty()) continue;
     out += e->name;
@@ -337,6 +349,7 @@ bool ExtractTarMembersText(const unsigned char* d, size_t n, std::string& out) {
   size_t taken = 0;
   // Every header needs its whole 512 bytes.
   while (n - pos >= 512 && taken < kMemberTexts) {
+    if (WorkStopped()) return false;
     const unsigned char* h = d + pos;
     if (std::memcmp(h, kZero, 512) == 0) break;
     size_t nameLen = 0;
@@ -392,7 +405,12 @@ bool ExtractRtfText(const unsigned char* d, size_t n, std::string& out) {
   auto isDigit = [](unsigned char c) { return c >= '0' && c <= '9'; };
   size_t fallback = 1;  // characters after each \u that stand in for it (\ucN)
   size_t i = 0;
+  size_t checked = 0;
   while (i < n && out.size() < ExtractedTextCap) {
+    if (i - checked >= kStopCheckBytes) {
+      if (WorkStopped()) return false;
+      checked = i;
+    }
     if (pending.size() >= ExtractedTextCap) flush();
     unsigned char c = d[i];
     if (c == '{' || c == '}' || c == '\r' || c == '\n') {
@@ -493,7 +511,8 @@ bool ExtractByExtension(const unsigned char* data, size_t size, const std::wstri
 }  // namespace
 
 bool ExtractTextFromBytes(const unsigned char* data, size_t size, const std::wstring& ext, std::string& out) {
-  if (!ExtractByExtension(data, size, ext, out)) return false;
+  // A stopped extraction's text is partial: nobody takes it.
+  if (!ExtractByExtension(data, size, ext, out) || WorkStopped()) return false;
   CapUtf8(out, ExtractedTextCap);
   return true;
 }

@@ -12,6 +12,7 @@
 #include "Drawer/search/document_text.h"
 #include "Drawer/search/pdf_content.h"
 #include "Drawer/search/pdf_fonts.h"
+#include "Drawer/search/work_stop.h"
 
 namespace {
 
@@ -321,6 +322,7 @@ bool ExtractPdfText(const unsigned char* data, size_t size, std::string& result)
   std::set<int> mapsTried;
   std::string stream;
   for (const PdfObject& o : objects) {
+    if (WorkStopped()) return false;
     size_t t = Find(o.dict, "/ToUnicode");
     if (t == std::string_view::npos && !IsFontDict(o.dict)) continue;
     PdfFont font;
@@ -372,6 +374,7 @@ bool ExtractPdfText(const unsigned char* data, size_t size, std::string& result)
   std::string out;
   bool scanned = false;
   for (const PdfObject& o : objects) {
+    if (WorkStopped()) return false;
     if (o.skipped || Has(o.dict, "/ObjStm")) continue;
     std::string_view c = o.body;
     if (o.hasStream) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Drawer/search/archive_file.h"
+#include "Drawer/search/work_stop.h"
 #include "Drawer/search/zip_directory.h"
 
 namespace {
@@ -89,6 +90,7 @@ bool Inflate(ZipArchive& zip, uint64_t start, uint64_t packed, bool prefix, std:
   unsigned char spare = 0;  // any byte landing here is more than declared
   bool ok = false;
   for (;;) {
+    if (WorkStopped()) break;
     if (z.avail_in == 0 && fed < packed) {
       size_t take = packed - fed < kChunk ? static_cast<size_t>(packed - fed) : kChunk;
       if (!zip.source->ReadAt(start + fed, in.data(), take)) break;

@@ -1,10 +1,12 @@
 // Word paragraphs and page layout, slide shapes and their sketch layout.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 
 #include "Drawer/preview/docx_reader.h"
 #include "Drawer/preview/pptx_reader.h"
+#include "Drawer/search/work_stop.h"
 #include "tests/Drawer/preview/preview_fixtures.h"
 #include "tests/Drawer/search/zip_builder.h"
 
@@ -182,4 +184,18 @@ TEST(SlideSketch, ReadsTheLibreOfficePresentation) {
   EXPECT_EQ(model.shapes[0].paragraphs[0].align, 2);
   EXPECT_EQ(model.shapes[1].paragraphs.size(), 2u);
   EXPECT_EQ(model.shapes[1].paragraphs[0].size, 2400);
+}
+
+TEST(OfficeReaders, StopOnceTheirGenerationMovesOn) {
+  std::string body = Para("", TextRun("", "One")) + Para("", TextRun("", "Two"));
+  std::string slide = "<p:sld><p:sp><a:p><a:r><a:t>Shape</a:t></a:r></a:p></p:sp></p:sld>";
+  std::atomic<uint64_t> current{3};
+  for (uint64_t watched : {3u, 4u}) {
+    WorkGenerationWatch watch(&current, watched);
+    const bool live = watched == 3;
+    EXPECT_EQ(Parse(body).size(), live ? 2u : 0u);
+    SlideModel model;
+    ParseSlideShapes(slide, model);
+    EXPECT_EQ(model.shapes.size(), live ? 1u : 0u);
+  }
 }

@@ -1,12 +1,14 @@
 // The sheet model: delimited text, workbook packages, cell formats and the grid layout.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 
 #include "Drawer/preview/sheet_formats.h"
 #include "Drawer/preview/sheet_grid.h"
 #include "Drawer/preview/xlsx_reader.h"
 #include "Drawer/preview/xml_scan.h"
+#include "Drawer/search/work_stop.h"
 #include "tests/Drawer/preview/preview_fixtures.h"
 #include "tests/Drawer/search/zip_builder.h"
 
@@ -256,4 +258,33 @@ TEST(SheetLayout, FitsRowsAndColumnsAndTrimsEmptyEdges) {
   EXPECT_EQ(ColumnLetters(25), L"Z");
   EXPECT_EQ(ColumnLetters(26), L"AA");
   EXPECT_EQ(ColumnLetters(701), L"ZZ");
+}
+
+TEST(XlsxReader, StopsOnceItsGenerationMovesOn) {
+  std::string bytes = BuildZip({{"xl/worksheets/sheet1.xml",
+                                 "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>"}});
+  std::atomic<uint64_t> current{5};
+  for (uint64_t watched : {5u, 6u}) {
+    WorkGenerationWatch watch(&current, watched);
+    SheetGrid grid;
+    EXPECT_EQ(ReadXlsxGrid(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), grid), watched == 5);
+  }
+}
+
+TEST(XlsxReader, CellsKeep512CharactersAndSharedStringsPastAMillionShow) {
+  const std::string huge(2 << 20, 'x');
+  std::string strings = "<sst><si><t>" + huge + "</t></si>";
+  for (int i = 1; i <= 1000005; ++i) strings += "<si><t>s" + std::to_string(i) + "</t></si>";
+  strings += "</sst>";
+  std::string bytes = BuildZip(
+      {{"xl/sharedStrings.xml", strings},
+       {"xl/worksheets/sheet1.xml",
+        "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + huge + "</t></is></c>"
+        "<c r=\"B1\" t=\"str\"><v>" + huge + "</v></c><c r=\"C1\" t=\"s\"><v>0</v></c>"
+        "<c r=\"D1\" t=\"s\"><v>1000002</v></c><c r=\"E1\" t=\"s\"><v>1000006</v></c></row></sheetData></worksheet>"}});
+  SheetGrid grid;
+  ASSERT_TRUE(ReadXlsxGrid(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), grid));
+  for (int column = 0; column < 3; ++column) EXPECT_EQ(Cell(grid, 1, column), std::wstring(512, L'x')) << column;
+  EXPECT_EQ(Cell(grid, 1, 3), L"s1000002");
+  EXPECT_EQ(Cell(grid, 1, 4), L"<none>");  // past the last string
 }

@@ -99,8 +99,11 @@ TEST(TextPreview, ThresholdsLinesAndBlankRuns) {
   for (int i = 0; i < 11; ++i) binary[i * 9] = '\x01';
   EXPECT_EQ(TextPreviewFromUtf8(binary), L"");
   EXPECT_EQ(TextPreviewFromUtf8("\n\n  \nfirst\tline  \r\n\n\n\nsecond\n\n"), L"first line\n\nsecond");
-  std::string one(10000, 'q');
-  EXPECT_EQ(TextPreviewFromUtf8(one).size(), 10000u);
+  // One long line (a minified file) keeps its first 4,096 characters, never half a surrogate pair.
+  EXPECT_EQ(TextPreviewFromUtf8(std::string(1300000, 'q')), std::wstring(4096, L'q'));
+  EXPECT_EQ(TextPreviewFromUtf8("{" + std::string(4094, 'q') + "\xF0\x9F\x98\x80}\nnext"),
+            L"{" + std::wstring(4094, L'q'));
+  EXPECT_EQ(TextPreviewFromUtf8("short\n" + std::string(5000, 'q')), L"short\n" + std::wstring(4096, L'q'));
   std::string many;
   for (int i = 0; i < 100; ++i) many += "line " + std::to_string(i) + "\n";
   std::wstring forty = TextPreviewFromUtf8(many);
