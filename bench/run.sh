@@ -61,7 +61,8 @@ bench/index_query.sh
 echo "== document text against pdftotext, antiword and docx2txt (host)"
 bench/document_text.sh
 
-echo "== panel frame time against the 16 ms animation tick"
+echo "== panel frame time against the 16 ms animation tick, and the bare present it cannot beat"
+win 'T:\bench\bare_present.exe'
 win 'T:\bench\render_panel_bench.exe'
 
 echo "== drawer open animation (strip reveal and drawer open) on its 16 ms timer"
