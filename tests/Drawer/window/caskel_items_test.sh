@@ -278,6 +278,16 @@ for name in 'note --exec=evil.txt' '报告 50% & 件.txt'; do
   probe wait menu=0 >/dev/null
 done
 wait_log 'reveal exe=[rec.exe] cmd=["C:\Program Files\Rec Tool\rec.exe" "--select=' || fail "no reveal line for rec.exe"
+# The corner button hands the folder alone to that program.
+xdotool mousemove 100 100
+probe wait drawer=out >/dev/null
+open_drawer
+read -r x y <<<"$(probe point folder)"
+xdotool mousemove "${x:-0}" "${y:-0}"
+sleep 0.15
+xdotool click 1
+got=$(recorded)
+[ "$got" = "$(printf 'C:\\Program Files\\Rec Tool\\rec.exe\nC:\\drawer_items')" ] || fail "open folder with rec.exe: recorder got '$got'"
 rm -rf "$tool"
 
 echo "failures=$failures"
