@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/utf.h"
+#include "Drawer/core/command_launch.h"
 #include "Drawer/core/command_template.h"
 #include "Drawer/core/reveal_command.h"
 
@@ -74,6 +75,19 @@ TEST(RevealCommandLines, HandlersAndOpenCommandsGiveThePathOnce) {
       EXPECT_EQ(Argv(line), want) << WideToUtf8(line);
     }
   }
+}
+
+// Only names the shell would expand into another go around it.
+TEST(RevealCommandLines, NamesTheShellWouldRewrite) {
+  SetEnvironmentVariableW(L"CASKEL_TEST_VAR", L"x");
+  SetEnvironmentVariableW(L"CASKEL_TEST_NONE", nullptr);
+  struct Case {
+    const wchar_t* path;
+    bool rewritten;
+  } cases[] = {{L"C:\\d\\%CASKEL_TEST_VAR%.txt", true}, {L"C:\\d\\%USERNAME%.txt", true},
+               {L"C:\\d\\50% off & more.txt", false}, {L"C:\\d\\%CASKEL_TEST_NONE%.txt", false},
+               {L"C:\\d\\100%.txt", false},         {L"C:\\d\\plain.txt", false}};
+  for (const Case& c : cases) EXPECT_EQ(ShellWouldRewriteName(c.path), c.rewritten) << WideToUtf8(c.path);
 }
 
 }  // namespace

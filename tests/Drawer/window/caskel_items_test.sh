@@ -4,7 +4,8 @@
 # retracts the panel; a file nothing opens is logged and the panel stays; a double click browses into
 # a folder, the toolbar goes back and up to This PC; the corner button and the context menu hand the
 # drawer folder and an item to the RevealTemplate program; an OLE drag of files from another program
-# onto the panel copies them into the drawer folder under free names.
+# onto the panel copies them into the drawer folder under free names; a name holding "%USERNAME%"
+# opens as listed, and a template program in a folder with blanks gets each odd name as one argument.
 #   caskel_items_test.sh BUILD_DIR [SHOT_DIR]   (SHOT_DIR: keep screenshots there)
 set -u
 build=$1
