@@ -7,6 +7,7 @@
 
 #include "common/usage.h"
 #include "Drawer/core/app_main.h"
+#include "Drawer/core/command_launch.h"
 #include "Drawer/core/drawer_log.h"
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/drawers_ini.h"
@@ -60,9 +61,17 @@ void ListPeekFolder() {
 
 bool OpenItem(const std::wstring& path) {
   RecordItemOpened(path);
-  HINSTANCE result = ShellExecuteW(MainWindow, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-  INT_PTR code = reinterpret_cast<INT_PTR>(result);
-  if (code <= 32) {
+  // The shell is the way to open, except for names it would turn into another file.
+  INT_PTR code = 0;
+  bool opened = false;
+  if (ShellWouldRewriteName(path)) {
+    code = static_cast<INT_PTR>(OpenWithTypeCommand(path));
+    opened = code == 0;
+  } else {
+    code = reinterpret_cast<INT_PTR>(ShellExecuteW(MainWindow, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    opened = code > 32;
+  }
+  if (!opened) {
     AppendLogLine(L"open failed err=" + std::to_wstring(static_cast<long long>(code)) + L" path=" + path);
     RenderPanel();
     return false;

@@ -5,6 +5,7 @@
 #include <shlwapi.h>
 
 #include "common/command_line_quote.h"
+#include "Drawer/core/command_launch.h"
 #include "Drawer/core/drawer_log.h"
 #include "Drawer/core/locations.h"
 #include "Drawer/core/reveal_command.h"
@@ -32,10 +33,6 @@ std::wstring NonExplorerFolderHandler() {
   return h;
 }
 
-bool ProgramExists(const std::wstring& program) {
-  return !program.empty() && GetFileAttributesW(program.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 void SelectInShell(const std::vector<std::wstring>& paths) {
   std::vector<PIDLIST_ABSOLUTE> lists = PathsToPidls(paths);
   if (lists.empty()) return;
@@ -48,19 +45,6 @@ void SelectInShell(const std::vector<std::wstring>& paths) {
     ILFree(folder);
   }
   for (PIDLIST_ABSOLUTE list : lists) ILFree(list);
-}
-
-// A program named without a folder is looked up on PATH only, never in the current folder.
-std::wstring ResolveProgram(const std::wstring& program) {
-  if (program.empty()) return program;
-  if (!PathIsRelativeW(program.c_str())) return program;
-  wchar_t searchPath[8192] = {};
-  DWORD n = GetEnvironmentVariableW(L"PATH", searchPath, 8192);
-  if (n == 0 || n >= 8192) return std::wstring();
-  wchar_t found[MAX_PATH] = {};
-  DWORD got = SearchPathW(searchPath, program.c_str(), L".exe", MAX_PATH, found, nullptr);
-  if (got == 0 || got >= MAX_PATH) return std::wstring();
-  return found;
 }
 
 // Rows of This PC and its virtual names are nothing a program can be given.
@@ -84,26 +68,20 @@ std::wstring AssociatedFolderHandler() {
 
 bool LaunchRevealCommand(const std::wstring& commandLine) {
   if (commandLine.empty()) return false;
-  std::wstring program = FirstCommandToken(commandLine);
-  AppendLogLine(L"reveal exe=[" + std::wstring(PathFindFileNameW(program.c_str())) + L"] cmd=[" + commandLine + L"]");
-  std::wstring application = ResolveProgram(program);
-  if (application.empty()) {
-    AppendLogLine(L"reveal launch failed err=" + std::to_wstring(ERROR_FILE_NOT_FOUND));
+  std::wstring program, launchLine;
+  bool found = FindLaunchProgram(commandLine, &program, &launchLine);
+  if (!found) {
+    program = FirstCommandToken(commandLine);
+    launchLine = commandLine;
+  }
+  AppendLogLine(L"reveal exe=[" + std::wstring(PathFindFileNameW(program.c_str())) + L"] cmd=[" + launchLine + L"]");
+  DWORD pid = 0;
+  DWORD error = found ? StartProgram(program, launchLine, &pid) : ERROR_FILE_NOT_FOUND;
+  if (error) {
+    AppendLogLine(L"reveal launch failed err=" + std::to_wstring(error));
     return false;
   }
-  std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
-  line.push_back(0);
-  STARTUPINFOW si = {};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi = {};
-  if (!CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &si, &pi)) {
-    AppendLogLine(L"reveal launch failed err=" + std::to_wstring(GetLastError()));
-    return false;
-  }
-  AppendLogLine(L"reveal launch pid=" + std::to_wstring(pi.dwProcessId));
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  AppendLogLine(L"reveal launch pid=" + std::to_wstring(pid));
   return true;
 }
 
@@ -128,8 +106,8 @@ void OpenFolderInFileManager(HWND owner, const std::wstring& folder) {
   if (RealPaths({folder}).empty()) return;
   std::wstring t = RevealTemplate();
   if (!t.empty()) {
-    std::wstring program = FirstCommandToken(t);
-    if (ProgramExists(program)) {
+    std::wstring program, launchLine;
+    if (FindLaunchProgram(t, &program, &launchLine)) {
       LaunchRevealCommand(QuoteCommandLineArgument(program) + L" " + QuoteCommandLineArgument(folder));
       return;
     }

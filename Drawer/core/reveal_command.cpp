@@ -1,63 +1,14 @@
 #include "Drawer/core/reveal_command.h"
 
-#include <vector>
-
-#include "common/command_line_quote.h"
+#include "Drawer/core/command_template.h"
 #include "Drawer/core/locations.h"
 
-namespace {
-
-struct Placeholder {
-  std::wstring text;
-  std::wstring path;  // inserted quoted
-  bool remove;        // dropped instead
-};
-
-// Replaces each placeholder where it stands, scanning the original text once.
-std::wstring Substitute(const std::wstring& text, const std::vector<Placeholder>& placeholders, bool* any) {
-  std::wstring out;
-  size_t i = 0;
-  if (any) *any = false;
-  while (i < text.size()) {
-    const Placeholder* hit = nullptr;
-    for (const Placeholder& p : placeholders) {
-      if (text.compare(i, p.text.size(), p.text) == 0) {
-        hit = &p;
-        break;
-      }
-    }
-    if (!hit) {
-      out += text[i++];
-      continue;
-    }
-    size_t end = i + hit->text.size();
-    if (hit->remove) {
-      i = end;
-      continue;
-    }
-    if (any) *any = true;
-    bool quoted = !out.empty() && out.back() == L'"' && end < text.size() && text[end] == L'"';
-    if (quoted) {
-      out.pop_back();
-      ++end;
-    }
-    out += QuoteCommandLineArgument(hit->path);
-    i = end;
-  }
-  return out;
-}
-
-}  // namespace
-
 std::wstring ExpandRevealTemplate(const std::wstring& templ, const std::wstring& file, const std::wstring& dir) {
-  return Substitute(templ, {{L"{file}", file, false}, {L"{dir}", dir, false}}, nullptr);
+  return PlaceCommandPaths(templ, {{L"{file}", file, false}, {L"{dir}", dir, false}}, nullptr);
 }
 
 std::wstring ExpandFolderHandler(const std::wstring& handler, const std::wstring& path) {
-  bool any = false;
-  std::wstring out = Substitute(handler, {{L"%1", path, false}, {L"%*", L"", true}}, &any);
-  if (!any) out += L" " + QuoteCommandLineArgument(path);
-  return out;
+  return PlaceOrAppendPath(handler, {{L"%1", path, false}, {L"%*", L"", true}}, path);
 }
 
 std::wstring FirstCommandToken(const std::wstring& line) {

@@ -2,11 +2,11 @@
 #pragma once
 #include <string>
 
-// RevealTemplate with "{file}" and "{dir}" replaced in one pass. Each path becomes one quoted
-// argument; a placeholder the template already wrapped in double quotes takes over those quotes.
+// RevealTemplate with "{file}" and "{dir}" replaced in one pass, each path inside exactly one
+// argument: bare inside an argument the template quotes, the whole argument quoted otherwise.
 std::wstring ExpandRevealTemplate(const std::wstring& templ, const std::wstring& file, const std::wstring& dir);
-// A folder handler command with "%1" replaced by the quoted path (taking over quotes around it),
-// "%*" removed, and the quoted path appended when there was no "%1".
+// A folder handler command with "%1" replaced by the path as in ExpandRevealTemplate, "%*" removed,
+// and the quoted path appended when there was no "%1".
 std::wstring ExpandFolderHandler(const std::wstring& handler, const std::wstring& path);
 // The first token of a command line, without its quotes; empty for a blank line.
 std::wstring FirstCommandToken(const std::wstring& line);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Drawer/core/command_template.h"
 #include "Drawer/core/drop_rules.h"
 #include "Drawer/core/history_rules.h"
 #include "Drawer/core/reveal_command.h"
@@ -52,24 +53,92 @@ TEST(RevealCommand, TemplateTable) {
       // One pass: a file name holding "{dir}" stays as it is.
       {L"fm.exe {file} {dir}", L"C:\\t\\{dir}.txt", L"C:\\t", L"fm.exe \"C:\\t\\{dir}.txt\" \"C:\\t\""},
       {L"fm.exe --no-args", L"C:\\x", L"C:\\", L"fm.exe --no-args"},
-      {L"fm.exe {file}{file}", L"a", L"", L"fm.exe \"a\"\"a\""},
+      // Outside quotes within a longer argument: the whole argument is quoted again.
+      {L"fm.exe {file}{file}", L"a", L"", L"fm.exe \"aa\""},
+      {L"fm.exe --select={file}", L"C:\\a b", L"", L"fm.exe \"--select=C:\\a b\""},
+      {L"fm.exe --in=\"x y\"{dir}\\", L"", L"C:\\", L"fm.exe \"--in=x yC:\\\\\\\\\""},
+      // Inside an argument the template quotes: bare, a trailing back-slash doubled before the quote.
+      {L"fm.exe \"--select={file}\" \"{file} {dir}\"", L"C:\\a b", L"C:\\",
+       L"fm.exe \"--select=C:\\a b\" \"C:\\a b C:\\\\\""},
   };
   for (const Case& c : cases) EXPECT_EQ(ExpandRevealTemplate(c.templ, c.file, c.dir), c.want) << c.templ;
 }
 
-TEST(RevealCommand, FolderHandlerTable) {
+// Folder handlers know "%1" and "%*"; a file type's open command also "%L".
+TEST(RevealCommand, FolderHandlerAndOpenCommandTable) {
   struct Case {
+    bool open;
     const wchar_t *handler, *path, *want;
   } cases[] = {
-      {L"\"C:\\fm\\fm.exe\" \"%1\"", L"C:\\a b", L"\"C:\\fm\\fm.exe\" \"C:\\a b\""},
-      {L"C:\\fm\\fm.exe %1", L"C:\\a b", L"C:\\fm\\fm.exe \"C:\\a b\""},
-      {L"C:\\fm\\fm.exe", L"C:\\a", L"C:\\fm\\fm.exe \"C:\\a\""},
-      {L"C:\\fm\\fm.exe \"%1\" %*", L"D:\\", L"C:\\fm\\fm.exe \"D:\\\\\" "},
-      {L"fm.exe %*", L"C:\\a", L"fm.exe  \"C:\\a\""},
+      {false, L"\"C:\\fm\\fm.exe\" \"%1\"", L"C:\\a b", L"\"C:\\fm\\fm.exe\" \"C:\\a b\""},
+      {false, L"C:\\fm\\fm.exe %1", L"C:\\a b", L"C:\\fm\\fm.exe \"C:\\a b\""},
+      {false, L"C:\\fm\\fm.exe", L"C:\\a", L"C:\\fm\\fm.exe \"C:\\a\""},
+      {false, L"C:\\fm\\fm.exe \"%1\" %*", L"D:\\", L"C:\\fm\\fm.exe \"D:\\\\\" "},
+      {false, L"fm.exe %*", L"C:\\a", L"fm.exe  \"C:\\a\""},
       // "%*" removed first cannot join its neighbours into a new "%1".
-      {L"fm.exe %%*1", L"C:\\a", L"fm.exe %1 \"C:\\a\""},
+      {false, L"fm.exe %%*1", L"C:\\a", L"fm.exe %1 \"C:\\a\""},
+      {true, L"\"C:\\ed.exe\" \"%1\"", L"C:\\d\\%USERNAME%.txt", L"\"C:\\ed.exe\" \"C:\\d\\%USERNAME%.txt\""},
+      {true, L"C:\\ed.exe %L %*", L"C:\\a b.txt", L"C:\\ed.exe \"C:\\a b.txt\" "},
+      {true, L"C:\\ed.exe /open", L"C:\\a b.txt", L"C:\\ed.exe /open \"C:\\a b.txt\""},
+      // One pass: a path holding "%1" is not replaced again.
+      {true, L"C:\\ed.exe %1 %L", L"C:\\%1.txt", L"C:\\ed.exe \"C:\\%1.txt\" \"C:\\%1.txt\""},
   };
-  for (const Case& c : cases) EXPECT_EQ(ExpandFolderHandler(c.handler, c.path), c.want) << c.handler;
+  for (const Case& c : cases) {
+    std::wstring got = c.open ? ExpandOpenCommand(c.handler, c.path) : ExpandFolderHandler(c.handler, c.path);
+    EXPECT_EQ(got, c.want) << c.handler;
+  }
+}
+
+struct FakeFiles {
+  static bool IsFile(const std::wstring& path) {
+    for (const wchar_t* f : {L"C:\\Program Files\\Rec Tool\\rec.exe", L"C:\\Program Files\\x.exe",
+                             L"C:\\tools\\rec", L"D:\\fm.exe"}) {
+      if (path == f) return true;
+    }
+    return false;
+  }
+  static std::wstring OnSearchPath(const std::wstring& name) {
+    return name == L"fm" || name == L"fm.exe" ? L"C:\\Windows\\fm.exe" : L"";
+  }
+};
+
+TEST(RevealCommand, ProgramsAreFoundAsProcessCreationFindsThem) {
+  const ProgramFiles files = {FakeFiles::IsFile, FakeFiles::OnSearchPath};
+  struct Case {
+    const wchar_t *line, *program, *launch;  // program "" : none found
+  } cases[] = {
+      // The shortest blank-separated prefix naming a file, ".exe" added.
+      {L"C:\\Program Files\\Rec Tool\\rec {file}", L"C:\\Program Files\\Rec Tool\\rec.exe",
+       L"\"C:\\Program Files\\Rec Tool\\rec\" {file}"},
+      {L"  C:\\Program Files\\Rec Tool\\rec.exe\t\"{file}\"", L"C:\\Program Files\\Rec Tool\\rec.exe",
+       L"  \"C:\\Program Files\\Rec Tool\\rec.exe\"\t\"{file}\""},
+      {L"C:\\Program Files\\x Rec Tool\\rec.exe", L"C:\\Program Files\\x.exe",
+       L"\"C:\\Program Files\\x\" Rec Tool\\rec.exe"},
+      // A name with an extension gets none added; one without keeps it when that file exists.
+      {L"C:\\tools\\rec.bat x", L"", L""},
+      {L"C:\\tools\\rec x", L"C:\\tools\\rec", L"C:\\tools\\rec x"},
+      // Quoted: that name alone.
+      {L"\"C:\\Program Files\\Rec Tool\\rec.exe\" a", L"C:\\Program Files\\Rec Tool\\rec.exe",
+       L"\"C:\\Program Files\\Rec Tool\\rec.exe\" a"},
+      {L"\"C:\\Program Files\\x\" Rec Tool\\rec.exe", L"C:\\Program Files\\x.exe",
+       L"\"C:\\Program Files\\x\" Rec Tool\\rec.exe"},
+      {L"\"C:\\Program Files\\Rec Tool\\nothing.exe\" a", L"", L""},
+      // Bare names come from the search path only; relative folders and drive-relative names never.
+      {L"fm {file}", L"C:\\Windows\\fm.exe", L"fm {file}"},
+      {L"fm.exe", L"C:\\Windows\\fm.exe", L"fm.exe"},
+      {L"\\fm.exe", L"", L""},
+      {L"D:fm.exe", L"", L""},
+      {L"D:\\fm.exe", L"D:\\fm.exe", L"D:\\fm.exe"},
+      {L"   ", L"", L""},
+      {L"", L"", L""},
+  };
+  for (const Case& c : cases) {
+    std::wstring program, launch;
+    bool found = ResolveCommandProgram(c.line, files, &program, &launch);
+    EXPECT_EQ(found, *c.program != 0) << c.line;
+    EXPECT_EQ(program, c.program) << c.line;
+    EXPECT_EQ(launch, c.launch) << c.line;
+  }
 }
 
 TEST(RevealCommand, TokensAndFolders) {

@@ -4,7 +4,8 @@
 # retracts the panel; a file nothing opens is logged and the panel stays; a double click browses into
 # a folder, the toolbar goes back and up to This PC; the corner button and the context menu hand the
 # drawer folder and an item to the RevealTemplate program; an OLE drag of files from another program
-# onto the panel copies them into the drawer folder under free names.
+# onto the panel copies them into the drawer folder under free names; a name holding "%USERNAME%"
+# opens as listed, and a template program in a folder with blanks gets each odd name as one argument.
 #   caskel_items_test.sh BUILD_DIR [SHOT_DIR]   (SHOT_DIR: keep screenshots there)
 set -u
 build=$1
@@ -85,7 +86,7 @@ start_caskel
 finish() {
   stop_caskel
   rm -f "$ini"
-  rm -rf "$root" "$src" "$record"
+  rm -rf "$root" "$src" "$record" "$drive_c/Program Files/Rec Tool"
   if [ -n "$had_txt" ]; then
     wine reg add 'HKCR\.txt' /ve /d "$old_txt" /f </dev/null >/dev/null 2>&1
   else
@@ -232,6 +233,63 @@ for _ in $(seq 1 100); do kill -0 $catcher 2>/dev/null || break; sleep 0.1; done
 kill $catcher 2>/dev/null
 got=$(tr -d '\r' <"$env/catch.out" | grep -v ready)
 [ "$got" = 'C:\drawer_items\fresh.txt' ] || fail "drag out: the other program got '$got'"
+
+# Names that the shell or a command line could turn into other files or more arguments: a click
+# opens exactly the file, the template's program in a folder with blanks gets each path as one
+# argument.
+for name in '%USERNAME%.txt' '%PATH%.txt' 'note --exec=evil.txt' '报告 50% & 件.txt'; do
+  printf 'odd' >"$root/$name"
+done
+wait_row() {  # wait_row PATH : prints the row of PATH once the drawer lists it
+  local r
+  for _ in $(seq 1 50); do r=$(row_of "$1"); [ -n "$r" ] && { echo "$r"; return 0; }; sleep 0.2; done
+  return 1
+}
+for name in '%USERNAME%.txt' '%PATH%.txt'; do
+  xdotool mousemove 100 100
+  probe wait drawer=out >/dev/null
+  open_drawer
+  r=$(wait_row "C:\\drawer_items\\$name") || { fail "no row for $name: $(view)"; continue; }
+  click_row "$r" 0
+  got=$(recorded)
+  [ "$got" = "$(printf 'T:\\argv_recorder.exe\nC:\\drawer_items\\%s' "$name")" ] || fail "open $name: recorder got '$got'"
+  sleep 0.6
+done
+
+tool="$drive_c/Program Files/Rec Tool"
+mkdir -p "$tool"
+cp "$build/bin/argv_recorder.exe" "$tool/rec.exe"
+wine reg add 'HKCU\Software\Orvella' /v RevealTemplate \
+  /d 'C:\Program Files\Rec Tool\rec.exe "--select={file}" {file} /root,{dir}' /f </dev/null >/dev/null 2>&1
+for name in 'note --exec=evil.txt' '报告 50% & 件.txt'; do
+  xdotool mousemove 100 100
+  probe wait drawer=out >/dev/null
+  open_drawer
+  path="C:\\drawer_items\\$name"
+  r=$(wait_row "$path") || { fail "no row for $name: $(view)"; continue; }
+  read -r x y <<<"$(probe point row "$r" 1)"
+  xdotool mousemove "$x" "$y"
+  sleep 0.15
+  xdotool click 3
+  probe wait menu=1 menuwindow=1 >/dev/null || fail "no context menu for $name"
+  xdotool key Down Right Down Return
+  got=$(recorded)
+  want=$(printf 'C:\\Program Files\\Rec Tool\\rec.exe\n--select=%s\n%s\n/root,C:\\drawer_items' "$path" "$path")
+  [ "$got" = "$want" ] || fail "reveal $name: recorder got '$got'"
+  probe wait menu=0 >/dev/null
+done
+wait_log 'reveal exe=[rec.exe] cmd=["C:\Program Files\Rec Tool\rec.exe" "--select=' || fail "no reveal line for rec.exe"
+# The corner button hands the folder alone to that program.
+xdotool mousemove 100 100
+probe wait drawer=out >/dev/null
+open_drawer
+read -r x y <<<"$(probe point folder)"
+xdotool mousemove "${x:-0}" "${y:-0}"
+sleep 0.15
+xdotool click 1
+got=$(recorded)
+[ "$got" = "$(printf 'C:\\Program Files\\Rec Tool\\rec.exe\nC:\\drawer_items')" ] || fail "open folder with rec.exe: recorder got '$got'"
+rm -rf "$tool"
 
 echo "failures=$failures"
 [ "$failures" -eq 0 ]
