@@ -84,8 +84,10 @@ struct OpenFrame {
   int orientation = 1;
 };
 
-// The whole file in a stream, or null when it cannot be read or declares a size no codec may see.
-IStream* PictureStream(const std::wstring& path) {
+// The whole file in a stream, or null when it cannot be read or declares a size no codec may see;
+// `orientation` is the one the header reader finds in the bytes (1 when none).
+IStream* PictureStream(const std::wstring& path, int& orientation) {
+  orientation = 1;
   IStream* stream = FileToStream(path);
   if (!stream) return nullptr;
   HGLOBAL memory = nullptr;
@@ -93,7 +95,11 @@ IStream* PictureStream(const std::wstring& path) {
   bool allowed = false;
   if (SUCCEEDED(GetHGlobalFromStream(stream, &memory)) && memory && SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME))) {
     if (const void* bytes = GlobalLock(memory)) {
-      allowed = PictureMayBeDecoded(static_cast<const unsigned char*>(bytes), static_cast<size_t>(stat.cbSize.QuadPart));
+      const auto* data = static_cast<const unsigned char*>(bytes);
+      size_t size = static_cast<size_t>(stat.cbSize.QuadPart);
+      allowed = PictureMayBeDecoded(data, size);
+      ImageHeaderInfo info;
+      if (allowed && ReadImageHeader(data, size, info)) orientation = info.orientation;
       GlobalUnlock(memory);
     }
   }
@@ -104,7 +110,14 @@ IStream* PictureStream(const std::wstring& path) {
   return stream;
 }
 
-bool OpenFirstFrame(IStream* stream, OpenFrame& f) {
+// The codec's metadata names the orientation; where it names none (Wine answers no metadata query),
+// the header reader's, so the pixels are turned as the card was laid out.
+int FrameOrientation(IWICBitmapFrameDecode* frame, int headerOrientation) {
+  int orientation = ReadExifOrientation(frame);
+  return orientation != 1 ? orientation : headerOrientation;
+}
+
+bool OpenFirstFrame(IStream* stream, int headerOrientation, OpenFrame& f) {
   IWICImagingFactory* factory = SharedWicFactory();
   if (!factory || !stream) return false;
   LARGE_INTEGER zero = {};
@@ -114,7 +127,7 @@ bool OpenFirstFrame(IStream* stream, OpenFrame& f) {
   if (FAILED(f.decoder->GetFrame(0, f.frame.out())) || !f.frame) return false;
   // A format the header reader does not know is held to the same budget once its codec tells the size.
   if (FAILED(f.frame->GetSize(&f.width, &f.height)) || !WithinPictureBudget(f.width, f.height)) return false;
-  f.orientation = ReadExifOrientation(f.frame.p);
+  f.orientation = FrameOrientation(f.frame.p, headerOrientation);
   return true;
 }
 
@@ -187,7 +200,8 @@ Bitmap* DecodeConverted(OpenFrame& f, const FitResult& fit) {
 }
 
 // Step 3: GDI+ decodes the whole picture.
-Bitmap* DecodeWithGdiplus(IStream* stream, int boxWidth, int boxHeight, uint32_t& width, uint32_t& height) {
+Bitmap* DecodeWithGdiplus(IStream* stream, int headerOrientation, int boxWidth, int boxHeight, uint32_t& width,
+                          uint32_t& height) {
   LARGE_INTEGER zero = {};
   if (FAILED(stream->Seek(zero, STREAM_SEEK_SET, nullptr))) return nullptr;
   Bitmap* out = nullptr;
@@ -195,7 +209,7 @@ Bitmap* DecodeWithGdiplus(IStream* stream, int boxWidth, int boxHeight, uint32_t
     Bitmap source(stream);
     UINT w = source.GetWidth(), h = source.GetHeight();
     if (source.GetLastStatus() == Gdiplus::Ok && WithinPictureBudget(w, h)) {
-      int orientation = 1;
+      int orientation = headerOrientation;
       UINT size = source.GetPropertyItemSize(PropertyTagOrientation);
       if (size >= sizeof(Gdiplus::PropertyItem) && size < 4096) {
         std::vector<BYTE> buffer(size);
@@ -203,7 +217,7 @@ Bitmap* DecodeWithGdiplus(IStream* stream, int boxWidth, int boxHeight, uint32_t
         if (source.GetPropertyItem(PropertyTagOrientation, size, item) == Gdiplus::Ok && item->length >= 2 &&
             item->value) {
           int v = *static_cast<const uint16_t*>(item->value);
-          if (v >= 1 && v <= 8) orientation = v;
+          if (v >= 2 && v <= 8) orientation = v;
         }
       }
       FitResult fit = FitPictureToBox(w, h, orientation, boxWidth, boxHeight);
@@ -278,12 +292,13 @@ void ApplyOrientation(Bitmap* bitmap, int orientation) {
 
 Bitmap* DecodePictureForBox(const std::wstring& path, int boxWidth, int boxHeight, uint32_t& width, uint32_t& height) {
   width = height = 0;
-  IStream* stream = PictureStream(path);
+  int headerOrientation = 1;
+  IStream* stream = PictureStream(path, headerOrientation);
   if (!stream) return nullptr;
   Bitmap* out = nullptr;
   {
     OpenFrame f;
-    if (OpenFirstFrame(stream, f)) {
+    if (OpenFirstFrame(stream, headerOrientation, f)) {
       FitResult fit = FitPictureToBox(f.width, f.height, f.orientation, boxWidth, boxHeight);
       out = DecodeScaledByCodec(f, fit);
       if (!out) out = DecodeConverted(f, fit);
@@ -294,7 +309,7 @@ Bitmap* DecodePictureForBox(const std::wstring& path, int boxWidth, int boxHeigh
       }
     }
   }
-  if (!out) out = DecodeWithGdiplus(stream, boxWidth, boxHeight, width, height);
+  if (!out) out = DecodeWithGdiplus(stream, headerOrientation, boxWidth, boxHeight, width, height);
   stream->Release();
   return out;
 }
@@ -335,9 +350,10 @@ bool ReadImagePixelSize(const std::wstring& path, uint32_t& width, uint32_t& hei
 }
 
 Bitmap* DecodeSmallPicture(const std::wstring& path, uint32_t longSide) {
-  IStream* stream = PictureStream(path);
+  int headerOrientation = 1;
+  IStream* stream = PictureStream(path, headerOrientation);
   OpenFrame f;
-  bool open = OpenFirstFrame(stream, f);
+  bool open = OpenFirstFrame(stream, headerOrientation, f);
   if (stream) stream->Release();  // the decoder holds its own reference
   if (!open) return nullptr;
   FitResult fit = FitPictureToBox(f.width, f.height, 1, static_cast<int>(longSide), static_cast<int>(longSide));
