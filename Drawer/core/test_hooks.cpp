@@ -10,6 +10,7 @@
 #include "Drawer/core/drawers_ini.h"
 #include "Drawer/core/file_types.h"
 #include "Drawer/core/panel_animation.h"
+#include "Drawer/preview/peek_popup.h"
 #include "Drawer/preview/preview_worker.h"
 #include "Drawer/core/visible_items.h"
 #include "Drawer/search/file_index.h"
@@ -144,13 +145,25 @@ LRESULT SearchFor(LPARAM atom) {
 LRESULT PeekStateHook(WPARAM what) {
   if (what == 1) return static_cast<LRESULT>(PeekState.width | static_cast<uint64_t>(PeekState.height) << 32);
   if (what == 2) return PeekState.archiveEntryCount;
+  if (what == 3) return PeekFolder.empty() ? -1 : PeekState.index;
   uint64_t v = PeekFolder.empty() ? 0 : static_cast<uint64_t>(PeekState.kind & 0xFF);
   if (PeekState.image) v |= 1u << 8;
   if (PeekState.textMode) v |= 1u << 9;
+  if (!PeekState.caption.empty()) v |= 1u << 10;
   v |= static_cast<uint64_t>(PeekState.archiveEntries.size() & 0xFFFF) << 16;
   v |= static_cast<uint64_t>(PeakPreviewWorkers() & 0xFF) << 32;
   v |= static_cast<uint64_t>(LivePreviewWorkers() & 0xFF) << 40;
   return static_cast<LRESULT>(v);
+}
+
+LRESULT PeekRow(WPARAM row) {
+  size_t rows = BrowsePath.empty() ? ViewIndex.size() : DisplayRows.size();
+  if (row >= rows) return 0;
+  ScrollRow = static_cast<int32_t>(row) > 2 ? static_cast<int32_t>(row) - 2 : 0;
+  RenderPanel();
+  OpenPeek(static_cast<int>(row));
+  RenderPanel();
+  return !PeekFolder.empty() && PeekState.index == static_cast<int32_t>(row) ? 1 : 0;
 }
 
 LRESULT RowIconPoint(WPARAM row) {
@@ -235,6 +248,9 @@ bool HandleTestHook(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
       return true;
     case kTestHookPeekState:
       *result = PeekStateHook(wParam);
+      return true;
+    case kTestHookPeekRow:
+      *result = PeekRow(wParam);
       return true;
     case kTestHookRowIconPoint:
       *result = RowIconPoint(wParam);

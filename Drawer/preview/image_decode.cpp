@@ -84,17 +84,50 @@ struct OpenFrame {
   int orientation = 1;
 };
 
-bool OpenFirstFrame(const std::wstring& path, OpenFrame& f) {
-  IWICImagingFactory* factory = SharedWicFactory();
-  if (!factory) return false;
+// The whole file in a stream, or null when it cannot be read or declares a size no codec may see;
+// `orientation` is the one the header reader finds in the bytes (1 when none).
+IStream* PictureStream(const std::wstring& path, int& orientation) {
+  orientation = 1;
   IStream* stream = FileToStream(path);
-  if (!stream) return false;
+  if (!stream) return nullptr;
+  HGLOBAL memory = nullptr;
+  STATSTG stat = {};
+  bool allowed = false;
+  if (SUCCEEDED(GetHGlobalFromStream(stream, &memory)) && memory && SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME))) {
+    if (const void* bytes = GlobalLock(memory)) {
+      const auto* data = static_cast<const unsigned char*>(bytes);
+      size_t size = static_cast<size_t>(stat.cbSize.QuadPart);
+      allowed = PictureMayBeDecoded(data, size);
+      ImageHeaderInfo info;
+      if (allowed && ReadImageHeader(data, size, info)) orientation = info.orientation;
+      GlobalUnlock(memory);
+    }
+  }
+  if (!allowed) {
+    stream->Release();
+    return nullptr;
+  }
+  return stream;
+}
+
+// The codec's metadata names the orientation; where it names none (Wine answers no metadata query),
+// the header reader's, so the pixels are turned as the card was laid out.
+int FrameOrientation(IWICBitmapFrameDecode* frame, int headerOrientation) {
+  int orientation = ReadExifOrientation(frame);
+  return orientation != 1 ? orientation : headerOrientation;
+}
+
+bool OpenFirstFrame(IStream* stream, int headerOrientation, OpenFrame& f) {
+  IWICImagingFactory* factory = SharedWicFactory();
+  if (!factory || !stream) return false;
+  LARGE_INTEGER zero = {};
+  if (FAILED(stream->Seek(zero, STREAM_SEEK_SET, nullptr))) return false;
   HRESULT hr = factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnLoad, f.decoder.out());
-  stream->Release();
   if (FAILED(hr) || !f.decoder) return false;
   if (FAILED(f.decoder->GetFrame(0, f.frame.out())) || !f.frame) return false;
-  if (FAILED(f.frame->GetSize(&f.width, &f.height)) || f.width == 0 || f.height == 0) return false;
-  f.orientation = ReadExifOrientation(f.frame.p);
+  // A format the header reader does not know is held to the same budget once its codec tells the size.
+  if (FAILED(f.frame->GetSize(&f.width, &f.height)) || !WithinPictureBudget(f.width, f.height)) return false;
+  f.orientation = FrameOrientation(f.frame.p, headerOrientation);
   return true;
 }
 
@@ -167,15 +200,16 @@ Bitmap* DecodeConverted(OpenFrame& f, const FitResult& fit) {
 }
 
 // Step 3: GDI+ decodes the whole picture.
-Bitmap* DecodeWithGdiplus(const std::wstring& path, int boxWidth, int boxHeight, uint32_t& width, uint32_t& height) {
-  IStream* stream = FileToStream(path);
-  if (!stream) return nullptr;
+Bitmap* DecodeWithGdiplus(IStream* stream, int headerOrientation, int boxWidth, int boxHeight, uint32_t& width,
+                          uint32_t& height) {
+  LARGE_INTEGER zero = {};
+  if (FAILED(stream->Seek(zero, STREAM_SEEK_SET, nullptr))) return nullptr;
   Bitmap* out = nullptr;
   {
     Bitmap source(stream);
     UINT w = source.GetWidth(), h = source.GetHeight();
-    if (source.GetLastStatus() == Gdiplus::Ok && w > 0 && h > 0) {
-      int orientation = 1;
+    if (source.GetLastStatus() == Gdiplus::Ok && WithinPictureBudget(w, h)) {
+      int orientation = headerOrientation;
       UINT size = source.GetPropertyItemSize(PropertyTagOrientation);
       if (size >= sizeof(Gdiplus::PropertyItem) && size < 4096) {
         std::vector<BYTE> buffer(size);
@@ -183,7 +217,7 @@ Bitmap* DecodeWithGdiplus(const std::wstring& path, int boxWidth, int boxHeight,
         if (source.GetPropertyItem(PropertyTagOrientation, size, item) == Gdiplus::Ok && item->length >= 2 &&
             item->value) {
           int v = *static_cast<const uint16_t*>(item->value);
-          if (v >= 1 && v <= 8) orientation = v;
+          if (v >= 2 && v <= 8) orientation = v;
         }
       }
       FitResult fit = FitPictureToBox(w, h, orientation, boxWidth, boxHeight);
@@ -204,7 +238,6 @@ Bitmap* DecodeWithGdiplus(const std::wstring& path, int boxWidth, int boxHeight,
       }
     }
   }
-  stream->Release();
   return out;
 }
 
@@ -259,21 +292,26 @@ void ApplyOrientation(Bitmap* bitmap, int orientation) {
 
 Bitmap* DecodePictureForBox(const std::wstring& path, int boxWidth, int boxHeight, uint32_t& width, uint32_t& height) {
   width = height = 0;
+  int headerOrientation = 1;
+  IStream* stream = PictureStream(path, headerOrientation);
+  if (!stream) return nullptr;
+  Bitmap* out = nullptr;
   {
     OpenFrame f;
-    if (OpenFirstFrame(path, f)) {
+    if (OpenFirstFrame(stream, headerOrientation, f)) {
       FitResult fit = FitPictureToBox(f.width, f.height, f.orientation, boxWidth, boxHeight);
-      Bitmap* out = DecodeScaledByCodec(f, fit);
+      out = DecodeScaledByCodec(f, fit);
       if (!out) out = DecodeConverted(f, fit);
       if (out) {
         ApplyOrientation(out, f.orientation);
         width = fit.reportedWidth;
         height = fit.reportedHeight;
-        return out;
       }
     }
   }
-  return DecodeWithGdiplus(path, boxWidth, boxHeight, width, height);
+  if (!out) out = DecodeWithGdiplus(stream, headerOrientation, boxWidth, boxHeight, width, height);
+  stream->Release();
+  return out;
 }
 
 bool ReadImagePixelSize(const std::wstring& path, uint32_t& width, uint32_t& height) {
@@ -284,12 +322,14 @@ bool ReadImagePixelSize(const std::wstring& path, uint32_t& width, uint32_t& hei
   std::vector<unsigned char> head(kImageHeaderBytes);
   DWORD got = 0;
   ImageHeaderInfo info;
-  bool ok = ReadFile(file, head.data(), static_cast<DWORD>(head.size()), &got, nullptr) &&
-            ReadImageHeader(head.data(), got, info);
+  bool read = ReadFile(file, head.data(), static_cast<DWORD>(head.size()), &got, nullptr);
+  bool ok = read && ReadImageHeader(head.data(), got, info) && WithinPictureBudget(info.width, info.height);
   if (ok) {
     bool swap = OrientationSwapsSides(info.orientation);
     width = swap ? info.height : info.width;
     height = swap ? info.width : info.height;
+  } else if (!read || info.format != kImageFormatUnknown) {
+    // A format the reader knows but cannot size, or one over the budget, never reaches a codec here.
   } else if (IWICImagingFactory* factory = SharedWicFactory()) {
     SetFilePointer(file, 0, nullptr, FILE_BEGIN);
     ComPtr<IWICBitmapDecoder> decoder;
@@ -298,7 +338,7 @@ bool ReadImagePixelSize(const std::wstring& path, uint32_t& width, uint32_t& hei
     if (SUCCEEDED(factory->CreateDecoderFromFileHandle(reinterpret_cast<ULONG_PTR>(file), nullptr,
                                                        WICDecodeMetadataCacheOnDemand, decoder.out())) &&
         decoder && SUCCEEDED(decoder->GetFrame(0, frame.out())) && frame && SUCCEEDED(frame->GetSize(&w, &h)) &&
-        w > 0 && h > 0) {
+        WithinPictureBudget(w, h)) {
       bool swap = OrientationSwapsSides(ReadExifOrientation(frame.p));
       width = swap ? h : w;
       height = swap ? w : h;
@@ -310,8 +350,12 @@ bool ReadImagePixelSize(const std::wstring& path, uint32_t& width, uint32_t& hei
 }
 
 Bitmap* DecodeSmallPicture(const std::wstring& path, uint32_t longSide) {
+  int headerOrientation = 1;
+  IStream* stream = PictureStream(path, headerOrientation);
   OpenFrame f;
-  if (!OpenFirstFrame(path, f)) return nullptr;
+  bool open = OpenFirstFrame(stream, headerOrientation, f);
+  if (stream) stream->Release();  // the decoder holds its own reference
+  if (!open) return nullptr;
   FitResult fit = FitPictureToBox(f.width, f.height, 1, static_cast<int>(longSide), static_cast<int>(longSide));
   if (f.width > longSide || f.height > longSide) {
     // An embedded thumbnail is the cheapest small decode when the codec has one.

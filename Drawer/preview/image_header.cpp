@@ -7,30 +7,50 @@ namespace {
 uint32_t Be16(const unsigned char* p) { return static_cast<uint32_t>(p[0]) << 8 | p[1]; }
 uint32_t Be32(const unsigned char* p) { return Be16(p) << 16 | Be16(p + 2); }
 uint32_t Le16(const unsigned char* p) { return static_cast<uint32_t>(p[1]) << 8 | p[0]; }
+uint32_t Le24(const unsigned char* p) { return static_cast<uint32_t>(p[2]) << 16 | Le16(p); }
 uint32_t Le32(const unsigned char* p) { return Le16(p + 2) << 16 | Le16(p); }
 
-// Orientation tag 274 of IFD0 in a TIFF block (the body of an "Exif" APP1 segment); 1 when absent.
-int TiffOrientation(const unsigned char* t, size_t n) {
-  if (n < 8) return 1;
+const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+void NoteFrame(ImageHeaderInfo& out, uint32_t w, uint32_t h) {
+  out.largestSide = std::max(out.largestSide, std::max(w, h));
+  out.largestPixels = std::max(out.largestPixels, static_cast<uint64_t>(w) * h);
+}
+
+// The first frame's size; false when a side is 0.
+bool SetSize(ImageHeaderInfo& out, uint32_t w, uint32_t h) {
+  out.width = w;
+  out.height = h;
+  NoteFrame(out, w, h);
+  return w > 0 && h > 0;
+}
+
+// The first IFD of a TIFF block: its size (tags 256 and 257) and orientation (tag 274, 1 when
+// absent). False when the block is no TIFF or lacks either side.
+bool ReadTiffIfd(const unsigned char* t, size_t n, uint32_t& width, uint32_t& height, int& orientation) {
+  width = height = 0;
+  orientation = 1;
+  if (n < 8) return false;
   bool le = t[0] == 'I' && t[1] == 'I';
-  if (!le && !(t[0] == 'M' && t[1] == 'M')) return 1;
+  if (!le && !(t[0] == 'M' && t[1] == 'M')) return false;
   auto u16 = [&](size_t at) { return le ? Le16(t + at) : Be16(t + at); };
   auto u32 = [&](size_t at) { return le ? Le32(t + at) : Be32(t + at); };
-  if (u16(2) != 42) return 1;
+  if (u16(2) != 42) return false;
   uint64_t ifd = u32(4);
-  if (ifd + 2 > n) return 1;
+  if (ifd + 2 > n) return false;
   uint32_t count = u16(static_cast<size_t>(ifd));
-  for (uint32_t i = 0; i < count && i < 512; ++i) {
+  for (uint32_t i = 0; i < count && i < 4096; ++i) {
     uint64_t entry = ifd + 2 + 12ull * i;
     if (entry + 12 > n) break;
     size_t e = static_cast<size_t>(entry);
-    if (u16(e) == 274) {
-      uint32_t type = u16(e + 2);
-      uint32_t v = type == 3 ? u16(e + 8) : type == 4 ? u32(e + 8) : 1;
-      return v >= 1 && v <= 8 ? static_cast<int>(v) : 1;
-    }
+    uint32_t tag = u16(e), type = u16(e + 2);
+    // A SHORT value sits in the first two bytes of the value field, a LONG fills it.
+    uint32_t v = type == 3 ? u16(e + 8) : type == 4 ? u32(e + 8) : 0;
+    if (tag == 256) width = v;
+    else if (tag == 257) height = v;
+    else if (tag == 274) orientation = v >= 1 && v <= 8 ? static_cast<int>(v) : 1;
   }
-  return 1;
+  return width > 0 && height > 0;
 }
 
 bool ReadJpeg(const unsigned char* d, size_t n, ImageHeaderInfo& out) {
@@ -55,51 +75,157 @@ bool ReadJpeg(const unsigned char* d, size_t n, ImageHeaderInfo& out) {
     bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (frame) {
       if (bodyLength < 5) return false;
-      out.height = Be16(body + 1);
-      out.width = Be16(body + 3);
       out.orientation = orientation;
-      return out.width > 0 && out.height > 0;
+      return SetSize(out, Be16(body + 3), Be16(body + 1));
     }
     if (marker == 0xE1 && bodyLength > 6 && body[0] == 'E' && body[1] == 'x' && body[2] == 'i' && body[3] == 'f' &&
         body[4] == 0 && body[5] == 0) {
-      orientation = TiffOrientation(body + 6, bodyLength - 6);
+      uint32_t w = 0, h = 0;
+      ReadTiffIfd(body + 6, bodyLength - 6, w, h, orientation);
     }
     at += 2 + length;
   }
   return false;
 }
 
+bool ReadBmpInfo(const unsigned char* d, size_t n, uint32_t& width, uint32_t& height) {
+  if (n < 12) return false;
+  uint32_t headerSize = Le32(d);
+  if (headerSize == 12) {
+    width = Le16(d + 4);
+    height = Le16(d + 6);
+    return width > 0 && height > 0;
+  }
+  if (headerSize < 16 || n < 12) return false;
+  int32_t w = static_cast<int32_t>(Le32(d + 4)), h = static_cast<int32_t>(Le32(d + 8));
+  if (w <= 0 || h == 0 || h == INT32_MIN) return false;
+  width = static_cast<uint32_t>(w);
+  height = static_cast<uint32_t>(h < 0 ? -h : h);
+  return true;
+}
+
+// The screen and the first image descriptor; every block walk is bounded by the bytes.
+bool ReadGif(const unsigned char* d, size_t n, ImageHeaderInfo& out) {
+  if (n < 10 || !SetSize(out, Le16(d + 6), Le16(d + 8))) return false;
+  if (n < 13) return true;
+  size_t at = 13;
+  if (d[10] & 0x80) at += 3u << ((d[10] & 7) + 1);
+  for (int guard = 0; guard < 65536 && at < n; ++guard) {
+    if (d[at] == 0x2C) {
+      if (at + 9 > n) break;
+      NoteFrame(out, Le16(d + at + 5), Le16(d + at + 7));
+      break;
+    }
+    if (d[at] != 0x21 || at + 2 > n) break;
+    at += 2;  // introducer and label, then sub-blocks up to an empty one
+    while (at < n && d[at] != 0) at += 1 + static_cast<size_t>(d[at]);
+    ++at;
+  }
+  return true;
+}
+
+// Every entry of the directory: the size its embedded PNG or DIB declares (a DIB head that cannot
+// be read refuses the file), else, when the image lies beyond the bytes, the directory's (0 meaning
+// 256). The first frame is entry 0.
+bool ReadIco(const unsigned char* d, size_t n, ImageHeaderInfo& out) {
+  uint32_t count = Le16(d + 4);
+  if (count == 0 || 6 + 16ull * count > n) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    const unsigned char* e = d + 6 + 16 * i;
+    uint32_t w = e[0] ? e[0] : 256, h = e[1] ? e[1] : 256;
+    uint64_t offset = Le32(e + 12);
+    if (offset + 24 <= n && std::equal(kPng, kPng + 8, d + offset)) {
+      w = Be32(d + offset + 16);
+      h = Be32(d + offset + 20);
+    } else if (offset + 16 <= n) {
+      uint32_t bw = 0, bh = 0;
+      if (!ReadBmpInfo(d + offset, static_cast<size_t>(n - offset), bw, bh)) return false;
+      w = bw;
+      h = bh / 2;  // the colour rows and the mask rows
+      if (h == 0) h = 1;
+    }
+    if (w == 0 || h == 0) return false;
+    if (i == 0) {
+      SetSize(out, w, h);
+    } else {
+      NoteFrame(out, w, h);
+    }
+  }
+  return true;
+}
+
+bool ReadWebp(const unsigned char* d, size_t n, ImageHeaderInfo& out) {
+  if (n < 21) return false;
+  const unsigned char* chunk = d + 12;
+  const unsigned char* body = d + 20;
+  if (std::equal(chunk, chunk + 4, "VP8X") && n >= 30) return SetSize(out, Le24(body + 4) + 1, Le24(body + 7) + 1);
+  if (std::equal(chunk, chunk + 4, "VP8L") && n >= 25 && body[0] == 0x2F) {
+    uint32_t bits = Le32(body + 1);
+    return SetSize(out, (bits & 0x3FFF) + 1, ((bits >> 14) & 0x3FFF) + 1);
+  }
+  if (std::equal(chunk, chunk + 4, "VP8 ") && n >= 30 && body[3] == 0x9D && body[4] == 0x01 && body[5] == 0x2A) {
+    return SetSize(out, Le16(body + 6) & 0x3FFF, Le16(body + 8) & 0x3FFF);
+  }
+  return false;
+}
+
 }  // namespace
+
+ImageFormat ImageFormatOf(const unsigned char* d, size_t n) {
+  if (!d) return kImageFormatUnknown;
+  if (n >= 8 && std::equal(kPng, kPng + 8, d)) return kImageFormatPng;
+  if (n >= 4 && d[0] == 'G' && d[1] == 'I' && d[2] == 'F' && d[3] == '8') return kImageFormatGif;
+  if (n >= 2 && d[0] == 'B' && d[1] == 'M') return kImageFormatBmp;
+  if (n >= 2 && d[0] == 0xFF && d[1] == 0xD8) return kImageFormatJpeg;
+  if (n >= 4 && ((d[0] == 'I' && d[1] == 'I' && d[2] == 42 && d[3] == 0) ||
+                 (d[0] == 'M' && d[1] == 'M' && d[2] == 0 && d[3] == 42))) {
+    return kImageFormatTiff;
+  }
+  if (n >= 6 && d[0] == 0 && d[1] == 0 && (d[2] == 1 || d[2] == 2) && d[3] == 0) return kImageFormatIco;
+  if (n >= 16 && std::equal(d, d + 4, "RIFF") && std::equal(d + 8, d + 12, "WEBP")) return kImageFormatWebp;
+  return kImageFormatUnknown;
+}
 
 bool ReadImageHeader(const unsigned char* d, size_t n, ImageHeaderInfo& out) {
   out = ImageHeaderInfo();
-  if (!d) return false;
-  static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  if (n >= 24 && std::equal(kPng, kPng + 8, d) && d[12] == 'I' && d[13] == 'H' && d[14] == 'D' && d[15] == 'R') {
-    out.width = Be32(d + 16);
-    out.height = Be32(d + 20);
-    return out.width > 0 && out.height > 0 && out.width <= 0x7FFFFFFF && out.height <= 0x7FFFFFFF;
-  }
-  if (n >= 10 && d[0] == 'G' && d[1] == 'I' && d[2] == 'F' && d[3] == '8') {
-    out.width = Le16(d + 6);
-    out.height = Le16(d + 8);
-    return out.width > 0 && out.height > 0;
-  }
-  if (n >= 26 && d[0] == 'B' && d[1] == 'M') {
-    uint32_t headerSize = Le32(d + 14);
-    if (headerSize == 12) {
-      out.width = Le16(d + 18);
-      out.height = Le16(d + 20);
-    } else if (headerSize >= 40) {
-      int32_t w = static_cast<int32_t>(Le32(d + 18)), h = static_cast<int32_t>(Le32(d + 22));
-      if (w <= 0 || h == 0 || h == INT32_MIN) return false;
-      out.width = static_cast<uint32_t>(w);
-      out.height = static_cast<uint32_t>(h < 0 ? -h : h);
-    } else {
-      return false;
+  out.format = ImageFormatOf(d, n);
+  switch (out.format) {
+    case kImageFormatPng: {
+      if (n < 24 || !(d[12] == 'I' && d[13] == 'H' && d[14] == 'D' && d[15] == 'R')) return false;
+      uint32_t w = Be32(d + 16), h = Be32(d + 20);
+      return SetSize(out, w, h) && w <= 0x7FFFFFFF && h <= 0x7FFFFFFF;
     }
-    return out.width > 0 && out.height > 0;
+    case kImageFormatGif:
+      return ReadGif(d, n, out);
+    case kImageFormatBmp: {
+      uint32_t w = 0, h = 0;
+      return n >= 26 && ReadBmpInfo(d + 14, n - 14, w, h) && SetSize(out, w, h);
+    }
+    case kImageFormatJpeg:
+      return n >= 4 && ReadJpeg(d, n, out);
+    case kImageFormatTiff: {
+      uint32_t w = 0, h = 0;
+      return ReadTiffIfd(d, n, w, h, out.orientation) && SetSize(out, w, h);
+    }
+    case kImageFormatIco:
+      return ReadIco(d, n, out);
+    case kImageFormatWebp:
+      return ReadWebp(d, n, out);
+    case kImageFormatUnknown:
+      break;
   }
-  if (n >= 4 && d[0] == 0xFF && d[1] == 0xD8) return ReadJpeg(d, n, out);
   return false;
+}
+
+bool WithinPictureBudget(uint32_t width, uint32_t height) {
+  return width > 0 && height > 0 && width <= kPictureSideLimit && height <= kPictureSideLimit &&
+         static_cast<uint64_t>(width) * height <= kPicturePixelLimit;
+}
+
+bool PictureMayBeDecoded(const unsigned char* data, size_t size) {
+  ImageHeaderInfo info;
+  if (ReadImageHeader(data, size, info)) {
+    return info.largestSide <= kPictureSideLimit && info.largestPixels <= kPicturePixelLimit;
+  }
+  return info.format == kImageFormatUnknown;
 }

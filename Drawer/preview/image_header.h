@@ -1,16 +1,46 @@
-// Pixel size and EXIF orientation from the first bytes of a picture file (PNG, GIF, BMP, JPEG),
-// so a card can be laid out without decoding the picture.
+// Pixel size and EXIF orientation from the first bytes of a picture file (PNG, GIF, BMP, JPEG,
+// TIFF, ICO and WebP), so a card can be laid out and an absurd size refused without decoding.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-struct ImageHeaderInfo {
-  uint32_t width = 0, height = 0;  // as stored
-  int orientation = 1;             // EXIF orientation of a JPEG, 1 for the others
+enum ImageFormat : int {
+  kImageFormatUnknown = 0,
+  kImageFormatPng,
+  kImageFormatGif,
+  kImageFormatBmp,
+  kImageFormatJpeg,
+  kImageFormatTiff,
+  kImageFormatIco,
+  kImageFormatWebp
 };
 
-// How much of the file the reader looks at.
+struct ImageHeaderInfo {
+  ImageFormat format = kImageFormatUnknown;
+  uint32_t width = 0, height = 0;  // of the first frame, as stored
+  int orientation = 1;             // EXIF orientation of a JPEG or a TIFF, 1 for the others
+  // The widest side and the most pixels any frame the reader saw declares.
+  uint32_t largestSide = 0;
+  uint64_t largestPixels = 0;
+};
+
+// How much of the file the reader looks at when it is not given the whole file.
 const size_t kImageHeaderBytes = 256 * 1024;
+
+// The most a picture may declare and still be handed to a codec.
+const uint32_t kPictureSideLimit = 65535;
+const uint64_t kPicturePixelLimit = 1ull << 28;
+
+// The format by its signature alone.
+ImageFormat ImageFormatOf(const unsigned char* data, size_t size);
 
 // False when the bytes are none of the known formats or the size is not within them.
 bool ReadImageHeader(const unsigned char* data, size_t size, ImageHeaderInfo& out);
+
+// A width × height within both limits (and neither side 0).
+bool WithinPictureBudget(uint32_t width, uint32_t height);
+
+// Whether a codec may see these bytes: a known format must declare a readable size within the
+// budget for every frame the reader finds; a format the reader does not know is left to the codec,
+// whose frame size the caller checks with WithinPictureBudget.
+bool PictureMayBeDecoded(const unsigned char* data, size_t size);

@@ -417,6 +417,10 @@ void AdoptPreviewResult(uint64_t requestId, AdoptedRecord& record) {
   PeekState.hits = result->hits;
   PeekState.image = FlatPictureCopy(result->image);
   if (PeekState.image) {
+    // A card laid out from the header for another size than the one drawn is laid out again.
+    if (PeekState.kind == kPreviewImage && (PeekState.width != result->width || PeekState.height != result->height)) {
+      PeekState.placed = false;
+    }
     PeekState.trim = result->trim;
     PeekState.width = result->width;
     PeekState.height = result->height;

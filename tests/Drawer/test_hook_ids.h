@@ -23,11 +23,14 @@ const UINT kTestHookOpenTab = WM_APP + 140;    // wParam tab: opens it at rest a
 const UINT kTestHookSaveFrame = WM_APP + 141;  // paints a frame and writes it over grey to "frame.bmp" in the data folder
 
 // Peek hooks.
-// wParam 0: bits 0-7 peek kind, 8 a card picture, 9 text mode, 16-31 archive rows, 32-39 the most
-// preview workers that ran at once, 40-47 workers running now; 1: width | height << 32; 2: the
-// archive's entry count.
+// wParam 0: bits 0-7 peek kind, 8 a card picture, 9 text mode, 10 the card has a caption (a picture's
+// answer arrived), 16-31 archive rows, 32-39 the most preview workers that ran at once, 40-47 workers
+// running now; 1: width | height << 32; 2: the archive's entry count; 3: the peeked row (-1 none).
 const UINT kTestHookPeekState = WM_APP + 150;
 const UINT kTestHookRowIconPoint = WM_APP + 151;  // wParam display row: MAKELPARAM of its icon's centre (client)
+// wParam display row: scrolls it into view and opens its peek as resting on its icon does; returns 1
+// when the peek is open on it.
+const UINT kTestHookPeekRow = WM_APP + 152;
 
 // Item hooks: rows, browsing and the points a test clicks.
 // Logs "view browse=[BrowsePath] rows=N back=K" and one "row i [path]" per row; returns N.

@@ -6,5 +6,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ImageHeaderInfo info;
   ReadImageHeader(data, size, info);
+  PictureMayBeDecoded(data, size);
   return 0;
 }

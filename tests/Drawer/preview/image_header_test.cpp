@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Drawer/preview/image_header.h"
 
@@ -10,6 +12,40 @@ namespace {
 std::string Be16(unsigned v) { return {static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)}; }
 std::string Le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
 std::string Le32(unsigned v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
+std::string Be32(unsigned v) { return Be16(v >> 16) + Be16(v & 0xFFFF); }
+
+std::string Png(unsigned w, unsigned h) {
+  return std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16) + Be32(w) + Be32(h) + std::string(5, '\0');
+}
+// A bitmap file head with a 40-byte info header; h may be negative (top-down).
+std::string Bmp(unsigned w, int h) {
+  return "BM" + std::string(12, '\0') + Le32(40) + Le32(w) + Le32(static_cast<unsigned>(h)) + Le16(1) + Le16(24) +
+         std::string(24, '\0');
+}
+// A little-endian TIFF whose first IFD holds width and height as LONGs (SHORTs when `shorts`) and
+// the orientation.
+std::string Tiff(unsigned w, unsigned h, unsigned orientation, bool shorts) {
+  auto entry = [&](unsigned tag, unsigned v) {
+    return Le16(tag) + Le16(shorts || tag == 274 ? 3 : 4) + Le32(1) + (shorts || tag == 274 ? Le16(v) + Le16(0) : Le32(v));
+  };
+  return std::string("II\x2A\0", 4) + Le32(8) + Le16(3) + entry(256, w) + entry(257, h) + entry(274, orientation) +
+         Le32(0);
+}
+// An icon directory of the given entry sizes (0 is 256); `embedded` puts a PNG head of w × h behind
+// the first entry.
+std::string Ico(const std::vector<std::pair<unsigned, unsigned>>& sizes, unsigned pngW = 0, unsigned pngH = 0) {
+  std::string ico = std::string("\0\0\1\0", 4) + Le16(static_cast<unsigned>(sizes.size()));
+  unsigned offset = 6 + 16 * static_cast<unsigned>(sizes.size());
+  for (auto [w, h] : sizes) {
+    ico += std::string(1, static_cast<char>(w)) + std::string(1, static_cast<char>(h)) + std::string(2, '\0') + Le16(1) +
+           Le16(32) + Le32(40) + Le32(offset);
+  }
+  if (pngW) ico += Png(pngW, pngH);
+  return ico;
+}
+std::string Webp(const char* chunk, const std::string& body) {
+  return "RIFF" + Le32(static_cast<unsigned>(12 + body.size())) + "WEBP" + chunk + Le32(static_cast<unsigned>(body.size())) + body;
+}
 
 // A JPEG head: SOI, an Exif APP1 whose IFD0 holds `orientation` (0: no APP1), a comment, SOF0.
 std::string Jpeg(unsigned w, unsigned h, unsigned orientation, bool bigEndian) {
@@ -85,6 +121,99 @@ TEST(ImageHeader, TruncatedAndForeignBytesAreRefused) {
   EXPECT_FALSE(ok);
   Read(std::string("\xFF\xD8\xFF\xDA\0\x02", 6), &ok);  // a scan before any frame header
   EXPECT_FALSE(ok);
+}
+
+bool MayDecode(const std::string& bytes) {
+  return PictureMayBeDecoded(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+struct SizeCase {
+  const char* what;
+  std::string bytes;
+  unsigned width, height;
+  int orientation;
+};
+
+TEST(ImageHeader, EveryFormatGivesItsFirstFrameSize) {
+  std::string gifFrame = "GIF89a" + Le16(20) + Le16(10) + std::string("\0\0\0", 3) +
+                         std::string("\x21\xF9\x04\0\0\0\0\0", 8) + "\x2C" + Le16(0) + Le16(0) + Le16(20) + Le16(10) +
+                         std::string("\0", 1);
+  std::string vp8 = std::string("\0\0\0\x9D\x01\x2A", 6) + Le16(320) + Le16(240);
+  std::string vp8l = "\x2F" + Le32((639u) | (479u << 14));
+  std::string vp8x = std::string(4, '\0') + Le16(1919) + std::string(1, '\0') + Le16(1079) + std::string(1, '\0');
+  std::string ico = Ico({{16, 16}, {0, 0}});
+  std::string os2 = "BM" + std::string(12, '\0') + Le32(12) + Le16(33) + Le16(17) + Le16(1) + Le16(24) + std::string(8, '\0');
+  const SizeCase cases[] = {
+      {"png", Png(400, 300), 400, 300, 1},
+      {"gif with a frame", gifFrame, 20, 10, 1},
+      {"bmp bottom-up", Bmp(30, 20), 30, 20, 1},
+      {"bmp top-down", Bmp(30, -20), 30, 20, 1},
+      {"bmp core header", os2, 33, 17, 1},
+      {"jpeg", Jpeg(6000, 4000, 6, false), 6000, 4000, 6},
+      {"tiff longs", Tiff(3000, 2000, 6, false), 3000, 2000, 6},
+      {"tiff shorts", Tiff(640, 480, 1, true), 640, 480, 1},
+      {"ico, first entry", ico, 16, 16, 1},
+      {"ico with a png inside", Ico({{0, 0}}, 512, 384), 512, 384, 1},
+      {"webp lossy", Webp("VP8 ", vp8), 320, 240, 1},
+      {"webp lossless", Webp("VP8L", vp8l), 640, 480, 1},
+      {"webp extended", Webp("VP8X", vp8x), 1920, 1080, 1},
+  };
+  for (const SizeCase& c : cases) {
+    bool ok = false;
+    ImageHeaderInfo i = Read(c.bytes, &ok);
+    EXPECT_TRUE(ok) << c.what;
+    EXPECT_EQ(i.width, c.width) << c.what;
+    EXPECT_EQ(i.height, c.height) << c.what;
+    EXPECT_EQ(i.orientation, c.orientation) << c.what;
+    EXPECT_TRUE(MayDecode(c.bytes)) << c.what;
+  }
+}
+
+TEST(ImageHeader, AbsurdSizesAreRefusedBeforeAnyCodec) {
+  std::string gifBigFrame = "GIF89a" + Le16(10) + Le16(10) + std::string("\0\0\0", 3) + "\x2C" + Le16(0) + Le16(0) +
+                            Le16(65535) + Le16(65535) + std::string("\0", 1);
+  const std::pair<const char*, std::string> refused[] = {
+      {"bmp 0x40000000 x 1", Bmp(0x40000000u, 1)},
+      {"bmp 65536 x 65536", Bmp(65536, 65536)},
+      {"bmp 300 x 0x80000000", Bmp(300, INT32_MIN)},
+      {"bmp 300 x 0x7FFFFFFF", Bmp(300, 0x7FFFFFFF)},
+      {"bmp 0 wide", Bmp(0, 10)},
+      {"png 65536 x 1", Png(65536, 1)},
+      {"png 20000 x 20000", Png(20000, 20000)},
+      {"png 0xFFFFFFFF x 1", Png(0xFFFFFFFFu, 1)},
+      {"jpeg 65535 x 65535", Jpeg(65535, 65535, 0, false)},
+      {"jpeg without a frame header", Jpeg(40, 20, 6, false).substr(0, 30)},
+      {"tiff 100000 x 10", Tiff(100000, 10, 1, false)},
+      {"tiff 40000 x 40000", Tiff(40000, 40000, 1, false)},
+      {"tiff without a height", std::string("II\x2A\0", 4) + Le32(8) + Le16(1) + Le16(256) + Le16(3) + Le32(1) + Le32(9)},
+      {"tiff whose directory lies outside", std::string("II\x2A\0", 4) + Le32(0xFFFFFFF0u)},
+      {"gif 65535 x 65535", "GIF89a" + Le16(65535) + Le16(65535) + std::string("\0\0\0", 3)},
+      {"gif frame larger than its screen", gifBigFrame},
+      {"ico with a huge png inside", Ico({{16, 16}}, 70000, 70000)},
+      {"ico directory cut short", Ico({{16, 16}, {32, 32}}).substr(0, 30)},
+      {"webp 65536 x 131072", Webp("VP8X", std::string(4, '\0') + Le16(0xFFFF) + std::string(1, '\0') + Le16(0xFFFF) + std::string(1, '\x01'))},
+  };
+  for (const auto& [what, bytes] : refused) {
+    EXPECT_FALSE(MayDecode(bytes)) << what;
+  }
+  // The second entry's DIB declares 0x10000 × 0x20000 (its height counts the mask rows too).
+  std::string ico = Ico({{16, 16}, {32, 32}});
+  unsigned second = static_cast<unsigned>(ico.size());
+  ico.replace(6 + 12, 4, Le32(0xFFFFFFu));  // the first entry's image lies outside: its directory size counts
+  ico.replace(6 + 16 + 12, 4, Le32(second));
+  ico += Le32(40) + Le32(0x10000) + Le32(0x40000) + Le16(1) + Le16(32);
+  EXPECT_FALSE(MayDecode(ico));
+  // A DIB head of 32 × 0x80000000 behind a directory that says 32 × 32.
+  std::string icoBadDib = Ico({{32, 32}}) + Le32(40) + Le32(32) + Le32(0x80000000u) + Le16(1) + Le16(32);
+  EXPECT_FALSE(MayDecode(icoBadDib));
+  icoBadDib.replace(icoBadDib.size() - 8, 4, Le32(64));
+  EXPECT_TRUE(MayDecode(icoBadDib));
+  // Within the budget: a panorama of 60,000 × 4,000 and a format the reader does not know.
+  EXPECT_TRUE(MayDecode(Png(60000, 4000)));
+  EXPECT_TRUE(MayDecode("DDS " + std::string(120, '\0')));
+  EXPECT_TRUE(WithinPictureBudget(16384, 16384));
+  EXPECT_FALSE(WithinPictureBudget(16384, 16385));
+  EXPECT_FALSE(WithinPictureBudget(65536, 1));
 }
 
 }  // namespace

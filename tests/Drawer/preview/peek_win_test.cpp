@@ -35,6 +35,7 @@
 #include "Drawer/window/posted_records.h"
 #include "Drawer/window/text_cache.h"
 #include "tests/Drawer/core/drawer_files.h"
+#include "tests/Drawer/preview/preview_fixtures.h"
 
 namespace {
 
@@ -116,6 +117,45 @@ TEST_F(Pictures, AnInjectedOrientationSixTurnsTheRedCornerToTheTopRight) {
   EXPECT_TRUE(ReadImagePixelSize(path, w, h));  // from the header: a PNG has no EXIF orientation
   EXPECT_EQ(w, 40u);
   EXPECT_EQ(h, 20u);
+}
+
+// The fixture thumb.jpg (64 × 48 blue, a white block over x 8..40, y 8..30) with an Exif segment
+// whose first IFD holds `orientation`.
+bool WriteTurnedJpeg(const std::wstring& path, int orientation) {
+  std::string jpeg = previewtest::Fixture("thumb.jpg");
+  if (jpeg.size() < 4) return false;
+  // "Exif\0\0", a little-endian TIFF head and one IFD entry: tag 274, SHORT, 1 value.
+  std::string exif("Exif\0\0II\x2A\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 24);
+  exif += std::string(1, static_cast<char>(orientation)) + std::string(7, '\0');
+  size_t length = exif.size() + 2;
+  std::string segment = std::string("\xFF\xE1", 2) + static_cast<char>(length >> 8) + static_cast<char>(length & 0xFF) + exif;
+  return drawertest::WriteBytes(path, jpeg.substr(0, 2) + segment + jpeg.substr(2));
+}
+
+bool IsWhite(Gdiplus::Bitmap* b, int x, int y) {
+  Gdiplus::Color c;
+  b->GetPixel(x, y, &c);
+  return c.GetR() > 200 && c.GetG() > 200 && c.GetB() > 200;
+}
+
+TEST_F(Pictures, AJpegTurnedByItsExifIsDrawnTheWayItIsLaidOut) {
+  std::wstring path = folder + L"\\turned.jpg";
+  ASSERT_TRUE(WriteTurnedJpeg(path, 6));
+  uint32_t laidW = 0, laidH = 0, w = 0, h = 0;
+  ASSERT_TRUE(ReadImagePixelSize(path, laidW, laidH));
+  EXPECT_EQ(laidW, 48u);
+  EXPECT_EQ(laidH, 64u);
+  Gdiplus::Bitmap* turned = DecodePictureForBox(path, 260, 700, w, h);
+  ASSERT_NE(turned, nullptr);
+  EXPECT_EQ(w, laidW);
+  EXPECT_EQ(h, laidH);
+  ASSERT_EQ(turned->GetWidth(), 48u);
+  ASSERT_EQ(turned->GetHeight(), 64u);
+  // Turned a quarter clockwise, the block lies over x 17..39, y 8..40.
+  EXPECT_TRUE(IsWhite(turned, 28, 20));
+  EXPECT_FALSE(IsWhite(turned, 10, 20));
+  EXPECT_FALSE(IsWhite(turned, 28, 50));
+  delete turned;
 }
 
 TEST_F(Pictures, ALargePictureIsFittedAndUnreadableFilesGiveNone) {
@@ -354,6 +394,20 @@ TEST_F(Peek, TheCardShowsACheckerboardUntilThePictureArrives) {
   EXPECT_GT(white, 400);
   // The card is as tall as the picture's proportions ask: 258 × 200 / 300 = 172.
   EXPECT_EQ(card.bottom - card.top, 12 + 172);
+}
+
+TEST_F(Peek, ACardLaidOutForAnotherSizeThanItsPictureIsLaidOutAgain) {
+  PreviewPlatform.exifOrientation = Orientation6;  // the codec turns what the header calls 300 × 200
+  OpenPeek(RowOf(L"a.png"));
+  Paint();
+  EXPECT_EQ(PeekHits.popup.bottom - PeekHits.popup.top, 12 + 172);
+  ASSERT_EQ(DrainResults(10000), 1);
+  PreviewPlatform = kRealPreviewPlatform;
+  EXPECT_EQ(PeekState.width, 200u);
+  EXPECT_EQ(PeekState.height, 300u);
+  Paint();
+  // 258 wide at most, so the 200 × 300 picture stands at its own height.
+  EXPECT_EQ(PeekHits.popup.bottom - PeekHits.popup.top, 12 + 300);
 }
 
 }  // namespace

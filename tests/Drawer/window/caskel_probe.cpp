@@ -1,6 +1,6 @@
 // A helper of the input test: asks the running drawer (its test build) for its state and geometry.
 //   caskel_probe state | wait TOKEN... [ms=N] | geometry | post MESSAGE LPARAM | close | addtab CATEGORY COUNT
-//   | peek | waitpeek TOKEN... [ms=N] | opentab TAB | rowicon ROW
+//   | peek | waitpeek TOKEN... [ms=N] | opentab TAB | rowicon ROW | sweep ROWS [ms=N]
 //   | rows | point row ROW PART | point toolbar BUTTON | point folder   (points in screen coordinates)
 #include <windows.h>
 
@@ -38,19 +38,51 @@ std::string State() {
 }
 
 std::string PeekLine() {
-  DWORD_PTR v = 0, size = 0, count = 0;
+  DWORD_PTR v = 0, size = 0, count = 0, row = 0;
   if (!Ask(kTestHookPeekState, 0, 0, &v) || !Ask(kTestHookPeekState, 1, 0, &size) ||
-      !Ask(kTestHookPeekState, 2, 0, &count)) {
+      !Ask(kTestHookPeekState, 2, 0, &count) || !Ask(kTestHookPeekState, 3, 0, &row)) {
     return "none";
   }
   uint64_t s = size;
-  char line[200];
-  std::snprintf(line, sizeof line, "kind=%d image=%d text=%d rows=%d peak=%d live=%d w=%u h=%u count=%d",
+  char line[240];
+  std::snprintf(line, sizeof line,
+                "kind=%d image=%d text=%d rows=%d peak=%d live=%d w=%u h=%u count=%d caption=%d row=%d",
                 static_cast<int>(v & 0xFF), (v >> 8) & 1 ? 1 : 0, (v >> 9) & 1 ? 1 : 0,
                 static_cast<int>((v >> 16) & 0xFFFF), static_cast<int>((static_cast<uint64_t>(v) >> 32) & 0xFF),
                 static_cast<int>((static_cast<uint64_t>(v) >> 40) & 0xFF), static_cast<unsigned>(s & 0xFFFFFFFF),
-                static_cast<unsigned>(s >> 32), static_cast<int>(count));
+                static_cast<unsigned>(s >> 32), static_cast<int>(count), (v >> 10) & 1 ? 1 : 0,
+                static_cast<int>(static_cast<INT_PTR>(row)));
   return line;
+}
+
+// Opens the peek of each row in turn and waits for its picture's answer; 3 when the drawer went away.
+int Sweep(int rows, DWORD ms) {
+  int unanswered = 0;
+  for (int r = 0; r < rows; ++r) {
+    DWORD_PTR open = 0;
+    if (!Ask(kTestHookPeekRow, static_cast<WPARAM>(r), 0, &open)) {
+      std::printf("gone row=%d\n", r);
+      return 3;
+    }
+    char want[32];
+    std::snprintf(want, sizeof want, " row=%d ", r);
+    DWORD begin = GetTickCount();
+    std::string s;
+    bool answered = false;
+    do {
+      s = PeekLine();
+      if (s == "none") {
+        std::printf("gone row=%d\n", r);
+        return 3;
+      }
+      std::string padded = " " + s + " ";
+      answered = padded.find(want) != std::string::npos && padded.find(" caption=1 ") != std::string::npos;
+      if (!answered) Sleep(10);
+    } while (!answered && GetTickCount() - begin < ms);
+    std::printf("%s %s\n", answered ? "answered" : "unanswered", s.c_str());
+    if (!answered) ++unanswered;
+  }
+  return unanswered ? 1 : 0;
 }
 
 // Every token (such as "timer=0") must appear as a whole field of the state line.
@@ -94,6 +126,13 @@ int wmain(int argc, wchar_t** argv) {
     } while (GetTickCount() - begin < ms);
     std::printf("%s\n", s.c_str());
     return 1;
+  }
+  if (cmd == L"sweep" && argc > 2) {  // sweep ROWS [ms=N]: each row's picture peek in turn
+    DWORD ms = 20000;
+    for (int i = 3; i < argc; ++i) {
+      if (std::wcsncmp(argv[i], L"ms=", 3) == 0) ms = static_cast<DWORD>(_wtoi(argv[i] + 3));
+    }
+    return Sweep(_wtoi(argv[2]), ms);
   }
   if (cmd == L"geometry") {
     HWND w = Drawer();
