@@ -4,16 +4,6 @@
 
 #include "common/utf.h"
 
-std::wstring CrashDumpFileName(const std::wstring& folder, const std::wstring& tag, unsigned year, unsigned month,
-                               unsigned day, unsigned hour, unsigned minute, unsigned second) {
-  char stamp[32];
-  snprintf(stamp, sizeof(stamp), "-%04u%02u%02u-%02u%02u%02u.dmp", year % 10000, month % 100, day % 100, hour % 100,
-           minute % 100, second % 100);
-  std::wstring name = folder + L"\\Orvella-" + tag;
-  for (const char* p = stamp; *p; ++p) name.push_back(static_cast<wchar_t>(*p));
-  return name;
-}
-
 std::wstring CrashTagFromFileName(const std::wstring& fileName) {
   size_t first = fileName.find(L'-');
   if (first == std::wstring::npos) return L"unknown";
@@ -84,21 +74,4 @@ bool IsLoopbackHost(const std::wstring& host) {
   if (EqualsAsciiNoCase(host, "localhost")) return true;
   if (host == L"::1" || host == L"[::1]") return true;
   return IsLoopbackQuad(host);
-}
-
-std::vector<std::wstring> DumpsToPrune(const std::vector<DumpFileEntry>& dumps, size_t keep, size_t maxDeletions) {
-  std::vector<std::wstring> out;
-  std::vector<bool> gone(dumps.size(), false);
-  size_t left = dumps.size();
-  while (left > keep && out.size() < maxDeletions) {
-    size_t oldest = dumps.size();
-    for (size_t i = 0; i < dumps.size(); ++i) {
-      if (gone[i]) continue;
-      if (oldest == dumps.size() || dumps[i].lastWrite < dumps[oldest].lastWrite) oldest = i;
-    }
-    gone[oldest] = true;
-    out.push_back(dumps[oldest].name);
-    --left;
-  }
-  return out;
 }

@@ -114,6 +114,29 @@ TEST(CrashDump, ElevenOldDumpsAndANewOneLeaveTen) {
   EXPECT_NE(std::find(names.begin(), names.end(), L"notes.txt"), names.end());
 }
 
+// One crash deletes at most 64 dumps, the oldest first.
+TEST(CrashDump, OneCrashPrunesAtMostSixtyFourDumps) {
+  EmptyCrashFolder(false);
+  CreateDirectoryW((LocalAppData() + L"\\Orvella").c_str(), nullptr);
+  CreateDirectoryW(Crashes().c_str(), nullptr);
+  for (int i = 0; i < 80; ++i) WriteFileBytes(Crashes() + L"\\old" + std::to_wstring(i) + L".dmp", "x", i);
+  RunFaultingInstaller();
+  std::vector<std::wstring> names = ListFolder(Crashes());
+  std::vector<std::wstring> expected;
+  for (int i = 64; i < 80; ++i) expected.push_back(L"old" + std::to_wstring(i) + L".dmp");
+  std::vector<std::wstring> old;
+  int fresh = 0;
+  for (const std::wstring& n : names) {
+    if (IsSetupDumpName(n)) ++fresh;
+    else old.push_back(n);
+  }
+  std::sort(old.begin(), old.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(old, expected);
+  EXPECT_EQ(fresh, 1);
+  EmptyCrashFolder(false);
+}
+
 // Upload against the local endpoint started by the test fixture.
 class CrashUpload : public ::testing::Test {
  protected:
