@@ -26,6 +26,7 @@ struct Run {
   double worst = 0, total = 0;
   double each[64] = {};
   double worstSplit[kSplits] = {};  // the worst frame by paint stage; "after" holds the present
+  double firstSplit[kSplits] = {};
 };
 
 // Paint stage laps of the frame being dispatched.
@@ -53,7 +54,7 @@ Run Animate(void (*start)()) {
   EndSplit(NowMs());
   run.frames = 1;
   run.worst = run.each[0] = NowMs() - t0;
-  for (int k = 0; k < kSplits; ++k) run.worstSplit[k] = split[k];
+  for (int k = 0; k < kSplits; ++k) run.worstSplit[k] = run.firstSplit[k] = split[k];
   MSG msg;
   while (PanelAnimation.AnimationTimerOn && GetMessageW(&msg, nullptr, 0, 0) > 0) {
     bool frame = msg.message == WM_TIMER && msg.wParam == TIMER_ANIMATE;
@@ -91,17 +92,23 @@ void Reset() {
   RenderPanel();  // the resting frame, as start-up and a DPI change leave it
 }
 
+void PrintSplit(const char* which, const double* stages) {
+  printf("   %s by stage (ms):", which);
+  for (int k = 0; k < kSplits; ++k) {
+    if (stages[k] >= 0.005) printf(" %s %.2f", kSplitNames[k], stages[k]);
+  }
+  printf("\n");
+}
+
 void Print(const char* what, int dpi, const Run& r, int ideal) {
   printf("%s at %d dpi: %d frames (%d ticks ideal), worst frame %.2f ms = %.3f of the 16 ms tick, "
          "run %.0f ms = %.2f of %d ms\n",
          what, dpi, r.frames, ideal, r.worst, r.worst / 16.0, r.total, r.total / (ideal * 16.0), ideal * 16);
   printf("   frames (ms):");
   for (int i = 0; i < r.frames && i < 64; ++i) printf(" %.1f", r.each[i]);
-  printf("\n   worst frame by stage (ms):");
-  for (int k = 0; k < kSplits; ++k) {
-    if (r.worstSplit[k] >= 0.005) printf(" %s %.2f", kSplitNames[k], r.worstSplit[k]);
-  }
   printf("\n");
+  PrintSplit("worst frame", r.worstSplit);
+  PrintSplit("first frame", r.firstSplit);
 }
 
 }  // namespace

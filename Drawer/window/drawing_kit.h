@@ -36,6 +36,8 @@ bool RenderLayer(int x, int y, int w, int h, void (*draw)(DrawSurface& layer, co
 // Source-over of the layer at (x, y), its alpha scaled by alpha / 255 as a GDI+ colour matrix does;
 // through GDI+ when the surface has no pixels of its own.
 void BlendLayer(DrawSurface& surface, const PixelLayer& layer, int x, int y, int alpha);
+// Source-over of n premultiplied pixels, their alpha scaled by alpha / 255 as BlendLayer does.
+void BlendPixels(const uint32_t* src, uint32_t* dst, int n, int alpha);
 // A layer's last copy into a frame, replayed while the pixels under it are the same: a layer on an
 // unchanged background then costs a compare and a copy.
 struct LayerReplay {

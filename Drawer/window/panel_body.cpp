@@ -33,14 +33,6 @@ void Line(DrawSurface& surface, uint32_t argb, float x1, float y1, float x2, flo
   if (pen) GdipDeletePen(pen);
 }
 
-void Gradient(DrawSurface& surface, GpPath* path, PointF a, PointF b, uint32_t argbA, uint32_t argbB) {
-  GpLineGradient* brush = nullptr;
-  GpStatus status = GdipCreateLineBrush(&a, &b, argbA, argbB, WrapModeTileFlipXY, &brush);
-  if (status == Ok) status = GdipFillPath(surface.graphics, brush, path);
-  RecordStatus(surface, status);
-  if (brush) GdipDeleteBrush(brush);
-}
-
 RectF ToRectF(const LayoutRect& r) {
   return RectF(static_cast<REAL>(r.left), static_cast<REAL>(r.top), static_cast<REAL>(r.right - r.left),
                static_cast<REAL>(r.bottom - r.top));
@@ -204,108 +196,6 @@ void StrokeRoundRect(DrawSurface& surface, const RectF& r, float radius, uint32_
   RecordStatus(surface, AddArcRoundRect(path, r, radius));
   DrawPathArgb(surface, path, argb, width);
   GdipDeletePath(path);
-}
-
-void DrawBodyShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b) {
-  double d = b.drawer;
-  RectF rect(-b.s, b.top, b.right + b.s, b.h);
-  FillSoftShadow(surface, rect, PxF(l, 6), b.strong ? 44 : 34);
-  GpPath* path = nullptr;
-  if (GdipCreatePath(FillModeAlternate, &path) != Ok) return;
-  RecordStatus(surface, AddArcRoundRect(path, rect, PxF(l, 6)));
-  Gradient(surface, path, PointF(-b.s, b.top), PointF(-b.s, b.top + b.h),
-           ToArgb(BlendColor(0xFFFDFD, WallpaperTint, 54), Fade(b.strong ? 238 : 214, d)),
-           ToArgb(BlendColor(0xF6EEEC, WallpaperTint, 70), Fade(b.strong ? 238 : 214, d)));
-  Gradient(surface, path, PointF(-b.s, b.top), PointF(-b.s, b.top + 0.7f * b.h),
-           ToArgb(0xFFFFFF, Fade(b.strong ? 64 : 22, d)), ToArgb(0xFFFFFF, 0));
-  Gradient(surface, path, PointF(-b.s, b.top + b.h), PointF(0.8f * (b.right + b.s) - b.s, b.top),
-           ToArgb(0xFFFFFF, 0), ToArgb(0xFFFFFF, Fade(b.strong ? 26 : 12, d)));
-  DrawPathArgb(surface, path, ToArgb(0, Fade(20, d)), 1);
-  DrawPathArgb(surface, path, ToArgb(0xFFFFFF, Fade(b.strong ? 215 : 150, d)), 1);
-  if (FilesDraggedOver) DrawPathArgb(surface, path, ToArgb(LightenAccent(), Fade(235, d)), 2);
-  GdipDeletePath(path);
-  FillRoundRect(surface, RectF(b.right - PxF(l, 7), b.top + PxF(l, 14), PxF(l, 3), b.h - PxF(l, 28)), PxF(l, 1),
-                ToArgb(b.accent, Fade(235, d)));
-}
-
-namespace {
-
-// The shell as last drawn, kept while nothing it depends on changes (the drawer at rest).
-struct ShellKey {
-  int W = 0, dpi = 0;
-  float s = 0, top = 0, h = 0, right = 0;
-  double drawer = 0;
-  uint32_t accent = 0, tint = 0, shadow = 0, light = 0;
-  bool strong = false, dragged = false;
-  bool operator==(const ShellKey& o) const {
-    return W == o.W && dpi == o.dpi && s == o.s && top == o.top && h == o.h && right == o.right &&
-           drawer == o.drawer && accent == o.accent && tint == o.tint && shadow == o.shadow && light == o.light &&
-           strong == o.strong && dragged == o.dragged;
-  }
-};
-struct ShellEntry {
-  ShellKey key;
-  PixelLayer layer;
-  int x = 0, y = 0;
-};
-ShellEntry shells[2];  // the pointer over the body and off it
-int nextShell = 0;
-
-struct ShellContext {
-  const PanelLayout* l;
-  const BodyFrame* b;
-};
-
-void DrawShellLayer(DrawSurface& layer, const void* context) {
-  const ShellContext& c = *static_cast<const ShellContext*>(context);
-  DrawBodyShell(layer, *c.l, *c.b);
-}
-
-}  // namespace
-
-void PaintBodyShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b) {
-  ShellKey key;
-  key.W = l.W;
-  key.dpi = l.m.Dpi;
-  key.s = b.s;
-  key.top = b.top;
-  key.h = b.h;
-  key.right = b.right;
-  key.drawer = b.drawer;
-  key.accent = b.accent;
-  key.tint = WallpaperTint;
-  key.shadow = ShadowColor();
-  key.light = LightenAccent();
-  key.strong = b.strong;
-  key.dragged = FilesDraggedOver;
-  ShellEntry* hit = nullptr;
-  for (ShellEntry& e : shells) {
-    if (!e.layer.pixels.empty() && e.key == key) hit = &e;
-  }
-  if (!hit) {
-    // Whole-pixel origin, so the kept pixels are those direct drawing would give.
-    int margin = Px(l.m, 18);
-    int x = static_cast<int>(std::floor(-b.s)) - margin, y = static_cast<int>(std::floor(b.top)) - margin;
-    int w = static_cast<int>(std::ceil(b.right)) - x + margin, h = static_cast<int>(std::ceil(b.h)) + 2 * margin + 1;
-    ShellEntry& e = shells[nextShell];
-    nextShell = (nextShell + 1) % 2;
-    e = ShellEntry();
-    ShellContext c{&l, &b};
-    if (!RenderLayer(x, y, w, h, DrawShellLayer, &c, &e.layer)) {
-      e = ShellEntry();
-      DrawBodyShell(surface, l, b);
-      return;
-    }
-    e.key = key;
-    e.x = x;
-    e.y = y;
-    hit = &e;
-  }
-  BlendLayer(surface, hit->layer, hit->x, hit->y, 255);
-}
-
-void ClearBodyShellCache() {
-  for (ShellEntry& e : shells) e = ShellEntry();
 }
 
 void PaintBodyHeader(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b) {

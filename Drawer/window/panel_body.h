@@ -20,6 +20,9 @@ void PaintBodyShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
 void DrawBodyShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b);
 // Frees the kept shell (before GDI+ shuts down).
 void ClearBodyShellCache();
+// While the body slides and fades its shell is composed from kept parts (true), within a few levels of
+// drawing it through GDI+ (false); at rest it is always drawn as GDI+ draws it.
+extern bool ComposeShellInMotion;
 void PaintBodyHeader(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b);
 void PaintSubHeader(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b);
 void PaintChipBand(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b);

@@ -180,6 +180,14 @@ bool RenderLayer(int x, int y, int w, int h, void (*draw)(DrawSurface& layer, co
   return true;
 }
 
+void BlendPixels(const uint32_t* src, uint32_t* dst, int n, int alpha) {
+  if (alpha >= 255) {
+    BlendRow(src, dst, n);
+  } else if (alpha > 0) {
+    BlendRowFaded(src, dst, n, alpha);
+  }
+}
+
 void ResetPixelClip(DrawSurface& surface) { SetPixelClip(surface, 0, 0, surface.width, surface.height); }
 
 void SetPixelClip(DrawSurface& surface, int left, int top, int right, int bottom) {
@@ -201,11 +209,7 @@ void BlendLayer(DrawSurface& surface, const PixelLayer& layer, int x, int y, int
   for (int row = y0; row < y1; ++row) {
     const uint32_t* src = layer.pixels.data() + static_cast<size_t>(row - y) * layer.width + (x0 - x);
     uint32_t* dst = surface.bits + static_cast<size_t>(row) * surface.width + x0;
-    if (alpha < 255) {
-      BlendRowFaded(src, dst, x1 - x0, alpha);
-    } else {
-      BlendRow(src, dst, x1 - x0);
-    }
+    BlendPixels(src, dst, x1 - x0, alpha);
   }
 }
 

@@ -146,6 +146,7 @@ class PanelFrames : public ::testing::TestWithParam<FrameState> {
     ResetInputs();
   }
   void TearDown() override {
+    ComposeShellInMotion = true;
     ReleasePanelFrame(&frame);
     ResetInputs();
     DrawerTabs.clear();
@@ -158,11 +159,12 @@ class PanelFrames : public ::testing::TestWithParam<FrameState> {
   PanelFrame frame;
 };
 
-TEST_P(PanelFrames, MatchTheReference) {
-  const FrameState& state = GetParam();
+// Draws the state into frame at its DPI (the window 374 × 780 at 96 dpi, scaled).
+void DrawState(const FrameState& state, PanelFrame* frame, int* W, int* H) {
   ApplyDpiMetrics(state.dpi);
-  const int W = 374 * state.dpi / 96, H = 780 * state.dpi / 96;
-  PanelPlacement.H = H;
+  *W = 374 * state.dpi / 96;
+  *H = 780 * state.dpi / 96;
+  PanelPlacement.H = *H;
   PanelAnimation = PanelAnimationRecord();
   PanelAnimation.StripReveal = PanelAnimation.StripTarget = 1;
   CurrentTab = state.drawerOpen ? 0 : -1;
@@ -170,18 +172,27 @@ TEST_P(PanelFrames, MatchTheReference) {
     PanelAnimation.DrawerReveal = state.drawerReveal;
     PanelAnimation.DrawerTarget = 1;
     PanelAnimation.PanelTop = TabTop(0);
-    PanelAnimation.PanelHeight = PanelHeightFor(H, 0);
+    PanelAnimation.PanelHeight = PanelHeightFor(*H, 0);
   }
   state.set();
   RebuildVisibleItems();
   // Twice: the second frame is drawn from whatever the first one kept.
   for (int pass = 0; pass < 2; ++pass) {
-    ReleasePanelFrame(&frame);
-    ASSERT_TRUE(CreatePanelFrame(W, H, &frame));
-    PaintPanel(frame.surface, W, H);
-    FinishPanelFrame(&frame);
-    EXPECT_EQ(frame.surface.lastStatus, Gdiplus::Ok);
+    ReleasePanelFrame(frame);
+    ASSERT_TRUE(CreatePanelFrame(*W, *H, frame));
+    PaintPanel(frame->surface, *W, *H);
+    FinishPanelFrame(frame);
+    EXPECT_EQ(frame->surface.lastStatus, Gdiplus::Ok);
   }
+}
+
+TEST_P(PanelFrames, MatchTheReference) {
+  const FrameState& state = GetParam();
+  // The references are frames drawn through GDI+; composed frames in motion are checked against GDI+ below.
+  ComposeShellInMotion = false;
+  int W = 0, H = 0;
+  DrawState(state, &frame, &W, &H);
+  ComposeShellInMotion = true;
   const size_t pixels = static_cast<size_t>(W) * H;
   int unpremultiplied = 0;
   for (size_t i = 0; i < pixels; ++i) {
@@ -218,6 +229,49 @@ TEST_P(PanelFrames, MatchTheReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, PanelFrames, ::testing::ValuesIn(kStates),
+                         [](const ::testing::TestParamInfo<FrameState>& info) { return std::string(info.param.name); });
+
+// Frames of a slide or a fade composed from kept parts stay within 8 levels of the same frame drawn
+// through GDI+, and never move an edge (which would differ by far more).
+class ComposedFrames : public PanelFrames {};
+
+const FrameState kMotion[] = {
+    {"first_open_step", 96, true, 0.15, NoChange},
+    {"sliding", 96, true, 0.45, NoChange},
+    {"corner_in_view", 96, true, 0.75, Hover},
+    {"nearly_in", 96, true, 0.9, Chips},
+    {"closing_from_half", 96, true, 0.52, Rename},
+    {"dpi192_first_step", 192, true, 0.15, NoChange},
+    {"dpi192_sliding", 192, true, 0.6, Hover},
+    {"dpi192_nearly_in", 192, true, 0.9, NoChange},
+};
+
+TEST_P(ComposedFrames, StayNearTheGdiplusDrawing) {
+  const FrameState& state = GetParam();
+  int W = 0, H = 0;
+  ComposeShellInMotion = false;
+  DrawState(state, &frame, &W, &H);
+  const size_t pixels = static_cast<size_t>(W) * H;
+  std::vector<uint32_t> drawn(frame.bits, frame.bits + pixels);
+  ComposeShellInMotion = true;
+  ClearBodyShellCache();
+  DrawState(state, &frame, &W, &H);
+  int worst = 0, at = -1, over = 0;
+  for (size_t i = 0; i < pixels; ++i) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      int d = std::abs(static_cast<int>((frame.bits[i] >> shift) & 0xFF) - static_cast<int>((drawn[i] >> shift) & 0xFF));
+      over += d > 8;
+      if (d > worst) {
+        worst = d;
+        at = static_cast<int>(i);
+      }
+    }
+  }
+  EXPECT_EQ(over, 0) << "worst " << worst << " at " << at % W << "," << at / W << std::hex << ": "
+                     << frame.bits[at] << " against " << drawn[at];
+}
+
+INSTANTIATE_TEST_SUITE_P(Motion, ComposedFrames, ::testing::ValuesIn(kMotion),
                          [](const ::testing::TestParamInfo<FrameState>& info) { return std::string(info.param.name); });
 
 }  // namespace

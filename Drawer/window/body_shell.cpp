@@ -1,0 +1,339 @@
+// The drawer body's shell: its soft shadow, glassy fill, sheens, outlines and accent bar. At rest it is
+// kept as drawn; while the body slides and fades it is composed from parts kept at full alpha.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "Drawer/core/drawer_state.h"
+#include "Drawer/window/input_state.h"
+#include "Drawer/window/panel_body.h"
+#include "Drawer/window/panel_body_inputs.h"
+
+using namespace Gdiplus;
+using namespace Gdiplus::DllExports;
+
+bool ComposeShellInMotion = true;
+
+namespace {
+
+float PxF(const PanelLayout& l, int v) { return static_cast<float>(Px(l.m, v)); }
+
+void Gradient(DrawSurface& surface, GpPath* path, PointF a, PointF b, uint32_t argbA, uint32_t argbB) {
+  GpLineGradient* brush = nullptr;
+  GpStatus status = GdipCreateLineBrush(&a, &b, argbA, argbB, WrapModeTileFlipXY, &brush);
+  if (status == Ok) status = GdipFillPath(surface.graphics, brush, path);
+  RecordStatus(surface, status);
+  if (brush) GdipDeleteBrush(brush);
+}
+
+// The shell's parts in drawing order; the accent bar comes last.
+enum ShellPart { kShadow, kFill, kSheen, kDiagonal, kOutlineDark, kOutlineLight, kOutlineDrag, kAccentBar, kParts };
+
+// The diagonal sheen's ends and its alpha at the top end, at full drawer.
+struct DiagonalSheen {
+  PointF from, to;
+  int alpha;
+};
+DiagonalSheen DiagonalOf(const BodyFrame& b) {
+  return {PointF(-b.s, b.top + b.h), PointF(0.8f * (b.right + b.s) - b.s, b.top), b.strong ? 26 : 12};
+}
+
+// `sheen` overrides the diagonal sheen's ends (a narrow drawing of the shell keeps the wide one's).
+void DrawShellPart(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b, int part,
+                   const DiagonalSheen* sheen = nullptr) {
+  double d = b.drawer;
+  RectF rect(-b.s, b.top, b.right + b.s, b.h);
+  if (part == kShadow) {
+    FillSoftShadow(surface, rect, PxF(l, 6), b.strong ? 44 : 34);
+    return;
+  }
+  if (part == kAccentBar) {
+    FillRoundRect(surface, RectF(b.right - PxF(l, 7), b.top + PxF(l, 14), PxF(l, 3), b.h - PxF(l, 28)), PxF(l, 1),
+                  ToArgb(b.accent, Fade(235, d)));
+    return;
+  }
+  if (part == kOutlineDrag && !FilesDraggedOver) return;
+  GpPath* path = nullptr;
+  if (GdipCreatePath(FillModeAlternate, &path) != Ok) return;
+  RecordStatus(surface, AddArcRoundRect(path, rect, PxF(l, 6)));
+  switch (part) {
+    case kFill:
+      Gradient(surface, path, PointF(-b.s, b.top), PointF(-b.s, b.top + b.h),
+               ToArgb(BlendColor(0xFFFDFD, WallpaperTint, 54), Fade(b.strong ? 238 : 214, d)),
+               ToArgb(BlendColor(0xF6EEEC, WallpaperTint, 70), Fade(b.strong ? 238 : 214, d)));
+      break;
+    case kSheen:
+      Gradient(surface, path, PointF(-b.s, b.top), PointF(-b.s, b.top + 0.7f * b.h),
+               ToArgb(0xFFFFFF, Fade(b.strong ? 64 : 22, d)), ToArgb(0xFFFFFF, 0));
+      break;
+    case kDiagonal: {
+      DiagonalSheen own = sheen ? *sheen : DiagonalOf(b);
+      Gradient(surface, path, own.from, own.to, ToArgb(0xFFFFFF, 0), ToArgb(0xFFFFFF, Fade(own.alpha, d)));
+      break;
+    }
+    case kOutlineDark:
+      DrawPathArgb(surface, path, ToArgb(0, Fade(20, d)), 1);
+      break;
+    case kOutlineLight:
+      DrawPathArgb(surface, path, ToArgb(0xFFFFFF, Fade(b.strong ? 215 : 150, d)), 1);
+      break;
+    case kOutlineDrag:
+      DrawPathArgb(surface, path, ToArgb(LightenAccent(), Fade(235, d)), 2);
+      break;
+  }
+  GdipDeletePath(path);
+}
+
+// What a shell's pixels depend on besides the slide, the fade and the accent.
+struct ShellShape {
+  int W = 0, dpi = 0;
+  float top = 0, h = 0, right = 0;
+  uint32_t tint = 0, shadow = 0, light = 0;
+  bool strong = false, dragged = false;
+  bool operator==(const ShellShape& o) const {
+    return W == o.W && dpi == o.dpi && top == o.top && h == o.h && right == o.right && tint == o.tint &&
+           shadow == o.shadow && light == o.light && strong == o.strong && dragged == o.dragged;
+  }
+};
+
+ShellShape ShapeOf(const PanelLayout& l, const BodyFrame& b) {
+  ShellShape k;
+  k.W = l.W;
+  k.dpi = l.m.Dpi;
+  k.top = b.top;
+  k.h = b.h;
+  k.right = b.right;
+  k.tint = WallpaperTint;
+  k.shadow = ShadowColor();
+  k.light = LightenAccent();
+  k.strong = b.strong;
+  k.dragged = FilesDraggedOver;
+  return k;
+}
+
+// The shell as last drawn, kept while nothing it depends on changes (the drawer at rest).
+struct ShellKey {
+  ShellShape shape;
+  float s = 0;
+  double drawer = 0;
+  uint32_t accent = 0;
+  bool operator==(const ShellKey& o) const {
+    return shape == o.shape && s == o.s && drawer == o.drawer && accent == o.accent;
+  }
+};
+struct ShellEntry {
+  ShellKey key;
+  PixelLayer layer;
+  int x = 0, y = 0;
+};
+ShellEntry shells[2];  // the pointer over the body and off it
+int nextShell = 0;
+
+struct ShellContext {
+  const PanelLayout* l;
+  const BodyFrame* b;
+  int part;  // kParts: the whole shell
+};
+
+void DrawShellLayer(DrawSurface& layer, const void* context) {
+  const ShellContext& c = *static_cast<const ShellContext*>(context);
+  if (c.part == kParts) {
+    DrawBodyShell(layer, *c.l, *c.b);
+  } else {
+    DrawShellPart(layer, *c.l, *c.b, c.part);
+  }
+}
+
+// The shell in motion: its parts at full alpha for the body slid out all the way (left edge at -slide),
+// faded one by one as drawing them at the frame's alpha would. Every part but the diagonal sheen is the
+// same in each column between the corners, so each is drawn narrow through GDI+ and its middle column
+// stands for all the columns between; the sheen is drawn by our own loop.
+struct MotionShell {
+  ShellShape shape;
+  PixelLayer parts[kAccentBar];  // narrow; no diagonal sheen
+  int x = 0, y = 0;  // frame position of the parts' top-left pixel
+  int width = 0;     // the width they stand for
+  int cap = 0;       // narrow columns [0, cap) and (cap, end) are the corners, column cap the middle
+  std::vector<uint32_t> row;  // scratch
+};
+MotionShell motion;
+
+bool BuildMotionShell(const PanelLayout& l, const BodyFrame& b, const ShellShape& shape) {
+  for (PixelLayer& part : motion.parts) part = PixelLayer();
+  motion.shape = ShellShape();
+  const int slide = Px(l.m, 22), margin = Px(l.m, 18), cap = Px(l.m, 10);
+  const int shapeWidth = static_cast<int>(b.right) + slide, narrowWidth = 2 * cap + 1;
+  if (shapeWidth <= narrowWidth) return false;
+  BodyFrame narrow = b;
+  narrow.drawer = 1;
+  narrow.s = static_cast<float>(slide);
+  narrow.right = static_cast<float>(narrowWidth - slide);
+  const int x = -slide - margin, y = static_cast<int>(std::floor(b.top)) - margin;
+  const int h = static_cast<int>(std::ceil(b.h)) + 2 * margin + 1;
+  for (int part = kShadow; part < kAccentBar; ++part) {
+    if (part == kDiagonal || (part == kOutlineDrag && !FilesDraggedOver)) continue;
+    ShellContext c{&l, &narrow, part};
+    if (!RenderLayer(x, y, narrowWidth + 2 * margin, h, DrawShellLayer, &c, &motion.parts[part])) return false;
+  }
+  motion.shape = shape;
+  motion.x = x;
+  motion.y = y;
+  motion.width = shapeWidth + 2 * margin;
+  motion.cap = margin + cap;
+  return true;
+}
+
+// One row of a narrow part over frame columns [from, to), faded.
+void BlendPartRow(const PixelLayer& part, int line, uint32_t* dst, int from, int to, int alpha) {
+  const uint32_t* src = part.pixels.data() + static_cast<size_t>(line) * part.width;
+  const int cap = motion.cap, tail = part.width - cap - 1;
+  const int middleEnd = motion.x + motion.width - tail;  // frame column where the right corner starts
+  auto segment = [&](int start, int end, const uint32_t* from0) {  // narrow pixels from0.. at frame column start
+    int a = std::max(start, from), b = std::min(end, to);
+    if (a < b) BlendPixels(from0 + (a - start), dst + a, b - a, alpha);
+  };
+  segment(motion.x, motion.x + cap, src);
+  const uint32_t middle = src[cap];
+  int a = std::max(motion.x + cap, from), b = std::min(middleEnd, to);
+  if (a < b && (middle >> 24) != 0) {
+    uint32_t* d = dst + a;
+    const int n = b - a;
+    if (std::all_of(d, d + n, [&](uint32_t p) { return p == d[0]; })) {
+      uint32_t one = d[0];
+      BlendPixels(&middle, &one, 1, alpha);
+      std::fill(d, d + n, one);
+    } else {
+      motion.row.assign(static_cast<size_t>(n), middle);
+      BlendPixels(motion.row.data(), d, n, alpha);
+    }
+  }
+  segment(middleEnd, middleEnd + tail, src + cap + 1);
+}
+
+// The diagonal sheen over the pixels the fill covers in frame columns [from, to) of one row.
+void BlendDiagonalRow(int line, int fy, uint32_t* dst, int from, int to, const DiagonalSheen& sheen, int alpha) {
+  const PixelLayer& fill = motion.parts[kFill];
+  const uint32_t* src = fill.pixels.data() + static_cast<size_t>(line) * fill.width;
+  const int cap = motion.cap, tail = fill.width - cap - 1;
+  const int middleEnd = motion.x + motion.width - tail;
+  const double dx = sheen.to.X - sheen.from.X, dy = sheen.to.Y - sheen.from.Y, len2 = dx * dx + dy * dy;
+  if (len2 <= 0 || alpha <= 0 || from >= to) return;
+  motion.row.assign(static_cast<size_t>(to - from), 0);
+  const double base = (fy - sheen.from.Y) * dy;
+  for (int fx = from; fx < to; ++fx) {
+    int nx = fx - motion.x;
+    if (fx >= motion.x + cap) nx = fx < middleEnd ? cap : fx - middleEnd + cap + 1;
+    if (nx < 0 || nx >= fill.width || (src[nx] >> 24) == 0) continue;
+    double t = std::fabs(((fx - sheen.from.X) * dx + base) / len2);
+    t = std::fmod(t, 2.0);
+    if (t > 1) t = 2 - t;
+    motion.row[static_cast<size_t>(fx - from)] = static_cast<uint32_t>(alpha * t) * 0x01010101u;
+  }
+  BlendPixels(motion.row.data(), dst + from, to - from, 255);
+}
+
+struct CornerContext {
+  const PanelLayout* l;
+  const BodyFrame* b;
+  const DiagonalSheen* sheen;
+};
+
+void DrawCornerLayer(DrawSurface& layer, const void* context) {
+  const CornerContext& c = *static_cast<const CornerContext*>(context);
+  for (int part = kShadow; part < kAccentBar; ++part) DrawShellPart(layer, *c.l, *c.b, part, c.sheen);
+}
+
+// The frame's shell: left of the corner's end GDI+ draws a narrow shell at the frame's slide and fade
+// (fractional slides round its corner differently), right of it the kept parts are faded in.
+void ComposeMotionShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b) {
+  const int cap = Px(l.m, 10);
+  const int split = static_cast<int>(std::ceil(cap - b.s));
+  int clip[4];
+  std::memcpy(clip, surface.clip, sizeof(clip));
+  if (split > 0) {
+    // Drawn as the kept shell is, into a layer at a whole-pixel origin left of the slide.
+    BodyFrame narrow = b;
+    narrow.right = static_cast<float>(2 * cap + 1) - b.s;
+    DiagonalSheen sheen = DiagonalOf(b);
+    const int margin = Px(l.m, 18);
+    const int x = static_cast<int>(std::floor(-b.s)) - margin, y = static_cast<int>(std::floor(b.top)) - margin;
+    PixelLayer corner;
+    CornerContext c{&l, &narrow, &sheen};
+    if (RenderLayer(x, y, split - x, static_cast<int>(std::ceil(b.h)) + 2 * margin + 1, DrawCornerLayer, &c, &corner)) {
+      SetPixelClip(surface, clip[0], clip[1], std::min(clip[2], split), clip[3]);
+      BlendLayer(surface, corner, x, y, 255);
+    }
+  }
+  SetPixelClip(surface, clip[0], clip[1], clip[2], clip[3]);
+  const int from = std::max(clip[0], split), to = std::min(clip[2], motion.x + motion.width);
+  const auto alpha = static_cast<int>(255 * b.drawer);
+  const DiagonalSheen sheen = DiagonalOf(b);
+  const int rows = motion.parts[kFill].height;
+  for (int line = 0; line < rows; ++line) {
+    int fy = motion.y + line;
+    if (fy < clip[1] || fy >= clip[3]) continue;
+    uint32_t* dst = surface.bits + static_cast<size_t>(fy) * surface.width;
+    for (int part = kShadow; part < kAccentBar; ++part) {
+      if (part == kDiagonal) {
+        BlendDiagonalRow(line, fy, dst, from, to, sheen, Fade(sheen.alpha, b.drawer));
+      } else if (!motion.parts[part].pixels.empty()) {
+        BlendPartRow(motion.parts[part], line, dst, from, to, part == kShadow ? 255 : alpha);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void DrawBodyShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b) {
+  for (int part = kShadow; part < kParts; ++part) DrawShellPart(surface, l, b, part);
+}
+
+void PaintBodyShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b) {
+  ShellKey key;
+  key.shape = ShapeOf(l, b);
+  key.s = b.s;
+  key.drawer = b.drawer;
+  key.accent = b.accent;
+  if (b.drawer < 1 && ComposeShellInMotion && surface.bits) {
+    if (!(motion.shape == key.shape) || motion.parts[kFill].pixels.empty()) {
+      if (!BuildMotionShell(l, b, key.shape)) {
+        DrawBodyShell(surface, l, b);
+        return;
+      }
+    }
+    ComposeMotionShell(surface, l, b);
+    DrawShellPart(surface, l, b, kAccentBar);
+    return;
+  }
+  ShellEntry* hit = nullptr;
+  for (ShellEntry& e : shells) {
+    if (!e.layer.pixels.empty() && e.key == key) hit = &e;
+  }
+  if (!hit) {
+    // Whole-pixel origin, so the kept pixels are those direct drawing would give.
+    int margin = Px(l.m, 18);
+    int x = static_cast<int>(std::floor(-b.s)) - margin, y = static_cast<int>(std::floor(b.top)) - margin;
+    int w = static_cast<int>(std::ceil(b.right)) - x + margin, h = static_cast<int>(std::ceil(b.h)) + 2 * margin + 1;
+    ShellEntry& e = shells[nextShell];
+    nextShell = (nextShell + 1) % 2;
+    e = ShellEntry();
+    ShellContext c{&l, &b, kParts};
+    if (!RenderLayer(x, y, w, h, DrawShellLayer, &c, &e.layer)) {
+      e = ShellEntry();
+      DrawBodyShell(surface, l, b);
+      return;
+    }
+    e.key = key;
+    e.x = x;
+    e.y = y;
+    hit = &e;
+  }
+  BlendLayer(surface, hit->layer, hit->x, hit->y, 255);
+}
+
+void ClearBodyShellCache() {
+  for (ShellEntry& e : shells) e = ShellEntry();
+  motion = MotionShell();
+}
