@@ -50,6 +50,7 @@ struct BarUiState {
   bool shown = false;
   bool menuOpen = false;
   int activeRow = -1;
+  WindowHandle locatedWindow = 0;  // the window whose row the last locating refresh made active
   int hoverRow = -1;
   bool hoverClose = false;
   int previewRow = -1;

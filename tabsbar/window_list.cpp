@@ -183,12 +183,17 @@ void RefreshListedWindows(bool locate) {
       index = FindListedWindow(fg);
       if (index < 0) index = FindListedWindow(GetAncestor(fg, GA_ROOTOWNER));
     }
+    WindowHandle located = 0;
     if (index >= 0) {
       for (int r = 0; r < rowCount; ++r) {
         if (index >= Rows[r].first && index < Rows[r].first + Rows[r].count) BarUi.activeRow = r;
       }
-      if (BarUi.activeRow >= 0) EnsureRowVisible(BarUi.activeRow);
+      located = WindowList[static_cast<size_t>(index)].hwnd;
+      // Only a newly active window is scrolled into view: a refresh that changed nothing leaves the
+      // strip where the user scrolled it.
+      if (BarUi.activeRow >= 0 && located != BarUi.locatedWindow) EnsureRowVisible(BarUi.activeRow);
     }
+    BarUi.locatedWindow = located;
   } else {
     if (BarUi.activeRow >= rowCount) BarUi.activeRow = rowCount - 1;
     if (BarUi.activeRow >= 0) EnsureRowVisible(BarUi.activeRow);

@@ -3,6 +3,45 @@
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
+#include <vector>
+
+namespace {
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == 0x3000; }
+
+// The last of the ascending cuts whose prefix, with "…", fits in room; -1 when none does. Widths grow
+// with the prefix, so a binary search finds it.
+int LastFittingCut(const std::wstring& text, const std::vector<size_t>& cuts, float room,
+                   const std::function<float(const std::wstring&)>& measure) {
+  int lo = 0, hi = static_cast<int>(cuts.size()) - 1, best = -1;
+  while (lo <= hi) {
+    int mid = lo + (hi - lo) / 2;
+    if (measure(text.substr(0, cuts[static_cast<size_t>(mid)]) + L"\u2026") <= room) {
+      best = mid;
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+std::wstring TrimWithEllipsis(const std::wstring& text, float room,
+                              const std::function<float(const std::wstring&)>& measure) {
+  if (text.empty() || measure(text) <= room) return text;
+  std::vector<size_t> words, chars;
+  for (size_t i = 1; i < text.size(); ++i) {
+    if (text[i] < 0xDC00 || text[i] > 0xDFFF) chars.push_back(i);  // never between a surrogate pair
+    if (IsBlank(text[i]) && !IsBlank(text[i - 1])) words.push_back(i);
+  }
+  int w = LastFittingCut(text, words, room, measure);
+  if (w >= 0) return text.substr(0, words[static_cast<size_t>(w)]) + L"\u2026";
+  int c = LastFittingCut(text, chars, room, measure);
+  if (c >= 0) return text.substr(0, chars[static_cast<size_t>(c)]) + L"\u2026";
+  return L"\u2026";
+}
 
 std::wstring FormatCountBadge(uint32_t n) {
   wchar_t text[32] = {};

@@ -2,6 +2,7 @@
 // catchers and the outline of a tab.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,11 @@
 
 // The count badge of a tab: 1 … 999, 1.4k, 2k, 100k, 1.0M, 10M.
 std::wstring FormatCountBadge(uint32_t n);
+
+// `text` trimmed to `room` as the ellipsis-at-a-word rule trims it: whole when it fits; else the
+// most whole words (blanks before the cut dropped) and "…" that fit; else the most characters and "…";
+// "…" alone when nothing more fits. `measure` gives a text's drawn width; it is asked O(log n) times.
+std::wstring TrimWithEllipsis(const std::wstring& text, float room, const std::function<float(const std::wstring&)>& measure);
 
 // Centre y of the edge handle: the strip's centre kept 64 px from the window's top and bottom;
 // a window too low for that gets its middle.

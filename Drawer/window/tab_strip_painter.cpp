@@ -7,6 +7,7 @@
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/strip_geometry.h"
 #include "Drawer/window/tab_strip_parts.h"
+#include "Drawer/window/text_cache.h"
 #include "Drawer/window/ui_fonts.h"
 
 using namespace Gdiplus;
@@ -91,16 +92,21 @@ void PaintTab(DrawSurface& surface, const PanelLayout& l, int i, float slide, do
   }
 
   uint32_t text = BlendColor(A, 0, current ? 38 : 48);
-  // The name reads bottom to top in its measured box, centred 5 px above the tab's centre.
-  RectF measured = MeasureTextLine(surface, tab.name, UiFonts.Bold13);
+  // The name reads bottom to top, centred 5 px above the tab's centre, in a box as long as the tab
+  // leaves on both sides of that centre; a longer name is cut there and ends in "…".
+  const float room = b.h - 2 * static_cast<float>(Px(m, 5));
+  std::wstring name = TrimWithEllipsis(tab.name, room, [&](const std::wstring& t) {
+    return MeasureTextWidth(surface, t, UiFonts.Bold13);
+  });
+  RectF measured = MeasureTextLine(surface, name, UiFonts.Bold13);
   GpGraphics* g = surface.graphics;
   GraphicsState saved = 0;
   RecordStatus(surface, GdipSaveGraphics(g, &saved));
   RecordStatus(surface, GdipTranslateWorldTransform(g, b.x + b.w / 2, b.y + b.h / 2 - Px(m, 5), MatrixOrderPrepend));
   RecordStatus(surface, GdipRotateWorldTransform(g, -90.0f, MatrixOrderPrepend));
-  DrawTextLine(surface, tab.name, UiFonts.Bold13, text, Alpha(255, strip),
-               RectF(-measured.Width / 2, -measured.Height / 2, measured.Width, measured.Height),
-               StringAlignmentCenter, StringTrimmingEllipsisWord);
+  DrawTextLine(surface, name, UiFonts.Bold13, text, Alpha(255, strip),
+               RectF(-room / 2, -measured.Height / 2, room, measured.Height), StringAlignmentCenter,
+               StringTrimmingEllipsisWord);
   RecordStatus(surface, GdipRestoreGraphics(g, saved));
 
   if (!tab.items.empty()) {

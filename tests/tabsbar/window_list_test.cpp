@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "tabsbar/bar_rows.h"
 #include "tabsbar/bar_state.h"
@@ -256,6 +258,56 @@ TEST_F(WindowListTest, WindowNoticesAreDebouncedAndWaitWhileHidden) {
   ShowBar(true);
   EXPECT_EQ(Script.enumerations, 2);
   EXPECT_EQ(Titles(), L"A1;B1;C1;");
+  CloseBarWindow();
+}
+
+int RefreshesWanted = 0;
+
+// While a card shows, and five times after a close, the bar re-checks its windows every 300 ms. The
+// strip stays where "▶" scrolled it through those refreshes; only a change of the active window brings
+// that window's tab into view.
+TEST_F(WindowListTest, ArrowScrollOutlastsRechecksUntilAnotherWindowIsActive) {
+  OpenBarWindow();
+  ASSERT_TRUE(BarWindow);
+  BarUi.shown = true;
+  std::vector<HWND> windows;
+  for (int i = 0; i < 20; ++i) {
+    std::wstring n = std::to_wstring(i);
+    windows.push_back(OpenScriptedWindow(L"W" + n, 100 + i, L"C:\\apps\\w" + n + L".exe"));
+  }
+  Script.foreground = windows[0];
+  RefreshWindowList(true);
+  ASSERT_EQ(Rows.size(), 20u);
+  ASSERT_EQ(BarUi.activeRow, 0);
+  ASSERT_EQ(BarUi.scrollOffset, 0);
+  auto clickAt = [](int x) {
+    SendMessageW(BarWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 16));
+    SendMessageW(BarWindow, WM_LBUTTONUP, 0, MAKELPARAM(x, 16));
+  };
+  auto recheck = [](int refreshes) {
+    RefreshesWanted = Script.enumerations + refreshes;
+    ScheduleWindowRecheck();
+    return WaitUntilPumped([] { return Script.enumerations >= RefreshesWanted; }, 20000);
+  };
+  clickAt(1260);  // "▶"
+  clickAt(1260);
+  const int scrolled = BarUi.scrollOffset;
+  ASSERT_GT(scrolled, 0);
+  ASSERT_TRUE(recheck(5));
+  EXPECT_EQ(BarUi.scrollOffset, scrolled);
+  clickAt(1260);
+  EXPECT_GT(BarUi.scrollOffset, scrolled);
+
+  // The last window comes to the front: its tab, at the far end, is brought into view; then the first.
+  Script.foreground = windows[19];
+  ASSERT_TRUE(recheck(1));
+  EXPECT_EQ(BarUi.activeRow, 19);
+  const int end = BarUi.scrollOffset;
+  Script.foreground = windows[0];
+  ASSERT_TRUE(recheck(1));
+  EXPECT_EQ(BarUi.activeRow, 0);
+  EXPECT_EQ(BarUi.scrollOffset, 0);
+  EXPECT_GT(end, scrolled);
   CloseBarWindow();
 }
 

@@ -13,11 +13,14 @@
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/file_types.h"
 #include "Drawer/core/panel_animation.h"
+#include "Drawer/window/drawing_kit.h"
+#include "Drawer/window/panel_layout.h"
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/input_state.h"
 #include "Drawer/window/strip_geometry.h"
 #include "Drawer/window/ui_fonts.h"
+#include "common/utf.h"
 #include "tests/support/gdiplus_environment.h"
 
 namespace {
@@ -107,6 +110,14 @@ class PanelPaint : public ::testing::Test {
       for (int x = x0; x < x0 + w; ++x) n += A(At(x, y)) >= 150 && Luma(ColorAt(x, y)) < 170;
     }
     return n;
+  }
+  // The width GDI+ measures for a text in Bold13, on a surface of its own.
+  static float Bold13Width(const std::wstring& text) {
+    PanelFrame scratch;
+    if (!CreatePanelFrame(8, 8, &scratch)) return 0;
+    float w = MeasureTextLine(scratch.surface, text, UiFonts.Bold13).Width;
+    ReleasePanelFrame(&scratch);
+    return w;
   }
   void ExpectPremultiplied() const {
     int bad = 0;
@@ -289,18 +300,57 @@ TEST_F(PanelPaint, AddButtonDarkensWhenHovered) {
   EXPECT_TRUE(Near(darkest(), 0x26201E, 3)) << std::hex << darkest();
 }
 
-TEST_F(PanelPaint, LongTabNamesRunInTheirMeasuredBox) {
+// With nine drawers on an 800-px screen the tabs stand 80 px apart: each name, drawn alone, stays
+// within its own tab (the ellipsis cuts what is longer), and a short name shows whole.
+TEST_F(PanelPaint, TabNamesStayInTheirTabAtEveryPitch) {
   ShowStrip();
-  SetTabs(4, 0);  // no badges
-  const PanelMetricsRecord& m = PanelMetrics;
-  // The lower part of tab 0, below its own name: only a name of tab 1 longer than the tab reaches it.
-  const int from = TabTop(m, kH, 4, 1) - 30, rows = 22;
-  DrawerTabs[1].name = L"A drawer with a very long name";
-  Paint();
-  EXPECT_GT(DarkPixels(TabLeft(), from, TabWidth(), rows), 10);
-  DrawerTabs[1].name = L"Inbox";
-  Paint();
-  EXPECT_EQ(DarkPixels(TabLeft(), from, TabWidth(), rows), 0);
+  SetTabs(9, 0);  // no badges
+  const int n = 9;
+  const PanelMetricsRecord m = FitTabStrip(PanelMetrics, kH, n);
+  ASSERT_EQ(m.TabHeight + m.TabGap, 80);
+  // Rows of the strip above the "+" that hold dark (text) pixels.
+  auto textRows = [&](int& first, int& last) {
+    first = last = -1;
+    const int count = static_cast<int>(DrawerTabs.size());
+    for (int y = 0; y < TabTop(FitTabStrip(PanelMetrics, kH, count), kH, count, count); ++y) {
+      if (DarkPixels(TabLeft(), y, TabWidth(), 1) == 0) continue;
+      if (first < 0) first = y;
+      last = y;
+    }
+  };
+  const wchar_t* names[] = {L"Documents", L"Images", L"Music & Audio", L"A drawer with a very long name"};
+  for (int i : {1, 4, 8}) {
+    for (const wchar_t* name : names) {
+      for (DrawerTab& tab : DrawerTabs) tab.name.clear();
+      DrawerTabs[static_cast<size_t>(i)].name = name;
+      Paint();
+      int first = 0, last = 0;
+      textRows(first, last);
+      const int top = TabTop(m, kH, n, i);
+      const std::string what = std::to_string(i) + " " + WideToUtf8(name);
+      ASSERT_GE(first, 0) << what;
+      EXPECT_GE(first, top) << what;
+      EXPECT_LT(last, top + m.TabHeight) << what;
+    }
+  }
+  // Short names at both pitches and at 96 and 192 dpi show whole: their text runs longer than the
+  // name without its last character measures.
+  const struct {
+    int dpi, tabs;
+  } sizes[] = {{96, 4}, {96, 9}, {192, 4}};
+  for (auto [dpi, tabs] : sizes) {
+    for (const std::wstring name : {L"\u6587\u6863", L"R&D", L"Inbox"}) {
+      SetTabs(tabs, 0);
+      for (DrawerTab& tab : DrawerTabs) tab.name.clear();
+      DrawerTabs[2].name = name;
+      Paint(dpi);
+      int first = 0, last = 0;
+      textRows(first, last);
+      float cut = Bold13Width(name.substr(0, name.size() - 1));
+      EXPECT_GT(last - first + 1, static_cast<int>(cut)) << WideToUtf8(name) << " dpi " << dpi << " tabs " << tabs;
+    }
+  }
+  ApplyDpiMetrics(96);
 }
 
 // The resting strip is put together from what earlier frames kept; whatever changed between them,

@@ -54,6 +54,39 @@ TEST(TabBadge, CompactNumbers) {
   for (const Case& c : cases) EXPECT_EQ(FormatCountBadge(c.n), c.want) << c.n;
 }
 
+// Every code unit 10 px wide, "…" too: the widths of the cases are easy to follow.
+TEST(TabName, TrimmedAtAWordWithAnEllipsis) {
+  int asked = 0;
+  auto measure = [&](const std::wstring& t) {
+    ++asked;
+    return 10.0f * static_cast<float>(t.size());
+  };
+  struct Case {
+    const wchar_t* text;
+    float room;
+    const wchar_t* want;
+  } cases[] = {
+      {L"", 0, L""},
+      {L"Inbox", 50, L"Inbox"},                  // fits exactly
+      {L"Inbox", 49, L"Inb\u2026"},              // one word: cut by characters
+      {L"Music & Audio", 80, L"Music &\u2026"},  // the most whole words
+      {L"Music & Audio", 79, L"Music\u2026"},
+      {L"Music & Audio", 59, L"Musi\u2026"},  // not even a word: characters
+      {L"ab  cd", 45, L"ab\u2026"},              // blanks before the cut are dropped
+      {L"\u97f3\u4e50\u4e0e\u89c6\u9891", 45, L"\u97f3\u4e50\u4e0e\u2026"},
+      {L"Documents", 5, L"\u2026"},              // nothing fits: the ellipsis alone
+  };
+  for (const Case& c : cases) EXPECT_EQ(TrimWithEllipsis(c.text, c.room, measure), c.want) << c.room;
+  // Never half a surrogate pair (written as UTF-16 units, as on Windows).
+  const std::wstring pair = {L'a', wchar_t(0xD83D), wchar_t(0xDE00), L'b', L'c'};
+  EXPECT_EQ(TrimWithEllipsis(pair, 30, measure), L"a\u2026");
+  EXPECT_EQ(TrimWithEllipsis(pair, 40, measure), pair.substr(0, 3) + L"\u2026");
+  // A long name is measured a few times, not once per character.
+  asked = 0;
+  EXPECT_EQ(TrimWithEllipsis(std::wstring(4000, L'x'), 95, measure), L"xxxxxxxx\u2026");
+  EXPECT_LE(asked, 16);
+}
+
 TEST(EdgeHandle, CentreKeptAwayFromTheEdges) {
   PanelMetricsRecord m = ComputePanelMetrics(96);
   EXPECT_EQ(EdgeHandleCentre(m, 780, 3), 232 + 158);
