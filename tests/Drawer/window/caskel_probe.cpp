@@ -2,6 +2,7 @@
 //   caskel_probe state | wait TOKEN... [ms=N] | geometry | post MESSAGE LPARAM | close | addtab CATEGORY COUNT
 //   | peek | waitpeek TOKEN... [ms=N] | opentab TAB | rowicon ROW
 //   | rows | point row ROW PART | point toolbar BUTTON | point folder   (points in screen coordinates)
+//   | drops   ("copying=0|1 done=D total=T": the drop worker's sources handled and queued)
 #include <windows.h>
 
 #include <cstdio>
@@ -153,6 +154,14 @@ int wmain(int argc, wchar_t** argv) {
     DWORD_PTR n = 0;
     if (!Ask(kTestHookViewRows, 0, 0, &n)) return 1;
     std::printf("rows %d\n", static_cast<int>(n));
+    return 0;
+  }
+  if (cmd == L"drops") {
+    DWORD_PTR v = 0;
+    if (!Ask(kTestHookDropState, 0, 0, &v)) return 1;
+    uint64_t s = v;
+    std::printf("copying=%d done=%d total=%d\n", static_cast<int>(s & 1), static_cast<int>((s >> 1) & 0xFFFFFF),
+                static_cast<int>((s >> 25) & 0xFFFFFF));
     return 0;
   }
   if (cmd == L"point" && argc > 2) {
