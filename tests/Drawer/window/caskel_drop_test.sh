@@ -2,7 +2,7 @@
 # The drawer program (its test build) under Wine with files dragged onto it from another program:
 # the copy runs beside the window, which keeps answering the pointer and shows the progress strip
 # while a test hook holds the copy; a drawer closed in the middle of a copy stops after the file in
-# hand and keeps what was copied.
+# hand and keeps what was copied; the drawer's own folder dropped onto it is not copied into itself.
 #   caskel_drop_test.sh BUILD_DIR [SHOT_DIR]   (SHOT_DIR: keep screenshots there)
 set -u
 build=$1
@@ -95,6 +95,11 @@ wait_log 'drop copied=2 of 2 into C:\drawer_drop' || fail "no drop line"
 [ "$(cat "$root/one.txt" 2>/dev/null)" = "one" ] || fail "one.txt was not copied"
 got=$(probe drops)
 [ "$got" = "copying=0 done=0 total=0" ] || fail "after the copy: drops '$got'"
+
+# The drawer folder dropped onto its own drawer: refused, nothing nests inside it.
+drag 'C:\drawer_drop'
+wait_log 'drop refused target=C:\drawer_drop lies in C:\drawer_drop' || fail "no refusal line"
+[ -e "$root/drawer_drop" ] && fail "the drawer folder was copied into itself"
 
 # Closing the drawer while a copy is held: it stops after the file in hand, what was copied stays.
 probe post "$hold" 2 >/dev/null
