@@ -15,6 +15,7 @@
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/drawers_ini.h"
 #include "Drawer/core/drop_target.h"
+#include "Drawer/core/drop_worker.h"
 #include "Drawer/core/file_helpers.h"
 #include "Drawer/core/history.h"
 #include "Drawer/core/panel_controller.h"
@@ -126,6 +127,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     DispatchMessageW(&msg);
   }
   RevokeDragDrop(MainWindow);
+  if (!StopDropCopies(5000)) AppendLogLine(L"drop copy still running at exit");
   ShutDownPreviews();
   FreeAllPostedRecords();
   ClearIconCache();

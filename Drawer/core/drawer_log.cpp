@@ -1,6 +1,7 @@
 #include "Drawer/core/drawer_log.h"
 
 #include <cwchar>
+#include <mutex>
 
 #include "Drawer/core/drawer_state.h"
 
@@ -14,6 +15,9 @@ std::wstring LogFilePath() {
 void AppendLogLine(const std::wstring& text) {
   std::wstring path = LogFilePath();
   if (path.empty()) return;
+  // Threads log too; one writer at a time, or the file's share mode turns the second away.
+  static std::recursive_mutex* writer = new std::recursive_mutex;
+  std::lock_guard<std::recursive_mutex> hold(*writer);
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;

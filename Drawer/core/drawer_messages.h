@@ -9,3 +9,5 @@ const UINT WM_APP_INDEX_DONE = WM_APP + 11;
 const UINT WM_APP_EXTRACT_BATCH = WM_APP + 13;
 const UINT WM_APP_EXTRACT_DONE = WM_APP + 14;
 const UINT WM_APP_INDEX_PROGRESS = WM_APP + 15;
+const UINT WM_APP_DROP_PROGRESS = WM_APP + 20;  // a drop copy moved on; no payload
+const UINT WM_APP_DROP_DONE = WM_APP + 21;      // 0, DropDoneRecord

@@ -9,7 +9,7 @@
 #include "Drawer/core/drawer_folders.h"
 #include "Drawer/core/drawer_log.h"
 #include "Drawer/core/drawer_state.h"
-#include "Drawer/core/drop_copy.h"
+#include "Drawer/core/drop_worker.h"
 #include "Drawer/core/locations.h"
 #include "Drawer/core/panel_controller.h"
 #include "Drawer/core/text_helpers.h"
@@ -70,10 +70,7 @@ class DropTarget : public IDropTarget {
     }
     std::vector<std::wstring> paths = DroppedPaths(drop);
     std::vector<std::wstring> folders = GetDrawerFolders();
-    if (!folders.empty() && CopyDroppedFiles(paths, folders[0]).copied > 0) {
-      RescanDrawer();
-      if (MainWindow) PlacePanelWindow();
-    }
+    if (!folders.empty()) QueueDropCopy(MainWindow, paths, folders[0]);
     RenderPanel();
     GlobalUnlock(medium.hGlobal);
     ReleaseStgMedium(&medium);

@@ -1,6 +1,7 @@
 #include "Drawer/core/test_hooks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "Drawer/core/drawer_log.h"
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/drawers_ini.h"
+#include "Drawer/core/drop_worker.h"
 #include "Drawer/core/file_types.h"
 #include "Drawer/core/panel_animation.h"
 #include "Drawer/preview/peek_popup.h"
@@ -76,6 +78,23 @@ LRESULT PackedPanelState() {
   if (a.DrawerReveal <= 0) v |= 1 << 14;
   v |= static_cast<LRESULT>(DrawerTabs.size() & 0xFF) << 16;
   return v;
+}
+
+std::atomic<int> HoldDropsAfter{0};
+
+// On the drop worker: waits while a hold asks for it, at most a minute.
+void HoldDropCopy(int filesCopied) {
+  int n = HoldDropsAfter.load();
+  if (n <= 0 || filesCopied < n) return;
+  AppendLogLine(L"drop held after " + std::to_wstring(filesCopied) + L" files");
+  for (int i = 0; i < 6000 && HoldDropsAfter.load() > 0 && !DropCopiesStopping(); ++i) Sleep(10);
+  HoldDropsAfter = 0;
+}
+
+LRESULT PackedDropState() {
+  DropCopyStatus s = CurrentDropCopy();
+  return (s.running ? 1 : 0) | static_cast<LRESULT>(s.done & 0xFFFFFF) << 1 |
+         static_cast<LRESULT>(s.total & 0xFFFFFF) << 25;
 }
 
 // Opens tab `i` fully, without the animation, so the body can be probed and looked at.
@@ -284,6 +303,14 @@ bool HandleTestHook(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
       return true;
     case kTestHookSearchQuery:
       *result = SearchFor(lParam);
+      return true;
+    case kTestHookHoldDrops:
+      DropFileCopiedHook = HoldDropCopy;
+      HoldDropsAfter = static_cast<int>(lParam);
+      *result = 0;
+      return true;
+    case kTestHookDropState:
+      *result = PackedDropState();
       return true;
     default:
       return false;

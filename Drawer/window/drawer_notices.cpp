@@ -5,6 +5,7 @@
 #include "Drawer/core/drawer_messages.h"
 #include "Drawer/core/drawer_split.h"
 #include "Drawer/core/drawer_state.h"
+#include "Drawer/core/drop_worker.h"
 #include "Drawer/core/history.h"
 #include "Drawer/core/visible_items.h"
 #include "Drawer/preview/peek_popup.h"
@@ -116,6 +117,23 @@ void OnIndexProgress(WPARAM done, LPARAM total) {
   IndexProgress.total = static_cast<int64_t>(total);
   LastProgressTick = GetTickCount();
   RefreshHint();
+  RenderPanel();
+}
+
+void OnDropProgress() {
+  TakeDropProgressNotice();
+  LastProgressTick = GetTickCount();
+  RenderPanel();
+}
+
+void OnDropDone(LPARAM record) {
+  AdoptedRecord done = AdoptPostedRecord(kRecordDropDone, record);
+  if (!done.record) return;
+  if (static_cast<DropDoneRecord*>(done.record)->counts.copied > 0) {
+    RescanDrawer();
+    if (MainWindow) PlacePanelWindow();
+  }
+  done.Free();
   RenderPanel();
 }
 

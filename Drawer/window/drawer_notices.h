@@ -24,3 +24,6 @@ void OnIndexDone();
 void OnExtractBatch(HWND window, LPARAM record);
 void OnExtractDone(WPARAM failures, LPARAM record);
 void OnIndexProgress(WPARAM done, LPARAM total);
+void OnDropProgress();
+// A finished drop: rescans when it copied anything.
+void OnDropDone(LPARAM record);

@@ -127,6 +127,12 @@ LRESULT CALLBACK DrawerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_APP_INDEX_PROGRESS:
       OnIndexProgress(wParam, lParam);
       return 0;
+    case WM_APP_DROP_PROGRESS:
+      OnDropProgress();
+      return 0;
+    case WM_APP_DROP_DONE:
+      OnDropDone(lParam);
+      return 0;
     case WM_CLOSE:
       OnClose();
       break;  // DefWindowProcW destroys the window

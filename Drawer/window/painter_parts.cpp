@@ -5,6 +5,7 @@
 #include <map>
 
 #include "Drawer/core/drawer_state.h"
+#include "Drawer/core/drop_worker.h"
 #include "Drawer/core/locations.h"
 #include "Drawer/core/panel_animation.h"
 #include "Drawer/window/hit_records.h"
@@ -52,7 +53,11 @@ const std::wstring& FacetLabel(FacetKind kind, int32_t key) {
 
 void DrawProgressStrip(DrawSurface& surface, const RectF& box, double drawer) {
   int64_t done = 0, total = 0;
-  if (SearchMode == 2 && ContentProgress.total != 0 && !ContentProgress.done) {
+  DropCopyStatus drop = CurrentDropCopy();
+  if (drop.running && drop.total != 0) {
+    done = drop.done;
+    total = drop.total;
+  } else if (SearchMode == 2 && ContentProgress.total != 0 && !ContentProgress.done) {
     done = ContentProgress.parsed;
     total = ContentProgress.total;
   } else if (IndexRunning.load() && IndexProgress.total != 0) {

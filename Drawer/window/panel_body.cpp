@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Drawer/core/drawer_state.h"
+#include "Drawer/core/drop_worker.h"
 #include "Drawer/core/locations.h"
 #include "Drawer/core/panel_animation.h"
 #include "Drawer/preview/peek_popup.h"
@@ -150,8 +151,15 @@ void PaintSearchBox(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
       }
     }
     DrawProgressStrip(surface, box, d);
-  } else if (d > 0.5 && SearchBoxIconRect(l).Contains(px, py)) {
-    FillRoundRect(surface, box, PxF(l, 5), ToArgb(b.accent, Fade(24, d)));
+  } else {
+    if (d > 0.5 && SearchBoxIconRect(l).Contains(px, py)) {
+      FillRoundRect(surface, box, PxF(l, 5), ToArgb(b.accent, Fade(24, d)));
+    }
+    if (CurrentDropCopy().running) {  // a drop being copied: under the row, left of the closed box
+      LayoutRect row = SubHeaderRowRect(l);
+      row.right = boxRect.left - Px(l.m, 4);
+      DrawProgressStrip(surface, ToRectF(row), d);
+    }
   }
 
   // The search icon: a funnel in Filter mode, a magnifier in the search modes.

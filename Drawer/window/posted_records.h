@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-enum PostedRecordKind { kRecordPreviewResult = 1, kRecordContentBatch = 2, kRecordContentJob = 3 };
+enum PostedRecordKind { kRecordPreviewResult = 1, kRecordContentBatch = 2, kRecordContentJob = 3, kRecordDropDone = 4 };
 
 // Registers a record before it is posted (any thread). `release` frees it.
 void IssuePostedRecord(PostedRecordKind kind, void* record, void (*release)(void*));

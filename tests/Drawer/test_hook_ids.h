@@ -48,3 +48,10 @@ const UINT kTestHookIndexState = WM_APP + 171;  // bit 0 the index is ready, bit
 // lParam a global atom holding the query: SetQuery and ApplyPendingFilter, then logs
 // "search total=T" and one "  row PATH" per display row, and "search end"; returns RowsTotal.
 const UINT kTestHookSearchQuery = WM_APP + 172;
+
+// Drop hooks.
+// lParam N > 0: the drop worker logs "drop held after N files" once a drop has copied N files and waits
+// there until a 0 releases it or the program stops its copies.
+const UINT kTestHookHoldDrops = WM_APP + 180;
+// bit 0 a drop is queued or being copied, 1-24 sources handled, 25-48 sources queued in all.
+const UINT kTestHookDropState = WM_APP + 181;

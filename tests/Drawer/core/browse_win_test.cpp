@@ -10,6 +10,7 @@
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/drawers_ini.h"
 #include "Drawer/core/drop_target.h"
+#include "Drawer/core/drop_worker.h"
 #include "Drawer/core/file_helpers.h"
 #include "Drawer/core/history.h"
 #include "Drawer/core/locations.h"
@@ -370,6 +371,7 @@ TEST_F(DrawerItemsTest, DropCopiesUnderFreeNamesAndNeverOverwrites) {
   EXPECT_TRUE(FilesDraggedOver);
   ASSERT_EQ(target->Drop(&data, 0, pt, &effect), S_OK);
   EXPECT_FALSE(FilesDraggedOver);
+  ASSERT_TRUE(WaitForDropCopies(20000));
   EXPECT_EQ(ReadAllBytes(into + L"\\a.txt"), "old a");
   EXPECT_EQ(ReadAllBytes(into + L"\\a (2).txt"), "old a2");
   EXPECT_EQ(ReadAllBytes(into + L"\\a (3).txt"), "new a");

@@ -5,32 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "Drawer/core/drawer_state.h"
 #include "Drawer/core/drop_copy.h"
-#include "tests/Drawer/core/drawer_files.h"
+#include "tests/Drawer/core/drop_folders.h"
 
 using namespace drawertest;
 
 namespace {
 
-class DropCopyTest : public ::testing::Test {
+class DropCopyTest : public DropFoldersTest {
  protected:
-  void SetUp() override {
-    folder_ = NewScratchFolder(L"drop_copy_test");
-    IniPath = folder_ + L"\\drawers.ini";
-    from_ = folder_ + L"\\from";
-    into_ = folder_ + L"\\into";
-    CreateDirectoryW(from_.c_str(), nullptr);
-    CreateDirectoryW(into_.c_str(), nullptr);
-  }
-  void TearDown() override {
-    IniPath.clear();
-    RemoveTree(folder_);
-  }
-  std::wstring Log() {
-    std::string bytes = ReadAllBytes(folder_ + L"\\log.txt");
-    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
-  }
   // Names in a folder, sorted.
   std::vector<std::wstring> Names(const std::wstring& folder) {
     std::vector<std::wstring> out;
@@ -44,7 +27,6 @@ class DropCopyTest : public ::testing::Test {
     std::sort(out.begin(), out.end());
     return out;
   }
-  std::wstring folder_, from_, into_;
 };
 
 // A drawer folder that is the dropped folder or lies inside it: the copy would nest into itself.

@@ -2,6 +2,8 @@
 //   caskel_probe state | wait TOKEN... [ms=N] | geometry | post MESSAGE LPARAM | close | addtab CATEGORY COUNT
 //   | peek | waitpeek TOKEN... [ms=N] | opentab TAB | rowicon ROW | sweep ROWS [ms=N]
 //   | rows | point row ROW PART | point toolbar BUTTON | point folder   (points in screen coordinates)
+//   | drops   ("copying=0|1 done=D total=T": the drop worker's sources handled and queued)
+//   | pingdrops   (asks until no drop copies; "pings=N slowest_ms=M")
 #include <windows.h>
 
 #include <cstdio>
@@ -192,6 +194,27 @@ int wmain(int argc, wchar_t** argv) {
     DWORD_PTR n = 0;
     if (!Ask(kTestHookViewRows, 0, 0, &n)) return 1;
     std::printf("rows %d\n", static_cast<int>(n));
+    return 0;
+  }
+  if (cmd == L"drops") {
+    DWORD_PTR v = 0;
+    if (!Ask(kTestHookDropState, 0, 0, &v)) return 1;
+    uint64_t s = v;
+    std::printf("copying=%d done=%d total=%d\n", static_cast<int>(s & 1), static_cast<int>((s >> 1) & 0xFFFFFF),
+                static_cast<int>((s >> 25) & 0xFFFFFF));
+    return 0;
+  }
+  if (cmd == L"pingdrops") {  // asks the window over and over while a drop copies; prints the slowest answer
+    DWORD slowest = 0, pings = 0;
+    for (DWORD begin = GetTickCount(); GetTickCount() - begin < 600000; ++pings) {
+      DWORD_PTR v = 0;
+      DWORD before = GetTickCount();
+      if (!Ask(kTestHookDropState, 0, 0, &v)) return 1;
+      if (GetTickCount() - before > slowest) slowest = GetTickCount() - before;
+      if (!(v & 1)) break;
+      Sleep(5);
+    }
+    std::printf("pings=%lu slowest_ms=%lu\n", static_cast<unsigned long>(pings), static_cast<unsigned long>(slowest));
     return 0;
   }
   if (cmd == L"point" && argc > 2) {

@@ -7,6 +7,7 @@
 #include "Drawer/core/app_main.h"
 #include "Drawer/core/drawer_messages.h"
 #include "Drawer/core/drawer_state.h"
+#include "Drawer/core/drop_worker.h"
 #include "Drawer/window/drawer_wndproc.h"
 #include "Drawer/window/input_state.h"
 #include "Drawer/window/panel_window.h"
@@ -129,4 +130,28 @@ TEST_F(DrawerNotices, NoticesWithinTheQuietTimeGiveOneLaterRescan) {
   EXPECT_EQ(ItemsGeneration, first + 1);
 }
 
+TEST_F(DrawerNotices, AFinishedDropRescansOnlyForAnIssuedRecordThatCopied) {
+  auto release = [](void* p) {
+    ++released;
+    delete static_cast<DropDoneRecord*>(p);
+  };
+  DropDoneRecord foreign;
+  foreign.counts.copied = 3;
+  uint64_t before = ItemsGeneration;
+  SendMessageW(MainWindow, WM_APP_DROP_DONE, 0, reinterpret_cast<LPARAM>(&foreign));  // would crash if freed
+  EXPECT_EQ(ItemsGeneration, before);
+  auto* none = new DropDoneRecord;
+  auto* some = new DropDoneRecord;
+  some->counts.copied = 2;
+  IssuePostedRecord(kRecordDropDone, none, release);
+  IssuePostedRecord(kRecordDropDone, some, release);
+  SendMessageW(MainWindow, WM_APP_EXTRACT_DONE, 0, reinterpret_cast<LPARAM>(some));  // another kind: stays
+  SendMessageW(MainWindow, WM_APP_DROP_DONE, 0, reinterpret_cast<LPARAM>(none));
+  EXPECT_EQ(ItemsGeneration, before);
+  EXPECT_EQ(released, 1);
+  SendMessageW(MainWindow, WM_APP_DROP_DONE, 0, reinterpret_cast<LPARAM>(some));
+  EXPECT_NE(ItemsGeneration, before);
+  EXPECT_EQ(released, 2);
+  EXPECT_EQ(OutstandingPostedRecords(), 0);
+}
 }  // namespace
