@@ -4,6 +4,7 @@
 //   browse_bench.exe ROOT   ROOT\1000 and ROOT\50000 hold that many entries (bench/run.sh makes them)
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "Drawer/core/file_types.h"
 #include "Drawer/core/panel_animation.h"
 #include "Drawer/core/visible_items.h"
+#include "Drawer/search/query_match.h"
 #include "Drawer/window/icon_cache.h"
 #include "Drawer/window/panel_body.h"
 #include "Drawer/window/panel_layout_state.h"
@@ -75,6 +77,21 @@ int wmain(int argc, wchar_t** argv) {
       if (t2 - t1 < click) click = t2 - t1;
     }
     std::printf("%8zu %10zu %10.2f %10.2f %9.2f %9.2f\n", entries - 2, shown, bare, click, click / kTick, click / bare);
+    // Where the click's time goes: the listing, the filter into the display rows, the painted frame.
+    double list = 1e30, filter = 1e30, paint = 1e30;
+    for (int round = 0; round < 3; ++round) {
+      double t0 = NowMs();
+      ListLocation(folder, BrowseListing);
+      double t1 = NowMs();
+      ApplyListFilter();
+      double t2 = NowMs();
+      RenderPanel();
+      double t3 = NowMs();
+      list = std::min(list, t1 - t0);
+      filter = std::min(filter, t2 - t1);
+      paint = std::min(paint, t3 - t2);
+    }
+    std::printf("%8s listing %.2f ms, filter %.2f ms, frame %.2f ms\n", "", list, filter, paint);
     std::fflush(stdout);
   }
   EndPanelBench(token);

@@ -130,6 +130,7 @@ const UiStringRow kRows[] = {
     {L"换抽屉 %ls 次", L"%ls drawer switches"},
     {L"设置", L"Settings"},
     {L"此文件无预览", L"No preview available"},
+    {L"仅显示前 %d 项", L"Showing the first %d"},
 };
 
 using UiStringTable = std::unordered_map<std::wstring, const wchar_t*>;

@@ -90,7 +90,7 @@ void BrowseTo(const std::wstring& location, bool push) {
   BrowsePath = location;
   ClearSearchQuery();
   EndRenameWithoutSaving();
-  ListLocation(location, BrowseListing);
+  BrowseListingCut = ListLocation(location, BrowseListing);
   ApplyListFilter();
   ResetRowsForNewListing();
   ScrollRow = 0;
@@ -100,7 +100,7 @@ void BrowseTo(const std::wstring& location, bool push) {
 
 void RefreshBrowse() {
   if (SearchMode != 0 || BrowsePath.empty()) return;
-  ListLocation(BrowsePath, BrowseListing);
+  BrowseListingCut = ListLocation(BrowsePath, BrowseListing);
   ApplyListFilter();
   ResetRowsForNewListing();
   int rows = static_cast<int>(DisplayRows.size());
@@ -114,6 +114,7 @@ void ToggleBrowse() {
     BrowsePath.clear();
     DisplayRows.clear();
     BrowseListing.clear();
+    BrowseListingCut = false;
     BrowseBackStack.clear();
     RowSelected.clear();
     SelectionAnchor = -1;

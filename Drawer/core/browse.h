@@ -4,14 +4,18 @@
 #include <string>
 #include <vector>
 
-// A folder listing stops after this many entries (the rest is logged as cut).
+// A folder listing keeps the first this many entries of its order (the cut is logged and shown), of
+// at most kListingReadMax names read.
 const size_t kListingMax = 50000;
+const size_t kListingReadMax = 1000000;
+// The bound in force: kListingMax (tests lower it).
+extern size_t ListingKeep;
 // How long the panel waits for a network folder before it shows it empty.
 const unsigned kNetworkListWaitMs = 1500;
 
 // Fills out with the listing of a folder or of "::ThisPC" (emptied first): folders first, then
-// names in natural order; hidden and system entries left out.
-void ListLocation(const std::wstring& location, std::vector<std::wstring>& out);
+// names in natural order; hidden and system entries left out. True when the listing was cut.
+bool ListLocation(const std::wstring& location, std::vector<std::wstring>& out);
 
 void BrowseTo(const std::wstring& location, bool push);
 void GoUp();

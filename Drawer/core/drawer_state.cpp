@@ -8,6 +8,7 @@ std::vector<int32_t> ViewIndex;
 std::wstring BrowsePath;
 std::vector<std::wstring> DisplayRows;
 std::vector<std::wstring> BrowseListing;
+bool BrowseListingCut = false;
 std::vector<std::wstring> BrowseBackStack;
 std::vector<uint8_t> RowSelected;
 int32_t SelectionAnchor = -1;

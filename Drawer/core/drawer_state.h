@@ -15,6 +15,8 @@ extern std::vector<int32_t> ViewIndex;
 extern std::wstring BrowsePath;  // empty = drawer view
 extern std::vector<std::wstring> DisplayRows;
 extern std::vector<std::wstring> BrowseListing;
+// The listing of BrowsePath was cut to its first entries.
+extern bool BrowseListingCut;
 extern std::vector<std::wstring> BrowseBackStack;
 extern std::vector<uint8_t> RowSelected;
 extern int32_t SelectionAnchor;

@@ -16,6 +16,7 @@
 #include "Drawer/core/history.h"
 #include "Drawer/core/history_rules.h"
 #include "Drawer/core/locations.h"
+#include "Drawer/core/natural_order.h"
 #include "Drawer/core/text_helpers.h"
 
 namespace {
@@ -24,17 +25,13 @@ const size_t kRecentFolderMax = 10;
 const size_t kRecentShortcutsRead = 8;
 const size_t kDialogMruMax = 64;
 
-struct ListingEntry {
-  std::wstring path;
-  std::wstring name;
-  bool folder = false;
-};
-
-// What one folder read yields; shared with a worker for network folders.
+// What one folder read yields; shared with a worker for network folders. The names lie one after
+// another in one buffer, each ending in a zero.
 struct FolderRead {
-  std::vector<ListingEntry> entries;
-  DWORD error = 0;  // FindFirstFileW's error, 0 when it opened
-  bool cut = false;  // stopped at the entry bound
+  std::vector<wchar_t> names;
+  std::vector<NaturalEntry> entries;
+  DWORD error = 0;   // FindFirstFileW's error, 0 when it opened
+  bool cut = false;  // stopped at the read bound
 };
 
 void ReadFolder(const std::wstring& location, FolderRead& out) {
@@ -48,11 +45,18 @@ void ReadFolder(const std::wstring& location, FolderRead& out) {
   do {
     if (fd.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
     if (!wcscmp(fd.cFileName, L".") || !wcscmp(fd.cFileName, L"..")) continue;
-    if (out.entries.size() >= kListingMax) {
+    if (out.entries.size() >= kListingReadMax) {
       out.cut = true;
       break;
     }
-    out.entries.push_back({JoinPath(location, fd.cFileName), fd.cFileName, (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    size_t length = wcsnlen(fd.cFileName, MAX_PATH);
+    NaturalEntry entry;
+    entry.offset = static_cast<uint32_t>(out.names.size());
+    entry.length = static_cast<uint32_t>(length);
+    entry.folder = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    out.names.insert(out.names.end(), fd.cFileName, fd.cFileName + length);
+    out.names.push_back(0);
+    out.entries.push_back(entry);
   } while (FindNextFileW(h, &fd));
   FindClose(h);
 }
@@ -96,21 +100,30 @@ void ReadFolderBounded(const std::wstring& location, FolderRead& out) {
   }
 }
 
-void ListFolder(const std::wstring& location, std::vector<std::wstring>& out) {
-  if (location.empty() || location[0] == L':' || location[0] == L'@') return;
+int CompareOneChar(wchar_t a, wchar_t b) { return ChrCmpIW(a, b); }
+int CompareLogical(const wchar_t* a, const wchar_t* b) { return StrCmpLogicalW(a, b); }
+
+bool ListFolder(const std::wstring& location, std::vector<std::wstring>& out) {
+  if (location.empty() || location[0] == L':' || location[0] == L'@') return false;
   FolderRead read;
   ReadFolderBounded(location, read);
   if (read.error != 0 && read.error != ERROR_FILE_NOT_FOUND && read.error != ERROR_NO_MORE_FILES) {
     AppendLogLine(L"list failed err=" + std::to_wstring(read.error) + L" path=" + location);
   }
-  if (read.cut) AppendLogLine(L"list cut at " + std::to_wstring(kListingMax) + L" path=" + location);
-  std::vector<ListingEntry>& e = read.entries;
-  std::sort(e.begin(), e.end(), [](const ListingEntry& a, const ListingEntry& b) {
-    if (a.folder != b.folder) return a.folder;
-    return StrCmpLogicalW(a.name.c_str(), b.name.c_str()) < 0;
-  });
-  out.reserve(e.size());
-  for (ListingEntry& entry : e) out.push_back(std::move(entry.path));
+  bool cut = read.cut || read.entries.size() > ListingKeep;
+  if (cut) AppendLogLine(L"list cut at " + std::to_wstring(ListingKeep) + L" path=" + location);
+  static const NaturalRanks ranks = MakeNaturalRanks(CompareOneChar);
+  std::vector<uint32_t> order = NaturalListingOrder(ranks, read.names.data(), read.entries, ListingKeep, CompareLogical);
+  std::wstring prefix = JoinPath(location, L"");
+  out.reserve(order.size());
+  for (uint32_t i : order) {
+    const NaturalEntry& e = read.entries[i];
+    out.emplace_back();
+    std::wstring& path = out.back();
+    path.reserve(prefix.size() + e.length);
+    path.append(prefix).append(read.names.data() + e.offset, e.length);
+  }
+  return cut;
 }
 
 struct RecentGather {
@@ -194,11 +207,13 @@ void ListThisPc(std::vector<std::wstring>& out) {
 
 }  // namespace
 
-void ListLocation(const std::wstring& location, std::vector<std::wstring>& out) {
+size_t ListingKeep = kListingMax;
+
+bool ListLocation(const std::wstring& location, std::vector<std::wstring>& out) {
   out.clear();
   if (IsThisPc(location)) {
     ListThisPc(out);
-  } else {
-    ListFolder(location, out);
+    return false;
   }
+  return ListFolder(location, out);
 }

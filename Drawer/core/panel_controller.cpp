@@ -106,6 +106,7 @@ int CloseDrawer() {
   EndRename();
   DisplayRows.clear();
   BrowseListing.clear();
+  BrowseListingCut = false;
   BrowseBackStack.clear();
   SearchScope.clear();
   SearchMode = 0;

@@ -129,7 +129,9 @@ void PrepareKeywords(const std::vector<std::wstring>& keywords, QueryMatcher& ou
 bool QueryMatches(QueryMatcher& m, const wchar_t* text, size_t length) { return Matches(m, text, length); }
 bool QueryMatches(QueryMatcher& m, const char16_t* text, size_t length) { return Matches(m, text, length); }
 
-bool MatchesQuery(const std::wstring& name) {
+namespace {
+
+bool MatchesQueryText(const wchar_t* name, size_t length) {
   // The drawer's query changes rarely against the names matched: prepared once per query text.
   static std::wstring preparedFor;
   static QueryMatcher matcher;
@@ -139,8 +141,12 @@ bool MatchesQuery(const std::wstring& name) {
     preparedFor = QueryText;
     prepared = true;
   }
-  return QueryMatches(matcher, name.data(), name.size());
+  return QueryMatches(matcher, name, length);
 }
+
+}  // namespace
+
+bool MatchesQuery(const std::wstring& name) { return MatchesQueryText(name.data(), name.size()); }
 
 bool MatchesAllKeywords(const std::wstring& text, const std::vector<std::wstring>& keywords) {
   thread_local std::vector<std::wstring> preparedFor;
@@ -156,10 +162,14 @@ bool MatchesAllKeywords(const std::wstring& text, const std::vector<std::wstring
 
 int32_t ApplyListFilter() {
   DisplayRows.clear();
-  for (const std::wstring& path : BrowseListing) {
-    size_t slash = path.rfind(L'\\');
-    std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    if (MatchesQuery(name)) DisplayRows.push_back(path);
+  if (QueryText.empty()) {
+    DisplayRows = BrowseListing;
+  } else {
+    for (const std::wstring& path : BrowseListing) {
+      size_t slash = path.rfind(L'\\');
+      size_t start = slash == std::wstring::npos ? 0 : slash + 1;
+      if (MatchesQueryText(path.data() + start, path.size() - start)) DisplayRows.push_back(path);
+    }
   }
   RowsTotal = static_cast<int32_t>(DisplayRows.size());
   return RowsTotal;

@@ -85,7 +85,7 @@ void SetSearchMode(int mode) {
   if (mode == 0) {
     BrowsePath = oldScope;
     BrowseListing.clear();
-    if (!BrowsePath.empty()) ListLocation(BrowsePath, BrowseListing);
+    BrowseListingCut = !BrowsePath.empty() && ListLocation(BrowsePath, BrowseListing);
     RefreshResults();
   } else if (mode == 1) {
     if (old == 2) CancelContentSearch();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Drawer/core/browse.h"
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/drop_worker.h"
 #include "Drawer/core/locations.h"
@@ -335,6 +336,14 @@ void PaintSubHeader(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
                     ToArgb(A, Fade(28, d)));
     }
     float pathLeft = x0 + PxF(l, 74), pathRight = std::max(pathLeft, box.left - PxF(l, 4));
+    if (BrowseListingCut) {
+      // A cut listing says so at the row's end; the path gives way.
+      std::wstring cut = FormatNumbers(Loc(L"仅显示前 %d 项"), static_cast<int64_t>(kListingMax));
+      float w = std::min(MeasureRegular11(surface, cut) + PxF(l, 2), pathRight - pathLeft);
+      DrawTextCached(surface, cut, UiFonts.Regular11, 0x877D78, Fade(225, d), RectF(pathRight - w, y, w, height),
+                     StringAlignmentNear, StringTrimmingEllipsisWord);
+      pathRight = std::max(pathLeft, pathRight - w - PxF(l, 8));
+    }
     std::wstring text = BrowsePath == L"::ThisPC" ? Loc(L"此电脑") : BrowsePath;
     DrawTextCached(surface, text, UiFonts.Regular11, 0x877D78, Fade(225, d),
                  RectF(pathLeft, y, pathRight - pathLeft, height), StringAlignmentNear, StringTrimmingEllipsisPath);

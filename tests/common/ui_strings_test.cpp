@@ -25,7 +25,7 @@ TEST(UiStrings, ConcurrentFirstUseBuildsOnceAndAnswersAll) {
   EXPECT_EQ(english.load(), 8);
 }
 
-TEST(UiStrings, TableHasEveryRowOnce) { EXPECT_EQ(UiStringCount(), 118); }
+TEST(UiStrings, TableHasEveryRowOnce) { EXPECT_EQ(UiStringCount(), 119); }
 
 TEST(UiStrings, EnglishForKeysUnderNonChineseLanguages) {
   struct Case {
@@ -194,6 +194,7 @@ const Row kRows[] = {
       {L"换抽屉 %ls 次", L"%ls drawer switches"},
       {L"设置", L"Settings"},
       {L"此文件无预览", L"No preview available"},
+      {L"仅显示前 %d 项", L"Showing the first %d"},
 };
 
 // The printf conversions of a text, in order, each with its flags, width and length letters.
@@ -211,8 +212,8 @@ std::wstring Conversions(const std::wstring& s) {
 }
 
 TEST(UiStrings, EveryRowGivesItsEnglishText) {
-  ASSERT_EQ(sizeof(kRows) / sizeof(kRows[0]), 118u);
-  for (size_t i = 0; i < 118; ++i) {
+  ASSERT_EQ(sizeof(kRows) / sizeof(kRows[0]), 119u);
+  for (size_t i = 0; i < 119; ++i) {
     const Row& r = kRows[i];
     EXPECT_STREQ(LocalizeForLanguage(r.key, kEnglishUs), r.english) << "row " << i + 1;
     EXPECT_STREQ(FindUiString(r.key), r.english) << "row " << i + 1;
@@ -222,7 +223,7 @@ TEST(UiStrings, EveryRowGivesItsEnglishText) {
 TEST(UiStrings, FormatsKeepTheirConversionsInOrder) {
   // Callers localize a format before formatting it, so the conversions must agree row by row.
   int formats = 0;
-  for (size_t i = 0; i < 118; ++i) {
+  for (size_t i = 0; i < 119; ++i) {
     const Row& r = kRows[i];
     std::wstring want = Conversions(r.key);
     formats += !want.empty();

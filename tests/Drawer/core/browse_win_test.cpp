@@ -2,6 +2,9 @@
 // and real processes of the test prefix.
 #include <gtest/gtest.h>
 #include <shlobj.h>
+#include <shlwapi.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "Drawer/core/file_helpers.h"
 #include "Drawer/core/history.h"
 #include "Drawer/core/locations.h"
+#include "Drawer/core/natural_order.h"
 #include "Drawer/core/reveal.h"
 #include "tests/Drawer/core/drawer_files.h"
 #include "tests/support/win_process.h"
@@ -111,6 +115,95 @@ TEST_F(DrawerItemsTest, FolderListingOrderAndHiddenEntries) {
   EXPECT_NE(LogText(folder_).find(L"list failed err=3 path=" + d + L"\\missing"), std::wstring::npos);
   ListLocation(L"::QuickAccess", out);
   EXPECT_TRUE(out.empty());
+}
+
+// Names where natural orders differ: digits, leading zeros, long runs, case, accents, Chinese, punctuation.
+const wchar_t* const kOrderNames[] = {
+    L"file1.txt", L"file2.txt", L"file10.txt", L"File3.txt", L"FILE20.TXT", L"file01.txt", L"file001.txt",
+    L"file0.txt", L"file00.txt", L"ab", L"aC", L"a1", L"a01b", L"a1c", L"a-b", L"a'b", L"a b", L"a.b", L"a_b",
+    L"a~b", L"a(b)", L"a[b]", L"a+b", L"a,b", L"a;b", L"a=b", L"_1", L"1", L"10", L"9", L"123456789",
+    L"1234567890", L"99999999999", L"4294967296", L"2147483648x", L"x2147483647", L"\u00e9t\u00e9", L"ete",
+    L"\u00c9t\u00e9 2", L"eta", L"\u00e9tb", L"na\u00efve", L"\u00fcber", L"uber1", L"\u4e2d\u6587",
+    L"\u4e2d\u65871", L"\u4e2d\u65872", L"\u4e2d\u658710", L"\u62a5\u544a", L"\u62a5\u544a2", L"\u6587\u4ef6",
+    L"\uff11", L"a\uff12", L"\u00b2", L"stra\u00dfe", L"strasse1", L"Zeta", L"zeta9", L"#tag", L"@home", L"$x"};
+
+TEST_F(DrawerItemsTest, ListingFollowsTheLogicalComparison) {
+  std::wstring d = folder_ + L"\\order";
+  CreateDirectoryW(d.c_str(), nullptr);
+  std::vector<std::wstring> names;
+  for (const wchar_t* name : kOrderNames) {
+    names.push_back(name);
+    WriteBytes(d + L"\\" + name, "x");
+  }
+  for (const wchar_t* name : {L"dir10", L"dir9", L"Dir1"}) CreateDirectoryW((d + L"\\" + name).c_str(), nullptr);
+  std::vector<std::wstring> out;
+  EXPECT_FALSE(ListLocation(d, out));
+  ASSERT_EQ(out.size(), names.size() + 3);
+  EXPECT_EQ(std::vector<std::wstring>(out.begin(), out.begin() + 3),
+            (std::vector<std::wstring>{d + L"\\Dir1", d + L"\\dir9", d + L"\\dir10"}));
+  // Every pair of files in the order the system comparison gives them.
+  for (size_t i = 3; i < out.size(); ++i) {
+    for (size_t j = i + 1; j < out.size(); ++j) {
+      EXPECT_LE(StrCmpLogicalW(out[i].c_str() + d.size() + 1, out[j].c_str() + d.size() + 1), 0)
+          << i << " " << j;
+    }
+  }
+  std::vector<std::wstring> listed;
+  for (size_t i = 3; i < out.size(); ++i) listed.push_back(out[i].substr(d.size() + 1));
+  std::sort(listed.begin(), listed.end());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(listed, names);
+}
+
+TEST_F(DrawerItemsTest, KeyAnswersAsTheLogicalComparison) {
+  NaturalRanks ranks = MakeNaturalRanks([](wchar_t a, wchar_t b) { return ChrCmpIW(a, b); });
+  for (const wchar_t* a : kOrderNames) {
+    for (const wchar_t* b : kOrderNames) {
+      std::vector<uint32_t> ka, kb;
+      AppendNaturalKey(ranks, a, wcslen(a), ka);
+      AppendNaturalKey(ranks, b, wcslen(b), kb);
+      int c = CompareNaturalKeys(ka.data(), ka.size(), kb.data(), kb.size());
+      if (c == kNaturalUndecided) continue;
+      int want = StrCmpLogicalW(a, b);
+      EXPECT_EQ(c, want < 0 ? -1 : (want > 0 ? 1 : 0)) << testing::PrintToString(std::wstring(a)) << " "
+                                                       << testing::PrintToString(std::wstring(b));
+    }
+  }
+  // Plain names never reach the system comparison.
+  for (auto pair : {std::make_pair(L"file2.txt", L"file10.txt"), std::make_pair(L"a.b", L"a_b"),
+                    std::make_pair(L"a1", L"aC"), std::make_pair(L"Zeta", L"zeta9")}) {
+    std::vector<uint32_t> ka, kb;
+    AppendNaturalKey(ranks, pair.first, wcslen(pair.first), ka);
+    AppendNaturalKey(ranks, pair.second, wcslen(pair.second), kb);
+    EXPECT_EQ(CompareNaturalKeys(ka.data(), ka.size(), kb.data(), kb.size()), -1);
+  }
+}
+
+TEST_F(DrawerItemsTest, CutListingKeepsTheFirstEntriesOfItsOrder) {
+  std::wstring d = folder_ + L"\\many";
+  CreateDirectoryW(d.c_str(), nullptr);
+  for (int i = 40; i >= 1; --i) WriteBytes(d + L"\\file" + std::to_wstring(i) + L".txt", "x");
+  CreateDirectoryW((d + L"\\zdir").c_str(), nullptr);
+  ListingKeep = 12;
+  std::vector<std::wstring> out;
+  bool cut = ListLocation(d, out);
+  ListingKeep = kListingMax;
+  EXPECT_TRUE(cut);
+  std::vector<std::wstring> want = {d + L"\\zdir"};
+  for (int i = 1; i <= 11; ++i) want.push_back(d + L"\\file" + std::to_wstring(i) + L".txt");
+  EXPECT_EQ(out, want);
+  EXPECT_NE(LogText(folder_).find(L"list cut at 12 path=" + d), std::wstring::npos);
+
+  BrowseTo(d, false);
+  EXPECT_EQ(DisplayRows.size(), 41u);
+  EXPECT_FALSE(BrowseListingCut);
+  ListingKeep = 20;
+  RefreshBrowse();
+  ListingKeep = kListingMax;
+  EXPECT_TRUE(BrowseListingCut);
+  EXPECT_EQ(DisplayRows.size(), 20u);
+  ToggleBrowse();
+  EXPECT_FALSE(BrowseListingCut);
 }
 
 TEST_F(DrawerItemsTest, ThisPcSourcesAndRules) {

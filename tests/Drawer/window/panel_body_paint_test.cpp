@@ -18,6 +18,7 @@
 #include "Drawer/window/input_state.h"
 #include "Drawer/window/panel_body.h"
 #include "Drawer/window/panel_body_inputs.h"
+#include "Drawer/window/panel_layout.h"
 #include "Drawer/window/panel_layout_state.h"
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
@@ -152,6 +153,31 @@ TEST_F(BodyPaint, QuickFilterNarrowsAndEmptyStatesSpeak) {
   Paint();
   EXPECT_TRUE(ViewIndex.empty());
   EXPECT_GT(DarkPixels(16, y + 8, 250, y + 32), 0);
+}
+
+TEST_F(BodyPaint, CutListingSaysSoAtTheEndOfThePathRow) {
+  BrowsePath = L"C:\\";
+  BrowseListing = {folder + L"\\notes.txt", folder + L"\\report.docx"};
+  DisplayRows = BrowseListing;
+  RowSelected.assign(DisplayRows.size(), 0);
+  auto rowEnd = [&] {
+    int y0 = layout.bodyTop + PanelMetrics.HeaderHeight + 4;
+    int y1 = layout.bodyTop + PanelMetrics.HeaderHeight + PanelMetrics.SubHeaderHeight - 4;
+    int right = static_cast<int>(SearchBoxRect(layout).left) - 4;
+    return DarkPixels(right - 60, y0, right, y1);
+  };
+  BrowseListingCut = false;
+  Paint();
+  EXPECT_EQ(rowEnd(), 0);
+  BrowseListingCut = true;
+  Paint();
+  EXPECT_GT(rowEnd(), 20);
+  EXPECT_GT(DarkPixels(48, RowTop(0) + 4, 200, RowTop(0) + PanelMetrics.RowHeight - 4), 20) << "the rows stay";
+  BrowseListingCut = false;
+  BrowsePath.clear();
+  BrowseListing.clear();
+  DisplayRows.clear();
+  RowSelected.clear();
 }
 
 TEST_F(BodyPaint, ChipsEndBeforeTheOpenSearchBox) {
