@@ -13,6 +13,12 @@ void AppendUtf8ToUtf16(const char* bytes, size_t count, std::vector<char16_t>& o
 // returns the number of units.
 size_t Utf8ToUtf16Units(const char* bytes, size_t count, char16_t* out);
 
+// One code point appended in UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+// The whole, shortest-form sequence of two to four bytes at the start: its length, with the code
+// point in value; 0 when there is none.
+size_t DecodeUtf8At(const char* bytes, size_t count, char32_t* value);
+
 // Code page 1252 to UTF-16 (undefined bytes map to the same code point, as the system does).
 std::wstring Cp1252ToWide(const char* bytes, size_t count);
 

@@ -138,10 +138,7 @@ void PaintFolderFace(DrawSurface& s, const Geometry& g, double f) {
 
 bool RowMatchesFilter(const std::vector<std::string>& keywords, const std::wstring& row) {
   if (keywords.empty()) return false;
-  std::string text = WideToUtf8(row);
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string text = FoldUtf8(WideToUtf8(row));
   for (const std::string& k : keywords) {
     if (!MatchKeyword(k, text)) return false;
   }

@@ -44,7 +44,7 @@ std::vector<SnippetWord> SplitQuery(const std::wstring& query) {
       w.keyword = WideToUtf8(w.text);
       AsciiLowerInPlace(w.keyword);
     } else {
-      LowerAscii(w.text);
+      FoldCaseInPlace(w.text.data(), w.text.size());
     }
     words.push_back(std::move(w));
   }
@@ -58,8 +58,10 @@ bool BuildQuerySnippet(const std::wstring& T, const std::wstring& query, std::ws
   if (T.empty()) return false;
   std::vector<SnippetWord> words = SplitQuery(query);
   if (words.empty()) return false;
-  std::wstring L = T;
+  // Patterns see A-Z lowered, plain words the search's folding; both keep every offset.
+  std::wstring L = T, folded = T;
   LowerAscii(L);
+  FoldCaseInPlace(folded.data(), folded.size());
   size_t first = std::wstring::npos;
   std::vector<HitRange> found;
   for (const SnippetWord& w : words) {
@@ -70,7 +72,7 @@ bool BuildQuerySnippet(const std::wstring& T, const std::wstring& query, std::ws
       if (found.empty() || found[0].begin < 0) return false;
       at = static_cast<size_t>(found[0].begin);
     } else {
-      at = L.find(w.text);
+      at = folded.find(w.text);
       if (at == std::wstring::npos) return false;
     }
     if (at < first) first = at;
@@ -84,7 +86,9 @@ bool BuildQuerySnippet(const std::wstring& T, const std::wstring& query, std::ws
   for (wchar_t& c : M) {
     if (c == L'\t' || c == L'\n' || c == L'\r' || c == 127) c = L' ';
   }
+  std::wstring foldedM = M;
   LowerAscii(M);
+  FoldCaseInPlace(foldedM.data(), foldedM.size());
   std::vector<HitRange> ranges;
   const int32_t length = static_cast<int32_t>(M.size());
   for (const SnippetWord& w : words) {
@@ -96,7 +100,7 @@ bool BuildQuerySnippet(const std::wstring& T, const std::wstring& query, std::ws
       }
     } else {
       size_t at = 0;
-      while (!w.text.empty() && (at = M.find(w.text, at)) != std::wstring::npos) {
+      while (!w.text.empty() && (at = foldedM.find(w.text, at)) != std::wstring::npos) {
         ranges.push_back({static_cast<int32_t>(at), static_cast<int32_t>(at + w.text.size())});
         at += w.text.size();
       }

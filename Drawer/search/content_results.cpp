@@ -28,8 +28,7 @@ bool AllMatch(const std::vector<std::string>& words, const std::string& text) {
 int (*ContentNameCompare)(const std::wstring& a, const std::wstring& b) = PlainCompare;
 
 std::string ContentStoreText(const std::wstring& path, const std::string& body) {
-  std::string text = WideToUtf8(NamePart(path));
-  AsciiLowerInPlace(text);
+  std::string text = FoldedUtf8(NamePart(path));
   text.push_back('\n');
   text += body;
   return text;
@@ -70,8 +69,7 @@ uint64_t RunContentSearchOver(const std::wstring& query, std::vector<std::wstrin
   r.scanned = n;
   if (r.candidatesMatched == -1) {
     for (const std::wstring& path : ContentCandidates) {
-      std::string name = WideToUtf8(NamePart(path));
-      AsciiLowerInPlace(name);
+      std::string name = FoldedUtf8(NamePart(path));
       if (!AllMatch(words, name) || !r.matched.insert(path).second) continue;
       r.matches.push_back({path, NamePart(path)});
     }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-// Each text: the file name (A-Z lower-cased, UTF-8), a line feed, the lower-cased document text.
+// Each text: the file name and a line feed, then the document text, both case-folded, in UTF-8.
 struct ContentStoreRecord {
   std::vector<std::wstring> paths;
   std::vector<std::string> texts;

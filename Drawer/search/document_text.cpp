@@ -1,5 +1,7 @@
 #include "Drawer/search/document_text.h"
 
+#include "Drawer/search/text_find.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -527,7 +529,7 @@ bool ExtractDocumentText(const std::wstring& path, std::string& out, bool lowerC
       text.empty()) {
     return false;
   }
-  if (lowerCase) AsciiLowerInPlace(text);
+  if (lowerCase) text = FoldUtf8(text);
   out.swap(text);
   return true;
 }

@@ -11,7 +11,7 @@ extern const size_t ExtractedTextCap;
 void CapUtf8(std::string& text, size_t cap);
 
 // Reads the whole file (its last-access time kept) and extracts by extension. True when text came
-// out; out is then replaced (A-Z lower-cased when asked), else left untouched.
+// out; out is then replaced (case-folded as the search folds words when asked), else left untouched.
 bool ExtractDocumentText(const std::wstring& path, std::string& out, bool lowerCase);
 
 // The extractor step on bytes in memory; extension with its dot (any case), empty when none.

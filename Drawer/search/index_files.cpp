@@ -261,10 +261,7 @@ int RootDepth(const std::wstring& root) {
   return n < 0 ? 0 : n;
 }
 
-void FoldIndexText(std::wstring& text) {
-  const uint16_t* fold = CaseFoldTable();
-  for (wchar_t& c : text) c = static_cast<wchar_t>(fold[static_cast<uint16_t>(c)]);
-}
+void FoldIndexText(std::wstring& text) { FoldCaseInPlace(text.data(), text.size()); }
 
 std::string FoldedUtf8(const std::wstring& name) {
   std::wstring folded = name;

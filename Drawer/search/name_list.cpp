@@ -31,8 +31,7 @@ bool NameList::AddUtf8(const char* bytes, size_t count) {
 }
 
 void NameList::FoldCase() {
-  const uint16_t* fold = CaseFoldTable();
-  for (char16_t& u : units) u = static_cast<char16_t>(fold[static_cast<uint16_t>(u)]);
+  for (size_t i = 0; i < Count(); ++i) FoldCaseInPlace(units.data() + offsets[i], Length(i));
 }
 
 void MatchNames(QueryMatcher& matcher, const NameList& names, std::vector<uint32_t>& out) {

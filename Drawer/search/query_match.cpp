@@ -30,7 +30,11 @@ void SplitKeywords(const std::wstring& query, std::vector<std::string>& out) {
     while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t')) ++i;
     size_t begin = i;
     while (i < bytes.size() && bytes[i] != ' ' && bytes[i] != '\t') ++i;
-    if (i > begin) out.push_back(bytes.substr(begin, i - begin));
+    if (i == begin) continue;
+    std::string word = bytes.substr(begin, i - begin);
+    // Plain words are folded as the names and texts they are matched against.
+    if (!(word.size() > 3 && word.compare(0, 3, "re:") == 0)) word = FoldUtf8(word);
+    out.push_back(std::move(word));
   }
 }
 
@@ -60,6 +64,11 @@ void PrepareWord(const std::wstring& word, const uint16_t* fold, QueryMatcher& o
         PrepareNeedle(units.data(), units.size(), AsciiFoldTable(), w.needle);
       }
     }
+  } else if (fold == CaseFoldTable() && HasSurrogatePair(word.data(), word.size())) {
+    w.viaNeedle = w.foldTextFirst = true;
+    std::wstring folded = word;
+    FoldCaseInPlace(folded.data(), folded.size());
+    PrepareNeedle(folded.data(), folded.size(), nullptr, w.needle);
   } else {
     w.viaNeedle = true;
     PrepareNeedle(word.data(), word.size(), fold, w.needle);
@@ -90,7 +99,12 @@ bool Matches(QueryMatcher& m, const Unit* text, size_t length) {
   if (!m.resolved || m.cacheMisses != PatternCacheMisses()) ResolvePatterns(m);
   for (QueryWord& w : m.words) {
     bool ok;
-    if (w.viaNeedle) {
+    if (w.foldTextFirst) {
+      thread_local std::vector<char16_t> folded;
+      folded.assign(text, text + length);
+      FoldCaseInPlace(folded.data(), folded.size());
+      ok = ContainsNeedle(w.needle, folded.data(), folded.size());
+    } else if (w.viaNeedle) {
       ok = ContainsNeedle(w.needle, text, length);
     } else {
       const CompiledPattern* p = w.compiled;

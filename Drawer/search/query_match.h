@@ -14,7 +14,8 @@ struct HitRange {
   int32_t end;
 };
 
-// UTF-8, A-Z lower-cased, split at blanks and tabs, empty pieces dropped.
+// UTF-8, split at blanks and tabs, empty pieces dropped; pattern words A-Z lower-cased, the others
+// case-folded (FoldUtf8).
 void SplitKeywords(const std::wstring& query, std::vector<std::string>& out);
 // Both already lower-cased.
 bool MatchKeyword(const std::string& keyword, const std::string& text);
@@ -35,6 +36,9 @@ struct QueryWord {
   bool pattern = false;
   std::string keyword;       // pattern words: UTF-8 with A-Z lower-cased
   bool viaNeedle = false;    // plain words, and literal patterns found through the needle
+  // A folded word holding a surrogate pair: the needle is the folded word, found in the text
+  // folded first (a per-unit table cannot fold pairs).
+  bool foldTextFirst = false;
   WordNeedle needle;
   const CompiledPattern* compiled = nullptr;
 };

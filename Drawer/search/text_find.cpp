@@ -1,5 +1,8 @@
 #include "Drawer/search/text_find.h"
 
+#include "Drawer/search/case_fold_data.h"
+#include "common/utf.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -8,34 +11,80 @@
 #endif
 
 wchar_t FoldWideCase(wchar_t w) {
-  unsigned c = static_cast<unsigned>(w) & 0xFFFF;
-  unsigned r = c;
-  if (c >= 'A' && c <= 'Z') r = c + 32;
-  else if (c < 0xC0) r = c;
-  else if (c <= 0xDE) r = (c == 0xD7) ? c : c + 32;
-  else if (c >= 0x100 && c <= 0x137) r = (c == 0x130) ? c : (c | 1);
-  else if (c >= 0x139 && c <= 0x148) r = (c & 1) ? c + 1 : c;
-  else if (c >= 0x14A && c <= 0x177) r = c | 1;
-  else if (c == 0x178) r = 0xFF;
-  else if (c >= 0x179 && c <= 0x17E) r = (c & 1) ? c + 1 : c;
-  else if (c == 0x386) r = 0x3AC;
-  else if (c >= 0x388 && c <= 0x38A) r = c + 37;
-  else if (c == 0x38C) r = 0x3CC;
-  else if (c == 0x38E || c == 0x38F) r = c + 63;
-  else if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) r = c + 32;
-  else if (c >= 0x400 && c <= 0x40F) r = c + 80;
-  else if (c >= 0x410 && c <= 0x42F) r = c + 32;
-  else if (c >= 0x460 && c <= 0x481) r = c | 1;
-  else if (c >= 0x48A && c <= 0x4BF) r = c | 1;
-  else if (c >= 0x4D0 && c <= 0x52F) r = c | 1;
-  else if (c >= 0xFF21 && c <= 0xFF3A) r = c + 32;
-  return static_cast<wchar_t>(r);
+  const uint16_t u = static_cast<uint16_t>(static_cast<uint32_t>(w) & 0xFFFF);
+  return static_cast<wchar_t>(static_cast<uint16_t>(u + kCaseFoldDelta[kCaseFoldBlock[u >> 8]][u & 255]));
 }
 
-bool WideContainsFolded(const std::wstring& text, const std::wstring& needle) {
-  WordNeedle n;
-  PrepareNeedle(needle.data(), needle.size(), CaseFoldTable(), n);
-  return ContainsNeedle(n, text.data(), text.size());
+uint32_t FoldCodePoint(uint32_t c) {
+  if (c < 0x10000) return static_cast<uint16_t>(FoldWideCase(static_cast<wchar_t>(c)));
+  size_t lo = 0, hi = kCaseFoldAstralCount;
+  while (lo < hi) {
+    size_t mid = (lo + hi) / 2;
+    if (kCaseFoldAstral[mid][0] < c) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo < kCaseFoldAstralCount && kCaseFoldAstral[lo][0] == c ? kCaseFoldAstral[lo][1] : c;
+}
+
+namespace {
+
+inline bool IsHigh(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+inline bool IsLow(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+template <typename Unit>
+void FoldUnits(Unit* text, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t u = static_cast<uint32_t>(text[i]) & 0xFFFF;
+    if (IsHigh(u) && i + 1 < n && IsLow(static_cast<uint32_t>(text[i + 1]) & 0xFFFF)) {
+      const uint32_t c = 0x10000 + ((u - 0xD800) << 10) + ((static_cast<uint32_t>(text[i + 1]) & 0xFFFF) - 0xDC00);
+      const uint32_t f = FoldCodePoint(c);
+      // Folding keeps the plane, so the pair keeps its high unit.
+      text[i + 1] = static_cast<Unit>(0xDC00 + ((f - 0x10000) & 0x3FF));
+      ++i;
+    } else {
+      text[i] = static_cast<Unit>(FoldWideCase(static_cast<wchar_t>(u)));
+    }
+  }
+}
+
+}  // namespace
+
+void FoldCaseInPlace(wchar_t* text, size_t length) { FoldUnits(text, length); }
+void FoldCaseInPlace(char16_t* text, size_t length) { FoldUnits(text, length); }
+
+bool HasSurrogatePair(const wchar_t* text, size_t length) {
+  for (size_t i = 0; i + 1 < length; ++i) {
+    if (IsHigh(static_cast<uint32_t>(text[i]) & 0xFFFF) && IsLow(static_cast<uint32_t>(text[i + 1]) & 0xFFFF)) return true;
+  }
+  return false;
+}
+
+std::string FoldUtf8(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    char32_t c = 0;
+    size_t len = b < 0x80 ? 0 : DecodeUtf8At(text.data() + i, n - i, &c);
+    if (len == 0) {
+      out.push_back(b >= 'A' && b <= 'Z' ? static_cast<char>(b + 32) : static_cast<char>(b));
+      ++i;
+      continue;
+    }
+    const uint32_t f = FoldCodePoint(c);
+    if (f == c) {
+      out.append(text, i, len);
+    } else {
+      AppendUtf8(out, f);
+    }
+    i += len;
+  }
+  return out;
 }
 
 namespace {
@@ -159,6 +208,18 @@ bool Contains(const WordNeedle& nd, const Unit* text, size_t n) {
 const uint16_t* CaseFoldTable() { return CaseFold().map; }
 
 const uint16_t* AsciiFoldTable() { return AsciiFold().map; }
+
+bool FoldsIntoAscii(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  if (u >= 0x80) return false;
+  uint16_t units[4];
+  const uint8_t n = UnitsFoldingTo(CaseFoldTable(), FoldWideCase(static_cast<wchar_t>(u)), units);
+  if (n == 0) return true;
+  for (uint8_t k = 0; k < n; ++k) {
+    if (units[k] >= 0x80) return true;
+  }
+  return false;
+}
 
 void PrepareNeedle(const wchar_t* word, size_t length, const uint16_t* fold, WordNeedle& out) {
   out.fold = fold;

@@ -1,17 +1,20 @@
-// Case-insensitive wide substring search: the system's on Windows, our own case folding elsewhere.
+// Case folding and case-insensitive substring search, the same in every build: the simple case
+// folding of the Unicode data (case_fold_data.cpp).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// True when `needle` occurs in `text` ignoring case; an empty needle always occurs.
-bool WideContainsNoCase(const std::wstring& text, const std::wstring& needle);
-
-// The neutral form: simple one-to-one lower-case folding of Latin, Greek and Cyrillic letters
-// (and the full-width Latin ones), compared unit by unit.
+// One unit of the Basic Multilingual Plane folded (a surrogate stays as it is); any code point.
 wchar_t FoldWideCase(wchar_t c);
-bool WideContainsFolded(const std::wstring& text, const std::wstring& needle);
+uint32_t FoldCodePoint(uint32_t c);
+// Every unit folded, surrogate pairs as the code point they make (a pair stays a pair).
+void FoldCaseInPlace(wchar_t* text, size_t length);
+void FoldCaseInPlace(char16_t* text, size_t length);
+bool HasSurrogatePair(const wchar_t* text, size_t length);
+// UTF-8 text folded; bytes that are not part of a whole sequence are kept as they are.
+std::string FoldUtf8(const std::string& text);
 
 // FoldWideCase of every UTF-16 code unit; and a table that changes only A-Z.
 const uint16_t* CaseFoldTable();
@@ -33,6 +36,8 @@ bool ContainsNeedle(const WordNeedle& needle, const wchar_t* text, size_t length
 bool ContainsNeedle(const WordNeedle& needle, const char16_t* text, size_t length);
 
 // First place at or after `from` where the ASCII word occurs in the bytes, A-Z ignoring case;
-// length when it does not. For an ASCII word this finds what the neutral folding finds in the
-// bytes' UTF-16 form, since no other unit folds to ASCII.
+// length when it does not. The folding also turns a few units beyond ASCII into ASCII letters
+// (KELVIN SIGN into k, for one): see FoldsIntoAscii.
 size_t FindAsciiNoCase(const char* text, size_t length, size_t from, const std::string& word);
+// True when some unit beyond ASCII folds into this ASCII character.
+bool FoldsIntoAscii(char c);

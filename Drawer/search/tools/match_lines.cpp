@@ -42,9 +42,11 @@ int main(int argc, char** argv) {
       units = GetCompiledPattern(w.keyword).required;
     }
     if (units.size() <= probe.size()) continue;
+    // A folded word's letter that a unit beyond ASCII folds into (k, s) is not found in the bytes.
+    const bool folded = w.viaNeedle && !w.pattern;
     std::string bytes;
     for (uint32_t u : units) {
-      if (u >= 0x80 || u == '\n') {
+      if (u >= 0x80 || u == '\n' || (folded && FoldsIntoAscii(static_cast<char>(u)))) {
         bytes.clear();
         break;
       }

@@ -228,7 +228,9 @@ TEST(WarmBuild, WalkRoots) {
     EXPECT_EQ(plan.relistRoots, c.relisted) << c.name;
     EXPECT_EQ(plan.roots, c.changed) << c.name;
     EXPECT_EQ(plan.rewalk, !c.kept.empty()) << c.name;
-    if (plan.rewalk) EXPECT_EQ(plan.kept.paths, c.kept) << c.name;
+    if (plan.rewalk) {
+      EXPECT_EQ(plan.kept.paths, c.kept) << c.name;
+    }
   }
   // Entries below no walk root are dropped.
   IndexEntries stray = loaded;

@@ -91,11 +91,28 @@ TEST(QueryMatch, FindHitRanges) {
 }
 
 TEST(TextFind, FoldedSearch) {
-  EXPECT_TRUE(WideContainsFolded(L"Stra\u00dfe \u0416\u0401", L"\u0436\u0451"));
-  EXPECT_TRUE(WideContainsFolded(L"\u0391\u0392", L"\u03b1\u03b2"));
-  EXPECT_TRUE(WideContainsFolded(L"x", L""));
-  EXPECT_FALSE(WideContainsFolded(L"ab", L"abc"));
-  EXPECT_TRUE(WideContainsNoCase(L"\u00c9T\u00c9", L"\u00e9t\u00e9"));
+  struct Case {
+    const wchar_t* text;
+    const wchar_t* word;
+    bool found;
+  } cases[] = {
+      {L"Stra\u00dfe \u0416\u0401", L"\u0436\u0451", true},
+      {L"\u0391\u0392", L"\u03b1\u03b2", true},
+      {L"\u03a3\u039f\u03a3", L"\u03c3\u03bf\u03c2", true},  // final sigma folds as sigma
+      {L"x", L"", true},
+      {L"ab", L"abc", false},
+      {L"\u00c9T\u00c9", L"\u00e9t\u00e9", true},
+      {L"\u0130", L"i", false},  // dotted capital I has only a Turkic or a full folding
+      {L"a\xd801\xdc00" L"b", L"\xd801\xdc28", true},
+      {L"a\xd801\xdc00" L"b", L"A\xd801\xdc28" L"B", true},
+      {L"\xd801\xdc00", L"\xd801\xdc01", false},
+  };
+  for (const Case& c : cases) {
+    QueryMatcher m;
+    PrepareQuery(c.word, true, m);
+    std::wstring text = c.text;
+    EXPECT_EQ(QueryMatches(m, text.data(), text.size()), c.found) << WideToUtf8(c.word);
+  }
 }
 
 bool NaiveContains(const std::u16string& text, const std::u16string& word, const uint16_t* fold) {

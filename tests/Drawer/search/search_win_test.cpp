@@ -1,5 +1,5 @@
-// The Windows seams: reads through a file handle, and the system's case-insensitive search
-// against the neutral folding used on the host.
+// The Windows seams: reads through a file handle, and the system's lower case against the case
+// folding the search uses.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -53,16 +53,16 @@ TEST(SearchWindows, ListsThroughFileHandle) {
   DeleteFileW(path);
 }
 
-TEST(SearchWindows, SystemSearchAgreesWithNeutralFolding) {
-  const wchar_t* texts[] = {L"Report 2024.PDF", L"R\u00c9SUM\u00c9 \u00e9t\u00e9", L"\u0416\u0401\u0436",
-                            L"\u0391\u0392\u03b3", L"\u0100\u0101\u0178\u00ff", L"\uff21\uff42"};
-  const wchar_t* needles[] = {L"report", L"PDF", L"\u00e9t\u00c9", L"\u0436\u0451", L"\u03b1\u03b2\u0393",
-                              L"\u0101\u0100", L"\u00ff", L"\uff41", L"zz", L""};
-  for (const wchar_t* t : texts) {
-    for (const wchar_t* n : needles) {
-      EXPECT_EQ(WideContainsNoCase(t, n), WideContainsFolded(t, n)) << WideToUtf8(t) << " / " << WideToUtf8(n);
-    }
+TEST(SearchWindows, FoldingJoinsWhatTheSystemLowers) {
+  // Every unit that CharLowerW changes folds as its lower case does.
+  std::vector<unsigned> apart;
+  for (unsigned u = 1; u < 0x10000; ++u) {
+    if (u >= 0xD800 && u <= 0xDFFF) continue;
+    wchar_t c[2] = {static_cast<wchar_t>(u), 0};
+    CharLowerW(c);
+    if (c[0] != static_cast<wchar_t>(u) && FoldWideCase(c[0]) != FoldWideCase(static_cast<wchar_t>(u))) apart.push_back(u);
   }
+  EXPECT_EQ(apart, std::vector<unsigned>{});
 }
 
 TEST(SearchWindows, AnsiNamesDecodeAsOnTheHost) {

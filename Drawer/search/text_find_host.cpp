@@ -1,5 +1,0 @@
-#include "Drawer/search/text_find.h"
-
-bool WideContainsNoCase(const std::wstring& text, const std::wstring& needle) {
-  return WideContainsFolded(text, needle);
-}
