@@ -396,6 +396,26 @@ TEST_F(Peek, TheCardShowsACheckerboardUntilThePictureArrives) {
   EXPECT_EQ(card.bottom - card.top, 12 + 172);
 }
 
+TEST_F(Peek, AnEmptyArchiveShowsItsTextInsideItsFace) {
+  std::wstring name = L"empty.zip";
+  ASSERT_TRUE(drawertest::WriteBytes(folder + L"\\" + name, std::string("PK\x05\x06", 4) + std::string(18, '\0')));
+  DrawerTabs[0].items.push_back(MakeDrawerItem(folder + L"\\", name, 0x20, 22));
+  ++ItemsGeneration;
+  RebuildVisibleItems();
+  PanelAnimation.PanelHeight = PanelHeightFor(kH, 0);  // the panel grows by the new row
+  OpenPeek(RowOf(name));
+  ASSERT_EQ(PeekKind(), kPreviewArchive);
+  Paint();
+  const RECT& face = PeekHits.popup;
+  ASSERT_EQ(face.bottom - face.top, 12 + 26 + 20 + 2);
+  // The grey text sits in the row below the header, inside the face's white box (6 px in at the bottom).
+  int text = 0;
+  for (int y = face.top + 6 + 26; y < face.bottom - 6; ++y) {
+    for (int x = face.left + 11; x < face.left + 100; ++x) text += (At(x, y) & 0xFF) < 200;
+  }
+  EXPECT_GT(text, 20);
+}
+
 TEST_F(Peek, ACardLaidOutForAnotherSizeThanItsPictureIsLaidOutAgain) {
   PreviewPlatform.exifOrientation = Orientation6;  // the codec turns what the header calls 300 × 200
   OpenPeek(RowOf(L"a.png"));
