@@ -365,6 +365,25 @@ TEST_F(Peek, AFailedPictureShowsItsTextAndIsCached) {
   EXPECT_EQ(PreviewCache.entries.front().caption, L"无法解码此图片");
 }
 
+TEST_F(Peek, APictureHeldByItsWriterIsTriedAgainOnceTheWriterLetsGo) {
+  int row = RowOf(L"a.png");
+  std::wstring path = folder + L"\\a.png";
+  // A writer that shares nothing: the file keeps its final size and time when the writer closes it.
+  HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  OpenPeek(row);
+  ASSERT_EQ(DrainResults(10000), 1);
+  EXPECT_EQ(PeekState.image, nullptr);
+  EXPECT_EQ(PeekState.caption, L"无法解码此图片");
+  CloseHandle(writer);
+  ResetPeek();
+  OpenPeek(row);
+  EXPECT_EQ(PeekState.caption, L"");  // no failure served from the cache
+  ASSERT_EQ(DrainResults(10000), 1);
+  EXPECT_NE(PeekState.image, nullptr);
+  EXPECT_EQ(PeekState.width, 300u);
+}
+
 TEST_F(Peek, AMediaResultWithoutPictureOrTextNamesTheFailure) {
   OpenPeek(RowOf(L"a.png"));
   PeekState.kind = kPreviewMedia;  // as if the row were a media file
