@@ -85,10 +85,12 @@ struct OpenFrame {
 };
 
 // The whole file in a stream, or null when it cannot be read or declares a size no codec may see;
-// `orientation` is the one the header reader finds in the bytes (1 when none).
-IStream* PictureStream(const std::wstring& path, int& orientation) {
+// `orientation` is the one the header reader finds in the bytes (1 when none); `unreadable` tells
+// the first from the second.
+IStream* PictureStream(const std::wstring& path, int& orientation, bool* unreadable = nullptr) {
   orientation = 1;
   IStream* stream = FileToStream(path);
+  if (unreadable) *unreadable = !stream;
   if (!stream) return nullptr;
   HGLOBAL memory = nullptr;
   STATSTG stat = {};
@@ -290,10 +292,11 @@ void ApplyOrientation(Bitmap* bitmap, int orientation) {
   if (bitmap && rotateFlip != 0) bitmap->RotateFlip(static_cast<Gdiplus::RotateFlipType>(rotateFlip));
 }
 
-Bitmap* DecodePictureForBox(const std::wstring& path, int boxWidth, int boxHeight, uint32_t& width, uint32_t& height) {
+Bitmap* DecodePictureForBox(const std::wstring& path, int boxWidth, int boxHeight, uint32_t& width, uint32_t& height,
+                            bool* unreadable) {
   width = height = 0;
   int headerOrientation = 1;
-  IStream* stream = PictureStream(path, headerOrientation);
+  IStream* stream = PictureStream(path, headerOrientation, unreadable);
   if (!stream) return nullptr;
   Bitmap* out = nullptr;
   {

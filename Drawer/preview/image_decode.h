@@ -20,9 +20,10 @@ int ReadExifOrientationFromMetadata(IWICBitmapFrameDecode* frame);
 void ApplyOrientation(Gdiplus::Bitmap* bitmap, int orientation);
 
 // The picture fitted into the box (never enlarged), turned to its orientation, 32 bpp ARGB; the
-// full oriented size goes to width and height. Null (and 0 × 0) when no decoder reads the file.
+// full oriented size goes to width and height. Null (and 0 × 0) when no decoder reads the file;
+// `unreadable` is set when the file itself could not be opened or read whole.
 Gdiplus::Bitmap* DecodePictureForBox(const std::wstring& path, int boxWidth, int boxHeight, uint32_t& width,
-                                     uint32_t& height);
+                                     uint32_t& height, bool* unreadable = nullptr);
 
 // The oriented pixel size from the file's first bytes (a decoder over the file for formats the
 // header reader does not know); false and 0 × 0 when it cannot be read.

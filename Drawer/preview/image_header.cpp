@@ -181,7 +181,11 @@ ImageFormat ImageFormatOf(const unsigned char* d, size_t n) {
                  (d[0] == 'M' && d[1] == 'M' && d[2] == 0 && d[3] == 42))) {
     return kImageFormatTiff;
   }
-  if (n >= 6 && d[0] == 0 && d[1] == 0 && (d[2] == 1 || d[2] == 2) && d[3] == 0) return kImageFormatIco;
+  // An icon or cursor directory with at least one entry (an uncompressed TGA starts 00 00 02 00 too,
+  // followed by a colour-map length of 0).
+  if (n >= 6 && d[0] == 0 && d[1] == 0 && (d[2] == 1 || d[2] == 2) && d[3] == 0 && Le16(d + 4) > 0) {
+    return kImageFormatIco;
+  }
   if (n >= 16 && std::equal(d, d + 4, "RIFF") && std::equal(d + 8, d + 12, "WEBP")) return kImageFormatWebp;
   return kImageFormatUnknown;
 }

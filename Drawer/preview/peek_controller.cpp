@@ -442,6 +442,11 @@ void AdoptPreviewResult(uint64_t requestId, AdoptedRecord& record) {
                                                              : L"无法解码此图片";
     }
   }
+  if (!PeekState.image && result->unreadable) {
+    // Tried again on the next peek: the file may read once its writer lets it go, with no new time.
+    record.Free();
+    return;
+  }
   PreviewCacheEntry entry;
   entry.path = PeekState.path;
   entry.lastWriteTime = result->lastWriteTime;

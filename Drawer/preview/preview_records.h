@@ -29,4 +29,7 @@ struct PreviewResult {
   bool visual = false;
   bool trim = false;
   std::vector<HitRange> hits;
+  // The file could not be opened or read whole (its writer still holds it, say): a failure that
+  // says nothing about the file's content, so it is not kept.
+  bool unreadable = false;
 };

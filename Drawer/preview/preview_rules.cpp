@@ -145,7 +145,7 @@ ArchivePeekRows BuildArchivePeekRows(const std::vector<std::wstring>& firstNames
 }
 
 int ArchiveFaceRows(int room, int rowCount) {
-  return std::max(0, std::min(std::max(room, 1), rowCount));
+  return std::max(1, std::min(std::max(room, 1), rowCount));
 }
 
 ArchiveFace ArchiveFaceLayout(int bottomLimit, int rowCount, int entryCount, int (*px)(int)) {

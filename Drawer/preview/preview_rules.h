@@ -52,7 +52,8 @@ struct ArchivePeekRows {
 const size_t kArchivePeekRowLimit = 256;
 ArchivePeekRows BuildArchivePeekRows(const std::vector<std::wstring>& firstNames, const std::set<std::wstring>& names);
 
-// Rows the archive face paints: never more than there are, 0 for an empty archive.
+// Rows the archive face has room for: never more than there are, but at least 1, so an empty archive
+// keeps a row for its empty text (the painter reads only rows that exist).
 int ArchiveFaceRows(int room, int rowCount);
 // Height of the archive face for `room` = bottom limit - 8 - 12 (at least 60) at 96 dpi units
 // already scaled: rows shown, and whether a more-line follows.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Hover previews in the drawer program (its test build) under Wine, driven with xdotool: resting on
-# a PNG's and a JPEG's icon shows their pictures, a ZIP's icon its first entries, the name of a row
+# a PNG's and a JPEG's icon shows their pictures, a JPEG turned by its EXIF orientation stands upright, a ZIP's icon its first entries, the name of a row
 # opens nothing, and a quick sweep over 30 large pictures never runs more than two workers at once.
 #   caskel_peek_test.sh BUILD_DIR [SHOT_DIR]   (SHOT_DIR: keep screenshots there)
 set -u
@@ -19,6 +19,16 @@ made=()
 for i in $(seq -w 1 30); do cp "$work/big.jpg" "$desk/peek-big$i.jpg"; touch -d "2020-01-01 00:00:$i" "$desk/peek-big$i.jpg"; made+=("$desk/peek-big$i.jpg"); done
 touch -d "2024-01-01 00:00:01" "$desk/peek-photo.jpg"
 touch -d "2024-01-01 00:00:02" "$desk/peek-small.png"
+convert -size 640x480 gradient:white-blue -quality 85 "$work/turned.jpg"
+python3 - "$work/turned.jpg" "$desk/peek-turned.jpg" <<'PY'
+import struct, sys
+jpeg = open(sys.argv[1], "rb").read()
+# An Exif segment whose first IFD holds orientation 6 (turn a quarter clockwise).
+tiff = b"II*\0" + struct.pack("<IH", 8, 1) + struct.pack("<HHIHH", 274, 3, 1, 6, 0) + struct.pack("<I", 0)
+body = b"Exif\0\0" + tiff
+open(sys.argv[2], "wb").write(jpeg[:2] + b"\xff\xe1" + struct.pack(">H", len(body) + 2) + body + jpeg[2:])
+PY
+touch -d "2024-01-01 00:00:03" "$desk/peek-turned.jpg"
 python3 - "$desk/peek-bundle.zip" <<'PY'
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[1], "w") as z:
@@ -26,7 +36,7 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
     for i in range(40):
         z.writestr("docs/page%02d.txt" % i, "p")
 PY
-made+=("$desk/peek-small.png" "$desk/peek-photo.jpg" "$desk/peek-bundle.zip")
+made+=("$desk/peek-turned.jpg" "$desk/peek-small.png" "$desk/peek-photo.jpg" "$desk/peek-bundle.zip")
 
 start_caskel
 finish() {
@@ -37,18 +47,23 @@ finish() {
 trap finish EXIT
 for _ in $(seq 1 200); do probe state | grep -q 'tabs=3' && break; sleep 0.1; done
 # Tab 1 holds the pictures once the first scan is in.
-for _ in $(seq 1 100); do rows=$(probe opentab 1); [ "$rows" = "rows 32" ] && break; sleep 0.1; done
-[ "$rows" = "rows 32" ] || fail "pictures drawer: $rows"
+for _ in $(seq 1 100); do rows=$(probe opentab 1); [ "$rows" = "rows 33" ] && break; sleep 0.1; done
+[ "$rows" = "rows 33" ] || fail "pictures drawer: $rows"
 
-# The name of the first row opens nothing; its icon opens the picture's card.
-read -r x y <<<"$(probe rowicon 0)"
+# Stored 640 × 480 with orientation 6: laid out and drawn 480 × 640.
+hover_icon 0
+expect_peek "turned jpeg" kind=2 image=1 w=480 h=640
+shot turned
+
+# The name of a row opens nothing; its icon opens the picture's card.
+read -r x y <<<"$(probe rowicon 1)"
 xdotool mousemove $((x + 120)) "$y"
 sleep 0.3
 expect_peek "png name" kind=0
-hover_icon 0
+hover_icon 1
 expect_peek "png" kind=2 image=1 w=400 h=300
 shot png
-hover_icon 1
+hover_icon 2
 expect_peek "jpeg" kind=2 image=1 w=640 h=480
 shot jpeg
 
@@ -56,12 +71,12 @@ shot jpeg
 read -r x y0 <<<"$(probe rowicon 0)"
 last=$(( (740 - y0) / 32 ))  # the rows above the screen's bottom
 for pass in 1 2 3; do
-  for r in $(seq 2 $last) $(seq $last -1 2); do
+  for r in $(seq 3 $last) $(seq $last -1 3); do
     xdotool mousemove "$x" $((y0 + 32 * r))
     sleep 0.02
   done
 done
-hover_icon 2
+hover_icon 3
 expect_peek "large picture" kind=2 image=1 w=6000 h=4000 live=0
 got=$(probe peek)
 peak=$(sed -n 's/.* peak=\([0-9]*\).*/\1/p' <<<"$got")

@@ -211,6 +211,9 @@ TEST(ImageHeader, AbsurdSizesAreRefusedBeforeAnyCodec) {
   // Within the budget: a panorama of 60,000 × 4,000 and a format the reader does not know.
   EXPECT_TRUE(MayDecode(Png(60000, 4000)));
   EXPECT_TRUE(MayDecode("DDS " + std::string(120, '\0')));
+  std::string tga = std::string("\0\0\x02\0\0\0\0\0\0\0\0\0", 12) + Le16(0xFFFF) + Le16(0xFFFF) + "\x20\x08";
+  EXPECT_EQ(ImageFormatOf(reinterpret_cast<const unsigned char*>(tga.data()), tga.size()), kImageFormatUnknown);
+  EXPECT_TRUE(MayDecode(tga));  // left to its codec, whose frame size is checked
   EXPECT_TRUE(WithinPictureBudget(16384, 16384));
   EXPECT_FALSE(WithinPictureBudget(16384, 16385));
   EXPECT_FALSE(WithinPictureBudget(65536, 1));

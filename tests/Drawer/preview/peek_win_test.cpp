@@ -365,6 +365,25 @@ TEST_F(Peek, AFailedPictureShowsItsTextAndIsCached) {
   EXPECT_EQ(PreviewCache.entries.front().caption, L"无法解码此图片");
 }
 
+TEST_F(Peek, APictureHeldByItsWriterIsTriedAgainOnceTheWriterLetsGo) {
+  int row = RowOf(L"a.png");
+  std::wstring path = folder + L"\\a.png";
+  // A writer that shares nothing: the file keeps its final size and time when the writer closes it.
+  HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  OpenPeek(row);
+  ASSERT_EQ(DrainResults(10000), 1);
+  EXPECT_EQ(PeekState.image, nullptr);
+  EXPECT_EQ(PeekState.caption, L"无法解码此图片");
+  CloseHandle(writer);
+  ResetPeek();
+  OpenPeek(row);
+  EXPECT_EQ(PeekState.caption, L"");  // no failure served from the cache
+  ASSERT_EQ(DrainResults(10000), 1);
+  EXPECT_NE(PeekState.image, nullptr);
+  EXPECT_EQ(PeekState.width, 300u);
+}
+
 TEST_F(Peek, AMediaResultWithoutPictureOrTextNamesTheFailure) {
   OpenPeek(RowOf(L"a.png"));
   PeekState.kind = kPreviewMedia;  // as if the row were a media file
@@ -394,6 +413,26 @@ TEST_F(Peek, TheCardShowsACheckerboardUntilThePictureArrives) {
   EXPECT_GT(white, 400);
   // The card is as tall as the picture's proportions ask: 258 × 200 / 300 = 172.
   EXPECT_EQ(card.bottom - card.top, 12 + 172);
+}
+
+TEST_F(Peek, AnEmptyArchiveShowsItsTextInsideItsFace) {
+  std::wstring name = L"empty.zip";
+  ASSERT_TRUE(drawertest::WriteBytes(folder + L"\\" + name, std::string("PK\x05\x06", 4) + std::string(18, '\0')));
+  DrawerTabs[0].items.push_back(MakeDrawerItem(folder + L"\\", name, 0x20, 22));
+  ++ItemsGeneration;
+  RebuildVisibleItems();
+  PanelAnimation.PanelHeight = PanelHeightFor(kH, 0);  // the panel grows by the new row
+  OpenPeek(RowOf(name));
+  ASSERT_EQ(PeekKind(), kPreviewArchive);
+  Paint();
+  const RECT& face = PeekHits.popup;
+  ASSERT_EQ(face.bottom - face.top, 12 + 26 + 20 + 2);
+  // The grey text sits in the row below the header, inside the face's white box (6 px in at the bottom).
+  int text = 0;
+  for (int y = face.top + 6 + 26; y < face.bottom - 6; ++y) {
+    for (int x = face.left + 11; x < face.left + 100; ++x) text += (At(x, y) & 0xFF) < 200;
+  }
+  EXPECT_GT(text, 20);
 }
 
 TEST_F(Peek, ACardLaidOutForAnotherSizeThanItsPictureIsLaidOutAgain) {

@@ -114,10 +114,11 @@ TEST(ArchivePeekRows, TenThousandNamesGiveTheFirstRowsAndTheWholeCount) {
   EXPECT_EQ(r.rows.front(), L"f100000.txt");
 }
 
-TEST(ArchiveFace, RowsNeverExceedTheListAndAnEmptyListPaintsNone) {
+TEST(ArchiveFace, RowsNeverExceedTheListAndAnEmptyListKeepsOneRow) {
   ArchiveFace empty = ArchiveFaceLayout(772, 0, 0, Unscaled);
-  EXPECT_EQ(empty.rows, 0);  // no element of an empty list is read
+  EXPECT_EQ(empty.rows, 1);  // the row of the empty text
   EXPECT_FALSE(empty.moreLine);
+  EXPECT_EQ(empty.height, 12 + 26 + 20 + 2);
   ArchiveFace three = ArchiveFaceLayout(772, 3, 3, Unscaled);
   EXPECT_EQ(three.rows, 3);
   EXPECT_FALSE(three.moreLine);
