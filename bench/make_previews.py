@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Large documents for the preview benchmark: a workbook of 10,000 rows, a Word document of about 50
-pages and a presentation of 40 slides, written as their packages are (shared strings, styles, rels)."""
+pages, a presentation of 40 slides, written as their packages are (shared strings, styles, rels), and a
+workbook whose one cell holds 100 MiB."""
 import os, random, sys, zipfile
 
 out = sys.argv[1]
@@ -76,6 +77,18 @@ def pptx(path, slides):
         for i in range(slides):
             z.writestr("ppt/media/image%d.png" % (i + 1), os.urandom(200000), compress_type=zipfile.ZIP_STORED)
 
+def big_cell(path, mib):
+    """A workbook whose one cell holds mib MiB of text (a small file: the text packs well)."""
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("[Content_Types].xml", CT % "")
+        with z.open("xl/worksheets/sheet1.xml", "w", force_zip64=True) as f:
+            f.write((HEAD + '<worksheet><sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>').encode())
+            block = b"cell text " * (1 << 17)
+            for _ in range(mib * 1048576 // len(block)):
+                f.write(block)
+            f.write(b"</t></is></c></row></sheetData></worksheet>")
+
 xlsx(os.path.join(out, "rows10000.xlsx"), 10000)
+big_cell(os.path.join(out, "cell100.xlsx"), 100)
 docx(os.path.join(out, "pages50.docx"), 50)
 pptx(os.path.join(out, "slides40.pptx"), 40)

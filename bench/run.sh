@@ -74,6 +74,7 @@ python3 bench/make_previews.py "$previews"
 win 'T:\bench\preview_bench.exe' "xlsx, 10,000 rows" 'C:\preview_bench\rows10000.xlsx'
 win 'T:\bench\preview_bench.exe' "docx, 50 pages" 'C:\preview_bench\pages50.docx'
 win 'T:\bench\preview_bench.exe' "pptx, 40 slides" 'C:\preview_bench\slides40.pptx'
+win 'T:\bench\preview_bench.exe' "xlsx, one 100 MiB cell" 'C:\preview_bench\cell100.xlsx'
 rm -rf "$previews"
 
 echo "== hover previews: a 24-megapixel JPEG against a bare WIC decode, a 4,000-entry ZIP against its listing"

@@ -13,15 +13,6 @@ std::wstring KnownFolderPath(REFKNOWNFOLDERID id) {
   return path;
 }
 
-bool ReadAt(HANDLE file, uint64_t offset, void* buffer, uint32_t count) {
-  LARGE_INTEGER pos;
-  pos.QuadPart = static_cast<LONGLONG>(offset);
-  if (!SetFilePointerEx(file, pos, nullptr, FILE_BEGIN)) return false;
-  DWORD read = 0;
-  if (!ReadFile(file, buffer, count, &read, nullptr)) return false;
-  return read == count;
-}
-
 bool HtmlLoadsLocalAssets(const std::wstring& path) {
   HANDLE file = OpenForReadKeepAccessTime(path);
   if (file == INVALID_HANDLE_VALUE) return false;

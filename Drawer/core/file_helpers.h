@@ -8,6 +8,3 @@
 
 // SHGetKnownFolderPath with flags 0; empty on failure.
 std::wstring KnownFolderPath(REFKNOWNFOLDERID id);
-
-// Seeks from the start and reads exactly `count` bytes; false on a short read.
-bool ReadAt(HANDLE file, uint64_t offset, void* buffer, uint32_t count);

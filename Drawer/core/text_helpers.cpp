@@ -81,14 +81,6 @@ std::wstring FormatByteSize(uint64_t n) {
          unit;
 }
 
-std::wstring ToForwardSlashes(std::wstring text) {
-  size_t nul = text.find(L'\0');
-  if (nul != std::wstring::npos) text.resize(nul);
-  for (wchar_t& c : text) {
-    if (c == L'\\') c = L'/';
-  }
-  return text;
-}
 
 std::wstring ToBackslashesNoTrailing(std::wstring text) {
   for (wchar_t& c : text) {

@@ -24,9 +24,6 @@ std::wstring JoinPathSegments(const std::vector<std::wstring>& segments, size_t 
 // "%u B", then KB, MB, GB truncated to one decimal.
 std::wstring FormatByteSize(uint64_t bytes);
 
-// Cut at the first NUL, then '\' becomes '/'.
-std::wstring ToForwardSlashes(std::wstring text);
-
 // '/' becomes '\', then trailing back-slashes go while at least 2 characters remain.
 std::wstring ToBackslashesNoTrailing(std::wstring text);
 

@@ -79,16 +79,15 @@ bool PdfStep(const PreviewRequest& request, PreviewResult& result) {
 
 bool DrawingStep(const PreviewRequest& request, PreviewResult& result) {
   if (!DocumentSourceTable.isZipBasedCdr(request.path)) return false;
-  FileBytes file;
-  if (!ReadFileBytes(request.path, kDrawingMax, kDrawingMax, file)) return false;
-  ZipArchive zip;
-  if (!ZipOpenMemory(zip, file.data.get(), file.size)) return false;
-  ZipEntryBytes png = ReadZipEntry(zip, "previews/thumbnail.png", kEmbeddedPngMax);
-  if (!png.ok) png = ReadZipEntry(zip, "previews/page1.png", kEmbeddedPngMax);
-  ZipEnd(zip);
-  if (!png.ok) return false;
+  ZipReader zip;
+  if (!ReadFileIntoZip(request.path, kDrawingMax, zip)) return false;
+  std::string png;
+  if (!zip.ReadEntry("previews/thumbnail.png", kEmbeddedPngMax, png) &&
+      !zip.ReadEntry("previews/page1.png", kEmbeddedPngMax, png)) {
+    return false;
+  }
   uint32_t w = 0, h = 0;
-  Gdiplus::Bitmap* bitmap = BitmapFromBytesArgb(png.bytes.data(), png.bytes.size(), w, h);
+  Gdiplus::Bitmap* bitmap = BitmapFromBytesArgb(png.data(), png.size(), w, h);
   return Take(result, bitmap, w, h);
 }
 

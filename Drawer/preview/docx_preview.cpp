@@ -13,9 +13,8 @@ Bitmap* RenderDocxPagePreview(const PreviewRequest& request, int width, int heig
   std::vector<DocxParagraph> blocks;
   DocxPage page;
   {
-    FileBytes file;
-    if (!ReadFileBytes(request.path, 256ull << 20, 256ull << 20, file)) return nullptr;
-    if (!ReadDocxModel(file.data.get(), file.size, blocks, page)) return nullptr;
+    ZipReader zip;
+    if (!ReadFileIntoZip(request.path, 256ull << 20, zip) || !ReadDocxModel(zip, blocks, page)) return nullptr;
   }
   DocxLayout layout;
   if (!LayoutDocxPage(blocks, page, width, height, layout)) return nullptr;

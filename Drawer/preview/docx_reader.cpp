@@ -182,21 +182,15 @@ DocxPage ReadDocxPageGeometry(std::string_view xml) {
   return page;
 }
 
-bool ReadDocxModel(const unsigned char* data, size_t size, std::vector<DocxParagraph>& blocks, DocxPage& page) {
-  ZipArchive zip;
-  if (!ZipOpenMemory(zip, data, size)) return false;
-  ZipEntryBytes document = ReadZipEntry(zip, "word/document.xml", 128ull << 20);
-  if (!document.ok || document.bytes.empty()) {
-    ZipEnd(zip);
-    return false;
-  }
+bool ReadDocxModel(ZipReader& zip, std::vector<DocxParagraph>& blocks, DocxPage& page) {
+  std::string document;
+  if (!zip.ReadEntry("word/document.xml", 128ull << 20, document) || document.empty()) return false;
   DocxStyleMap styles;
   int32_t defaultSize = 0;
-  ZipEntryBytes stylesPart = ReadZipEntry(zip, "word/styles.xml", 16ull << 20);
-  ZipEnd(zip);
-  if (stylesPart.ok) ParseDocxStyles(stylesPart.bytes, styles, defaultSize);
-  blocks = ParseDocxParagraphs(document.bytes, styles, defaultSize);
-  page = ReadDocxPageGeometry(document.bytes);
+  std::string stylesPart;
+  if (zip.ReadEntry("word/styles.xml", 16ull << 20, stylesPart)) ParseDocxStyles(stylesPart, styles, defaultSize);
+  blocks = ParseDocxParagraphs(document, styles, defaultSize);
+  page = ReadDocxPageGeometry(document);
   return true;
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Drawer/search/zip_reader.h"
+
 struct DocxStyle {
   std::string basedOn;
   int32_t size = 0;  // half-points, 0 unset
@@ -37,8 +39,8 @@ std::vector<DocxParagraph> ParseDocxParagraphs(std::string_view xml, const DocxS
 // Page width and left margin of the document's last section.
 DocxPage ReadDocxPageGeometry(std::string_view xml);
 
-// The package in memory: its blocks and page. False when it is no ZIP or has no document part.
-bool ReadDocxModel(const unsigned char* data, size_t size, std::vector<DocxParagraph>& blocks, DocxPage& page);
+// The opened package: its blocks and page. False when it has no document part.
+bool ReadDocxModel(ZipReader& zip, std::vector<DocxParagraph>& blocks, DocxPage& page);
 
 struct DocxLine {
   std::wstring text;

@@ -12,9 +12,8 @@ Bitmap* RenderPptxSketch(const PreviewRequest& request, int width, int height, u
   if (!HasExtensionOf(request.path, L"pptx", L"pptm")) return nullptr;
   SlideModel model;
   {
-    FileBytes file;
-    if (!ReadFileBytes(request.path, 512ull << 20, 512ull << 20, file)) return nullptr;
-    if (!ReadPptxModel(file.data.get(), file.size, model)) return nullptr;
+    ZipReader zip;
+    if (!ReadFileIntoZip(request.path, 512ull << 20, zip) || !ReadPptxModel(zip, model)) return nullptr;
   }
   int32_t H = 0;
   std::vector<SlideTextLine> lines;

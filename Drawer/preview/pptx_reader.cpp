@@ -81,27 +81,22 @@ void ParseSlideShapes(std::string_view slide, SlideModel& model) {
   }
 }
 
-bool ReadPptxModel(const unsigned char* data, size_t size, SlideModel& model) {
-  ZipArchive zip;
-  if (!ZipOpenMemory(zip, data, size)) return false;
-  ZipEntryBytes presentation = ReadZipEntry(zip, "ppt/presentation.xml", 4ull << 20);
-  if (!presentation.ok) {
-    ZipEnd(zip);
-    return false;
-  }
-  ReadSlideSize(presentation.bytes, model);
+bool ReadPptxModel(ZipReader& zip, SlideModel& model) {
+  std::string presentation;
+  if (!zip.ReadEntry("ppt/presentation.xml", 4ull << 20, presentation)) return false;
+  ReadSlideSize(presentation, model);
   std::string part = "ppt/slides/slide1.xml";
-  std::string_view pres(presentation.bytes);
+  std::string_view pres(presentation);
   size_t at = pres.find("<p:sldId ");
   std::string id = at == std::string_view::npos ? std::string() : GetXmlAttribute(XmlTagAt(pres, at), "r:id");
   if (!id.empty()) {
-    std::string rels = ReadZipEntry(zip, "ppt/_rels/presentation.xml.rels", 4ull << 20).bytes;
+    std::string rels;
+    zip.ReadEntry("ppt/_rels/presentation.xml.rels", 4ull << 20, rels);
     RelationshipTarget(rels, id, "ppt/", part);
   }
-  ZipEntryBytes slide = ReadZipEntry(zip, part, 64ull << 20);
-  ZipEnd(zip);
-  if (!slide.ok) return false;
-  ParseSlideShapes(slide.bytes, model);
+  std::string slide;
+  if (!zip.ReadEntry(part, 64ull << 20, slide)) return false;
+  ParseSlideShapes(slide, model);
   return true;
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Drawer/search/zip_reader.h"
+
 struct SlideParagraph {
   std::wstring text;  // at most 400 characters, never empty
   int32_t size = 0;   // hundredths of a point, 0 unset
@@ -28,8 +30,8 @@ struct SlideModel {
 // Slide size from presentation.xml; the text shapes (at most 40) of one slide part.
 void ReadSlideSize(std::string_view presentation, SlideModel& model);
 void ParseSlideShapes(std::string_view slide, SlideModel& model);
-// The package in memory. False when it is no ZIP or lacks the presentation or first slide part.
-bool ReadPptxModel(const unsigned char* data, size_t size, SlideModel& model);
+// The opened package. False when it lacks the presentation or first slide part.
+bool ReadPptxModel(ZipReader& zip, SlideModel& model);
 
 struct SlideTextLine {
   std::wstring text;

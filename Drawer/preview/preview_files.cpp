@@ -10,7 +10,12 @@
 
 using namespace Gdiplus;
 
-bool ReadFileBytes(const std::wstring& path, uint64_t maxSize, uint64_t readLimit, FileBytes& out) {
+namespace {
+
+// Opens a file of 1 byte to maxSize and reads its first min(size, readLimit) bytes in one read into the
+// buffer `place` gives for that count (null when memory is short); the full count must arrive.
+template <typename Place>
+bool ReadSized(const std::wstring& path, uint64_t maxSize, uint64_t readLimit, Place place) {
   HANDLE file = OpenForReadKeepAccessTime(path);
   if (file == INVALID_HANDLE_VALUE) return false;
   LARGE_INTEGER size;
@@ -19,16 +24,36 @@ bool ReadFileBytes(const std::wstring& path, uint64_t maxSize, uint64_t readLimi
     uint64_t count = static_cast<uint64_t>(size.QuadPart);
     if (count > readLimit) count = readLimit;
     ok = count >= 1 && count <= 0x7FFFFFFF;
-    if (ok) {
-      out.data.reset(new (std::nothrow) unsigned char[static_cast<size_t>(count)]);
-      DWORD got = 0;
-      ok = out.data && ReadFile(file, out.data.get(), static_cast<DWORD>(count), &got, nullptr) && got == count;
-      out.size = ok ? static_cast<size_t>(count) : 0;
-      if (!ok) out.data.reset();
-    }
+    unsigned char* buffer = ok ? place(static_cast<size_t>(count)) : nullptr;
+    DWORD got = 0;
+    ok = buffer && ReadFile(file, buffer, static_cast<DWORD>(count), &got, nullptr) && got == count;
   }
   CloseHandle(file);
   return ok;
+}
+
+}  // namespace
+
+bool ReadFileBytes(const std::wstring& path, uint64_t maxSize, uint64_t readLimit, FileBytes& out) {
+  bool ok = ReadSized(path, maxSize, readLimit, [&](size_t count) {
+    out.data.reset(new (std::nothrow) unsigned char[count]);
+    out.size = count;
+    return out.data.get();
+  });
+  if (!ok) out = FileBytes();
+  return ok;
+}
+
+bool ReadFileIntoZip(const std::wstring& path, uint64_t maxSize, ZipReader& zip) {
+  bool ok = ReadSized(path, maxSize, maxSize, [&](size_t count) {
+    zip.bytes.resize(count);
+    return zip.bytes.data();
+  });
+  if (!ok) {
+    zip.bytes = std::vector<unsigned char>();
+    return false;
+  }
+  return zip.Open();
 }
 
 bool HasExtensionOf(const std::wstring& path, const wchar_t* a, const wchar_t* b) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "Drawer/search/zip_reader.h"
 #include "common/gdiplus_include.h"
 
 struct FileBytes {
@@ -17,6 +18,10 @@ struct FileBytes {
 // A file of 1 byte to maxSize: its first min(size, readLimit) bytes in one read (the full count must
 // arrive), without changing its last-access time. False on any failure or when memory is short.
 bool ReadFileBytes(const std::wstring& path, uint64_t maxSize, uint64_t readLimit, FileBytes& out);
+
+// A file of 1 byte to maxSize read whole into the reader's bytes and opened; false on any failure,
+// when memory is short or when the bytes are no ZIP.
+bool ReadFileIntoZip(const std::wstring& path, uint64_t maxSize, ZipReader& zip);
 
 // The path's extension (after its dot, any case) is a or b.
 bool HasExtensionOf(const std::wstring& path, const wchar_t* a, const wchar_t* b);

@@ -218,10 +218,6 @@ void InitFileIndexPath() {
   if (FileIndexPath.empty() && IndexFiles.fileIndexPath) FileIndexPath = IndexFiles.fileIndexPath();
 }
 
-std::string ArchiveIndexPathUtf8() {
-  return IndexFiles.archiveIndexPath ? WideToUtf8(IndexFiles.archiveIndexPath()) : std::string();
-}
-
 void WalkFolderTree(const std::wstring& dir, int depth, std::vector<std::wstring>& paths, std::vector<uint8_t>& isDirs,
                     bool shallow) {
   if (depth > (shallow ? kShallowDepthLimit : kDepthLimit) || paths.size() >= kIndexEntriesMax) return;

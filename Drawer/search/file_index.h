@@ -29,7 +29,6 @@ extern IndexSeam IndexFiles;
 void StartIndexBuild(HWND window);
 DWORD WINAPI FileIndexThreadProc(LPVOID);
 void InitFileIndexPath();
-std::string ArchiveIndexPathUtf8();
 
 // Depth limit 3 when shallow, else 12; stops at 400,000 entries.
 void WalkFolderTree(const std::wstring& dir, int depth, std::vector<std::wstring>& paths, std::vector<uint8_t>& isDirs,

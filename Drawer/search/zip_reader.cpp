@@ -152,11 +152,6 @@ const ZipEntryStat* ZipStat(const ZipArchive& zip, size_t index) {
   return zip.open && index < zip.entries.size() ? &zip.entries[index] : nullptr;
 }
 
-bool ZipIsFolder(const ZipArchive& zip, size_t index) {
-  const ZipEntryStat* e = ZipStat(zip, index);
-  return e && e->folder;
-}
-
 long long ZipLocate(const ZipArchive& zip, const char* name, size_t length) {
   if (!zip.open) return -1;
   for (size_t i = 0; i < zip.entries.size(); ++i) {

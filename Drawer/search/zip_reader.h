@@ -33,7 +33,6 @@ bool ZipOpenSource(ZipArchive& zip, ReadSource* source, uint64_t size);
 size_t ZipCount(const ZipArchive& zip);
 // Null when index is out of range.
 const ZipEntryStat* ZipStat(const ZipArchive& zip, size_t index);
-bool ZipIsFolder(const ZipArchive& zip, size_t index);
 // Full name, ASCII case ignored; the first match in directory order. -1 when missing.
 long long ZipLocate(const ZipArchive& zip, const char* name, size_t length);
 // The member's bytes, exactly its declared size; false (out untouched) when it is larger than cap,

@@ -135,11 +135,3 @@ RectF MeasureTextLine(DrawSurface& surface, const std::wstring& text, GpFont* fo
   return box;
 }
 
-void TextRunList::AddMeasured(const std::wstring& text, int32_t value, bool flag) {
-  TextRun run;
-  run.text = text;
-  run.value = value;
-  run.flag = flag;
-  if (surface) run.width = MeasureTextLine(*surface, text, UiFonts.Regular11).Width;
-  runs.push_back(run);
-}

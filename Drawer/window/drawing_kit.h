@@ -74,20 +74,5 @@ void DrawTextLine(DrawSurface& surface, const std::wstring& text, Gdiplus::GpFon
 // Width and height of one line of text in `font` (zero when it cannot be measured).
 Gdiplus::RectF MeasureTextLine(DrawSurface& surface, const std::wstring& text, Gdiplus::GpFont* font);
 
-struct TextRun {
-  std::wstring text;
-  int32_t value = 0;
-  bool flag = false;
-  float width = 0;
-};
-
-struct TextRunList {
-  DrawSurface* surface = nullptr;
-  std::vector<TextRun> runs;
-  // Measures text in Regular11 and appends it with its width.
-  void AddMeasured(const std::wstring& text, int32_t value, bool flag);
-};
-
-
 // Computes the panel's accent and tint from the desktop wallpaper.
 void AccentFromWallpaper();

@@ -20,7 +20,6 @@ TEST(TextHelpers, SlashConversions) {
   EXPECT_EQ(ToBackslashesNoTrailing(L"C:/a/b//"), L"C:\\a\\b");
   EXPECT_EQ(ToBackslashesNoTrailing(L"/"), L"\\");
   EXPECT_EQ(ToBackslashesNoTrailing(L"C:\\"), L"C:");
-  EXPECT_EQ(ToForwardSlashes(std::wstring(L"dir\\f.txt\0junk", 14)), L"dir/f.txt");
 }
 
 TEST(TextHelpers, ReplaceAllDoesNotRescanItsReplacement) {

@@ -233,7 +233,7 @@ TEST_F(DocumentChain, WordPageKeepsInkInsideTheMargins) {
   std::string bytes = previewtest::Fixture("page.docx");
   std::vector<DocxParagraph> blocks;
   DocxPage page;
-  ASSERT_TRUE(ReadDocxModel(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), blocks, page));
+  ASSERT_TRUE(ReadDocxModel(*OpenedZip(bytes), blocks, page));
   const int margin = static_cast<int>(page.margin * 520 / page.width);
   int inside = 0, outside = 0;
   for (int y = 0; y < p.h; ++y)
@@ -254,7 +254,7 @@ TEST_F(DocumentChain, SlideTitleIsCentredInItsBox) {
   ASSERT_TRUE(result.visual);
   ASSERT_NE(result.image, nullptr);
   SlideModel model;
-  ASSERT_TRUE(ReadPptxModel(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), model));
+  ASSERT_TRUE(ReadPptxModel(*OpenedZip(bytes), model));
   int32_t H = 0;
   std::vector<SlideTextLine> lines;
   ASSERT_TRUE(LayoutSlideSketch(model, 520, 400, H, lines));

@@ -29,7 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DocxLayout layout;
   LayoutDocxPage(blocks, ReadDocxPageGeometry(xml), 520, 600, layout);
   DocxPage page;
-  if (ReadDocxModel(data, size, blocks, page)) LayoutDocxPage(blocks, page, 1040, 800, layout);
+  ZipReader zip;
+  zip.bytes.assign(data, data + size);
+  if (zip.Open() && ReadDocxModel(zip, blocks, page)) LayoutDocxPage(blocks, page, 1040, 800, layout);
 #elif defined(FUZZ_FORMAT_pptx)
   SlideModel model;
   std::string_view xml(reinterpret_cast<const char*>(data), size);
@@ -39,7 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<SlideTextLine> lines;
   LayoutSlideSketch(model, 520, 400, H, lines);
   SlideModel packaged;
-  ReadPptxModel(data, size, packaged);
+  ZipReader zip;
+  zip.bytes.assign(data, data + size);
+  if (zip.Open()) ReadPptxModel(zip, packaged);
 #elif defined(FUZZ_FORMAT_delimited)
   SheetGrid grid;
   if (ParseDelimitedTable(data, size, size % 2 == 0, grid)) {

@@ -110,7 +110,7 @@ TEST(DocxReader, ReadsTheLibreOfficeDocument) {
   std::string bytes = previewtest::Fixture("page.docx");
   std::vector<DocxParagraph> blocks;
   DocxPage page;
-  ASSERT_TRUE(ReadDocxModel(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), blocks, page));
+  ASSERT_TRUE(ReadDocxModel(*OpenedZip(bytes), blocks, page));
   ASSERT_GE(blocks.size(), 5u);
   EXPECT_EQ(blocks[0].text, L"Harbour report");
   EXPECT_TRUE(blocks[0].bold);
@@ -168,7 +168,7 @@ TEST(SlideSketch, FollowsTheFirstSlideRelationship) {
       {"ppt/slides/other.xml", "<p:sp><a:p><a:r><a:t>A &amp; B</a:t></a:r></a:p></p:sp>"}};
   std::string bytes = BuildZip(package);
   SlideModel model;
-  ASSERT_TRUE(ReadPptxModel(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), model));
+  ASSERT_TRUE(ReadPptxModel(*OpenedZip(bytes), model));
   EXPECT_DOUBLE_EQ(model.width, 9144000);
   ASSERT_EQ(model.shapes.size(), 1u);
   EXPECT_EQ(model.shapes[0].paragraphs[0].text, L"A & B");
@@ -177,7 +177,7 @@ TEST(SlideSketch, FollowsTheFirstSlideRelationship) {
 TEST(SlideSketch, ReadsTheLibreOfficePresentation) {
   std::string bytes = previewtest::Fixture("slide.pptx");
   SlideModel model;
-  ASSERT_TRUE(ReadPptxModel(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), model));
+  ASSERT_TRUE(ReadPptxModel(*OpenedZip(bytes), model));
   ASSERT_EQ(model.shapes.size(), 2u);
   EXPECT_TRUE(model.shapes[0].paragraphs[0].bold);
   EXPECT_EQ(model.shapes[0].paragraphs[0].text, L"Harbour Lights");

@@ -3,8 +3,11 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "Drawer/search/zip_reader.h"
 
 struct ZipMember {
   std::string name;
@@ -76,4 +79,12 @@ inline std::string BuildZip(const std::vector<ZipMember>& members, size_t dirCut
   PutLe(end, file.size(), 4);
   PutLe(end, 0, 2);
   return file + dir + end;
+}
+
+// A reader over a copy of the bytes, opened (its open flag tells whether they are a ZIP).
+inline std::unique_ptr<ZipReader> OpenedZip(const std::string& bytes) {
+  auto reader = std::make_unique<ZipReader>();
+  reader->bytes.assign(bytes.begin(), bytes.end());
+  reader->Open();
+  return reader;
 }

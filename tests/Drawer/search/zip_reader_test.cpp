@@ -23,8 +23,8 @@ TEST(ZipReader, ReadsStoredAndDeflatedMembersByNameIgnoringCase) {
   ZipArchive a;
   ASSERT_TRUE(ZipOpenMemory(a, zip.data(), zip.size()));
   ASSERT_EQ(ZipCount(a), 5u);
-  EXPECT_TRUE(ZipIsFolder(a, 0));
-  EXPECT_FALSE(ZipIsFolder(a, 1));
+  EXPECT_TRUE(ZipStat(a, 0)->folder);
+  EXPECT_FALSE(ZipStat(a, 1)->folder);
   EXPECT_EQ(ZipStat(a, 2)->size, big.size());
   EXPECT_EQ(ZipStat(a, 5), nullptr);
   EXPECT_EQ(ZipLocate(a, "dir/stored.txt", 14), 1);  // first hit wins

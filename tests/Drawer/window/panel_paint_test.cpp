@@ -511,27 +511,6 @@ TEST(DrawingKit, FontsNeverComeOutMissing) {
   ReleasePanelFrame(&f);
 }
 
-TEST(DrawingKit, MeasuredRunsKeepTheirValuesAndRegular11Widths) {
-  RecreateUiFonts(96);
-  PanelFrame f;
-  ASSERT_TRUE(CreatePanelFrame(60, 20, &f));
-  TextRunList runs;
-  runs.surface = &f.surface;
-  runs.AddMeasured(L"Documents", 4, true);
-  runs.AddMeasured(L"Doc", -3, false);
-  ASSERT_EQ(runs.runs.size(), 2u);
-  EXPECT_EQ(runs.runs[0].text, L"Documents");
-  EXPECT_EQ(runs.runs[0].value, 4);
-  EXPECT_TRUE(runs.runs[0].flag);
-  EXPECT_EQ(runs.runs[1].value, -3);
-  EXPECT_FALSE(runs.runs[1].flag);
-  EXPECT_FLOAT_EQ(runs.runs[0].width, MeasureTextLine(f.surface, L"Documents", UiFonts.Regular11).Width);
-  EXPECT_NE(runs.runs[0].width, MeasureTextLine(f.surface, L"Documents", UiFonts.Bold14).Width);
-  EXPECT_GT(runs.runs[0].width, runs.runs[1].width * 2);
-  EXPECT_GT(runs.runs[1].width, 10.0f);
-  ReleasePanelFrame(&f);
-}
-
 TEST(DrawingKit, EachCategoryDrawsItsOwnGlyph) {
   // 24 x 24 at 96 dpi: unit 6 px, the glyph box from (6, 6) to (18, 18). Pixels that its shapes cover
   // and pixels that they leave empty, which the other glyphs cover.
