@@ -225,10 +225,12 @@ void BlendDiagonalRow(int line, int fy, uint32_t* dst, int from, int to, const D
     int nx = fx - motion.x;
     if (fx >= motion.x + cap) nx = fx < middleEnd ? cap : fx - middleEnd + cap + 1;
     if (nx < 0 || nx >= fill.width || (src[nx] >> 24) == 0) continue;
-    double t = std::fabs(((fx - sheen.from.X) * dx + base) / len2);
-    t = std::fmod(t, 2.0);
+    float t = static_cast<float>(((fx - sheen.from.X) * dx + base) / len2);
+    t = std::fmod(t, 2.0f);
+    if (t < 0) t = -t;
     if (t > 1) t = 2 - t;
-    motion.row[static_cast<size_t>(fx - from)] = static_cast<uint32_t>(alpha * t) * 0x01010101u;
+    auto pos = static_cast<int>(t * 255.0f + 0.5f);
+    motion.row[static_cast<size_t>(fx - from)] = static_cast<uint32_t>(alpha * pos / 255) * 0x01010101u;
   }
   BlendPixels(motion.row.data(), dst + from, to - from, 255);
 }
@@ -290,6 +292,110 @@ void DrawBodyShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame& 
   for (int part = kShadow; part < kParts; ++part) DrawShellPart(surface, l, b, part);
 }
 
+namespace {
+
+// Parts [kShadow, part) of the shell.
+void DrawFirstParts(DrawSurface& layer, const void* context) {
+  const ShellContext& c = *static_cast<const ShellContext*>(context);
+  for (int part = kShadow; part < c.part; ++part) DrawShellPart(layer, *c.l, *c.b, part);
+}
+
+// Columns [0, cap) and the tail of `narrow` kept, column `cap` repeated to make `width` columns.
+void Widen(const PixelLayer& narrow, int cap, int width, PixelLayer* out) {
+  out->width = width;
+  out->height = narrow.height;
+  out->pixels.assign(static_cast<size_t>(width) * narrow.height, 0);
+  int tail = narrow.width - cap - 1, middle = width - cap - tail;
+  for (int y = 0; y < narrow.height; ++y) {
+    const uint32_t* src = narrow.pixels.data() + static_cast<size_t>(y) * narrow.width;
+    uint32_t* dst = out->pixels.data() + static_cast<size_t>(y) * width;
+    std::memcpy(dst, src, static_cast<size_t>(cap) * 4);
+    std::fill(dst + cap, dst + cap + middle, src[cap]);
+    std::memcpy(dst + cap + middle, src + cap + 1, static_cast<size_t>(tail) * 4);
+  }
+}
+
+ShellEntry* FindShell(const ShellKey& key) {
+  for (ShellEntry& e : shells) {
+    if (!e.layer.pixels.empty() && e.key == key) return &e;
+  }
+  return nullptr;
+}
+
+// Whole-pixel origin and size of a kept shell, so the kept pixels are those direct drawing would give.
+void PlaceShell(const PanelLayout& l, const BodyFrame& b, int* x, int* y, int* w, int* h) {
+  int margin = Px(l.m, 18);
+  *x = static_cast<int>(std::floor(-b.s)) - margin;
+  *y = static_cast<int>(std::floor(b.top)) - margin;
+  *w = static_cast<int>(std::ceil(b.right)) - *x + margin;
+  *h = static_cast<int>(std::ceil(b.h)) + 2 * margin + 1;
+}
+
+// The resting shell drawn ahead while the body slides in, a part per frame, into the layer it is
+// kept in: the parts land on the pixels drawing them in one go gives.
+struct RestAhead {
+  ShellKey key;
+  PixelLayer layer;
+  int x = 0, y = 0;
+  int next = kParts;  // the part to draw next; kParts when nothing is under way
+};
+RestAhead ahead;
+
+ShellEntry& NewShellEntry() {
+  ShellEntry& e = shells[nextShell];
+  nextShell = (nextShell + 1) % 2;
+  e = ShellEntry();
+  return e;
+}
+
+// Draws up to `parts` more parts of the resting shell `rest`; true once it is kept.
+bool DrawRestAhead(const PanelLayout& l, const BodyFrame& rest, const ShellKey& key, int parts) {
+  if (ahead.next == kParts || !(ahead.key == key)) {
+    int w = 0, h = 0;
+    ahead = RestAhead();
+    PlaceShell(l, rest, &ahead.x, &ahead.y, &w, &h);
+    if (w < 1 || h < 1) return false;
+    // The parts up to the sheen are the same in every column between the corners: drawn narrow, widened.
+    const int margin = Px(l.m, 18), cap = Px(l.m, 10);
+    BodyFrame narrow = rest;
+    narrow.right = static_cast<float>(2 * cap + 1) - rest.s;
+    PixelLayer thin;
+    ShellContext c{&l, &narrow, kDiagonal};
+    if (w <= 2 * cap + 1 + 2 * margin || !RenderLayer(ahead.x, ahead.y, 2 * cap + 1 + 2 * margin, h, DrawFirstParts, &c, &thin)) {
+      ahead = RestAhead();
+      return false;
+    }
+    Widen(thin, margin + cap, w, &ahead.layer);
+    ahead.key = key;
+    ahead.next = kDiagonal;
+  }
+  for (; parts > 0 && ahead.next < kParts; --parts, ++ahead.next) {
+    if (ahead.next == kOutlineDrag && !FilesDraggedOver) ++ahead.next;  // nothing to draw
+    ShellContext c{&l, &rest, ahead.next};
+    if (!DrawIntoLayer(&ahead.layer, ahead.x, ahead.y, DrawShellLayer, &c)) {
+      ahead = RestAhead();
+      return false;
+    }
+  }
+  if (ahead.next < kParts) return false;
+  ShellEntry& e = NewShellEntry();
+  e.key = ahead.key;
+  e.layer = std::move(ahead.layer);
+  e.x = ahead.x;
+  e.y = ahead.y;
+  ahead = RestAhead();
+  return true;
+}
+
+ShellKey RestKeyOf(const ShellKey& key) {
+  ShellKey rest = key;
+  rest.s = 0;
+  rest.drawer = 1;
+  return rest;
+}
+
+}  // namespace
+
 void PaintBodyShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b) {
   ShellKey key;
   key.shape = ShapeOf(l, b);
@@ -297,28 +403,32 @@ void PaintBodyShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
   key.drawer = b.drawer;
   key.accent = b.accent;
   if (b.drawer < 1 && ComposeShellInMotion && surface.bits) {
+    bool built = false;
     if (!(motion.shape == key.shape) || motion.parts[kFill].pixels.empty()) {
       if (!BuildMotionShell(l, b, key.shape)) {
         DrawBodyShell(surface, l, b);
         return;
       }
+      built = true;
     }
     ComposeMotionShell(surface, l, b);
     DrawShellPart(surface, l, b, kAccentBar);
+    // The resting shell is drawn ahead from the next frame on, a step per frame.
+    ShellKey restKey = RestKeyOf(key);
+    if (!built && !FindShell(restKey)) {
+      BodyFrame rest = b;
+      rest.s = 0;
+      rest.drawer = 1;
+      DrawRestAhead(l, rest, restKey, 1);
+    }
     return;
   }
-  ShellEntry* hit = nullptr;
-  for (ShellEntry& e : shells) {
-    if (!e.layer.pixels.empty() && e.key == key) hit = &e;
-  }
+  ShellEntry* hit = FindShell(key);
+  if (!hit && ahead.next < kParts && ahead.key == key && DrawRestAhead(l, b, key, kParts)) hit = FindShell(key);
   if (!hit) {
-    // Whole-pixel origin, so the kept pixels are those direct drawing would give.
-    int margin = Px(l.m, 18);
-    int x = static_cast<int>(std::floor(-b.s)) - margin, y = static_cast<int>(std::floor(b.top)) - margin;
-    int w = static_cast<int>(std::ceil(b.right)) - x + margin, h = static_cast<int>(std::ceil(b.h)) + 2 * margin + 1;
-    ShellEntry& e = shells[nextShell];
-    nextShell = (nextShell + 1) % 2;
-    e = ShellEntry();
+    int x = 0, y = 0, w = 0, h = 0;
+    PlaceShell(l, b, &x, &y, &w, &h);
+    ShellEntry& e = NewShellEntry();
     ShellContext c{&l, &b, kParts};
     if (!RenderLayer(x, y, w, h, DrawShellLayer, &c, &e.layer)) {
       e = ShellEntry();
@@ -336,4 +446,5 @@ void PaintBodyShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
 void ClearBodyShellCache() {
   for (ShellEntry& e : shells) e = ShellEntry();
   motion = MotionShell();
+  ahead = RestAhead();
 }

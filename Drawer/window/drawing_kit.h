@@ -33,6 +33,10 @@ struct PixelLayer {
 // (-x, -y) so the layer holds the pixels of that rectangle; false when GDI+ fails.
 bool RenderLayer(int x, int y, int w, int h, void (*draw)(DrawSurface& layer, const void* context), const void* context,
                  PixelLayer* out);
+// Draws through `draw` onto the layer's own pixels as RenderLayer does (origin moved to (-x, -y)), so
+// a layer drawn in several calls ends as one drawn in one.
+bool DrawIntoLayer(PixelLayer* layer, int x, int y, void (*draw)(DrawSurface& layer, const void* context),
+                   const void* context);
 // Source-over of the layer at (x, y), its alpha scaled by alpha / 255 as a GDI+ colour matrix does;
 // through GDI+ when the surface has no pixels of its own.
 void BlendLayer(DrawSurface& surface, const PixelLayer& layer, int x, int y, int alpha);

@@ -150,33 +150,40 @@ void BlendThroughGdiplus(DrawSurface& surface, const PixelLayer& layer, int x, i
 
 }  // namespace
 
+bool DrawIntoLayer(PixelLayer* layer, int x, int y, void (*draw)(DrawSurface& layer, const void* context),
+                   const void* context) {
+  GpBitmap* bitmap = nullptr;
+  if (layer->width < 1 || layer->height < 1 ||
+      GdipCreateBitmapFromScan0(layer->width, layer->height, layer->width * 4, PixelFormat32bppPARGB,
+                                reinterpret_cast<BYTE*>(layer->pixels.data()), &bitmap) != Ok) {
+    return false;
+  }
+  DrawSurface surface;
+  bool ok = GdipGetImageGraphicsContext(bitmap, &surface.graphics) == Ok;
+  if (ok) {
+    GdipSetSmoothingMode(surface.graphics, SmoothingModeAntiAlias);
+    GdipSetTextRenderingHint(surface.graphics, TextRenderingHintAntiAliasGridFit);
+    GdipSetInterpolationMode(surface.graphics, InterpolationModeHighQualityBicubic);
+    GdipTranslateWorldTransform(surface.graphics, static_cast<REAL>(-x), static_cast<REAL>(-y), MatrixOrderPrepend);
+    draw(surface, context);
+    GdipFlush(surface.graphics, FlushIntentionSync);
+    GdipDeleteGraphics(surface.graphics);
+    ok = surface.lastStatus == Ok;
+  }
+  GdipDisposeImage(bitmap);
+  return ok;
+}
+
 bool RenderLayer(int x, int y, int w, int h, void (*draw)(DrawSurface& layer, const void* context), const void* context,
                  PixelLayer* out) {
   *out = PixelLayer();
   if (w < 1 || h < 1) return false;
-  std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, 0);
-  GpBitmap* bitmap = nullptr;
-  if (GdipCreateBitmapFromScan0(w, h, w * 4, PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(pixels.data()), &bitmap) !=
-      Ok) {
-    return false;
-  }
-  DrawSurface layer;
-  bool ok = GdipGetImageGraphicsContext(bitmap, &layer.graphics) == Ok;
-  if (ok) {
-    GdipSetSmoothingMode(layer.graphics, SmoothingModeAntiAlias);
-    GdipSetTextRenderingHint(layer.graphics, TextRenderingHintAntiAliasGridFit);
-    GdipSetInterpolationMode(layer.graphics, InterpolationModeHighQualityBicubic);
-    GdipTranslateWorldTransform(layer.graphics, static_cast<REAL>(-x), static_cast<REAL>(-y), MatrixOrderPrepend);
-    draw(layer, context);
-    GdipFlush(layer.graphics, FlushIntentionSync);
-    GdipDeleteGraphics(layer.graphics);
-    ok = layer.lastStatus == Ok;
-  }
-  GdipDisposeImage(bitmap);
-  if (!ok) return false;
-  out->pixels = std::move(pixels);
-  out->width = w;
-  out->height = h;
+  PixelLayer layer;
+  layer.pixels.assign(static_cast<size_t>(w) * h, 0);
+  layer.width = w;
+  layer.height = h;
+  if (!DrawIntoLayer(&layer, x, y, draw, context)) return false;
+  *out = std::move(layer);
   return true;
 }
 

@@ -274,4 +274,38 @@ TEST_P(ComposedFrames, StayNearTheGdiplusDrawing) {
 INSTANTIATE_TEST_SUITE_P(Motion, ComposedFrames, ::testing::ValuesIn(kMotion),
                          [](const ::testing::TestParamInfo<FrameState>& info) { return std::string(info.param.name); });
 
+// The resting frame after a slide, whose shell was drawn ahead a part per frame, is the resting frame
+// drawn afresh, pixel for pixel.
+const FrameState kArrivals[] = {
+    {"arrive", 96, true, 1, NoChange},
+    {"arrive_hover", 96, true, 1, Hover},
+    {"arrive192", 192, true, 1, NoChange},
+    {"arrive192_hover", 192, true, 1, Hover},
+};
+
+class RestAfterSlide : public PanelFrames {};
+
+TEST_P(RestAfterSlide, IsTheRestingFrame) {
+  FrameState state = GetParam();
+  int W = 0, H = 0;
+  DrawState(state, &frame, &W, &H);
+  const size_t pixels = static_cast<size_t>(W) * H;
+  std::vector<uint32_t> fresh(frame.bits, frame.bits + pixels);
+  ClearBodyShellCache();
+  for (double reveal : {0.15, 0.45, 0.75}) {  // fewer paints than the shell has parts
+    state.drawerReveal = reveal;
+    DrawState(state, &frame, &W, &H);
+  }
+  state.drawerReveal = 1;
+  DrawState(state, &frame, &W, &H);
+  int off = 0, first = -1;
+  for (size_t i = 0; i < pixels; ++i) {
+    if (frame.bits[i] != fresh[i] && off++ == 0) first = static_cast<int>(i);
+  }
+  EXPECT_EQ(off, 0) << "first at " << first % W << "," << first / W;
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrivals, RestAfterSlide, ::testing::ValuesIn(kArrivals),
+                         [](const ::testing::TestParamInfo<FrameState>& info) { return std::string(info.param.name); });
+
 }  // namespace
