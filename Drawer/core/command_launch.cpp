@@ -20,7 +20,9 @@ std::wstring OnSearchPath(const std::wstring& name) {
   DWORD n = GetEnvironmentVariableW(L"PATH", searchPath, 8192);
   if (n == 0 || n >= 8192) return std::wstring();
   wchar_t found[MAX_PATH] = {};
-  DWORD got = SearchPathW(searchPath, name.c_str(), L".exe", MAX_PATH, found, nullptr);
+  std::wstring folders = FullPathFolders(searchPath);
+  if (folders.empty()) return std::wstring();
+  DWORD got = SearchPathW(folders.c_str(), name.c_str(), L".exe", MAX_PATH, found, nullptr);
   if (got == 0 || got >= MAX_PATH || !IsFile(found)) return std::wstring();
   return found;
 }

@@ -178,3 +178,20 @@ bool ResolveCommandProgram(const std::wstring& line, const ProgramFiles& files, 
   }
   return false;
 }
+
+std::wstring FullPathFolders(const std::wstring& searchPath) {
+  std::wstring kept;
+  size_t start = 0;
+  while (start <= searchPath.size()) {
+    size_t end = searchPath.find(L';', start);
+    if (end == std::wstring::npos) end = searchPath.size();
+    std::wstring folder = searchPath.substr(start, end - start);
+    if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"') folder = folder.substr(1, folder.size() - 2);
+    if (IsFullPath(folder)) {
+      if (!kept.empty()) kept += L';';
+      kept += folder;
+    }
+    start = end + 1;
+  }
+  return kept;
+}

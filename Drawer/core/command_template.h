@@ -37,3 +37,7 @@ struct ProgramFiles {
 // program sees it as one argument. False when nothing is found.
 bool ResolveCommandProgram(const std::wstring& line, const ProgramFiles& files, std::wstring* program,
                            std::wstring* launchLine);
+
+// The folders of a PATH value that are full paths; empty and relative entries (".", "bin") would
+// search the current folder.
+std::wstring FullPathFolders(const std::wstring& searchPath);

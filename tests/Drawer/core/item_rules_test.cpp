@@ -141,6 +141,12 @@ TEST(RevealCommand, ProgramsAreFoundAsProcessCreationFindsThem) {
   }
 }
 
+TEST(RevealCommand, SearchPathKeepsOnlyFullPaths) {
+  EXPECT_EQ(FullPathFolders(L"C:\\Windows;.;;bin;\\\\srv\\tools;\"C:\\Program Files\\x\";D:rel;\\root"),
+            L"C:\\Windows;\\\\srv\\tools;C:\\Program Files\\x");
+  EXPECT_EQ(FullPathFolders(L".;"), L"");
+}
+
 TEST(RevealCommand, TokensAndFolders) {
   EXPECT_EQ(FirstCommandToken(L"  \"C:\\Program Files\\fm.exe\" {file}"), L"C:\\Program Files\\fm.exe");
   EXPECT_EQ(FirstCommandToken(L"\tfm.exe\t{file}"), L"fm.exe");
