@@ -50,7 +50,19 @@ for _ in $(seq 1 200); do probe state | grep -q 'tabs=3' && break; sleep 0.1; do
 for _ in $(seq 1 100); do rows=$(probe opentab 1); [ "$rows" = "rows 33" ] && break; sleep 0.1; done
 [ "$rows" = "rows 33" ] || fail "pictures drawer: $rows"
 
-# Stored 640 × 480 with orientation 6: laid out and drawn 480 × 640.
+# While a writer holds the first picture nobody can read it; once it lets go, with the file's size
+# and time unchanged, the next peek shows it. Stored 640 × 480 with orientation 6, it is laid out
+# and drawn 480 × 640.
+wine 'T:\caskel_probe.exe' hold 'C:\users\'"$user"'\Desktop\peek-turned.jpg' 4000 </dev/null >"$work/hold.out" 2>/dev/null &
+holder=$!
+for _ in $(seq 1 100); do grep -q held "$work/hold.out" 2>/dev/null && break; sleep 0.1; done
+grep -q held "$work/hold.out" || fail "the writer could not hold the picture"
+hover_icon 0
+expect_peek "held jpeg" kind=2 image=0 caption=1
+wait "$holder"
+read -r x y <<<"$(probe rowicon 0)"
+xdotool mousemove $((x + 120)) "$y"
+expect_peek "away" kind=0
 hover_icon 0
 expect_peek "turned jpeg" kind=2 image=1 w=480 h=640
 shot turned

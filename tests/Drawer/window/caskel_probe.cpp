@@ -1,6 +1,6 @@
 // A helper of the input test: asks the running drawer (its test build) for its state and geometry.
 //   caskel_probe state | wait TOKEN... [ms=N] | geometry | post MESSAGE LPARAM | close | addtab CATEGORY COUNT
-//   | peek | waitpeek TOKEN... [ms=N] | opentab TAB | rowicon ROW | sweep ROWS [ms=N]
+//   | peek | waitpeek TOKEN... [ms=N] | opentab TAB | rowicon ROW | sweep ROWS [ms=N] | hold PATH MS
 //   | rows | point row ROW PART | point toolbar BUTTON | point folder   (points in screen coordinates)
 //   | drops   ("copying=0|1 done=D total=T": the drop worker's sources handled and queued)
 //   | pingdrops   (asks until no drop copies; "pings=N slowest_ms=M")
@@ -135,6 +135,15 @@ int wmain(int argc, wchar_t** argv) {
       if (std::wcsncmp(argv[i], L"ms=", 3) == 0) ms = static_cast<DWORD>(_wtoi(argv[i] + 3));
     }
     return Sweep(_wtoi(argv[2]), ms);
+  }
+  if (cmd == L"hold" && argc > 3) {  // hold PATH MS: keeps the file open sharing nothing, as a writer may
+    HANDLE f = CreateFileW(argv[2], GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return 1;
+    std::printf("held\n");
+    std::fflush(stdout);
+    Sleep(static_cast<DWORD>(_wtoi(argv[3])));
+    CloseHandle(f);
+    return 0;
   }
   if (cmd == L"geometry") {
     HWND w = Drawer();
