@@ -45,12 +45,16 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// Paints as RenderPanel does: into the surface kept from the last paint.
+PanelFrame keptFrame;
 void Paint() {
-  PanelFrame frame;
-  if (!CreatePanelFrame(kW, kH, &frame)) return;
-  PaintPanel(frame.surface, kW, kH);
-  FinishPanelFrame(&frame);
-  ReleasePanelFrame(&frame);
+  bool ready = keptFrame.bitmap && BeginPanelFrame(&keptFrame);
+  if (!ready) {
+    ReleasePanelFrame(&keptFrame);
+    if (!CreatePanelFrame(kW, kH, &keptFrame)) return;
+  }
+  PaintPanel(keptFrame.surface, kW, kH);
+  FinishPanelFrame(&keptFrame);
 }
 
 // Takes in results until the current peek has its picture (or `ms` passed).
@@ -215,6 +219,7 @@ int wmain(int argc, wchar_t** argv) {
   printf("4,000-entry ZIP (%d names): archive peek %.2f ms, listing alone %.2f ms, ratio %.2f\n",
          PeekState.archiveEntryCount, Median(archive), Median(listing), Median(archive) / Median(listing));
 
+  ReleasePanelFrame(&keptFrame);
   ResetPeek();
   ShutDownPreviews();
   FreeAllPostedRecords();

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "Drawer/core/file_types.h"
@@ -101,6 +102,58 @@ void DrawRoundRectArgb(DrawSurface& s, const RectF& r, float radius, uint32_t ar
     DrawPathArgb(s, path, argb, width);
     GdipDeletePath(path);
   }
+}
+
+namespace {
+
+struct PopupBox {
+  RectF r;
+  float radius = 0;
+  uint32_t fill = 0, outline = 0;
+  int x = 0, y = 0;
+  PixelLayer layer;
+};
+PopupBox keptBox;
+
+void DrawPopupBox(DrawSurface& layer, const void* context) {
+  const PopupBox& b = *static_cast<const PopupBox*>(context);
+  FillRoundRectArgb(layer, b.r, b.radius, b.fill);
+  DrawRoundRectArgb(layer, b.r, b.radius, b.outline, 1);
+}
+
+bool SameBox(const PopupBox& b, const RectF& r, float radius, uint32_t fill, uint32_t outline) {
+  return b.layer.width > 0 && b.r.X == r.X && b.r.Y == r.Y && b.r.Width == r.Width && b.r.Height == r.Height &&
+         b.radius == radius && b.fill == fill && b.outline == outline;
+}
+
+}  // namespace
+
+void FillAndOutlineRoundRect(DrawSurface& s, const RectF& r, float radius, uint32_t fill, uint32_t outline) {
+  if (!s.bits) {
+    FillRoundRectArgb(s, r, radius, fill);
+    DrawRoundRectArgb(s, r, radius, outline, 1);
+    return;
+  }
+  if (!SameBox(keptBox, r, radius, fill, outline)) {
+    PopupBox fresh;
+    fresh.r = r;
+    fresh.radius = radius;
+    fresh.fill = fill;
+    fresh.outline = outline;
+    // The pen's half pixel and anti-aliasing reach a pixel beyond the box on every side.
+    fresh.x = static_cast<int>(std::floor(r.X)) - 2;
+    fresh.y = static_cast<int>(std::floor(r.Y)) - 2;
+    int w = static_cast<int>(std::ceil(r.X + r.Width)) + 2 - fresh.x;
+    int h = static_cast<int>(std::ceil(r.Y + r.Height)) + 2 - fresh.y;
+    if (!RenderLayer(fresh.x, fresh.y, w, h, DrawPopupBox, &fresh, &fresh.layer)) {
+      keptBox = PopupBox();
+      FillRoundRectArgb(s, r, radius, fill);
+      DrawRoundRectArgb(s, r, radius, outline, 1);
+      return;
+    }
+    keptBox = std::move(fresh);
+  }
+  BlendLayer(s, keptBox.layer, keptBox.x, keptBox.y, 255);
 }
 
 void FillRectArgb(DrawSurface& s, const RectF& r, uint32_t argb) {

@@ -15,6 +15,10 @@ inline int PeekFade(int alpha, double f) { return static_cast<int>(alpha * f); }
 void FillRoundRectArgb(DrawSurface& s, const Gdiplus::RectF& r, float radius, uint32_t argb);
 void DrawRoundRectArgb(DrawSurface& s, const Gdiplus::RectF& r, float radius, uint32_t argb, float width);
 void FillRectArgb(DrawSurface& s, const Gdiplus::RectF& r, uint32_t argb);
+// FillRoundRectArgb and then a 1-px DrawRoundRectArgb of the same box. The pair is kept as a layer
+// while box, radius and colours stay: a tall anti-aliased fill through GDI+ costs milliseconds under
+// Wine, a copy of the kept pixels a fraction of that.
+void FillAndOutlineRoundRect(DrawSurface& s, const Gdiplus::RectF& r, float radius, uint32_t fill, uint32_t outline);
 void FillEllipseArgb(DrawSurface& s, const Gdiplus::RectF& r, uint32_t argb);
 
 // Header button glyph 0 (pin) or 1 (folder with an arrow).

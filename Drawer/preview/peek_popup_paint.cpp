@@ -71,8 +71,8 @@ void PaintFolderFace(DrawSurface& s, const Geometry& g, double f) {
   PlacePopup(g, face.height, true);
   float top = static_cast<float>(PeekState.placeTop), bottom = static_cast<float>(PeekState.placeBottom);
   float h = bottom - top, x0 = g.x0, x1 = g.x1, width = g.width;
-  FillRoundRectArgb(s, RectF(x0, top, width, h), PeekPxF(6), ToArgb(0xFEFCFC, PeekFade(248, f)));
-  DrawRoundRectArgb(s, RectF(x0, top, width, h), PeekPxF(6), ToArgb(0x2C2420, PeekFade(70, f)), 1);
+  FillAndOutlineRoundRect(s, RectF(x0, top, width, h), PeekPxF(6), ToArgb(0xFEFCFC, PeekFade(248, f)),
+                          ToArgb(0x2C2420, PeekFade(70, f)));
   float y0 = top + PeekPxF(6);
   PeekHits.header = MakeRect(x0 + PeekPxF(4), y0, x1 - PeekPxF(4), y0 + PeekPxF(24));
   GpFont* font = UiFonts.Regular11;
@@ -151,8 +151,8 @@ void PaintArchiveFace(DrawSurface& s, const Geometry& g, double f) {
   PlacePopup(g, face.height, false);
   float x = g.x0 + 1, y = static_cast<float>(PeekState.placeTop) + PeekPxF(6), w = g.width - 2;
   float h = static_cast<float>(PeekState.placeBottom - PeekState.placeTop) - PeekPxF(12);
-  FillRoundRectArgb(s, RectF(x, y, w, h), PeekPxF(6), ToArgb(0xFFFFFF, PeekFade(250, f)));
-  DrawRoundRectArgb(s, RectF(x, y, w, h), PeekPxF(6), ToArgb(0x2C2420, PeekFade(70, f)), 1);
+  FillAndOutlineRoundRect(s, RectF(x, y, w, h), PeekPxF(6), ToArgb(0xFFFFFF, PeekFade(250, f)),
+                          ToArgb(0x2C2420, PeekFade(70, f)));
   GpFont* font = UiFonts.Regular11;
   float hy = y + PeekPxF(5);
   FillEllipseArgb(s, RectF(x + PeekPxF(8), hy + (PeekPxF(16) - PeekPxF(14)) / 2, PeekPxF(14), PeekPxF(14)), ToArgb(0xD77800, PeekFade(255, f)));

@@ -17,6 +17,7 @@
 #include "Drawer/core/visible_items.h"
 #include "Drawer/preview/image_decode.h"
 #include "Drawer/preview/peek_hits.h"
+#include "Drawer/preview/peek_paint_parts.h"
 #include "Drawer/preview/peek_popup.h"
 #include "Drawer/preview/preview_cache.h"
 #include "Drawer/preview/preview_platform.h"
@@ -447,6 +448,44 @@ TEST_F(Peek, ACardLaidOutForAnotherSizeThanItsPictureIsLaidOutAgain) {
   Paint();
   // 258 wide at most, so the 200 × 300 picture stands at its own height.
   EXPECT_EQ(PeekHits.popup.bottom - PeekHits.popup.top, 12 + 300);
+}
+
+}  // namespace
+
+namespace {
+
+// The popup's kept box: after other boxes it still equals the box drawn afresh through GDI+.
+TEST(PopupBox, KeptBoxEqualsTheBoxDrawnAfresh) {
+  const int W = 300, H = 400;
+  const uint32_t fill = ToArgb(0xFFFFFF, 250), outline = ToArgb(0x2C2420, 70);
+  const Gdiplus::RectF boxes[] = {{48.5f, 20, 258, 300}, {48.5f, 20, 258, 360}, {48.5f, 44, 258, 300},
+                                  {48.5f, 20, 258, 300}};
+  for (const Gdiplus::RectF& box : boxes) {
+    PanelFrame kept, fresh;
+    ASSERT_TRUE(CreatePanelFrame(W, H, &kept));
+    ASSERT_TRUE(CreatePanelFrame(W, H, &fresh));
+    FillAndOutlineRoundRect(kept.surface, box, 6, fill, outline);
+    FillRoundRectArgb(fresh.surface, box, 6, fill);
+    DrawRoundRectArgb(fresh.surface, box, 6, outline, 1);
+    FinishPanelFrame(&kept);
+    FinishPanelFrame(&fresh);
+    int off = 0, shown = 0;
+    for (int i = 0; i < W * H; ++i) {
+      uint32_t p = kept.bits[i], q = fresh.bits[i];
+      shown += q != 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        int d = static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF);
+        if (d > 1 || d < -1) {
+          ++off;
+          break;
+        }
+      }
+    }
+    EXPECT_GT(shown, 1000);
+    EXPECT_EQ(off, 0) << box.Y << " " << box.Height;
+    ReleasePanelFrame(&kept);
+    ReleasePanelFrame(&fresh);
+  }
 }
 
 }  // namespace
