@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Drawer/core/drawer_state.h"
+#include "Drawer/core/panel_animation.h"
 #include "Drawer/window/input_state.h"
 #include "Drawer/window/panel_body.h"
 #include "Drawer/window/panel_body_inputs.h"
@@ -413,9 +414,9 @@ void PaintBodyShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
     }
     ComposeMotionShell(surface, l, b);
     DrawShellPart(surface, l, b, kAccentBar);
-    // The resting shell is drawn ahead from the next frame on, a step per frame.
+    // While the drawer opens its resting shell is drawn ahead from the next frame on, a step per frame.
     ShellKey restKey = RestKeyOf(key);
-    if (!built && !FindShell(restKey)) {
+    if (!built && PanelAnimation.DrawerTarget == 1 && !FindShell(restKey)) {
       BodyFrame rest = b;
       rest.s = 0;
       rest.drawer = 1;
