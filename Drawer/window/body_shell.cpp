@@ -227,7 +227,7 @@ void BlendDiagonalRow(int line, int fy, uint32_t* dst, int from, int to, const D
     if (fx >= motion.x + cap) nx = fx < middleEnd ? cap : fx - middleEnd + cap + 1;
     if (nx < 0 || nx >= fill.width || (src[nx] >> 24) == 0) continue;
     float t = static_cast<float>(((fx - sheen.from.X) * dx + base) / len2);
-    t = std::fmod(t, 2.0f);
+    if (t <= -2 || t >= 2) t = std::fmod(t, 2.0f);  // rare: the body's pixels lie within a period or two
     if (t < 0) t = -t;
     if (t > 1) t = 2 - t;
     auto pos = static_cast<int>(t * 255.0f + 0.5f);
