@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Drawer/core/drawer_state.h"
+#include "Drawer/core/panel_animation.h"
 #include "Drawer/window/input_state.h"
 #include "Drawer/window/panel_body.h"
 #include "Drawer/window/panel_body_inputs.h"
@@ -226,7 +227,7 @@ void BlendDiagonalRow(int line, int fy, uint32_t* dst, int from, int to, const D
     if (fx >= motion.x + cap) nx = fx < middleEnd ? cap : fx - middleEnd + cap + 1;
     if (nx < 0 || nx >= fill.width || (src[nx] >> 24) == 0) continue;
     float t = static_cast<float>(((fx - sheen.from.X) * dx + base) / len2);
-    t = std::fmod(t, 2.0f);
+    if (t <= -2 || t >= 2) t = std::fmod(t, 2.0f);  // rare: the body's pixels lie within a period or two
     if (t < 0) t = -t;
     if (t > 1) t = 2 - t;
     auto pos = static_cast<int>(t * 255.0f + 0.5f);
@@ -413,9 +414,9 @@ void PaintBodyShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
     }
     ComposeMotionShell(surface, l, b);
     DrawShellPart(surface, l, b, kAccentBar);
-    // The resting shell is drawn ahead from the next frame on, a step per frame.
+    // While the drawer opens its resting shell is drawn ahead from the next frame on, a step per frame.
     ShellKey restKey = RestKeyOf(key);
-    if (!built && !FindShell(restKey)) {
+    if (!built && PanelAnimation.DrawerTarget == 1 && !FindShell(restKey)) {
       BodyFrame rest = b;
       rest.s = 0;
       rest.drawer = 1;
