@@ -10,6 +10,7 @@
 #include <deque>
 #include <string>
 
+#include "Drawer/core/file_helpers.h"
 #include "bench/bench_clock.h"
 #include "tests/Drawer/test_hook_ids.h"
 
@@ -24,14 +25,6 @@ double Megabytes(HANDLE process) {
   c.cb = sizeof(c);
   if (!GetProcessMemoryInfo(process, &c, sizeof(c))) return -1;
   return static_cast<double>(c.WorkingSetSize) / (1024.0 * 1024.0);
-}
-
-std::wstring DesktopFolder() {
-  PWSTR path = nullptr;
-  std::wstring out;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Desktop, 0, nullptr, &path))) out = path;
-  CoTaskMemFree(path);
-  return out;
 }
 
 // Lets the drawer take what was posted to it: its window answers once its queue is empty.
@@ -53,7 +46,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   int seconds = _wtoi(argv[2]);
   int rate = argc > 3 ? _wtoi(argv[3]) : 1000;
-  std::wstring desktop = DesktopFolder();
+  std::wstring desktop = KnownFolderPath(FOLDERID_Desktop);
   if (desktop.empty() || seconds < 1 || rate < 10) return 2;
   std::wstring command = L"\"" + std::wstring(argv[1]) + L"\"";
   STARTUPINFOW si = {};
