@@ -10,6 +10,7 @@
 #include "Drawer/core/drawer_log.h"
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/drawers_ini_format.h"
+#include "Drawer/core/file_helpers.h"
 #include "Drawer/core/locations.h"
 
 namespace {
@@ -125,6 +126,7 @@ void LoadDrawersIni() {
 bool SaveDrawersIni() {
   if (IniPath.empty()) return false;
   if (IniNeedsBackup && !KeepUnreadIni()) return false;
+  if (DWORD err = ReplaceBlockedError(IniPath)) return SaveFailed(err);
   std::string bytes = EncodeUtf16LeWithBom(FormatDrawersIni(CurrentState()));
   std::wstring temporary = IniPath + L".tmp";
   HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,

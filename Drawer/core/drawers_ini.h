@@ -5,7 +5,7 @@
 // Loads IniPath into DrawerTabs and the histories; guarantees the Inbox.
 void LoadDrawersIni();
 // Writes the current state to IniPath through a temporary file that then replaces it;
-// false when nothing was written (the old file stays as it was).
+// false when nothing was written (the old file stays as it was, also a read-only one).
 bool SaveDrawersIni();
 
 // The file writes of a save; tests replace them to simulate a failing disk.

@@ -13,6 +13,19 @@ std::wstring KnownFolderPath(REFKNOWNFOLDERID id) {
   return path;
 }
 
+DWORD ReplaceBlockedError(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return ERROR_ACCESS_DENIED;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD err = GetLastError();
+    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? 0 : err;
+  }
+  CloseHandle(file);
+  return 0;
+}
+
 bool HtmlLoadsLocalAssets(const std::wstring& path) {
   HANDLE file = OpenForReadKeepAccessTime(path);
   if (file == INVALID_HANDLE_VALUE) return false;

@@ -8,6 +8,7 @@
 
 #include "Drawer/core/access_time.h"
 #include "Drawer/core/drawer_messages.h"
+#include "Drawer/core/file_helpers.h"
 #include "Drawer/search/archive_file.h"
 #include "Drawer/search/read_source_win.h"
 #include "Drawer/window/panel_body_inputs.h"
@@ -197,6 +198,7 @@ bool ReadWholeFile(const std::wstring& path, size_t maxBytes, std::string& out) 
 }
 
 bool ReplaceFileBytes(const std::wstring& path, const std::string& bytes) {
+  if (ReplaceBlockedError(path)) return false;
   std::wstring temporary = path + L".tmp";
   HANDLE h = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;

@@ -44,7 +44,8 @@ struct IndexBuildResult {
 };
 void BuildFileIndex(IndexBuildResult& out);
 
-// Writes the bytes to path + ".tmp", checks every write and replaces the file; false leaves the old one.
+// Writes the bytes to path + ".tmp", checks every write and replaces the file; false leaves the old one
+// (also a read-only one, or one open elsewhere without write sharing).
 bool ReplaceFileBytes(const std::wstring& path, const std::string& bytes);
 // 1 to maxBytes bytes read whole; false otherwise.
 bool ReadWholeFile(const std::wstring& path, size_t maxBytes, std::string& out);

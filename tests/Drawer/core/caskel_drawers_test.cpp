@@ -54,6 +54,7 @@ class CaskelDrawers : public ::testing::Test {
     CloseAll(L"CASKEL");
     if (process_.handle) CloseHandle(process_.handle);
     RemoveFixtures();
+    SetFileAttributesW(IniFile().c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(IniFile().c_str());
   }
 
@@ -166,6 +167,24 @@ TEST_F(CaskelDrawers, AFailedSaveKeepsDrawersIni) {
   ASSERT_TRUE(SendMessageTimeoutW(window, kTestHookSaveDrawers, 0, 0, SMTO_BLOCK, 5000, &result));
   EXPECT_EQ(result, 1u);
   EXPECT_EQ(ReadBytes(IniFile()), saved);
+}
+
+TEST_F(CaskelDrawers, AReadOnlyDrawersIniIsLeftAsItWas) {
+  HWND window = StartCaskel();
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(WaitUntil([&] { return ReadBytes(IniFile()).substr(0, 2) == "\xFF\xFE"; }, 5000));
+  const std::string saved = ReadBytes(IniFile());
+  const DWORD attributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE;
+  ASSERT_TRUE(SetFileAttributesW(IniFile().c_str(), attributes));
+
+  DWORD_PTR result = 7;
+  ASSERT_TRUE(SendMessageTimeoutW(window, kTestHookSaveDrawers, 0, 0, SMTO_BLOCK, 5000, &result));
+  EXPECT_EQ(result, 0u);
+  EXPECT_EQ(GetFileAttributesW(IniFile().c_str()), attributes);
+  EXPECT_EQ(ReadBytes(IniFile()), saved);
+  EXPECT_EQ(GetFileAttributesW((IniFile() + L".tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+  std::wstring log = ReadUtf16File(LogFile());
+  EXPECT_NE(log.find(L"] ini save failed err=5\r\n"), std::wstring::npos) << log;
 }
 
 }  // namespace

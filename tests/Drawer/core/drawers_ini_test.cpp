@@ -204,4 +204,46 @@ TEST_F(DrawersIni, AFailedSaveIsLogged) {
   EXPECT_NE(log.find(L"] ini save failed err=5\r\n"), std::wstring::npos) << log;
 }
 
+TEST_F(DrawersIni, AFileThatMayNotBeWrittenIsLeftAsItWas) {
+  struct Case {
+    const char* what;
+    DWORD attributes;  // of the file before the save
+    DWORD share;       // another open handle's sharing; ~0u for none
+    DWORD err;
+  } cases[] = {
+      {"read-only", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE, ~0u, ERROR_ACCESS_DENIED},
+      {"read-only and hidden", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE, ~0u,
+       ERROR_ACCESS_DENIED},
+      {"held open for reading only", FILE_ATTRIBUTE_ARCHIVE, FILE_SHARE_READ, ERROR_SHARING_VIOLATION},
+  };
+  const std::string before = Utf16(L"[General]\r\nCount=1\r\n[D0]\r\nName=Inbox\r\nCat=-1\r\n");
+  for (const Case& c : cases) {
+    DeleteFileW((folder_ + L"\\log.txt").c_str());
+    ASSERT_TRUE(WriteBytes(IniPath, before)) << c.what;
+    ASSERT_TRUE(SetFileAttributesW(IniPath.c_str(), c.attributes)) << c.what;
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (c.share != ~0u) {
+      held = CreateFileW(IniPath.c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(held, INVALID_HANDLE_VALUE) << c.what;
+    }
+    DrawerTabs = {{L"Inbox", 0xD47800, -1, {}}, {L"Work", 1, 0, {}}};
+    EXPECT_FALSE(SaveDrawersIni()) << c.what;
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    EXPECT_EQ(GetFileAttributesW(IniPath.c_str()), c.attributes) << c.what;
+    EXPECT_EQ(ReadAllBytes(IniPath), before) << c.what;
+    EXPECT_FALSE(Exists(IniPath + L".tmp")) << c.what;
+    std::wstring log = Utf16Text(ReadAllBytes(folder_ + L"\\log.txt"));
+    EXPECT_NE(log.find(L"] ini save failed err=" + std::to_wstring(c.err) + L"\r\n"), std::wstring::npos)
+        << c.what << ": " << log;
+    SetFileAttributesW(IniPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+
+  // Writable again, it is replaced; a missing file is created.
+  EXPECT_TRUE(SaveDrawersIni());
+  EXPECT_NE(ReadAllBytes(IniPath), before);
+  ASSERT_TRUE(DeleteFileW(IniPath.c_str()));
+  EXPECT_TRUE(SaveDrawersIni());
+  EXPECT_NE(ReadAllBytes(IniPath).find(std::string("W\0o\0r\0k\0", 8)), std::string::npos);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Drawer/search/archive_file.h"
+#include "Drawer/search/file_index.h"
 #include "Drawer/search/read_source_win.h"
 #include "Drawer/search/text_find.h"
 #include "common/utf.h"
@@ -68,6 +69,39 @@ TEST(SearchWindows, FoldingJoinsWhatTheSystemLowers) {
 TEST(SearchWindows, AnsiNamesDecodeAsOnTheHost) {
   const unsigned char latin[] = {0xC3, 0xA9, 'e', 0x80};
   EXPECT_EQ(DecodeArchiveName(latin, 4, false), Cp1252ToWide(reinterpret_cast<const char*>(latin), 4));
+}
+
+TEST(SearchWindows, AnIndexFileThatMayNotBeWrittenIsLeftAsItWas) {
+  wchar_t dir[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  const std::wstring path = std::wstring(dir) + L"search_win_replace.bin";
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(path.c_str());
+  ASSERT_TRUE(ReplaceFileBytes(path, "old"));  // a missing file is created
+  struct Case {
+    const char* what;
+    DWORD attributes;
+    bool held;  // open elsewhere for reading, without write sharing
+  } cases[] = {{"read-only", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE, false},
+               {"held open", FILE_ATTRIBUTE_ARCHIVE, true}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), c.attributes)) << c.what;
+    HANDLE held = c.held ? CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)
+                         : INVALID_HANDLE_VALUE;
+    EXPECT_FALSE(ReplaceFileBytes(path, "new")) << c.what;
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), c.attributes) << c.what;
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(path, 16, bytes)) << c.what;
+    EXPECT_EQ(bytes, "old") << c.what;
+    EXPECT_EQ(GetFileAttributesW((path + L".tmp").c_str()), INVALID_FILE_ATTRIBUTES) << c.what;
+  }
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_TRUE(ReplaceFileBytes(path, "new"));
+  std::string bytes;
+  EXPECT_TRUE(ReadWholeFile(path, 16, bytes));
+  EXPECT_EQ(bytes, "new");
+  DeleteFileW(path.c_str());
 }
 
 }  // namespace
