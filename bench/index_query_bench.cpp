@@ -1,7 +1,7 @@
 // The full-disk index in memory: paths of a file (one per line) loaded into the live index, its
 // heap bytes per entry against the UTF-16 bytes of the paths and names, then the full-disk
-// search of one query over it; prints "entries bytes-per-entry memory-ratio results seconds"
-// (median of 7 runs).
+// search of one query over it, 20 times in a row per timed run (8 million names for a full
+// index); prints "entries bytes-per-entry memory-ratio results ns-per-name" (median of 7 runs).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -33,18 +33,21 @@ int main(int argc, char** argv) {
   BuildLiveIndex(entries, {}, index);
   entries.Clear();
   std::wstring query = Utf8ToWide(argv[2], std::string(argv[2]).size());
+  const int passes = 20;
   std::vector<double> runs;
   size_t results = 0;
   for (int i = 0; i < 8; ++i) {
     auto t0 = std::chrono::steady_clock::now();
-    FullDiskCollector c;
-    if (BeginFullDiskSearch(query, c)) CollectIndexed(index, c);
-    results = c.results.size();
+    for (int p = 0; p < passes; ++p) {
+      FullDiskCollector c;
+      if (BeginFullDiskSearch(query, c)) CollectIndexed(index, c);
+      results = c.results.size();
+    }
     if (i > 0) runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   std::sort(runs.begin(), runs.end());
   double n = static_cast<double>(index.Count());
-  std::printf("%zu %.1f %.2f %zu %.4f\n", index.Count(), index.Bytes() / n, index.Bytes() / static_cast<double>(utf16),
-              results, runs[3]);
+  std::printf("%zu %.1f %.2f %zu %.1f\n", index.Count(), index.Bytes() / n, index.Bytes() / static_cast<double>(utf16),
+              results, runs[3] * 1e9 / (n * passes));
   return 0;
 }

@@ -1,6 +1,7 @@
-// In-memory name matching: the lines of a file loaded once into a NameList (as they are, or
-// case-folded as the index keeps its names), then one query counted over all of them; prints the
-// count and the median of 7 timed runs in seconds.
+// In-memory name matching: the lines of a file loaded once, then one query counted over all of
+// them, as the filter matches names (MatchesQuery's prepared query, folding as it scans) or, with
+// --folded, as the full-disk search scans its index (names folded when the index is built);
+// prints the count and the median of 7 timed runs in seconds.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -8,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Drawer/search/name_list.h"
+#include "Drawer/search/live_index.h"
 #include "Drawer/search/query_match.h"
-#include "Drawer/search/text_find.h"
 #include "bench/read_whole_file.h"
 #include "common/utf.h"
 
@@ -23,33 +23,41 @@ int main(int argc, char** argv) {
   std::string query = argv[argc - 2];
   std::string text;
   if (!ReadWholeFile(argv[argc - 1], &text)) return 2;
-  NameList names;
-  size_t begin = 0;
-  while (begin < text.size()) {
+  IndexEntries entries;
+  for (size_t begin = 0; begin < text.size();) {
     size_t end = text.find('\n', begin);
     if (end == std::string::npos) end = text.size();
-    names.AddUtf8(text.data() + begin, end - begin);
+    entries.paths.push_back(Utf8ToWide(text.data() + begin, end - begin));
+    entries.isDir.push_back(0);
     begin = end + 1;
   }
   std::wstring words = Utf8ToWide(query.data(), query.size());
+  LiveIndex index;
+  BuildLiveIndex(entries, {}, index);  // a line without a back-slash is a name as it stands
+  entries.Clear();
   QueryMatcher matcher;
-  if (folded) {
-    // The index's form: names and words lower-cased alike, plain words then compared exactly.
-    names.FoldCase();
-    const uint16_t* fold = CaseFoldTable();
-    for (wchar_t& c : words) c = static_cast<wchar_t>(fold[static_cast<uint16_t>(c)]);
-    PrepareQuery(words, false, matcher);
-  } else {
-    PrepareQuery(words, true, matcher);
-  }
-  size_t count = CountMatches(matcher, names);  // builds the pattern's states once
+  PrepareQuery(words, true, matcher);
+  auto count = [&]() -> size_t {
+    if (folded) {
+      FullDiskCollector c;
+      c.limit = static_cast<size_t>(-1);
+      if (BeginFullDiskSearch(words, c)) CollectIndexed(index, c);
+      return c.results.size();
+    }
+    size_t hits = 0;
+    for (size_t i = 0; i < index.paths.Count(); ++i) {
+      hits += QueryMatches(matcher, index.paths.Name(i), index.paths.Length(i)) ? 1 : 0;
+    }
+    return hits;
+  };
+  size_t hits = count();  // builds the pattern's states once
   std::vector<double> runs;
   for (int i = 0; i < 7; ++i) {
     auto t0 = std::chrono::steady_clock::now();
-    count = CountMatches(matcher, names);
+    hits = count();
     runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   std::sort(runs.begin(), runs.end());
-  std::printf("%zu %.4f\n", count, runs[3]);
+  std::printf("%zu %.4f\n", hits, runs[3]);
   return 0;
 }

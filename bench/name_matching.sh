@@ -3,8 +3,8 @@
 # in the same run: grep -F -i -c / grep -E -i -c, and ripgrep (rg -c -i -F / rg -c -i, case folding
 # by Unicode rules); on synthetic file names and on the paths of this machine. References are timed
 # with their output through a pipe. Figures (median of 7, our time / the reference's time, below 1 = faster):
-#   in memory: CountMatches over names already loaded (as they are, and case-folded as the
-#              index keeps them);
+#   in memory: names already loaded, matched as the filter matches them, and as the full-disk
+#              search scans its index (names case-folded when it is built);
 #   whole tool: match_lines -c, reading and converting the file.
 set -eu
 cd "$(dirname "$0")/.."

@@ -159,12 +159,6 @@ size_t Utf8ToUtf16Units(const char* bytes, size_t count, char16_t* out) {
   return static_cast<size_t>(w.p - out);
 }
 
-void AppendUtf8ToUtf16(const char* bytes, size_t count, std::vector<char16_t>& out) {
-  size_t at = out.size();
-  out.resize(at + count);
-  out.resize(at + Utf8ToUtf16Units(bytes, count, out.data() + at));
-}
-
 std::wstring Cp1252ToWide(const char* bytes, size_t count) {
   std::wstring out;
   if (!bytes) return out;

@@ -7,10 +7,8 @@
 // Invalid input (unpaired surrogates, bad UTF-8) becomes U+FFFD, as the system conversions do.
 std::string WideToUtf8(const std::wstring& text);
 std::wstring Utf8ToWide(const char* bytes, size_t count);
-// Utf8ToWide's units appended to a buffer.
-void AppendUtf8ToUtf16(const char* bytes, size_t count, std::vector<char16_t>& out);
-// The same written to out, which has room for count units (no byte yields more than one);
-// returns the number of units.
+// Utf8ToWide's units written to out, which has room for count units (no byte yields more than
+// one); returns the number of units.
 size_t Utf8ToUtf16Units(const char* bytes, size_t count, char16_t* out);
 
 // One code point appended in UTF-8.

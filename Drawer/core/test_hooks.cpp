@@ -304,6 +304,16 @@ bool HandleTestHook(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
     case kTestHookSearchQuery:
       *result = SearchFor(lParam);
       return true;
+    case kTestHookSearchPoint:
+      *result = FindClientPoint([&](int x, int y) {
+        auto on = [&](int px, int py) {
+          return wParam == 1 ? IsPointOnFullDiskSearchButton(px, py)
+                 : wParam == 2 ? IsPointOnContentSearchToggle(px, py)
+                               : wParam == 3 && IsPointInSearchBox(px, py);
+        };
+        return on(x, y) && on(x + 1, y + 1);
+      });
+      return true;
     case kTestHookHoldDrops:
       DropFileCopiedHook = HoldDropCopy;
       HoldDropsAfter = static_cast<int>(lParam);

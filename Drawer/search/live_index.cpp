@@ -112,22 +112,18 @@ bool BeginFullDiskSearch(const std::wstring& query, FullDiskCollector& c) {
 }
 
 void CollectWalked(const std::vector<std::wstring>& paths, const std::vector<uint8_t>& isDirs, FullDiskCollector& c) {
-  QueryMatcher matcher;
-  PrepareKeywords(c.tokens, matcher);
   std::wstring name;
   for (size_t i = 0; i < paths.size() && c.results.size() < c.limit; ++i) {
     name = NamePart(paths[i]);
     std::wstring folded = name;
     FoldIndexText(folded);
-    if (!QueryMatches(matcher, folded.data(), folded.size())) continue;
+    if (!MatchesAllKeywords(folded, c.tokens)) continue;
     if (!c.seen.insert(paths[i]).second) continue;
     c.results.push_back({paths[i], name, i < isDirs.size() && isDirs[i] != 0});
   }
 }
 
 void CollectIndexed(const LiveIndex& index, FullDiskCollector& c) {
-  QueryMatcher matcher;
-  PrepareKeywords(c.tokens, matcher);
   std::vector<std::string> patterns, plains;
   for (const std::wstring& t : c.tokens) {
     if (IsPatternWord(t)) {
@@ -138,18 +134,47 @@ void CollectIndexed(const LiveIndex& index, FullDiskCollector& c) {
       plains.push_back(WideToUtf8(t));
     }
   }
-  const size_t n = index.lowerNames.Count() < index.Count() ? index.lowerNames.Count() : index.Count();
+  const NameList& names = index.lowerNames;
+  const size_t n = names.Count() < index.Count() ? names.Count() : index.Count();
+  const std::vector<uint32_t>& archives = index.archivePositions;
   size_t nextArchive = 0;
-  for (size_t j = 0; j < n && c.results.size() < c.limit; ++j) {
+  auto visit = [&](size_t j) {
+    while (nextArchive < archives.size() && archives[nextArchive] < j) ++nextArchive;
     bool listed = false;
-    while (nextArchive < index.archivePositions.size() && index.archivePositions[nextArchive] < j) ++nextArchive;
-    if (nextArchive < index.archivePositions.size() && index.archivePositions[nextArchive] == j) {
+    if (nextArchive < archives.size() && archives[nextArchive] == j) {
       listed = ListingMatches(patterns, plains, index.archiveListings[nextArchive]);
+      ++nextArchive;
     }
-    if (!listed && !QueryMatches(matcher, index.lowerNames.Name(j), index.lowerNames.Length(j))) continue;
+    if (!listed && !MatchesAllKeywords(names.Name(j), names.Length(j), c.tokens)) return;
     std::wstring path = index.Path(j);
     if (listed) c.archiveHits.insert(path);
-    if (!c.seen.insert(path).second) continue;
+    if (!c.seen.insert(path).second) return;
     c.results.push_back({path, NamePart(path), index.isDir[j] != 0});
+  };
+  WordNeedle lead;
+  if (!KeywordsLeadNeedle(c.tokens, lead)) {
+    for (size_t j = 0; j < n && c.results.size() < c.limit; ++j) visit(j);
+    return;
+  }
+  // Only names that hold the lead needle can match: it is looked for in all the names' units at
+  // once, and the names it lies wholly in are matched, with every archive between them.
+  const char16_t* units = names.units.data();
+  const size_t total = names.offsets[n];
+  const size_t m = lead.units.size();
+  size_t from = 0, j = 0;
+  while (c.results.size() < c.limit) {
+    const size_t hit = FindNeedle(lead, units, total, from);
+    while (j < n && names.offsets[j + 1] <= hit) ++j;
+    const size_t upTo = hit < total ? j : n;
+    while (nextArchive < archives.size() && archives[nextArchive] < upTo && c.results.size() < c.limit) {
+      visit(archives[nextArchive]);
+    }
+    if (hit >= total || c.results.size() >= c.limit) break;
+    if (hit + m > names.offsets[j + 1]) {  // across two names
+      from = hit + 1;
+      continue;
+    }
+    visit(j);
+    from = names.offsets[j + 1];
   }
 }

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-struct QueryMatcher;
-
 struct NameList {
   std::vector<char16_t> units;
   std::vector<uint32_t> offsets = {0};  // name i is units[offsets[i]] up to units[offsets[i + 1]]
@@ -18,11 +16,6 @@ struct NameList {
   void Clear();
   // False (nothing added) when the buffer would pass 2^32 units.
   bool Add(const wchar_t* name, size_t length);
-  bool AddUtf8(const char* bytes, size_t count);  // decoded as Utf8ToWide does
   // Every unit through the neutral case folding, as the index keeps its lower-cased names.
   void FoldCase();
 };
-
-// Indices of the names the query accepts, ascending.
-void MatchNames(QueryMatcher& matcher, const NameList& names, std::vector<uint32_t>& out);
-size_t CountMatches(QueryMatcher& matcher, const NameList& names);

@@ -70,6 +70,8 @@ struct CompiledPattern {
   // Through the deterministic states only: 1 the end of the match Search finds (in outEnd),
   // 0 no match, -1 the bound was reached.
   int DfaFindEnd(const std::vector<uint32_t>& codePoints, size_t from, size_t& outEnd) const;
+  // The run every match holds as a needle for UTF-16 text (A-Z folded), or null when there is none.
+  const WordNeedle* RequiredNeedle() const;
 };
 
 // Bounds of one pattern's deterministic states: their number, their transitions and the

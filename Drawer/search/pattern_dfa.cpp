@@ -293,6 +293,12 @@ bool CompiledPattern::MatchesUtf8(const char* bytes, size_t count) const {
 }
 
 bool CompiledPattern::MatchesUtf16(const wchar_t* units, size_t count) const { return MatchesWide(*this, units, count); }
+
+const WordNeedle* CompiledPattern::RequiredNeedle() const {
+  if (!Usable(*this)) return nullptr;
+  if (!dfa.ready) Prepare(*this, dfa);
+  return dfa.hasRequired ? &dfa.required : nullptr;
+}
 bool CompiledPattern::MatchesUtf16(const char16_t* units, size_t count) const {
   return MatchesWide(*this, units, count);
 }

@@ -162,7 +162,10 @@ bool MatchesQueryText(const wchar_t* name, size_t length) {
 
 bool MatchesQuery(const std::wstring& name) { return MatchesQueryText(name.data(), name.size()); }
 
-bool MatchesAllKeywords(const std::wstring& text, const std::vector<std::wstring>& keywords) {
+namespace {
+
+// The keywords prepared once for the many texts they are matched against.
+QueryMatcher& KeywordsMatcher(const std::vector<std::wstring>& keywords) {
   thread_local std::vector<std::wstring> preparedFor;
   thread_local QueryMatcher matcher;
   thread_local bool prepared = false;
@@ -171,7 +174,33 @@ bool MatchesAllKeywords(const std::wstring& text, const std::vector<std::wstring
     preparedFor = keywords;
     prepared = true;
   }
-  return QueryMatches(matcher, text.data(), text.size());
+  return matcher;
+}
+
+}  // namespace
+
+bool MatchesAllKeywords(const std::wstring& text, const std::vector<std::wstring>& keywords) {
+  return QueryMatches(KeywordsMatcher(keywords), text.data(), text.size());
+}
+
+bool MatchesAllKeywords(const char16_t* text, size_t length, const std::vector<std::wstring>& keywords) {
+  return QueryMatches(KeywordsMatcher(keywords), text, length);
+}
+
+bool KeywordsLeadNeedle(const std::vector<std::wstring>& keywords, WordNeedle& out) {
+  QueryMatcher& m = KeywordsMatcher(keywords);
+  const WordNeedle* best = nullptr;
+  for (const QueryWord& w : m.words) {
+    const WordNeedle* n = nullptr;
+    if (w.viaNeedle && !w.foldTextFirst) {
+      n = &w.needle;
+    } else if (w.pattern && !w.viaNeedle) {
+      n = GetCompiledPattern(w.keyword).RequiredNeedle();
+    }
+    if (n && !n->units.empty() && (!best || n->units.size() > best->units.size())) best = n;
+  }
+  if (best) out = *best;
+  return best != nullptr;
 }
 
 int32_t ApplyListFilter() {

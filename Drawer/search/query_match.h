@@ -21,8 +21,13 @@ void SplitKeywords(const std::wstring& query, std::vector<std::string>& out);
 bool MatchKeyword(const std::string& keyword, const std::string& text);
 // Every word of the drawer's QueryText matches the name.
 bool MatchesQuery(const std::wstring& name);
-// Plain words case-sensitively (the caller lower-cased both sides); pattern words as MatchKeyword.
+// Plain words case-sensitively (the caller folded both sides); pattern words as MatchKeyword. The
+// keywords are prepared once while they stay the same.
 bool MatchesAllKeywords(const std::wstring& text, const std::vector<std::wstring>& keywords);
+bool MatchesAllKeywords(const char16_t* text, size_t length, const std::vector<std::wstring>& keywords);
+// A needle that every text MatchesAllKeywords accepts holds: the longest plain word or run that a
+// pattern requires. False when there is none.
+bool KeywordsLeadNeedle(const std::vector<std::wstring>& keywords, WordNeedle& out);
 // Filter mode: DisplayRows := the BrowseListing paths whose name part matches; returns RowsTotal.
 int32_t ApplyListFilter();
 // Up to maxCount ranges of the pattern keyword in the text, in text order.

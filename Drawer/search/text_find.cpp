@@ -150,28 +150,29 @@ inline bool SameAt(const WordNeedle& nd, const Unit* text, size_t at) {
   return true;
 }
 
+// The first place at or after `from` where the needle occurs; n when there is none.
 template <typename Unit>
-bool ScanScalar(const WordNeedle& nd, const Unit* text, size_t n, size_t from) {
+size_t FindScalar(const WordNeedle& nd, const Unit* text, size_t n, size_t from) {
   const size_t m = nd.units.size();
   const uint16_t first = nd.units[0];
   for (size_t i = from; i + m <= n; ++i) {
-    if (FoldUnit(nd.fold, text[i]) == first && SameAt(nd, text, i)) return true;
+    if (FoldUnit(nd.fold, text[i]) == first && SameAt(nd, text, i)) return i;
   }
-  return false;
+  return n;
 }
 
 #if defined(__SSE2__)
 // Eight positions at a time: the units at the needle's first and last place are tested against
 // the text units folding to them, and only positions passing both are compared in full.
 template <typename Unit>
-bool Scan16(const WordNeedle& nd, const Unit* text, size_t n) {
+size_t Find16(const WordNeedle& nd, const Unit* text, size_t n, size_t from) {
   const size_t m = nd.units.size();
   __m128i f[4], l[4];
   for (int k = 0; k < 4; ++k) {
     f[k] = _mm_set1_epi16(static_cast<short>(nd.firstUnits[k < nd.firstCount ? k : 0]));
     l[k] = _mm_set1_epi16(static_cast<short>(nd.lastUnits[k < nd.lastCount ? k : 0]));
   }
-  size_t i = 0;
+  size_t i = from;
   for (; i + m + 7 <= n; i += 8) {
     __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
     __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + m - 1));
@@ -182,25 +183,31 @@ bool Scan16(const WordNeedle& nd, const Unit* text, size_t n) {
     unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(ea, eb))) & 0x5555u;
     while (mask) {
       unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
-      if (SameAt(nd, text, i + bit / 2)) return true;
+      if (SameAt(nd, text, i + bit / 2)) return i + bit / 2;
       mask &= mask - 1;
     }
   }
-  return ScanScalar(nd, text, n, i);
+  return FindScalar(nd, text, n, i);
 }
 #endif
 
+// A needle of at least one unit.
 template <typename Unit>
-bool Contains(const WordNeedle& nd, const Unit* text, size_t n) {
+size_t Find(const WordNeedle& nd, const Unit* text, size_t n, size_t from) {
   const size_t m = nd.units.size();
-  if (m == 0) return true;
-  if (m > n) return false;
+  if (from > n || m > n - from) return n;
 #if defined(__SSE2__)
   if constexpr (sizeof(Unit) == 2) {
-    if (nd.firstCount && nd.lastCount) return Scan16(nd, text, n);
+    if (nd.firstCount && nd.lastCount) return Find16(nd, text, n, from);
   }
 #endif
-  return ScanScalar(nd, text, n, 0);
+  return FindScalar(nd, text, n, from);
+}
+
+template <typename Unit>
+bool Contains(const WordNeedle& nd, const Unit* text, size_t n) {
+  if (nd.units.empty()) return true;
+  return Find(nd, text, n, 0) != n;
 }
 
 }  // namespace
@@ -237,6 +244,11 @@ bool ContainsNeedle(const WordNeedle& needle, const wchar_t* text, size_t length
 
 bool ContainsNeedle(const WordNeedle& needle, const char16_t* text, size_t length) {
   return Contains(needle, text, length);
+}
+
+size_t FindNeedle(const WordNeedle& needle, const char16_t* text, size_t length, size_t from) {
+  if (needle.units.empty()) return from <= length ? from : length;
+  return Find(needle, text, length, from);
 }
 
 namespace {

@@ -34,6 +34,8 @@ void PrepareNeedle(const wchar_t* word, size_t length, const uint16_t* fold, Wor
 // True when the needle occurs in the text (text units folded by the needle's table).
 bool ContainsNeedle(const WordNeedle& needle, const wchar_t* text, size_t length);
 bool ContainsNeedle(const WordNeedle& needle, const char16_t* text, size_t length);
+// The first place at or after `from` where it occurs; length when there is none.
+size_t FindNeedle(const WordNeedle& needle, const char16_t* text, size_t length, size_t from);
 
 // First place at or after `from` where the ASCII word occurs in the bytes, A-Z ignoring case;
 // length when it does not. The folding also turns a few units beyond ASCII into ASCII letters

@@ -48,6 +48,9 @@ const UINT kTestHookIndexState = WM_APP + 171;  // bit 0 the index is ready, bit
 // lParam a global atom holding the query: SetQuery and ApplyPendingFilter, then logs
 // "search total=T" and one "  row PATH" per display row, and "search end"; returns RowsTotal.
 const UINT kTestHookSearchQuery = WM_APP + 172;
+// wParam 1 the full-disk button, 2 the content toggle, 3 the search box: MAKELPARAM of a client point
+// on it, 0 when none is shown.
+const UINT kTestHookSearchPoint = WM_APP + 173;
 
 // Drop hooks.
 // lParam N > 0: the drop worker logs "drop held after N files" once a drop has copied N files and waits

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <set>
 
 #include "Drawer/search/live_index.h"
+#include "Drawer/search/query_match.h"
+#include "common/utf.h"
 
 namespace {
 
@@ -300,6 +303,58 @@ TEST(FullDiskSearch, IndexWalkAndArchives) {
   EXPECT_EQ(col.results[0].path, L"C:\\docs\\report 2024.pdf");
   EXPECT_EQ(col.results[0].name, L"report 2024.pdf");
   EXPECT_EQ(col.results[1].path, L"C:\\Docs\\photos.zip");
+}
+
+// The index scan looks for one needle in all names at once; what it finds must be what
+// MatchesAllKeywords finds name by name, with the archives whose listing holds every word.
+TEST(FullDiskSearch, IndexScanAgreesWithEachNameAlone) {
+  std::mt19937 rng(23);
+  const wchar_t alphabet[] = {L'a', L'b', L'r', L'e', L'p', L'.', L'\u00e9', L'\u00c9', L'K', L'\u212a'};
+  const wchar_t* queries[] = {L"ab",        L"ba a",       L"bab",       L"re:^ab",   L"re:b.*a$",     L"re:a+",
+                              L"re:(ab|ba)", L"\u00e9\u00e9", L"K",         L"re:e\\.p", L"ab re:^[^b]", L"aaaa",
+                              L"re:abc",    L"re:k",       L"b re:\\w{2}"};
+  for (int round = 0; round < 300; ++round) {
+    IndexEntries e;
+    std::vector<std::string> listings;
+    for (size_t i = rng() % 40; i > 0; --i) {
+      std::wstring name;
+      for (size_t k = rng() % 7; k > 0; --k) name += alphabet[rng() % 10];
+      e.paths.push_back(L"C:\\d\\" + name);
+      e.isDir.push_back(rng() % 2);
+      std::set<std::wstring> inner;
+      if (rng() % 5 == 0) inner = {name + L"b", L"ab\u00c9"};
+      listings.push_back(ArchiveListingText(inner));
+    }
+    LiveIndex index;
+    BuildLiveIndex(e, listings, index);
+    for (const wchar_t* q : queries) {
+      for (size_t limit : {static_cast<size_t>(3), kFullDiskResultsMax}) {
+        FullDiskCollector col;
+        col.limit = limit;
+        ASSERT_TRUE(BeginFullDiskSearch(q, col));
+        CollectIndexed(index, col);
+        std::vector<std::wstring> want;
+        std::set<std::wstring> wantHits, seen;
+        for (size_t j = 0; j < index.Count() && want.size() < limit; ++j) {
+          std::wstring name = NamePart(index.Path(j));
+          FoldIndexText(name);
+          bool listed = !listings[j].empty();
+          for (const std::wstring& t : col.tokens) {
+            std::string k = WideToUtf8(t);
+            if (IsPatternWord(t)) AsciiLowerInPlace(k);
+            listed = listed && MatchKeyword(k, listings[j]);
+          }
+          if (!listed && !MatchesAllKeywords(name, col.tokens)) continue;
+          if (listed) wantHits.insert(index.Path(j));
+          if (seen.insert(index.Path(j)).second) want.push_back(index.Path(j));
+        }
+        std::vector<std::wstring> found;
+        for (const FullDiskResult& r : col.results) found.push_back(r.path);
+        ASSERT_EQ(found, want) << WideToUtf8(q) << " round " << round;
+        ASSERT_EQ(col.archiveHits, wantHits) << WideToUtf8(q) << " round " << round;
+      }
+    }
+  }
 }
 
 TEST(FullDiskSearch, ResultCap) {

@@ -6,7 +6,6 @@
 #include <random>
 
 #include "Drawer/core/drawer_state.h"
-#include "Drawer/search/name_list.h"
 #include "Drawer/search/pattern.h"
 #include "Drawer/search/text_find.h"
 #include "common/utf.h"
@@ -187,48 +186,18 @@ TEST(QueryMatch, LiteralPatternWordsOnWideText) {
   }
 }
 
-TEST(NameList, MatchesAsEachNameAlone) {
-  const char* lines[] = {"Report 2024.pdf", "report_2023.docx", "", "\xc3\x89T\xc3\x89 notes", "bad \xff byte",
-                         "dir/Report.TXT", "\xf0\x9f\x98\x80 smile report"};
-  NameList names;
-  for (const char* l : lines) ASSERT_TRUE(names.AddUtf8(l, std::strlen(l)));
-  ASSERT_EQ(names.Count(), 7u);
-  for (size_t i = 0; i < names.Count(); ++i) {
-    std::wstring want = Utf8ToWide(lines[i], std::strlen(lines[i]));
-    EXPECT_EQ(std::wstring(names.Name(i), names.Name(i) + names.Length(i)), want) << i;
-  }
-  // Random bytes, many of them UTF-8 pieces: the buffer holds what Utf8ToWide makes.
+TEST(Utf, UnitsAsUtf8ToWideMakesThem) {
+  // Random bytes, many of them UTF-8 pieces: the units written are what Utf8ToWide makes.
   std::mt19937 rng(11);
   const unsigned char bytes[] = {'a', 'Z', 0x80, 0xBF, 0xC3, 0xA9, 0xE4, 0xB8, 0xAD, 0xF0, 0x9F, 0xED, 0xA0, 0xFF, 0xC0};
   for (int i = 0; i < 2000; ++i) {
     std::string text;
     for (size_t k = rng() % 12; k > 0; --k) text += static_cast<char>(bytes[rng() % sizeof bytes]);
-    std::vector<char16_t> units = {u'x'};
-    AppendUtf8ToUtf16(text.data(), text.size(), units);
-    std::wstring want = L"x" + Utf8ToWide(text.data(), text.size());
-    EXPECT_EQ(std::wstring(units.begin(), units.end()), want);
+    std::vector<char16_t> units(text.size() + 1);
+    size_t n = Utf8ToUtf16Units(text.data(), text.size(), units.data());
+    EXPECT_EQ(std::wstring(units.begin(), units.begin() + static_cast<std::ptrdiff_t>(n)),
+              Utf8ToWide(text.data(), text.size()));
   }
-  for (const wchar_t* q : {L"report", L"re:^report.\\d+", L"\u00e9t\u00e9", L"re:\\.txt$ report", L"", L"\ufffd"}) {
-    QueryMatcher m;
-    PrepareQuery(q, true, m);
-    std::vector<uint32_t> hits;
-    MatchNames(m, names, hits);
-    std::vector<uint32_t> want;
-    QueryText = q;
-    for (size_t i = 0; i < names.Count(); ++i) {
-      if (MatchesQuery(Utf8ToWide(lines[i], std::strlen(lines[i])))) want.push_back(static_cast<uint32_t>(i));
-    }
-    EXPECT_EQ(hits, want) << WideToUtf8(q);
-    EXPECT_EQ(CountMatches(m, names), want.size());
-  }
-  QueryText.clear();
-  // Folded names with exact words: the index's form.
-  names.FoldCase();
-  QueryMatcher exact;
-  PrepareKeywords({L"report", L"re:\\d"}, exact);
-  std::vector<uint32_t> hits;
-  MatchNames(exact, names, hits);
-  EXPECT_EQ(hits, (std::vector<uint32_t>{0, 1}));
 }
 
 }  // namespace

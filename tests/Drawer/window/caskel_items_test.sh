@@ -34,34 +34,16 @@ printf '\xef\xbb\xbf[General]\r\nCount=1\r\nDrawerRoot=C:\\drawer_items\r\n[D0]\
 # The recorder opens .txt files; RevealTemplate starts it for the file manager. Wine's shell reads
 # associations from the machine's classes only (HKCR does not merge the user's), so the prefix's
 # HKCR gets them, and its old value comes back at the end.
-old_txt=$(wine reg query 'HKCR\.txt' /ve </dev/null 2>/dev/null | tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p')
-had_txt=$(wine reg query 'HKCR\.txt' </dev/null >/dev/null 2>&1 && echo 1)
-wine reg add 'HKCR\.txt' /ve /d CaskelTestText /f </dev/null >/dev/null 2>&1
-wine reg add 'HKCR\CaskelTestText\shell\open\command' /ve /d '"T:\argv_recorder.exe" "%1"' /f \
-  </dev/null >/dev/null 2>&1
+register_txt_recorder
 wine reg add 'HKCU\Software\Orvella' /v RevealTemplate /d '"T:\argv_recorder.exe" --reveal "{file}" {dir}' /f \
   </dev/null >/dev/null 2>&1
 
-# The log in UTF-8 without its leading byte-order mark and carriage returns.
-logtext() { iconv -f UTF-16LE -t UTF-8 "$log" 2>/dev/null | sed '1s/^\xEF\xBB\xBF//' | tr -d '\r'; }
-# The newest "view" block the drawer logged: its header line, then "i path" per row.
-view() {
-  probe rows >/dev/null
-  logtext | awk '/\] view browse=/ { block = $0 "\n"; next } /\] row [0-9]+ \[/ { sub(/^\[[^]]*\] row /, ""); block = block $0 "\n" } END { printf "%s", block }'
-}
-row_of() { view | WANT=$1 awk 'NR > 1 { i = $1; sub(/^[0-9]+ \[/, ""); sub(/\]$/, ""); if ($0 == ENVIRON["WANT"]) { print i; exit } }'; }
 recorded() {  # waits for the recorder's output, prints it and removes it
   for _ in $(seq 1 200); do [ -f "$record" ] && break; sleep 0.1; done
   [ -f "$record" ] && { tr -d '\r' <"$record"; rm -f "$record"; }
 }
 wait_log() {  # wait_log TEXT : the log holds TEXT within 10 s
   for _ in $(seq 1 100); do logtext | grep -qF -- "$1" && return 0; sleep 0.1; done
-  return 1
-}
-wait_view() {  # wait_view TEXT : the view header holds TEXT within 10 s
-  local v
-  for _ in $(seq 1 50); do v=$(view | head -1); case "$v" in *"$1"*) return 0;; esac; sleep 0.2; done
-  echo "view now: $v"
   return 1
 }
 click_row() {  # click_row ROW PART [REPEAT]
@@ -87,12 +69,7 @@ finish() {
   stop_caskel
   rm -f "$ini"
   rm -rf "$root" "$src" "$record" "$drive_c/Program Files/Rec Tool"
-  if [ -n "$had_txt" ]; then
-    wine reg add 'HKCR\.txt' /ve /d "$old_txt" /f </dev/null >/dev/null 2>&1
-  else
-    wine reg delete 'HKCR\.txt' /f </dev/null >/dev/null 2>&1
-  fi
-  wine reg delete 'HKCR\CaskelTestText' /f </dev/null >/dev/null 2>&1
+  restore_txt_handler
   wine reg delete 'HKCU\Software\Orvella' /v RevealTemplate /f </dev/null >/dev/null 2>&1
 }
 trap finish EXIT

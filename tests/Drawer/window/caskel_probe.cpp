@@ -1,7 +1,8 @@
 // A helper of the input test: asks the running drawer (its test build) for its state and geometry.
 //   caskel_probe state | wait TOKEN... [ms=N] | geometry | post MESSAGE LPARAM | close | addtab CATEGORY COUNT
 //   | peek | waitpeek TOKEN... [ms=N] | opentab TAB | rowicon ROW | sweep ROWS [ms=N] | hold PATH MS
-//   | rows | point row ROW PART | point toolbar BUTTON | point folder   (points in screen coordinates)
+//   | rows | point row ROW PART | point toolbar BUTTON | point folder | point search 1|2|3 (full-disk
+//   button, content toggle, search box; points in screen coordinates)
 //   | drops   ("copying=0|1 done=D total=T": the drop worker's sources handled and queued)
 //   | pingdrops   (asks until no drop copies; "pings=N slowest_ms=M")
 #include <windows.h>
@@ -230,7 +231,10 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring kind = argv[2];
     WPARAM a = argc > 3 ? static_cast<WPARAM>(_wtoi(argv[3])) : 0;
     LPARAM b = argc > 4 ? _wtoi(argv[4]) : 0;
-    UINT message = kind == L"row" ? kTestHookRowPoint : kind == L"toolbar" ? kTestHookToolbarPoint : kTestHookFolderButtonPoint;
+    UINT message = kind == L"row"       ? kTestHookRowPoint
+                   : kind == L"toolbar" ? kTestHookToolbarPoint
+                   : kind == L"search"  ? kTestHookSearchPoint
+                                        : kTestHookFolderButtonPoint;
     DWORD_PTR p = 0;
     RECT r;
     HWND w = Drawer();
