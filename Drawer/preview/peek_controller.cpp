@@ -122,6 +122,7 @@ void OpenCardPeek(int32_t kind) {
   ReadFileKey(PeekState.path, size, time);
   if (PreviewCacheEntry* hit = FindPreviewCache(PeekState.path, time, size, kind, boxW, boxH, PeekState.highlightQuery)) {
     PeekState.image = CloneImage(hit->image);
+    PeekState.imageSerial = PeekState.image ? hit->imageSerial : 0;
     PeekState.width = hit->width;
     PeekState.height = hit->height;
     PeekState.caption = hit->caption;
@@ -196,6 +197,7 @@ void ClearPeekFrameHits() {
 void ResetPreview() {
   DisposeImage(PeekState.image);
   PeekState.image = nullptr;
+  PeekState.imageSerial = 0;
   PeekState.caption.clear();
   PeekState.trim = false;
   PeekState.archiveEntries.clear();
@@ -421,6 +423,8 @@ void AdoptPreviewResult(uint64_t requestId, AdoptedRecord& record) {
     if (PeekState.kind == kPreviewImage && (PeekState.width != result->width || PeekState.height != result->height)) {
       PeekState.placed = false;
     }
+    static uint64_t lastSerial = 0;
+    PeekState.imageSerial = ++lastSerial;
     PeekState.trim = result->trim;
     PeekState.width = result->width;
     PeekState.height = result->height;
@@ -455,6 +459,7 @@ void AdoptPreviewResult(uint64_t requestId, AdoptedRecord& record) {
   entry.boxWidth = result->boxWidth;
   entry.boxHeight = result->boxHeight;
   entry.image = CloneImage(PeekState.image);
+  entry.imageSerial = entry.image ? PeekState.imageSerial : 0;
   entry.width = PeekState.width;
   entry.height = PeekState.height;
   entry.caption = PeekState.caption;

@@ -481,3 +481,77 @@ void PaintPeekCard(DrawSurface& s, float x0, float top, float width, float heigh
   }
   GdipRestoreGraphics(s.graphics, saved);
 }
+
+namespace {
+
+// What an image card is drawn from.
+struct CardInputs {
+  float x0 = 0, top = 0, width = 0, height = 0;
+  double f = 0;
+  int32_t kind = 0, dpi = 0;
+  uint64_t imageSerial = 0;
+  uint32_t imageWidth = 0, imageHeight = 0;
+  bool trim = false;
+  std::wstring caption, folder;
+  const void* font = nullptr;
+  const void* icon = nullptr;  // the 48-px icon of a card without a picture
+  bool operator==(const CardInputs&) const = default;
+};
+
+struct KeptCard {
+  CardInputs inputs;
+  int x = 0, y = 0;
+  PixelLayer layer;
+};
+KeptCard keptCard;
+
+void DrawCardLayer(DrawSurface& layer, const void* context) {
+  const CardInputs& in = *static_cast<const CardInputs*>(context);
+  PaintPeekCard(layer, in.x0, in.top, in.width, in.height, in.f);
+}
+
+}  // namespace
+
+void PaintKeptPeekCard(DrawSurface& s, float x0, float top, float width, float height, double f) {
+  // Only an image card is kept: its checkerboard is opaque, so the layer's pixels are the frame's
+  // whatever lies under it. A picture whose pixels have no serial cannot be told from another one.
+  if (!s.bits || PeekState.kind != kPreviewImage || PeekState.textMode || (PeekState.image && !PeekState.imageSerial)) {
+    PaintPeekCard(s, x0, top, width, height, f);
+    return;
+  }
+  CardInputs in;
+  in.x0 = x0;
+  in.top = top;
+  in.width = width;
+  in.height = height;
+  in.f = f;
+  in.kind = PeekState.kind;
+  in.dpi = PanelMetrics.Dpi;
+  in.imageSerial = PeekState.image ? PeekState.imageSerial : 0;
+  in.imageWidth = PeekState.width;
+  in.imageHeight = PeekState.height;
+  in.trim = PeekState.trim;
+  in.caption = PeekState.caption;
+  in.folder = PeekFolder;
+  in.font = UiFonts.Regular11;
+  if (!PeekState.image && !PeekState.caption.empty()) in.icon = GetFileIconImage(PeekState.path);
+  if (!(keptCard.layer.width > 0 && keptCard.inputs == in)) {
+    KeptCard fresh;
+    // The layer starts at the surface's origin: GDI+ places a picture's edge rows differently under a
+    // moved origin. The card's clip keeps every pixel inside its box; a pixel more for rounding.
+    fresh.x = 0;
+    fresh.y = 0;
+    int w = static_cast<int>(std::ceil(x0 + width)) + 1 - fresh.x;
+    int h = static_cast<int>(std::ceil(top + height)) + 1 - fresh.y;
+    fresh.inputs = std::move(in);
+    if (!RenderLayer(fresh.x, fresh.y, w, h, DrawCardLayer, &fresh.inputs, &fresh.layer)) {
+      keptCard = KeptCard();
+      PaintPeekCard(s, x0, top, width, height, f);
+      return;
+    }
+    keptCard = std::move(fresh);
+  }
+  BlendLayer(s, keptCard.layer, keptCard.x, keptCard.y, 255);
+}
+
+void ForgetKeptPeekCard() { keptCard = KeptCard(); }

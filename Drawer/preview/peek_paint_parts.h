@@ -36,3 +36,8 @@ int NoPreviewCardHeight();
 int PeekCardFaceHeight(DrawSurface& s, float width, int clientHeight);
 // The card inside the popup rectangle.
 void PaintPeekCard(DrawSurface& s, float x0, float top, float width, float height, double f);
+// PaintPeekCard through a kept layer: an image card is drawn once and copied while its place, fade,
+// picture (by serial), caption and name stay. Media and document cards are drawn afresh.
+void PaintKeptPeekCard(DrawSurface& s, float x0, float top, float width, float height, double f);
+// Drops the kept card's pixels (shutdown and tests).
+void ForgetKeptPeekCard();

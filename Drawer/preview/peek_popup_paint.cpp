@@ -218,7 +218,7 @@ void PaintPeekPopup(DrawSurface& surface, int W, int H, double f) {
       int height = PeekCardFaceHeight(surface, g.width, H);
       if (height <= 0) return;  // a media or document picture that has not arrived
       PlacePopup(g, height, false);
-      PaintPeekCard(surface, g.x0, static_cast<float>(PeekState.placeTop), g.width,
+      PaintKeptPeekCard(surface, g.x0, static_cast<float>(PeekState.placeTop), g.width,
                     static_cast<float>(PeekState.placeBottom - PeekState.placeTop), f);
       break;
     }

@@ -14,6 +14,7 @@ struct PreviewCacheEntry {
   int32_t kind = 0;
   int32_t boxWidth = 0, boxHeight = 0;  // 0 × 0 for archives
   void* image = nullptr;                // the cache's own picture (a GDI+ image), disposed with the entry
+  uint64_t imageSerial = 0;             // the serial the peek's copies of that picture carry
   uint32_t width = 0, height = 0;
   std::wstring caption;
   std::wstring text;

@@ -44,6 +44,7 @@ struct PeekStateRecord {
   int32_t hoveredButton = -1;
   uint64_t requestId = 0;  // peek generation; a preview result of another id is stale
   void* image = nullptr;   // the card's GDI+ image, owned by the peek
+  uint64_t imageSerial = 0;  // names the image's pixels: equal serials, equal pixels; 0 unnamed
   uint32_t width = 0, height = 0;  // pixel size of the picture (orientation applied) or the bitmap
   std::wstring caption, text;
   std::vector<HitRange> hits;

@@ -450,6 +450,96 @@ TEST_F(Peek, ACardLaidOutForAnotherSizeThanItsPictureIsLaidOutAgain) {
   EXPECT_EQ(PeekHits.popup.bottom - PeekHits.popup.top, 12 + 300);
 }
 
+// Pixels of `a` and `b` that differ.
+int PixelsApart(const PanelFrame& a, const PanelFrame& b) {
+  int off = 0;
+  for (int i = 0; i < a.width * a.height; ++i) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      int d = static_cast<int>((a.bits[i] >> shift) & 0xFF) - static_cast<int>((b.bits[i] >> shift) & 0xFF);
+      if (d != 0) {
+        ++off;
+        break;
+      }
+    }
+  }
+  return off;
+}
+
+// A picture card drawn on a half-transparent ground, through the kept layer or afresh.
+void PaintCardFrame(PanelFrame* frame, bool kept, float top, double f) {
+  ASSERT_TRUE(CreatePanelFrame(kW, kH, frame));
+  FillPixels(frame->surface, 0, 0, kW, kH, 0x80402010);
+  if (kept) {
+    PaintKeptPeekCard(frame->surface, 48, top, 260, 12 + 172, f);
+  } else {
+    PaintPeekCard(frame->surface, 48, top, 260, 12 + 172, f);
+  }
+  FinishPanelFrame(frame);
+}
+
+TEST_F(Peek, AKeptPictureCardEqualsTheCardDrawnAfreshAndFollowsItsInputs) {
+  int row = RowOf(L"a.png");
+  OpenPeek(row);
+  ASSERT_EQ(DrainResults(10000), 1);
+  uint64_t serial = PeekState.imageSerial;
+  EXPECT_NE(serial, 0u);
+  ResetPeek();
+  OpenPeek(row);  // from the cache: the same pixels under the same serial
+  ASSERT_NE(PeekState.image, nullptr);
+  EXPECT_EQ(PeekState.imageSerial, serial);
+
+  struct Case {
+    const char* change;
+    void (*apply)();
+    float top;
+    double f;
+  };
+  const Case cases[] = {
+      {"as opened", [] {}, 20, 1},
+      {"fade", [] {}, 20, 0.8},
+      {"place", [] {}, 44, 0.8},
+      {"caption", [] { PeekState.caption = L"another caption"; }, 44, 0.8},
+      {"a green picture under a new serial",
+       [] {
+         using namespace Gdiplus::DllExports;
+         GdipDisposeImage(static_cast<Gdiplus::GpImage*>(PeekState.image));
+         Gdiplus::GpBitmap* green = nullptr;
+         GdipCreateBitmapFromScan0(300, 200, 0, PixelFormat32bppARGB, nullptr, &green);
+         Gdiplus::GpGraphics* g = nullptr;
+         GdipGetImageGraphicsContext(green, &g);
+         GdipGraphicsClear(g, 0xFF00C800);
+         GdipDeleteGraphics(g);
+         PeekState.image = green;
+         ++PeekState.imageSerial;
+       },
+       44, 0.8},
+      {"no picture",
+       [] {
+         Gdiplus::DllExports::GdipDisposeImage(static_cast<Gdiplus::GpImage*>(PeekState.image));
+         PeekState.image = nullptr;
+       },
+       44, 0.8},
+      {"a media card, drawn afresh", [] { PeekState.kind = kPreviewMedia; }, 44, 0.8},
+  };
+  PanelFrame before;
+  for (const Case& c : cases) {
+    c.apply();
+    PanelFrame first, kept, fresh;
+    PaintCardFrame(&first, true, c.top, c.f);
+    PaintCardFrame(&kept, true, c.top, c.f);  // from the layer the first paint kept
+    PaintCardFrame(&fresh, false, c.top, c.f);
+    EXPECT_EQ(PixelsApart(kept, fresh), 0) << c.change;
+    if (before.bits) {
+      EXPECT_GT(PixelsApart(before, fresh), 100) << c.change;
+    }
+    ReleasePanelFrame(&before);
+    ReleasePanelFrame(&first);
+    ReleasePanelFrame(&kept);
+    before = fresh;
+  }
+  ReleasePanelFrame(&before);
+}
+
 }  // namespace
 
 namespace {
