@@ -27,7 +27,6 @@ void HidePreview(const char* reason);
 bool PreviewShown();
 // Fits the registered thumbnail into the card's content area.
 void UpdatePreviewThumbnail();
-HWND PreviewTarget();
 // Timers 6, 7, 9 and 10 of the bar window.
 void OnPreviewTimer(UINT_PTR id);
 // A stored capture changed: the card switches to it when it shows that window.

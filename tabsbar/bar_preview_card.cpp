@@ -339,7 +339,6 @@ void UpdatePreviewThumbnail() {
 }
 
 bool PreviewShown() { return Preview.shown; }
-HWND PreviewTarget() { return Preview.target; }
 
 void HidePreview(const char* reason) {
   BarUi.previewRow = -1;

@@ -15,8 +15,7 @@ struct ArchiveListing {
   bool HasNames() const { return !names.empty(); }
   // Normalises the name and drops system clutter before storing it.
   void AddEntry(const wchar_t* chars, size_t length);
-  void AddEntry(const std::wstring& name) { AddEntry(std::wstring(name)); }
-  void AddEntry(std::wstring&& name);
+  void AddEntry(const std::wstring& name) { AddEntry(name.data(), name.size()); }
 };
 
 struct ArchiveFile {

@@ -29,24 +29,20 @@ bool IsClutterPart(const wchar_t* part, size_t n, bool first) {
 
 void ArchiveListing::AddEntry(const wchar_t* chars, size_t length) {
   if (!chars || length == 0) return;
-  AddEntry(std::wstring(chars, length));
-}
-
-void ArchiveListing::AddEntry(std::wstring&& name) {
-  if (name.empty()) return;
-  for (wchar_t& c : name) {
-    if (c == L'\\') c = L'/';
-  }
-  if (name[0] == L'/' || name.find(L"//") != std::wstring::npos) return;
+  auto slashAt = [chars](size_t k) { return chars[k] == L'/' || chars[k] == L'\\'; };
+  if (slashAt(0)) return;
   size_t begin = 0;
   bool first = true;
-  while (begin < name.size()) {
-    size_t slash = name.find(L'/', begin);
-    size_t end = slash == std::wstring::npos ? name.size() : slash;
-    if (IsClutterPart(name.data() + begin, end - begin, first)) return;
+  for (size_t k = 0; k <= length; ++k) {
+    if (k < length && !slashAt(k)) continue;
+    if (k + 1 < length && slashAt(k + 1)) return;
+    if (IsClutterPart(chars + begin, k - begin, first)) return;
     first = false;
-    if (slash == std::wstring::npos) break;
-    begin = slash + 1;
+    begin = k + 1;
+  }
+  std::wstring name(chars, length);
+  for (wchar_t& c : name) {
+    if (c == L'\\') c = L'/';
   }
   if (firstNames.size() < kFirstNamesMax) {
     if (names.insert(name).second) firstNames.push_back(std::move(name));

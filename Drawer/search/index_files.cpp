@@ -273,10 +273,3 @@ std::wstring NamePart(const std::wstring& path) {
   size_t slash = path.rfind(L'\\');
   return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
-
-std::wstring ExtensionOf(const std::wstring& path) {
-  size_t slash = path.rfind(L'\\');
-  size_t dot = path.rfind(L'.');
-  if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return std::wstring();
-  return path.substr(dot);
-}

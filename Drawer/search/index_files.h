@@ -83,8 +83,6 @@ std::string FoldedUtf8(const std::wstring& name);
 // The index's one case folding (names, archive listings and query words alike).
 void FoldIndexText(std::wstring& text);
 std::wstring NamePart(const std::wstring& path);
-// Extension from the last dot of the name part, dot included; empty when none.
-std::wstring ExtensionOf(const std::wstring& path);
 
 template <typename NameSet>
 std::string ArchiveListingText(const NameSet& names) {

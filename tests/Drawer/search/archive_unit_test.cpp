@@ -18,7 +18,8 @@ bool ListBytes(const std::vector<unsigned char>& bytes, ArchiveListing& l, const
 TEST(ArchiveListing, NameRules) {
   ArchiveListing l;
   const wchar_t* names[] = {L"a\\b.txt", L"__MACOSX/x", L"__macosx/y", L"a/__MACOSX/x", L"a/._b", L"a/.DS_Store",
-                            L"a//b",     L"/a",         L"a/._",        L"dir/",        L"a/b.txt", L""};
+                            L"a//b",     L"/a",         L"a/._",        L"dir/",        L"a/b.txt", L"",
+                            L"a\\/c",    L"\\a"};
   for (const wchar_t* n : names) l.AddEntry(n, wcslen(n));
   EXPECT_EQ(l.firstNames, (std::vector<std::wstring>{L"a/b.txt", L"a/__MACOSX/x", L"a/._", L"dir/"}));
   EXPECT_EQ(l.names.size(), 4u);
