@@ -97,21 +97,26 @@ void CompoundFile::Open(const unsigned char* bytes, uint64_t length) {
   size = length;
   static const unsigned char kSig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   if (!bytes || length < 512 || std::memcmp(bytes, kSig, 8) != 0) return;
+  auto at = [this](uint64_t offset) {
+    uint32_t value = 0;
+    ReadU32At(offset, value);
+    return value;
+  };
   uint16_t shift = U16(bytes + 30), miniShift = U16(bytes + 32);
-  uint32_t fatCount = U32(bytes + 44), firstDir = U32(bytes + 48), firstMiniFat = U32(bytes + 60);
-  uint32_t miniFatCount = U32(bytes + 64), firstDifat = U32(bytes + 68), difatCount = U32(bytes + 72);
+  uint32_t fatCount = at(44), firstDir = at(48), firstMiniFat = at(60);
+  uint32_t miniFatCount = at(64), firstDifat = at(68), difatCount = at(72);
   if (shift < 7 || shift > 12 || miniShift < 2 || miniShift > 6) return;
   if (fatCount > kFatSectorsMax || miniFatCount > kFatSectorsMax || difatCount > kDifatSectorsMax) return;
   sectorSize = uint64_t(1) << shift;
   miniSectorSize = uint64_t(1) << miniShift;
-  miniStreamCutoff = U32(bytes + 56);
+  miniStreamCutoff = at(56);
 
   // The FAT can have no more sectors than the header declares, nor than the file holds.
   uint64_t listMax = size / sectorSize;
   if (fatCount < listMax) listMax = fatCount;
   std::vector<uint32_t> fatSectors;
   for (int i = 0; i < 109 && fatSectors.size() < listMax; ++i) {
-    uint32_t s = U32(bytes + 76 + 4 * i);
+    uint32_t s = at(76 + 4 * i);
     if (s < kFirstMarker) fatSectors.push_back(s);
   }
   if (difatCount > 0) {
@@ -123,20 +128,20 @@ void CompoundFile::Open(const unsigned char* bytes, uint64_t length) {
       if (seen.size() <= d) seen.resize(static_cast<size_t>(d) + 1);
       if (seen[d]) break;
       seen[d] = true;
-      const unsigned char* p = bytes + (static_cast<uint64_t>(d) + 1) * sectorSize;
+      const uint64_t base = (static_cast<uint64_t>(d) + 1) * sectorSize;
       for (size_t e = 0; e + 1 < perSector && fatSectors.size() < listMax; ++e) {
-        uint32_t s = U32(p + 4 * e);
+        uint32_t s = at(base + 4 * e);
         if (s < kFirstMarker) fatSectors.push_back(s);
       }
-      d = U32(p + 4 * (perSector - 1));
+      d = at(base + 4 * (perSector - 1));
     }
   }
   fat.clear();
   fat.reserve(fatSectors.size() * static_cast<size_t>(sectorSize / 4));
   for (uint32_t s : fatSectors) {
     if (!SectorInFile(*this, s)) return;
-    const unsigned char* p = bytes + (static_cast<uint64_t>(s) + 1) * sectorSize;
-    for (uint64_t e = 0; e < sectorSize / 4; ++e) fat.push_back(U32(p + 4 * e));
+    const uint64_t base = (static_cast<uint64_t>(s) + 1) * sectorSize;
+    for (uint64_t e = 0; e < sectorSize / 4; ++e) fat.push_back(at(base + 4 * e));
   }
   if (fat.empty()) return;
 
@@ -161,8 +166,8 @@ void CompoundFile::Open(const unsigned char* bytes, uint64_t length) {
   miniFat.clear();
   for (uint32_t s : chain) {
     if (!SectorInFile(*this, s)) break;
-    const unsigned char* p = bytes + (static_cast<uint64_t>(s) + 1) * sectorSize;
-    for (uint64_t e = 0; e < sectorSize / 4; ++e) miniFat.push_back(U32(p + 4 * e));
+    const uint64_t base = (static_cast<uint64_t>(s) + 1) * sectorSize;
+    for (uint64_t e = 0; e < sectorSize / 4; ++e) miniFat.push_back(at(base + 4 * e));
   }
   ok = true;
 }
