@@ -32,6 +32,24 @@ namespace {
 
 bool FailingWrite(HANDLE, const void*, DWORD) { return false; }
 
+// Bytes in use (busy blocks) or committed (regions) in all of the process's heaps.
+LRESULT HeapBytes(bool committed) {
+  HANDLE heaps[64];
+  DWORD n = GetProcessHeaps(64, heaps);
+  if (n > 64) n = 64;
+  uint64_t total = 0;
+  for (DWORD h = 0; h < n; ++h) {
+    if (!HeapLock(heaps[h])) continue;
+    PROCESS_HEAP_ENTRY entry = {};
+    for (int i = 0; i < 50000000 && HeapWalk(heaps[h], &entry); ++i) {
+      if (committed && (entry.wFlags & PROCESS_HEAP_REGION)) total += entry.Region.dwCommittedSize;
+      if (!committed && (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)) total += entry.cbData;
+    }
+    HeapUnlock(heaps[h]);
+  }
+  return static_cast<LRESULT>(total);
+}
+
 LRESULT CacheState(WPARAM which) {
   TextCacheSize text = GetTextCacheSize();
   IconCacheCounts icons = GetIconCacheCounts();
@@ -44,6 +62,8 @@ LRESULT CacheState(WPARAM which) {
     case 5: return static_cast<LRESULT>(icons.names);
     case 6: return static_cast<LRESULT>(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
     case 7: return OutstandingPostedRecords();
+    case 8: return HeapBytes(false);
+    case 9: return HeapBytes(true);
   }
   return -1;
 }
