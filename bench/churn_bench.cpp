@@ -1,7 +1,8 @@
 // The drawer's working set under file churn on the Desktop: the test build runs with its Inbox open
 // while this program creates and deletes files of many types (about `rate` of each a second, a second
-// apart), then leaves the Desktop as it was.
-//   churn_bench.exe CASKEL_TEST_BUILD SECONDS [RATE]
+// apart) for several rounds, then leaves the Desktop as it was. After each round it prints the working
+// set, the drawer's GDI objects and what its caches hold, so levelling off (or not) shows.
+//   churn_bench.exe CASKEL_TEST_BUILD SECONDS [RATE] [ROUNDS]
 #include <windows.h>
 #include <psapi.h>
 #include <shlobj.h>
@@ -37,17 +38,35 @@ void Settle(HWND window, int ms) {
   }
 }
 
+LRESULT Ask(HWND window, WPARAM which) {
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(window, kTestHookCacheState, which, 0, SMTO_NORMAL, 20000, &answer);
+  return static_cast<LRESULT>(answer);
+}
+
+void PrintState(HWND window, HANDLE process, const char* when) {
+  std::printf("%-14s working set %6.1f MB, heap %.1f MB in use of %.1f MB, GDI objects %ld, text lines %ld (%.1f MB), widths %.2f MB, icons %ld by "
+              "path + %ld by index, %ld names, %ld posted records out\n",
+              when, Megabytes(process), static_cast<double>(Ask(window, 8)) / (1024.0 * 1024.0),
+              static_cast<double>(Ask(window, 9)) / (1024.0 * 1024.0), static_cast<long>(Ask(window, 6)), static_cast<long>(Ask(window, 2)),
+              static_cast<double>(Ask(window, 0)) / (1024.0 * 1024.0),
+              static_cast<double>(Ask(window, 1)) / (1024.0 * 1024.0), static_cast<long>(Ask(window, 3)),
+              static_cast<long>(Ask(window, 4)), static_cast<long>(Ask(window, 5)), static_cast<long>(Ask(window, 7)));
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: churn_bench CASKEL_TEST_BUILD SECONDS [RATE]\n");
+    std::fprintf(stderr, "usage: churn_bench CASKEL_TEST_BUILD SECONDS [RATE] [ROUNDS]\n");
     return 2;
   }
   int seconds = _wtoi(argv[2]);
   int rate = argc > 3 ? _wtoi(argv[3]) : 1000;
+  int rounds = argc > 4 ? _wtoi(argv[4]) : 1;
   std::wstring desktop = KnownFolderPath(FOLDERID_Desktop);
-  if (desktop.empty() || seconds < 1 || rate < 10) return 2;
+  if (desktop.empty() || seconds < 1 || rate < 10 || rounds < 1) return 2;
   std::wstring command = L"\"" + std::wstring(argv[1]) + L"\"";
   STARTUPINFOW si = {};
   si.cb = sizeof(si);
@@ -69,39 +88,43 @@ int wmain(int argc, wchar_t** argv) {
   DWORD_PTR rows = 0;
   SendMessageTimeoutW(window, kTestHookOpenTab, 0, 0, SMTO_NORMAL, 20000, &rows);
   Settle(window, 3000);
-  double before = Megabytes(pi.hProcess);
+  PrintState(window, pi.hProcess, "before");
 
   // Every 10 ms a batch of new files, and the batch made a second before goes.
   int batch = rate / 100;
-  std::deque<std::wstring> live;
   unsigned serial = 0;
-  double start = NowMs();
-  for (int tick = 0; NowMs() - start < seconds * 1000.0; ++tick) {
-    for (int k = 0; k < batch; ++k, ++serial) {
-      std::wstring name = desktop + L"\\churn" + std::to_wstring(serial) + L"." + kTypes[serial % 25];
-      HANDLE f = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (f != INVALID_HANDLE_VALUE) {
-        CloseHandle(f);
-        live.push_back(name);
+  for (int round = 1; round <= rounds; ++round) {
+    std::deque<std::wstring> live;
+    unsigned first = serial;
+    double start = NowMs();
+    for (int tick = 0; NowMs() - start < seconds * 1000.0; ++tick) {
+      for (int k = 0; k < batch; ++k, ++serial) {
+        std::wstring name = desktop + L"\\churn" + std::to_wstring(serial) + L"." + kTypes[serial % 25];
+        HANDLE f = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (f != INVALID_HANDLE_VALUE) {
+          CloseHandle(f);
+          live.push_back(name);
+        }
       }
+      while (live.size() > static_cast<size_t>(rate)) {
+        DeleteFileW(live.front().c_str());
+        live.pop_front();
+      }
+      double next = start + (tick + 1) * 10.0;
+      double now = NowMs();
+      if (next > now) Sleep(static_cast<DWORD>(next - now));
     }
-    while (live.size() > static_cast<size_t>(rate)) {
-      DeleteFileW(live.front().c_str());
-      live.pop_front();
-    }
-    double next = start + (tick + 1) * 10.0;
-    double now = NowMs();
-    if (next > now) Sleep(static_cast<DWORD>(next - now));
+    double elapsed = (NowMs() - start) / 1000.0;
+    for (const std::wstring& name : live) DeleteFileW(name.c_str());
+    Settle(window, 2000);
+    std::printf("round %d: %u files created and deleted in %.1f s (%d rows shown at the start)\n", round,
+                serial - first, elapsed, static_cast<int>(rows));
+    char when[32];
+    std::snprintf(when, sizeof(when), "after round %d", round);
+    PrintState(window, pi.hProcess, when);
   }
-  double elapsed = (NowMs() - start) / 1000.0;
-  for (const std::wstring& name : live) DeleteFileW(name.c_str());
-  Settle(window, 2000);
-  double after = Megabytes(pi.hProcess);
   Settle(window, 30000);
-  double later = Megabytes(pi.hProcess);
-  std::printf("%u files created and deleted in %.1f s (%d rows shown at the start)\n", serial, elapsed,
-              static_cast<int>(rows));
-  std::printf("working set: before %.1f MB, after the churn %.1f MB, 30 s later %.1f MB\n", before, after, later);
+  PrintState(window, pi.hProcess, "30 s later");
 
   PostMessageW(window, WM_CLOSE, 0, 0);
   if (WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);

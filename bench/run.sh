@@ -50,8 +50,8 @@ PY
 win 'T:\bench\browse_bench.exe' 'C:\browse_bench'
 rm -rf "$browse"
 
-echo "== drawer working set under file churn on the Desktop (30 s, Inbox open)"
-win 'T:\bench\churn_bench.exe' 'T:\testbin\Caskel.exe' 30
+echo "== drawer working set under file churn on the Desktop (3 rounds of 30 s, Inbox open)"
+win 'T:\bench\churn_bench.exe' 'T:\testbin\Caskel.exe' 30 1000 3
 
 echo "== full-disk index and content workers (under Wine)"
 bench/index_build.sh

@@ -23,11 +23,50 @@
 #include "Drawer/window/panel_layout_state.h"
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
+#include "Drawer/window/icon_cache.h"
+#include "Drawer/window/posted_records.h"
+#include "Drawer/window/text_cache.h"
 #include "tests/Drawer/test_hook_ids.h"
 
 namespace {
 
 bool FailingWrite(HANDLE, const void*, DWORD) { return false; }
+
+// Bytes in use (busy blocks) or committed (regions) in all of the process's heaps.
+LRESULT HeapBytes(bool committed) {
+  HANDLE heaps[64];
+  DWORD n = GetProcessHeaps(64, heaps);
+  if (n > 64) n = 64;
+  uint64_t total = 0;
+  for (DWORD h = 0; h < n; ++h) {
+    if (!HeapLock(heaps[h])) continue;
+    PROCESS_HEAP_ENTRY entry = {};
+    for (int i = 0; i < 50000000 && HeapWalk(heaps[h], &entry); ++i) {
+      if (committed && (entry.wFlags & PROCESS_HEAP_REGION)) total += entry.Region.dwCommittedSize;
+      if (!committed && (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)) total += entry.cbData;
+    }
+    HeapUnlock(heaps[h]);
+  }
+  return static_cast<LRESULT>(total);
+}
+
+LRESULT CacheState(WPARAM which) {
+  TextCacheSize text = GetTextCacheSize();
+  IconCacheCounts icons = GetIconCacheCounts();
+  switch (which) {
+    case 0: return static_cast<LRESULT>(text.lineBytes);
+    case 1: return static_cast<LRESULT>(text.widthBytes);
+    case 2: return static_cast<LRESULT>(text.lines);
+    case 3: return static_cast<LRESULT>(icons.byPath);
+    case 4: return static_cast<LRESULT>(icons.byIndex);
+    case 5: return static_cast<LRESULT>(icons.names);
+    case 6: return static_cast<LRESULT>(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
+    case 7: return OutstandingPostedRecords();
+    case 8: return HeapBytes(false);
+    case 9: return HeapBytes(true);
+  }
+  return -1;
+}
 
 // "drawer k name=N cat=C items=n", then one "  item name=N cat=C sub=S row=R size=B" per item.
 void DumpDrawers() {
@@ -264,6 +303,9 @@ bool HandleTestHook(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
       return true;
     case kTestHookOpenTab:
       *result = OpenTabAtRest(wParam);
+      return true;
+    case kTestHookCacheState:
+      *result = CacheState(wParam);
       return true;
     case kTestHookPeekState:
       *result = PeekStateHook(wParam);

@@ -73,7 +73,7 @@ BoundedImages<std::wstring> byPath{{}, {}, kIconCachePathLimit};
 BoundedImages<int> byIndex{{}, {}, kIconCacheIndexLimit};
 // Which system icon index an ordinary file showed; names only, bounded by clearing.
 std::unordered_map<std::wstring, int> indexOfPath;
-const size_t kIndexOfPathLimit = 50000;
+const size_t kIndexOfPathLimit = 8192;  // about 1.5 MB of names
 std::map<std::wstring, FailureRecord> IconFailures;
 const size_t kFailureLimit = 4096;
 
@@ -229,6 +229,7 @@ IconCacheCounts GetIconCacheCounts() {
   c.byPath = byPath.images.size();
   c.byIndex = byIndex.images.size();
   c.failures = IconFailures.size();
+  c.names = indexOfPath.size();
   return c;
 }
 

@@ -33,6 +33,7 @@ uint32_t IconRetryDelay(uint32_t failures);
 
 struct IconCacheCounts {
   size_t byPath = 0, byIndex = 0, failures = 0;
+  size_t names = 0;  // paths whose system icon index is kept
 };
 IconCacheCounts GetIconCacheCounts();
 // Frees every image (before GDI+ shuts down, and in tests).

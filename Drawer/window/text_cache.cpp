@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <list>
 #include <map>
 #include <tuple>
 
@@ -32,10 +33,33 @@ struct WidthKey {
   bool operator<(const WidthKey& o) const { return std::tie(text, font, dpi) < std::tie(o.text, o.font, o.dpi); }
 };
 
-const size_t kTextLimit = 1500;
-const size_t kWidthLimit = 20000;
-std::map<TextKey, PixelLayer> lines;
+struct KeptLine {
+  PixelLayer layer;
+  size_t bytes = 0;
+  std::list<const TextKey*>::iterator use;
+};
+
+std::map<TextKey, KeptLine> lines;
+std::list<const TextKey*> lineUse;  // the keys in `lines`, most recently drawn first
+size_t lineBytes = 0;
+size_t rendered = 0;
 std::map<WidthKey, float> widths;
+size_t widthBytes = 0;
+
+// What an entry holds on the heap: its pixels, its text and the map and list nodes.
+size_t LineBytes(const TextKey& key, const PixelLayer& layer) {
+  return layer.pixels.size() * sizeof(uint32_t) + key.text.capacity() * sizeof(wchar_t) + sizeof(TextKey) +
+         sizeof(KeptLine) + 96;
+}
+size_t WidthBytes(const WidthKey& key) { return key.text.capacity() * sizeof(wchar_t) + sizeof(WidthKey) + 64; }
+
+void DropOldestLine() {
+  auto old = lines.find(*lineUse.back());
+  lineUse.pop_back();
+  if (old == lines.end()) return;
+  lineBytes -= old->second.bytes;
+  lines.erase(old);
+}
 
 uint32_t Bits(float f) {
   uint32_t u;
@@ -77,11 +101,18 @@ void DrawTextCached(DrawSurface& surface, const std::wstring& text, GpFont* font
       DrawTextLine(surface, text, font, colorref, alpha, layout, alignment, trimming);
       return;
     }
-    if (lines.size() >= kTextLimit) ClearTextCache();
-    it = lines.emplace(key, std::move(layer)).first;
+    ++rendered;
+    size_t bytes = LineBytes(key, layer);
+    while (!lineUse.empty() && lineBytes + bytes > kTextLayerByteLimit) DropOldestLine();
+    it = lines.emplace(std::move(key), KeptLine{std::move(layer), bytes, {}}).first;
+    lineUse.push_front(&it->first);
+    it->second.use = lineUse.begin();
+    lineBytes += bytes;
+  } else if (it->second.use != lineUse.begin()) {
+    lineUse.splice(lineUse.begin(), lineUse, it->second.use);
   }
   // Whole pixels, as grid-fitted text lands.
-  BlendLayer(surface, it->second, static_cast<int>(std::lround(layout.X)), static_cast<int>(std::lround(layout.Y)),
+  BlendLayer(surface, it->second.layer, static_cast<int>(std::lround(layout.X)), static_cast<int>(std::lround(layout.Y)),
              alpha);
 }
 
@@ -90,12 +121,22 @@ float MeasureTextWidth(DrawSurface& surface, const std::wstring& text, GpFont* f
   auto it = widths.find(key);
   if (it != widths.end()) return it->second;
   float w = MeasureTextLine(surface, text, font).Width;
-  if (widths.size() >= kWidthLimit) widths.clear();
-  widths[key] = w;
+  size_t bytes = WidthBytes(key);
+  if (widthBytes + bytes > kTextWidthByteLimit) {
+    widths.clear();
+    widthBytes = 0;
+  }
+  widths.emplace(std::move(key), w);
+  widthBytes += bytes;
   return w;
 }
 
+TextCacheSize GetTextCacheSize() { return TextCacheSize{lines.size(), lineBytes, widths.size(), widthBytes, rendered}; }
+
 void ClearTextCache() {
   lines.clear();
+  lineUse.clear();
+  lineBytes = 0;
   widths.clear();
+  widthBytes = 0;
 }

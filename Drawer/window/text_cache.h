@@ -1,6 +1,7 @@
 // Text lines drawn once into bitmaps and then only copied, and measured widths kept: most of a
 // frame's text is the same as in the last one.
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "Drawer/window/drawing_kit.h"
@@ -13,6 +14,17 @@ void DrawTextCached(DrawSurface& surface, const std::wstring& text, Gdiplus::GpF
 
 // MeasureTextLine(...).Width, kept per text and font.
 float MeasureTextWidth(DrawSurface& surface, const std::wstring& text, Gdiplus::GpFont* font);
+
+// Rendered lines are kept up to this many bytes, the least recently drawn going first; measured
+// widths up to the second figure, all dropped at once when it is reached.
+const size_t kTextLayerByteLimit = 6u << 20;
+const size_t kTextWidthByteLimit = 1u << 20;
+
+struct TextCacheSize {
+  size_t lines = 0, lineBytes = 0, widths = 0, widthBytes = 0;
+  size_t rendered = 0;  // lines rendered into a bitmap since the start
+};
+TextCacheSize GetTextCacheSize();
 
 // Frees every kept bitmap (before GDI+ shuts down, and when the fonts change).
 void ClearTextCache();

@@ -58,3 +58,8 @@ const UINT kTestHookSearchPoint = WM_APP + 173;
 const UINT kTestHookHoldDrops = WM_APP + 180;
 // bit 0 a drop is queued or being copied, 1-24 sources handled, 25-48 sources queued in all.
 const UINT kTestHookDropState = WM_APP + 181;
+
+// Cache hooks. wParam 0: kept text-line bytes, 1: kept width bytes, 2: kept text lines, 3: icons kept by
+// path, 4: icons kept by system index, 5: paths whose index is known, 6: the process's GDI objects,
+// 7: posted records not yet taken back, 8: bytes in use in the process's heaps, 9: bytes they have committed.
+const UINT kTestHookCacheState = WM_APP + 190;
