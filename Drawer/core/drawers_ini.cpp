@@ -20,15 +20,6 @@ bool IniNeedsBackup = false;
 
 const DWORD kReadChunkBytes = 16u << 20;
 
-bool WriteAll(HANDLE file, const void* data, DWORD size) {
-  DWORD written = 0;
-  return WriteFile(file, data, size, &written, nullptr) && written == size;
-}
-
-bool ReplaceWithTemporary(const wchar_t* temporary, const wchar_t* target) {
-  return MoveFileExW(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-}
-
 // The whole file; `whole` is false when it exists but could not be read to its end (unreadable,
 // too large to hold, changed while read).
 std::vector<uint8_t> ReadIniBytes(bool* whole) {
@@ -88,8 +79,7 @@ DrawersIniData CurrentState() {
 
 }  // namespace
 
-const IniFileSeam kRealIniFiles = {WriteAll, ReplaceWithTemporary};
-IniFileSeam IniFiles = kRealIniFiles;
+FileWriteSeam IniFiles = kRealFileWrites;
 
 void LoadDrawersIni() {
   std::vector<uint8_t> bytes;
@@ -126,22 +116,9 @@ void LoadDrawersIni() {
 bool SaveDrawersIni() {
   if (IniPath.empty()) return false;
   if (IniNeedsBackup && !KeepUnreadIni()) return false;
-  if (DWORD err = ReplaceBlockedError(IniPath)) return SaveFailed(err);
   std::string bytes = EncodeUtf16LeWithBom(FormatDrawersIni(CurrentState()));
-  std::wstring temporary = IniPath + L".tmp";
-  HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE) return SaveFailed(GetLastError());
-  SetLastError(0);
-  bool ok = IniFiles.write(file, bytes.data(), 2) &&
-            IniFiles.write(file, bytes.data() + 2, static_cast<DWORD>(bytes.size() - 2)) && FlushFileBuffers(file);
-  DWORD err = ok ? 0 : GetLastError();
-  ok = CloseHandle(file) && ok;
-  if (ok && !IniFiles.replace(temporary.c_str(), IniPath.c_str())) {
-    ok = false;
-    err = GetLastError();
-  }
-  if (ok) return true;
-  DeleteFileW(temporary.c_str());
+  std::string_view all = bytes;
+  DWORD err = 0;
+  if (ReplaceFileAtomically(IniPath, {all.substr(0, 2), all.substr(2)}, &err, IniFiles)) return true;
   return SaveFailed(err);
 }

@@ -13,6 +13,32 @@ std::wstring KnownFolderPath(REFKNOWNFOLDERID id) {
   return path;
 }
 
+namespace {
+
+bool WriteAll(HANDLE file, const void* data, DWORD size) {
+  DWORD written = 0;
+  return WriteFile(file, data, size, &written, nullptr) && written == size;
+}
+
+bool MoveOverTarget(const wchar_t* temporary, const wchar_t* target) {
+  return MoveFileExW(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+const size_t kWriteChunkBytes = 1u << 30;
+
+bool WritePart(HANDLE file, std::string_view part, const FileWriteSeam& files) {
+  for (size_t at = 0; at < part.size();) {
+    DWORD chunk = static_cast<DWORD>(part.size() - at < kWriteChunkBytes ? part.size() - at : kWriteChunkBytes);
+    if (!files.write(file, part.data() + at, chunk)) return false;
+    at += chunk;
+  }
+  return true;
+}
+
+}  // namespace
+
+const FileWriteSeam kRealFileWrites = {WriteAll, MoveOverTarget};
+
 DWORD ReplaceBlockedError(const std::wstring& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return ERROR_ACCESS_DENIED;
@@ -24,6 +50,36 @@ DWORD ReplaceBlockedError(const std::wstring& path) {
   }
   CloseHandle(file);
   return 0;
+}
+
+bool ReplaceFileAtomically(const std::wstring& path, std::initializer_list<std::string_view> parts, DWORD* error,
+                           const FileWriteSeam& files) {
+  DWORD err = ReplaceBlockedError(path);
+  if (err) {
+    if (error) *error = err;
+    return false;
+  }
+  std::wstring temporary = path + L".tmp";
+  HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    if (error) *error = GetLastError();
+    return false;
+  }
+  SetLastError(0);
+  bool ok = true;
+  for (std::string_view part : parts) ok = ok && WritePart(file, part, files);
+  ok = ok && FlushFileBuffers(file);
+  err = ok ? 0 : GetLastError();
+  ok = CloseHandle(file) && ok;
+  if (ok && !files.replace(temporary.c_str(), path.c_str())) {
+    ok = false;
+    err = GetLastError();
+  }
+  if (ok) return true;
+  DeleteFileW(temporary.c_str());
+  if (error) *error = err;
+  return false;
 }
 
 bool HtmlLoadsLocalAssets(const std::wstring& path) {

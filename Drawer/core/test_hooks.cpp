@@ -273,7 +273,7 @@ bool HandleTestHook(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
       *result = static_cast<LRESULT>(ItemsGeneration);
       return true;
     case kTestHookFailSaves:
-      IniFiles.write = wParam ? FailingWrite : kRealIniFiles.write;
+      IniFiles.write = wParam ? FailingWrite : kRealFileWrites.write;
       *result = 0;
       return true;
     case kTestHookSaveDrawers:

@@ -198,22 +198,7 @@ bool ReadWholeFile(const std::wstring& path, size_t maxBytes, std::string& out) 
 }
 
 bool ReplaceFileBytes(const std::wstring& path, const std::string& bytes) {
-  if (ReplaceBlockedError(path)) return false;
-  std::wstring temporary = path + L".tmp";
-  HANDLE h = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  bool ok = true;
-  for (size_t at = 0; ok && at < bytes.size();) {
-    DWORD chunk = static_cast<DWORD>(bytes.size() - at < (1u << 30) ? bytes.size() - at : (1u << 30));
-    DWORD written = 0;
-    ok = WriteFile(h, bytes.data() + at, chunk, &written, nullptr) && written == chunk;
-    at += chunk;
-  }
-  ok = FlushFileBuffers(h) && ok;
-  ok = CloseHandle(h) && ok;
-  if (ok) ok = MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  if (!ok) DeleteFileW(temporary.c_str());
-  return ok;
+  return ReplaceFileAtomically(path, {bytes}, nullptr);
 }
 
 void InitFileIndexPath() {

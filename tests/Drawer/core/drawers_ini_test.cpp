@@ -31,7 +31,7 @@ int WritesBeforeFailure = -1;
 bool CountedWrite(HANDLE file, const void* data, DWORD size) {
   if (WritesBeforeFailure == 0) return false;
   --WritesBeforeFailure;
-  return kRealIniFiles.write(file, data, size);
+  return kRealFileWrites.write(file, data, size);
 }
 bool FailingReplace(const wchar_t*, const wchar_t*) { return false; }
 bool DeniedReplace(const wchar_t*, const wchar_t*) {
@@ -47,7 +47,7 @@ class DrawersIni : public ::testing::Test {
     Reset();
   }
   void TearDown() override {
-    IniFiles = kRealIniFiles;
+    IniFiles = kRealFileWrites;
     IniPath.clear();
     Reset();
     RemoveTree(folder_);
@@ -120,13 +120,13 @@ TEST_F(DrawersIni, AFailedSaveLeavesThePreviousFile) {
     EXPECT_EQ(ReadAllBytes(IniPath), before) << n;
     EXPECT_FALSE(Exists(IniPath + L".tmp")) << n;
   }
-  IniFiles = kRealIniFiles;
+  IniFiles = kRealFileWrites;
   IniFiles.replace = FailingReplace;
   EXPECT_FALSE(SaveDrawersIni());
   EXPECT_EQ(ReadAllBytes(IniPath), before);
   EXPECT_FALSE(Exists(IniPath + L".tmp"));
 
-  IniFiles = kRealIniFiles;
+  IniFiles = kRealFileWrites;
   ASSERT_TRUE(SaveDrawersIni());
   EXPECT_NE(ReadAllBytes(IniPath).find(std::string("c\0h\0a\0n\0g\0e\0d\0", 14)), std::string::npos);
 }
