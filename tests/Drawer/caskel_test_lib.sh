@@ -1,34 +1,154 @@
-# Shared by the tests that drive the drawer program (its test build) under Wine, sourced once `build`
-# and `shots` are set: the Wine environment, failures, the probe, screenshots, the drawer's data
-# folder, and starting and stopping the program.
+# Shared by the tests that drive the drawer program (its test build) under Wine, sourced with the
+# test's arguments BUILD_DIR [SHOT_DIR]: the Wine environment, failures, the probe, screenshots, the
+# drawer's data folder, starting and stopping the program, the pointer on the strip and the panel,
+# waits on the log and the view, drags from another program and the recorder that opens .txt files.
 # shellcheck shell=bash disable=SC2034
+set -u
+build=$1
+shots=${2:-}
 env=${SUITE_TESTENV:-$build/testenv}
 # shellcheck disable=SC1091
 . "$env/env.sh"
+# Wine takes the user's language from LC_ALL more reliably than from LANG.
+if [ -n "${LANG:-}" ] && [ -z "${LC_ALL:-}" ]; then export LC_ALL="$LANG"; fi
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 probe() { wine 'T:\caskel_probe.exe' "$@" </dev/null 2>/dev/null | tr -d '\r'; }
 shot() { [ -n "$shots" ] && import -window root "$shots/$1.png" 2>/dev/null; }
 
 user=$(whoami)
-data="$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Caskel"
+drive_c=$WINEPREFIX/drive_c
+data="$drive_c/users/$user/AppData/Roaming/Caskel"
 ini="$data/drawers.ini"
+log="$data/log.txt"
+mkdir -p "$data"
 
+# expect_line wait|waitpeek WHAT TOKEN... : the probe waits for its state or peek line to hold every
+# token (10 s, or as a token ms=N says); the line is printed and a missing token fails WHAT.
+expect_line() {
+  local cmd=$1 what=$2 got t
+  shift 2
+  got=$(probe "$cmd" "$@")
+  echo "$what: $got"
+  for t in "$@"; do
+    case "$t" in ms=*) continue;; esac
+    case " $got " in *" $t "*) ;; *) fail "$what: wanted $t"; return;; esac
+  done
+}
+expect() { expect_line wait "$@"; }  # expect WHAT TOKEN... : the drawer's state
+
+# Files and folders the test made, removed at its end.
+made=()
 # Starts the drawer with the pointer away from the panel, wherever an earlier test of the display
-# left it; its process is $caskel.
+# left it; its process is $caskel. When the test ends, the drawer is stopped, drawers.ini and all
+# of $made are removed, and the test's own `cleanup` runs if it has one.
 start_caskel() {
   xdotool mousemove 100 100
   wine 'T:\testbin\Caskel.exe' </dev/null >/dev/null 2>&1 &
   caskel=$!
+  trap end_caskel_test EXIT
+}
+end_caskel_test() {
+  stop_caskel
+  rm -rf "$ini" "${made[@]}"
+  if declare -F cleanup >/dev/null; then cleanup; fi
 }
 # Closes the drawer (or ends its process) and waits for it to be gone.
 stop_caskel() {
   wine 'T:\caskel_probe.exe' close </dev/null >/dev/null 2>&1 || kill "$caskel" 2>/dev/null
   wait "$caskel" 2>/dev/null
 }
+wait_started() {  # wait_started TABS : the drawer is up with TABS tabs within 20 s
+  probe wait "tabs=$1" ms=20000 >/dev/null || { fail "the drawer did not start with $1 tabs"; return 1; }
+}
+# open_tab_rows TABS TAB ROWS : once the drawer shows TABS tabs, opens tab TAB at rest until it lists
+# ROWS rows (the first scan may still be on its way); $rows holds what it listed last.
+open_tab_rows() {
+  wait_started "$1"
+  for _ in $(seq 1 200); do
+    rows=$(probe opentab "$2")
+    [ "$rows" = "rows $3" ] && return 0
+    sleep 0.1
+  done
+  fail "tab $2 lists '$rows', wanted $3 rows"
+  return 1
+}
 
-# The drawer's log.txt as UTF-8 text ($log is set by the test).
+# The drawer window's edges ($left $top $right $bottom), its middle row ($mid_y) and all the
+# probe's geometry lines ($geo).
+read_geometry() {
+  geo=$(probe geometry)
+  read -r _ left top right bottom <<<"$(grep '^window' <<<"$geo")"
+  mid_y=$(( (top + bottom) / 2 ))
+}
+# The pointer onto the edge handle from outside (read_geometry first): the strip slides out;
+# false when it is not out within 10 s.
+reveal_strip() {
+  xdotool mousemove $((right - 11)) "$mid_y"
+  sleep 0.2
+  xdotool mousemove $((right - 10)) "$mid_y"
+  probe wait strip=in >/dev/null
+}
+# open_drawer [TAB] : the strip revealed and the pointer onto tab TAB (default 0): its drawer opens
+# and comes to rest.
+open_drawer() {
+  local tab=${1:-0} x y
+  reveal_strip
+  read -r x y <<<"$(probe geometry | grep "^tab$tab " | cut -d' ' -f2-)"
+  xdotool mousemove "$x" "$y"
+  probe wait "tab=$tab" drawer=in timer=0 >/dev/null || fail "drawer $tab did not open"
+}
+# The pointer away from the panel; waits until the drawer has retracted.
+move_away() {
+  xdotool mousemove 100 100
+  probe wait drawer=out >/dev/null
+}
+click_at() {  # click_at X Y [REPEAT [BUTTON]] : the pointer there, then REPEAT clicks (default 1 of button 1)
+  xdotool mousemove "$1" "$2"
+  sleep 0.15
+  xdotool click --repeat "${3:-1}" --delay 60 "${4:-1}"
+}
+# click_point [-2|-r] WHAT... : clicks the point `probe point WHAT...` gives (a double click with
+# -2, the right button with -r), then waits past the double-click time, so the next click is not
+# its second half.
+click_point() {
+  local repeat=1 button=1 x y
+  case "$1" in -2) repeat=2; shift;; -r) button=3; shift;; esac
+  read -r x y <<<"$(probe point "$@")"
+  [ -n "${x:-}" ] || { fail "no point for $*"; return 1; }
+  click_at "$x" "$y" "$repeat" "$button"
+  sleep 0.6
+}
+# drag PATH... : an OLE drag of the files from another program, dropped on the first drawer's body
+# (read_geometry first).
+drag() {
+  move_away
+  xdotool mousedown 1
+  wine 'T:\drag_files.exe' "$@" </dev/null >"$env/drag.out" 2>/dev/null &
+  local drag=$!
+  for _ in $(seq 1 300); do grep -q dragging "$env/drag.out" 2>/dev/null && break; sleep 0.1; done
+  grep -q dragging "$env/drag.out" 2>/dev/null || fail "the drag did not begin"
+  sleep 0.3
+  for step in 300 500 700 900 1000 1100 1200; do xdotool mousemove "$step" "$mid_y"; sleep 0.15; done
+  xdotool mousemove $((right - 10)) "$mid_y"
+  probe wait tab=0 drawer=in ms=10000 >/dev/null || fail "dragging over the strip did not open the first drawer"
+  xdotool mousemove $((right - 100)) "$mid_y"
+  sleep 0.5
+  shot "drag$#"
+  xdotool mouseup 1
+  for _ in $(seq 1 100); do kill -0 $drag 2>/dev/null || break; sleep 0.1; done
+  kill $drag 2>/dev/null
+  echo "drag: $(tr -d '\r' <"$env/drag.out" | tr '\n' ' ')"
+}
+
+# The drawer's log.txt as UTF-8 text.
 logtext() { iconv -f UTF-16LE -t UTF-8 "$log" 2>/dev/null | sed '1s/^\xEF\xBB\xBF//' | tr -d '\r'; }
+wait_log() {  # wait_log TEXT [TENTHS] : the log holds TEXT within TENTHS of a second (default 200)
+  for _ in $(seq 1 "${2:-200}"); do logtext | grep -qF -- "$1" && return 0; sleep 0.1; done
+  echo "log now:"
+  logtext | tail -5
+  return 1
+}
 # The newest "view" block the drawer logged: its header line, then "i path" per row.
 view() {
   probe rows >/dev/null
@@ -41,10 +161,21 @@ wait_view() {  # wait_view TEXT : the view header holds TEXT within 10 s
   echo "view now: $v"
   return 1
 }
+# wait_row PATH [SECONDS] : prints the row of PATH once the view lists it (within 10 s by default).
+wait_row() {
+  local r
+  for _ in $(seq 1 $((${2:-10} * 5))); do r=$(row_of "$1"); [ -n "$r" ] && { echo "$r"; return 0; }; sleep 0.2; done
+  echo "view now: $(view)" >&2
+  return 1
+}
 
 # Makes the recorder the prefix's handler for .txt (Wine's shell reads associations from the
-# machine's classes only, HKCR does not merge the user's); restore_txt_handler puts the old one back.
+# machine's classes only, HKCR does not merge the user's); the programs the drawer starts write
+# their command lines to $record. restore_txt_handler puts the old handler back.
 register_txt_recorder() {
+  record="$drive_c/argv_record.txt"
+  export ARGV_RECORD='C:\argv_record.txt'
+  rm -f "$record"
   old_txt=$(wine reg query 'HKCR\.txt' /ve </dev/null 2>/dev/null | tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p')
   had_txt=$(wine reg query 'HKCR\.txt' </dev/null >/dev/null 2>&1 && echo 1)
   wine reg add 'HKCR\.txt' /ve /d CaskelTestText /f </dev/null >/dev/null 2>&1
@@ -58,4 +189,9 @@ restore_txt_handler() {
     wine reg delete 'HKCR\.txt' /f </dev/null >/dev/null 2>&1
   fi
   wine reg delete 'HKCR\CaskelTestText' /f </dev/null >/dev/null 2>&1
+  rm -f "$record"
+}
+recorded() {  # waits up to 20 s for the recorder's command line, prints it and removes it
+  for _ in $(seq 1 200); do [ -f "$record" ] && break; sleep 0.1; done
+  [ -f "$record" ] && { tr -d '\r' <"$record"; rm -f "$record"; }
 }

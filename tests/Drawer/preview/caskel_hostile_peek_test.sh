@@ -4,15 +4,13 @@
 # minified file of one 1.3 MB line never stalls the previews: each shows, and a plain document
 # rested on after them still paints its sketch.
 #   caskel_hostile_peek_test.sh BUILD_DIR [SHOT_DIR]   (SHOT_DIR: keep screenshots there)
-set -u
-build=$1
-shots=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 PEEK_WAIT_MS=30000
-# shellcheck disable=SC1091
-. "$here/peek_test_lib.sh"
+# shellcheck source=tests/Drawer/preview/peek_test_lib.sh
+. "$here/peek_test_lib.sh" "$@"
 printf '\xef\xbb\xbf[General]\r\nCount=1\r\n[D0]\r\nName=Docs\r\nCat=0\r\n' >"$ini"
 work=$(mktemp -d)
+made+=("$work")
 python3 - "$work" <<'PY'
 import os, sys, zipfile
 out = sys.argv[1]
@@ -41,12 +39,6 @@ with open(os.path.join(out, "minified.json"), "w") as f:
     f.write("[" + ",".join('{"k":%d}' % i for i in range(150000)) + "]")
 PY
 # Newest first: the hostile files are rows 0 to 5, the plain document row 6.
-made=()
-put() {  # put SOURCE NAME SECOND
-  cp "$1" "$desk/$2"
-  touch -d "2024-01-01 00:00:$3" "$desk/$2"
-  made+=("$desk/$2")
-}
 put "$work/flood.docx" hostile-flood.docx 09
 put "$work/flood.pptx" hostile-flood.pptx 08
 put "$work/flood.xlsx" hostile-flood.xlsx 07
@@ -56,15 +48,7 @@ put "$work/minified.json" hostile-minified.json 04
 put "$here/documents/page.docx" hostile-plain.docx 03
 
 start_caskel
-finish() {
-  stop_caskel
-  rm -f "$ini" "${made[@]}"
-  rm -rf "$work"
-}
-trap finish EXIT
-for _ in $(seq 1 200); do probe state | grep -q 'tabs=2' && break; sleep 0.1; done
-for _ in $(seq 1 100); do rows=$(probe opentab 1); [ "$rows" = "rows 7" ] && break; sleep 0.1; done
-[ "$rows" = "rows 7" ] || fail "documents drawer: $rows"
+open_tab_rows 2 1 7
 
 # A quick pass over the hostile rows first: each leaves a worker behind it.
 read -r x y0 <<<"$(probe rowicon 0)"

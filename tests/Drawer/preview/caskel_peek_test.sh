@@ -3,19 +3,16 @@
 # a PNG's and a JPEG's icon shows their pictures, a JPEG turned by its EXIF orientation stands upright, a ZIP's icon its first entries, the name of a row
 # opens nothing, and a quick sweep over 30 large pictures never runs more than two workers at once.
 #   caskel_peek_test.sh BUILD_DIR [SHOT_DIR]   (SHOT_DIR: keep screenshots there)
-set -u
-build=$1
-shots=${2:-}
-# shellcheck disable=SC1091
-. "$(dirname "$0")/peek_test_lib.sh"
+# shellcheck source=tests/Drawer/preview/peek_test_lib.sh
+. "$(dirname "$0")/peek_test_lib.sh" "$@"
 printf '\xef\xbb\xbf[General]\r\nCount=2\r\n[D0]\r\nName=Pics\r\nCat=1\r\n[D1]\r\nName=Zips\r\nCat=3\r\n' >"$ini"
 
 # Pictures made by a real encoder; the newest file is the first row.
 work=$(mktemp -d)
+made+=("$work")
 convert -size 400x300 gradient:red-blue "$desk/peek-small.png"
 convert -size 640x480 plasma:fractal -quality 85 "$desk/peek-photo.jpg"
 convert -size 6000x4000 gradient:white-green -quality 90 "$work/big.jpg"
-made=()
 for i in $(seq -w 1 30); do cp "$work/big.jpg" "$desk/peek-big$i.jpg"; touch -d "2020-01-01 00:00:$i" "$desk/peek-big$i.jpg"; made+=("$desk/peek-big$i.jpg"); done
 touch -d "2024-01-01 00:00:01" "$desk/peek-photo.jpg"
 touch -d "2024-01-01 00:00:02" "$desk/peek-small.png"
@@ -39,16 +36,8 @@ PY
 made+=("$desk/peek-turned.jpg" "$desk/peek-small.png" "$desk/peek-photo.jpg" "$desk/peek-bundle.zip")
 
 start_caskel
-finish() {
-  stop_caskel
-  rm -f "$ini" "${made[@]}"
-  rm -rf "$work"
-}
-trap finish EXIT
-for _ in $(seq 1 200); do probe state | grep -q 'tabs=3' && break; sleep 0.1; done
 # Tab 1 holds the pictures once the first scan is in.
-for _ in $(seq 1 100); do rows=$(probe opentab 1); [ "$rows" = "rows 33" ] && break; sleep 0.1; done
-[ "$rows" = "rows 33" ] || fail "pictures drawer: $rows"
+open_tab_rows 3 1 33
 
 # While a writer holds the first picture nobody can read it; once it lets go, with the file's size
 # and time unchanged, the next peek shows it. Stored 640 × 480 with orientation 6, it is laid out
@@ -96,8 +85,7 @@ peak=$(sed -n 's/.* peak=\([0-9]*\).*/\1/p' <<<"$got")
 shot large
 
 # The archives drawer: the ZIP's first entries and the count of all of them.
-xdotool mousemove 100 100
-probe wait tab=-1 >/dev/null
+move_away
 rows=$(probe opentab 2)
 [ "$rows" = "rows 1" ] || fail "archives drawer: $rows"
 hover_icon 0

@@ -3,15 +3,13 @@
 # absurdly sized PNG, JPEG, GIF, BMP, TIFF and ICO files, each peeked in turn, must each get an
 # answer (a picture or the card's failure text) while the drawer stays up and logs no crash.
 #   caskel_picture_sweep_test.sh BUILD_DIR [PER_PICTURE]   (damaged copies of each picture, default 40)
-set -u
-build=$1
 per=${2:-40}
-shots=
-# shellcheck disable=SC1091
-. "$(dirname "$0")/peek_test_lib.sh"
+# shellcheck source=tests/Drawer/preview/peek_test_lib.sh
+. "$(dirname "$0")/peek_test_lib.sh" "$1"
 printf '\xef\xbb\xbf[General]\r\nCount=1\r\n[D0]\r\nName=Pics\r\nCat=1\r\n' >"$ini"
 
 work=$(mktemp -d)
+made+=("$work")
 convert -size 64x48 -seed 7 plasma:fractal "$work/base.png"
 convert "$work/base.png" "$work/p.png"
 convert "$work/base.png" -quality 85 -orient RightTop "$work/p.jpg"
@@ -23,19 +21,12 @@ convert "$work/base.png" -compress lzw "$work/lzw.tif"
 convert "$work/base.png" -define icon:auto-resize=32,16 "$work/p.ico"
 python3 "$(dirname "$0")/mutate_pictures.py" "$desk" "$per" "$work"/p.png "$work"/p.jpg "$work"/progressive.jpg \
   "$work"/p.gif "$work"/p.bmp "$work"/p.tif "$work"/lzw.tif "$work"/p.ico
+made+=("$desk"/m*)
 count=$(find "$desk" -maxdepth 1 -name 'm*' | wc -l)
-rm -f "$data/log.txt"
+rm -f "$log"
 
 start_caskel
-finish() {
-  stop_caskel
-  rm -f "$ini" "$desk"/m*
-  rm -rf "$work"
-}
-trap finish EXIT
-for _ in $(seq 1 200); do probe state | grep -q 'tabs=2' && break; sleep 0.1; done
-for _ in $(seq 1 200); do rows=$(probe opentab 1); [ "$rows" = "rows $count" ] && break; sleep 0.1; done
-[ "$rows" = "rows $count" ] || fail "pictures drawer: $rows, wanted $count"
+open_tab_rows 2 1 "$count"
 
 # The pointer rests on the first row's icon, where it started the peeks of a user.
 hover_icon 0
@@ -46,8 +37,7 @@ echo "answered=$answered of $count, pictures shown=$(grep -c '^answered .* image
 grep -v '^answered' <<<"$out" | head -20
 [ "$rc" -eq 0 ] && [ "$answered" -eq "$count" ] || fail "sweep: rc=$rc"
 kill -0 "$caskel" 2>/dev/null || fail "the drawer's process is gone"
-# Caskel's log is UTF-16.
-if iconv -f UTF-16LE -t UTF-8 "$data/log.txt" 2>/dev/null | grep -a -A3 CRASH; then fail "the drawer logged a crash"; fi
+if logtext | grep -a -A3 CRASH; then fail "the drawer logged a crash"; fi
 
 echo "failures=$failures"
 [ "$failures" -eq 0 ]

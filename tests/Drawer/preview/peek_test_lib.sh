@@ -1,17 +1,10 @@
-# Shared by the hover tests of the drawer program, sourced once `build` and `shots` are set: what
-# every drawer test shares, peek waits (PEEK_WAIT_MS, default 10 s), icon hovers and the Desktop.
+# Shared by the hover tests of the drawer program, sourced with the test's arguments BUILD_DIR
+# [SHOT_DIR]: what every drawer test shares, peek waits (PEEK_WAIT_MS, default 10 s), icon hovers
+# and files put on the Desktop.
 # shellcheck shell=bash
 # shellcheck source=tests/Drawer/caskel_test_lib.sh
-. "$(dirname "${BASH_SOURCE[0]}")/../caskel_test_lib.sh"
-expect_peek() {  # expect_peek WHAT TOKEN... : waits for the peek state, then checks every token
-  local what=$1; shift
-  local got; got=$(probe waitpeek "$@" ms="${PEEK_WAIT_MS:-10000}")
-  echo "$what: $got"
-  local t
-  for t in "$@"; do
-    case " $got " in *" $t "*) ;; *) fail "$what: wanted $t"; return;; esac
-  done
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../caskel_test_lib.sh" "$@"
+expect_peek() { expect_line waitpeek "$@" ms="${PEEK_WAIT_MS:-10000}"; }  # expect_peek WHAT TOKEN...
 hover_icon() {  # the pointer onto row $1's icon, arriving from its left
   local x y
   read -r x y <<<"$(probe rowicon "$1")"
@@ -19,4 +12,9 @@ hover_icon() {  # the pointer onto row $1's icon, arriving from its left
 }
 
 desk="$WINEPREFIX/drive_c/users/$user/Desktop"
-mkdir -p "$data" "$desk"
+mkdir -p "$desk"
+put() {  # put SOURCE NAME SECOND : a copy on the Desktop dated that second of 2024-01-01 00:00
+  cp "$1" "$desk/$2"
+  touch -d "2024-01-01 00:00:$3" "$desk/$2"
+  made+=("$desk/$2")
+}

@@ -4,16 +4,10 @@
 # keeps fileindex.bin's bytes and one with a new file finds it, and a process killed at random
 # points of many saves leaves a file that loads whole.
 #   file_index_test.sh BUILD_DIR
-set -u
-build=$1
-env=${SUITE_TESTENV:-$build/testenv}
-# shellcheck disable=SC1091
-. "$env/env.sh"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-c=$WINEPREFIX/drive_c
-tree=$c/file_index_tree
-work=$c/file_index_work
+# shellcheck source=tests/Drawer/caskel_test_lib.sh
+. "$(dirname "$0")/../caskel_test_lib.sh" "$1"
+tree=$drive_c/file_index_tree
+work=$drive_c/file_index_work
 rm -rf "$tree" "$work"
 mkdir -p "$work"
 trap 'rm -rf "$tree" "$work"' EXIT

@@ -4,45 +4,21 @@
 # away retracts it, a tab dragged below another is saved in its new place, a right click opens the
 # main menu and Escape closes it, a click on the title renames the drawer and Enter saves the name.
 #   caskel_input_test.sh BUILD_DIR [SHOT_DIR]   (SHOT_DIR: keep screenshots there)
-set -u
-build=$1
-shots=${2:-}
 # shellcheck source=tests/Drawer/caskel_test_lib.sh
-. "$(dirname "$0")/../caskel_test_lib.sh"
-if [ -n "${LANG:-}" ] && [ -z "${LC_ALL:-}" ]; then export LC_ALL="$LANG"; fi
-expect() {  # expect WHAT TOKEN... : waits for the state, then checks every token
-  local what=$1; shift
-  local got; got=$(probe wait "$@")
-  echo "$what: $got"
-  local t
-  for t in "$@"; do
-    case " $got " in *" $t "*) ;; *) fail "$what: wanted $t"; return;; esac
-  done
-}
-
-mkdir -p "$data"
+. "$(dirname "$0")/../caskel_test_lib.sh" "$@"
 printf '\xef\xbb\xbf[General]\r\nCount=4\r\n[D0]\r\nName=Inbox\r\nCat=-1\r\n[D1]\r\nName=Docs\r\nCat=0\r\n[D2]\r\nName=Pics\r\nCat=1\r\n[D3]\r\nName=Zips\r\nCat=3\r\n' >"$ini"
 names() { iconv -f UTF-16LE -t UTF-8 "$ini" 2>/dev/null | tr -d '\r' | sed -n 's/^Name=//p' | tr '\n' ' '; }
 
-start_caskel
 # The drawer goes, and so does its file: later tests of the prefix start from the Inbox alone.
-finish() {
-  stop_caskel
-  rm -f "$ini"
-}
-trap finish EXIT
-for _ in $(seq 1 200); do probe state | grep -q 'tabs=4' && break; sleep 0.1; done
+start_caskel
+wait_started 4
 expect "started" tab=-1 strip=out tabs=4
 
-geo=$(probe geometry)
-read -r _ left top right bottom <<<"$(grep '^window' <<<"$geo")"
+read_geometry
 tab() { grep "^tab$1 " <<<"$geo" | cut -d' ' -f2-; }
-mid_y=$(( (top + bottom) / 2 ))
 
 # The pointer on the edge handle reveals the strip.
-xdotool mousemove $((right - 11)) "$mid_y"
-sleep 0.2
-xdotool mousemove $((right - 10)) "$mid_y"
+reveal_strip
 expect "edge" strip=in timer=0
 shot revealed
 geo=$(probe geometry)
@@ -58,10 +34,7 @@ xdotool mousemove 100 100
 expect "away" tab=-1 strip=out drawer=out timer=0
 
 # Drag tab 0 below tab 2: the file is rewritten in the new order.
-xdotool mousemove $((right - 11)) "$mid_y"
-sleep 0.2
-xdotool mousemove $((right - 10)) "$mid_y"
-probe wait strip=in >/dev/null
+reveal_strip
 geo=$(probe geometry)
 read -r x0 y0 <<<"$(tab 0)"
 read -r x2 y2 <<<"$(tab 2)"
