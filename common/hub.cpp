@@ -34,6 +34,17 @@ std::wstring ExpectedRunEntry() { return RunEntryText(Hub.exeFolder, HubToolName
 
 }  // namespace
 
+float MainWindowScale() {
+  typedef UINT(WINAPI * GetDpiForWindowFn)(HWND);
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  auto getDpi = user32 ? reinterpret_cast<GetDpiForWindowFn>(
+                             reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")))
+                       : nullptr;
+  if (!getDpi || !Hub.mainWindow) return 1.0f;
+  UINT dpi = getDpi(Hub.mainWindow);
+  return dpi ? dpi / 96.0f : 1.0f;
+}
+
 const wchar_t* HubToolName(HubTool tool) { return tool == HubToolTabsBar ? L"Lumvex" : L"Caskel"; }
 
 void HubInit(HINSTANCE instance, HWND mainWindow, HubTool tool) {

@@ -23,6 +23,10 @@ extern HubContext Hub;
 // "Caskel" or "Lumvex".
 const wchar_t* HubToolName(HubTool tool);
 
+// The main window's DPI / 96, 1 without a main window or where the system does not tell it: the scale of
+// the hub and update windows.
+float MainWindowScale();
+
 // Starts the common services on the main thread, after the tool's main window exists; a later call does nothing.
 void HubInit(HINSTANCE instance, HWND mainWindow, HubTool tool);
 

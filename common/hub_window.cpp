@@ -429,17 +429,6 @@ void RegisterHubClasses(HINSTANCE instance) {
   }
 }
 
-float MainWindowScale() {
-  typedef UINT(WINAPI * GetDpiForWindowFn)(HWND);
-  HMODULE user32 = GetModuleHandleW(L"user32.dll");
-  auto getDpi = user32 ? reinterpret_cast<GetDpiForWindowFn>(
-                             reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")))
-                       : nullptr;
-  if (!getDpi) return 1.0f;
-  UINT dpi = getDpi(Hub.mainWindow);
-  return dpi ? dpi / 96.0f : 1.0f;
-}
-
 }  // namespace
 
 HWND HubWindow() { return HubUi.hub; }

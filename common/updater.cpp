@@ -101,17 +101,6 @@ struct UpdateAskState {
 
 int Scaled(int v, float scale) { return static_cast<int>(v * scale + 0.5f); }
 
-float MainWindowScale() {
-  typedef UINT(WINAPI * GetDpiForWindowFn)(HWND);
-  HMODULE user32 = GetModuleHandleW(L"user32.dll");
-  auto getDpi = user32 ? reinterpret_cast<GetDpiForWindowFn>(
-                             reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")))
-                       : nullptr;
-  if (!getDpi || !Hub.mainWindow) return 1.0f;
-  UINT dpi = getDpi(Hub.mainWindow);
-  return dpi ? dpi / 96.0f : 1.0f;
-}
-
 LRESULT CALLBACK UpdateAskWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* state = reinterpret_cast<UpdateAskState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   switch (message) {
