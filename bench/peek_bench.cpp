@@ -1,7 +1,7 @@
 // Hover previews: the time from OpenPeek to the painted picture of a 24-megapixel JPEG against a
 // bare WIC decode of the same file to the same size, an archive peek of a 4,000-entry ZIP against
-// the listing alone, a cached peek's repaint against the 16 ms tick, and the peak working set while
-// the pointer moves over 30 large pictures.
+// the listing alone (at 96 and 192 dpi, split by stage), a cached peek's repaint against the 16 ms
+// tick, and the peak working set while the pointer moves over 30 large pictures.
 //   peek_bench FOLDER   (FOLDER holds photo.jpg, entries.zip and big01.jpg .. big30.jpg)
 #include <windows.h>
 #include <psapi.h>
@@ -38,7 +38,8 @@
 
 namespace {
 
-const int kW = 374, kH = 780;
+const int kW = 374, kH = 780;  // at 96 dpi
+int W = kW, H = kH;
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -48,12 +49,12 @@ double Median(std::vector<double> v) {
 // Paints as RenderPanel does: into the surface kept from the last paint.
 PanelFrame keptFrame;
 void Paint() {
-  bool ready = keptFrame.bitmap && BeginPanelFrame(&keptFrame);
+  bool ready = keptFrame.bitmap && keptFrame.width == W && keptFrame.height == H && BeginPanelFrame(&keptFrame);
   if (!ready) {
     ReleasePanelFrame(&keptFrame);
-    if (!CreatePanelFrame(kW, kH, &keptFrame)) return;
+    if (!CreatePanelFrame(W, H, &keptFrame)) return;
   }
-  PaintPanel(keptFrame.surface, kW, kH);
+  PaintPanel(keptFrame.surface, W, H);
   FinishPanelFrame(&keptFrame);
 }
 
@@ -83,7 +84,7 @@ void ShowDrawer(const std::wstring& folder, const std::vector<std::wstring>& nam
   PanelAnimation.StripReveal = PanelAnimation.DrawerReveal = 1;
   PanelAnimation.StripTarget = PanelAnimation.DrawerTarget = 1;
   PanelAnimation.PanelTop = TabTop(0);
-  PanelAnimation.PanelHeight = PanelHeightFor(kH, 0);
+  PanelAnimation.PanelHeight = PanelHeightFor(H, 0);
   RebuildVisibleItems();
 }
 
@@ -115,6 +116,94 @@ double BareDecode(const std::wstring& path, UINT tw, UINT th) {
 // Stale workers of an earlier step would share the processor with the timed one.
 void AwaitIdleWorkers() {
   for (int i = 0; i < 6000 && LivePreviewWorkers() > 0; ++i) Sleep(5);
+}
+
+// Stage times of one paint: the panel under the popup, and the popup.
+double paintMark = 0, panelMs = 0, popupMs = 0;
+void StageDone(int stage) {
+  double now = NowMs();
+  (stage == kStagePeek ? popupMs : panelMs) += now - paintMark;
+  paintMark = now;
+}
+
+// The archive listed as the index lists it (every name in a set) or as the peek does; ms to list,
+// and to free what was listed.
+struct ListingTimes {
+  double list = 0, rows = 0, free = 0;
+};
+ListingTimes TimeListing(const std::wstring& path, bool firstOnly) {
+  ListingTimes t;
+  double a = NowMs();
+  auto* names = new ArchiveListing();
+  names->firstOnly = firstOnly;
+  HANDLE file = OpenForReadKeepAccessTime(path);
+  HandleSource source(file);
+  ArchiveFile zip;
+  zip.file = &source;
+  HandleFileSize(file, zip.size);
+  zip.ListEntries(*names, L".zip");
+  CloseHandle(file);
+  t.list = NowMs() - a;
+  a = NowMs();
+  ArchivePeekRows rows = BuildArchivePeekRows(*names);
+  t.rows = NowMs() - a;
+  a = NowMs();
+  delete names;
+  t.free = NowMs() - a;
+  return t;
+}
+
+// The archive peek at the panel's DPI: OpenPeek and the first paint, against the listing alone.
+void ArchivePeek(const std::wstring& folder, int dpi) {
+  ApplyDpiMetrics(dpi);
+  W = MulDiv(kW, dpi, 96);
+  H = MulDiv(kH, dpi, 96);
+  PanelPlacement.width = W;
+  PanelPlacement.H = H;
+  ShowDrawer(folder, {L"entries.zip"});
+  std::wstring path = folder + L"\\entries.zip";
+  std::vector<double> peek, open, panel, popup, kept, afresh, listing, full, fullFree, first, rows;
+  for (int i = 0; i < 10; ++i) {
+    ForgetKeptPeekFace();  // a first peek of this archive
+    ResetPeek();
+    ClearPreviewCache();
+    double a = NowMs();
+    OpenPeek(0);
+    double b = NowMs();
+    panelMs = popupMs = 0;
+    PaintStageDone = StageDone;
+    paintMark = NowMs();
+    Paint();
+    PaintStageDone = nullptr;
+    double c = NowMs();
+    Paint();  // at rest: the face is copied
+    double d = NowMs();
+    ForgetKeptPeekFace();
+    Paint();  // at rest, the face drawn afresh as each paint did before it was kept
+    double e = NowMs();
+    ListingTimes whole = TimeListing(path, false), peekListing = TimeListing(path, true);
+    if (i == 0) continue;  // the first round fills the process's caches
+    peek.push_back(c - a);
+    open.push_back(b - a);
+    panel.push_back(panelMs);
+    popup.push_back(popupMs);
+    kept.push_back(d - c);
+    afresh.push_back(e - d);
+    listing.push_back(whole.list);
+    fullFree.push_back(whole.free);
+    full.push_back(whole.list + whole.rows + whole.free);
+    first.push_back(peekListing.list + peekListing.free);
+    rows.push_back(peekListing.rows);
+  }
+  printf("4,000-entry ZIP at %d dpi (%d names): archive peek %.2f ms, listing alone %.2f ms, ratio %.2f, "
+         "peek - listing %.2f ms (aim 8)\n",
+         dpi, PeekState.archiveEntryCount, Median(peek), Median(listing), Median(peek) / Median(listing),
+         Median(peek) - Median(listing));
+  printf("   split (ms): open %.2f (its listing %.2f, rows %.2f), panel under the popup %.2f, popup %.2f; "
+         "listed with every name, its rows and freed %.2f (freeing %.2f); popup repainted at rest %.2f, "
+         "drawn afresh %.2f\n",
+         Median(open), Median(first), Median(rows), Median(panel), Median(popup), Median(full), Median(fullFree),
+         Median(kept), Median(afresh));
 }
 
 size_t WorkingSet(bool peak) {
@@ -195,29 +284,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   printf("cached preview: open and repaint %.2f ms (%.2f of the 16 ms tick)\n", Median(cached), Median(cached) / 16.0);
 
-  // The archive: the peek (listing, rows, cache, painting) against the listing alone.
-  ShowDrawer(folder, {L"entries.zip"});
-  std::vector<double> archive, listing;
-  for (int i = 0; i < 9; ++i) {
-    ResetPeek();
-    ClearPreviewCache();
-    double a = NowMs();
-    OpenPeek(0);
-    Paint();
-    archive.push_back(NowMs() - a);
-    a = NowMs();
-    HANDLE file = OpenForReadKeepAccessTime(folder + L"\\entries.zip");
-    HandleSource source(file);
-    ArchiveFile zip;
-    zip.file = &source;
-    HandleFileSize(file, zip.size);
-    ArchiveListing names;
-    zip.ListEntries(names, L".zip");
-    CloseHandle(file);
-    listing.push_back(NowMs() - a);
-  }
-  printf("4,000-entry ZIP (%d names): archive peek %.2f ms, listing alone %.2f ms, ratio %.2f\n",
-         PeekState.archiveEntryCount, Median(archive), Median(listing), Median(archive) / Median(listing));
+  for (int dpi : {96, 192}) ArchivePeek(folder, dpi);
 
   ReleasePanelFrame(&keptFrame);
   ResetPeek();

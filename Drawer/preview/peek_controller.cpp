@@ -79,6 +79,7 @@ bool ListArchivePeek(uint64_t size, uint64_t time) {
   HANDLE file = OpenForReadKeepAccessTime(PeekState.path);
   if (file == INVALID_HANDLE_VALUE) return false;
   ArchiveListing listing;
+  listing.firstOnly = true;
   bool ok = false;
   {
     HandleSource source(file);
@@ -93,7 +94,7 @@ bool ListArchivePeek(uint64_t size, uint64_t time) {
   }
   CloseHandle(file);
   if (!ok) return false;
-  ArchivePeekRows rows = BuildArchivePeekRows(listing.firstNames, listing.names);
+  ArchivePeekRows rows = BuildArchivePeekRows(listing);
   PeekState.archiveEntries = rows.rows;
   PeekState.archiveEntryListed = rows.listed;
   PeekState.archiveEntryCount = rows.entryCount;

@@ -8,6 +8,10 @@
 struct AdoptedRecord;
 
 void PaintPeekPopup(DrawSurface& surface, int W, int H, double drawer);
+// The archive face is kept with the pixels under it and copied back while both stay; tests and
+// benchmarks drop it, and count the copies.
+void ForgetKeptPeekFace();
+int KeptPeekFaceReplays();
 
 // 0 no peek, 1 folder listing, else the preview kind on show.
 int PeekKind();

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "Drawer/core/drawer_state.h"
@@ -145,10 +146,24 @@ bool RowMatchesFilter(const std::vector<std::string>& keywords, const std::wstri
   return true;
 }
 
-void PaintArchiveFace(DrawSurface& s, const Geometry& g, double f) {
+// The level of an archive row: its slashes, less the folder's own.
+int RowLevel(const std::wstring& row) {
+  bool folder = !row.empty() && row.back() == L'/';
+  return std::max(0, static_cast<int>(std::count(row.begin(), row.end(), L'/')) - (folder ? 1 : 0));
+}
+
+struct ArchiveFaceArgs {
+  Geometry g;
+  ArchiveFace face;
+  double f = 0;
+};
+
+void DrawArchiveFace(DrawSurface& s, const void* context) {
+  const ArchiveFaceArgs& a = *static_cast<const ArchiveFaceArgs*>(context);
+  const Geometry& g = a.g;
+  const ArchiveFace& face = a.face;
+  double f = a.f;
   int rowCount = static_cast<int>(PeekState.archiveEntries.size());
-  ArchiveFace face = ArchiveFaceLayout(g.bottomLimit, rowCount, PeekState.archiveEntryCount, PeekPx);
-  PlacePopup(g, face.height, false);
   float x = g.x0 + 1, y = static_cast<float>(PeekState.placeTop) + PeekPxF(6), w = g.width - 2;
   float h = static_cast<float>(PeekState.placeBottom - PeekState.placeTop) - PeekPxF(12);
   FillAndOutlineRoundRect(s, RectF(x, y, w, h), PeekPxF(6), ToArgb(0xFFFFFF, PeekFade(250, f)),
@@ -173,8 +188,7 @@ void PaintArchiveFace(DrawSurface& s, const Geometry& g, double f) {
     std::wstring inner = folder ? row.substr(0, row.size() - 1) : row;
     size_t slash = inner.find_last_of(L'/');
     std::wstring shown = slash == std::wstring::npos ? inner : inner.substr(slash + 1);
-    int level = static_cast<int>(std::count(row.begin(), row.end(), L'/')) - (folder ? 1 : 0);
-    float ix = g.x0 + 1 + PeekPxF(10) + PeekPxF(16) * std::max(level, 0);
+    float ix = g.x0 + 1 + PeekPxF(10) + PeekPxF(16) * RowLevel(row);
     if (GpBitmap* icon = FileTypeIcon(folder, shown)) {
       GdipDrawImageRectI(s.graphics, icon, static_cast<INT>(ix), static_cast<INT>(ry) + PeekPx(2), PeekPx(16), PeekPx(16));
     }
@@ -199,7 +213,75 @@ void PaintArchiveFace(DrawSurface& s, const Geometry& g, double f) {
   }
 }
 
+// What the archive face was last drawn from, and its pixels with the pixels that were under them.
+struct KeptFace {
+  bool valid = false;
+  float x0 = 0, width = 0;
+  int top = 0, bottom = 0, rows = 0, dpi = 0;
+  bool moreLine = false;
+  double f = 0;
+  const void* font = nullptr;
+  uint32_t accent = 0;
+  std::wstring caption, filter;
+  std::vector<std::wstring> entries;
+  std::vector<uint8_t> listed;
+  int32_t count = 0;
+  LayerReplay replay;
+  int replays = 0;
+};
+KeptFace keptFace;
+
+bool SameFace(const KeptFace& k, const ArchiveFaceArgs& a) {
+  return k.valid && k.x0 == a.g.x0 && k.width == a.g.width && k.top == PeekState.placeTop && k.bottom == PeekState.placeBottom &&
+         k.rows == a.face.rows && k.moreLine == a.face.moreLine && k.f == a.f && k.dpi == PanelMetrics.Dpi &&
+         k.font == UiFonts.Regular11 && k.accent == CurrentDrawerAccent() && k.count == PeekState.archiveEntryCount &&
+         k.caption == PeekState.caption && k.filter == PeekState.listingFilter && k.entries == PeekState.archiveEntries &&
+         k.listed == PeekState.archiveEntryListed;
+}
+
+void PaintArchiveFace(DrawSurface& s, const Geometry& g, double f) {
+  ArchiveFaceArgs a;
+  a.g = g;
+  a.face = ArchiveFaceLayout(g.bottomLimit, static_cast<int>(PeekState.archiveEntries.size()), PeekState.archiveEntryCount, PeekPx);
+  a.f = f;
+  PlacePopup(g, a.face.height, false);
+  // The face is drawn again only when its inputs or the pixels under it changed: its rows are dozens
+  // of text lines, and a copy of the last drawing is the same pixels. The box's anti-aliasing reaches
+  // a pixel or two past it; a row so deep that its name has no room left draws right of the box.
+  int right = static_cast<int>(std::ceil(g.x1)) + 3;
+  for (int i = 0; i < a.face.rows && i < static_cast<int>(PeekState.archiveEntries.size()); ++i) {
+    float nameLeft = g.x0 + 1 + PeekPxF(10) + PeekPxF(16) * RowLevel(PeekState.archiveEntries[i]) + PeekPxF(20);
+    if (nameLeft + PeekPxF(8) >= g.x1 - 1) right = s.width;
+  }
+  bool same = SameFace(keptFace, a);
+  if (!same) {
+    keptFace.valid = true;
+    keptFace.x0 = g.x0;
+    keptFace.width = g.width;
+    keptFace.top = PeekState.placeTop;
+    keptFace.bottom = PeekState.placeBottom;
+    keptFace.rows = a.face.rows;
+    keptFace.moreLine = a.face.moreLine;
+    keptFace.f = f;
+    keptFace.dpi = PanelMetrics.Dpi;
+    keptFace.font = UiFonts.Regular11;
+    keptFace.accent = CurrentDrawerAccent();
+    keptFace.count = PeekState.archiveEntryCount;
+    keptFace.caption = PeekState.caption;
+    keptFace.filter = PeekState.listingFilter;
+    keptFace.entries = PeekState.archiveEntries;
+    keptFace.listed = PeekState.archiveEntryListed;
+  }
+  if (DrawReplayed(s, static_cast<int>(g.x0) - 3, PeekState.placeTop + PeekPx(6) - 3, right,
+                   PeekState.placeBottom - PeekPx(6) + 3, same, &keptFace.replay, DrawArchiveFace, &a)) {
+    ++keptFace.replays;
+  }
+}
+
 }  // namespace
+
+void ForgetKeptPeekFace() { keptFace.valid = false; }
+int KeptPeekFaceReplays() { return keptFace.replays; }
 
 void PaintPeekPopup(DrawSurface& surface, int W, int H, double f) {
   if (f < 0.5 || PeekFolder.empty()) return;

@@ -1,5 +1,7 @@
 #include "Drawer/preview/preview_rules.h"
 
+#include "Drawer/search/archive_file.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -118,7 +120,8 @@ struct RowOrder {
 
 }  // namespace
 
-ArchivePeekRows BuildArchivePeekRows(const std::vector<std::wstring>& firstNames, const std::set<std::wstring>& names) {
+ArchivePeekRows BuildArchivePeekRows(const ArchiveListing& listing) {
+  const std::vector<std::wstring>& firstNames = listing.firstNames;
   std::set<std::wstring, RowOrder> folders, files;
   size_t taken = std::min(firstNames.size(), kArchivePeekRowLimit);
   for (size_t i = 0; i < taken; ++i) {
@@ -135,12 +138,12 @@ ArchivePeekRows BuildArchivePeekRows(const std::vector<std::wstring>& firstNames
   ArchivePeekRows out;
   for (const std::wstring& row : merged) {
     if (out.rows.size() >= kArchivePeekRowLimit) break;
-    bool listed = names.count(row) > 0;
-    if (!listed && !row.empty() && row.back() == L'/') listed = names.count(row.substr(0, row.size() - 1)) > 0;
+    bool listed = listing.HasName(row);
+    if (!listed && !row.empty() && row.back() == L'/') listed = listing.HasName(row.substr(0, row.size() - 1));
     out.rows.push_back(row);
     out.listed.push_back(listed ? 1 : 0);
   }
-  out.entryCount = static_cast<int32_t>(std::min<size_t>(names.size(), INT32_MAX));
+  out.entryCount = static_cast<int32_t>(std::min<size_t>(listing.DistinctCount(), INT32_MAX));
   return out;
 }
 

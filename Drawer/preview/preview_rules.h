@@ -43,14 +43,16 @@ std::wstring MediaCaption(const std::wstring& durationText, const std::wstring& 
 // ASCII letters and appends each new extension of 1 to 15 characters to `list`.
 void AppendDecoderExtensions(const std::wstring& text, std::vector<std::wstring>& list);
 
-// Rows of an archive peek from the first names and the set of every distinct name.
+struct ArchiveListing;
+
+// Rows of an archive peek from a listing's first names, its look-ups and its count.
 struct ArchivePeekRows {
   std::vector<std::wstring> rows;  // inner paths, folders with a trailing '/'
   std::vector<uint8_t> listed;     // the row (or the folder without its '/') is an entry of the archive
   int32_t entryCount = 0;          // distinct names
 };
 const size_t kArchivePeekRowLimit = 256;
-ArchivePeekRows BuildArchivePeekRows(const std::vector<std::wstring>& firstNames, const std::set<std::wstring>& names);
+ArchivePeekRows BuildArchivePeekRows(const ArchiveListing& listing);
 
 // Rows the archive face has room for: never more than there are, but at least 1, so an empty archive
 // keeps a row for its empty text (the painter reads only rows that exist).

@@ -8,11 +8,30 @@
 
 #include "Drawer/search/read_source.h"
 
+// Every distinct name back to back in one buffer, found again through an open-addressed table of
+// their hashes: a name costs no allocation of its own.
+struct NameTable {
+  std::wstring chars;
+  std::vector<uint32_t> starts{0};  // name i is chars[starts[i], starts[i + 1])
+  std::vector<uint32_t> slots;      // 0 empty, else a name's index + 1
+
+  size_t size() const { return starts.size() - 1; }
+  bool Contains(const wchar_t* p, size_t n) const;
+  // Keeps the name appended to `chars` from `at` on when it is new, else takes it back; true when new.
+  bool KeepPending(size_t at);
+};
+
 struct ArchiveListing {
   std::vector<std::wstring> firstNames;  // first 256 distinct names, in the order met
-  std::set<std::wstring> names;          // every distinct name
+  std::set<std::wstring> names;          // every distinct name, unless firstOnly
+  // Set before listing when only the first names, the count and look-ups are wanted (the peek):
+  // the distinct names then go to a NameTable instead of `names`.
+  bool firstOnly = false;
+  NameTable table;
 
-  bool HasNames() const { return !names.empty(); }
+  bool HasNames() const { return DistinctCount() > 0; }
+  size_t DistinctCount() const { return firstOnly ? table.size() : names.size(); }
+  bool HasName(const std::wstring& name) const;
   // Normalises the name and drops system clutter before storing it.
   void AddEntry(const wchar_t* chars, size_t length);
   void AddEntry(const std::wstring& name) { AddEntry(name.data(), name.size()); }
@@ -37,10 +56,14 @@ struct ArchiveFile {
 // UTF-8 when the bytes decode strictly as UTF-8 (with or without the format's flag), else the ANSI
 // code page; the flag no longer changes the result.
 std::wstring DecodeArchiveName(const unsigned char* bytes, size_t count, bool forceUtf8);
+// As DecodeArchiveName, into `out` (whose buffer a walk reuses from entry to entry).
+void DecodeArchiveNameInto(const unsigned char* bytes, size_t count, std::wstring& out);
 // A ZIP entry name: the Unicode Path extra field when it belongs to the stored name, else the
 // stored bytes (UTF-8 when the flag says so).
 std::wstring DecodeZipName(const unsigned char* name, size_t nameLen, const unsigned char* extra, size_t extraLen,
                            bool utf8Flag);
+void DecodeZipNameInto(const unsigned char* name, size_t nameLen, const unsigned char* extra, size_t extraLen,
+                       std::wstring& out);
 uint32_t Crc32(const unsigned char* bytes, size_t count);
 bool Read7zNumber(const unsigned char* data, size_t length, size_t& position, uint64_t& value);
 uint64_t ReadU64At(const unsigned char* buffer, size_t offset);

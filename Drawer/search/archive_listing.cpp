@@ -25,7 +25,54 @@ bool IsClutterPart(const wchar_t* part, size_t n, bool first) {
   return n > 2 && part[0] == L'.' && part[1] == L'_';
 }
 
+uint32_t HashName(const wchar_t* p, size_t n) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<uint16_t>(p[i])) * 16777619u;
+  return h;
+}
+
+// The slot that holds the name, or the empty slot where it would go; the table is never full.
+size_t FindSlot(const NameTable& t, const wchar_t* p, size_t n) {
+  size_t mask = t.slots.size() - 1;
+  size_t at = HashName(p, n) & mask;
+  for (size_t probes = 0; probes <= mask; ++probes, at = (at + 1) & mask) {
+    uint32_t kept = t.slots[at];
+    if (kept == 0) return at;
+    size_t begin = t.starts[kept - 1], end = t.starts[kept];
+    if (end - begin == n && t.chars.compare(begin, n, p, n) == 0) return at;
+  }
+  return at;
+}
+
 }  // namespace
+
+bool NameTable::Contains(const wchar_t* p, size_t n) const {
+  return !slots.empty() && slots[FindSlot(*this, p, n)] != 0;
+}
+
+bool NameTable::KeepPending(size_t at) {
+  size_t n = chars.size() - at;
+  if (slots.empty() || (size() + 1) * 2 > slots.size()) {
+    // Grown to keep at most half the slots taken; the names are placed again.
+    std::vector<uint32_t> grown(slots.empty() ? 64 : slots.size() * 2, 0);
+    slots.swap(grown);
+    for (size_t i = 0; i < size(); ++i) {
+      slots[FindSlot(*this, chars.data() + starts[i], starts[i + 1] - starts[i])] = static_cast<uint32_t>(i + 1);
+    }
+  }
+  size_t slot = FindSlot(*this, chars.data() + at, n);
+  if (slots[slot] != 0) {
+    chars.resize(at);
+    return false;
+  }
+  starts.push_back(static_cast<uint32_t>(chars.size()));
+  slots[slot] = static_cast<uint32_t>(size());
+  return true;
+}
+
+bool ArchiveListing::HasName(const std::wstring& name) const {
+  return firstOnly ? table.Contains(name.data(), name.size()) : names.count(name) > 0;
+}
 
 void ArchiveListing::AddEntry(const wchar_t* chars, size_t length) {
   if (!chars || length == 0) return;
@@ -39,6 +86,15 @@ void ArchiveListing::AddEntry(const wchar_t* chars, size_t length) {
     if (IsClutterPart(chars + begin, k - begin, first)) return;
     first = false;
     begin = k + 1;
+  }
+  if (firstOnly) {
+    size_t at = table.chars.size();
+    table.chars.append(chars, length);
+    for (size_t k = at; k < table.chars.size(); ++k) {
+      if (table.chars[k] == L'\\') table.chars[k] = L'/';
+    }
+    if (table.KeepPending(at) && firstNames.size() < kFirstNamesMax) firstNames.emplace_back(table.chars, at, length);
+    return;
   }
   std::wstring name(chars, length);
   for (wchar_t& c : name) {
@@ -82,12 +138,17 @@ bool DecodeUtf8Strict(const unsigned char* p, size_t n, std::wstring& out) {
 }
 
 std::wstring DecodeArchiveName(const unsigned char* bytes, size_t count, bool /*forceUtf8*/) {
-  if (!bytes || count == 0) return std::wstring();
-  // Names of code pages almost never form valid multi-byte UTF-8, so a strict decode that met one is
-  // taken as UTF-8 whatever the flag says; pure ASCII is the same either way.
   std::wstring wide;
-  if (DecodeUtf8Strict(bytes, count, wide)) return wide;
-  return DecodeCodePage(reinterpret_cast<const char*>(bytes), count, AnsiCodePage());
+  DecodeArchiveNameInto(bytes, count, wide);
+  return wide;
+}
+
+void DecodeArchiveNameInto(const unsigned char* bytes, size_t count, std::wstring& out) {
+  out.clear();
+  if (!bytes || count == 0) return;
+  // Names of code pages almost never form valid multi-byte UTF-8, so a strict decode that met one is
+  // taken as UTF-8 whatever a format's flag says; pure ASCII is the same either way.
+  if (!DecodeUtf8Strict(bytes, count, out)) out = DecodeCodePage(reinterpret_cast<const char*>(bytes), count, AnsiCodePage());
 }
 
 bool Read7zNumber(const unsigned char* data, size_t length, size_t& position, uint64_t& value) {

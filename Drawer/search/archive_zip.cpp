@@ -29,6 +29,7 @@ bool ArchiveFile::ListZip(ArchiveListing& listing) {
   size_t pos = 0;
   uint64_t seen = 0;
   bool good = false;
+  std::wstring name;
   while (seen < count && n - pos >= 46) {
     const unsigned char* h = &dir[pos];
     if (!HasSignature(h, 0x01, 0x02)) break;
@@ -41,8 +42,8 @@ bool ArchiveFile::ListZip(ArchiveListing& listing) {
     if (nameLen > 0) {
       unsigned char last = h[46 + nameLen - 1];
       if (last != '/' && last != '\\') {
-        bool utf8 = (ReadU16At(h, 8) & 0x0800) != 0;
-        listing.AddEntry(DecodeZipName(h + 46, nameLen, h + 46 + nameLen, ReadU16At(h, 30), utf8));
+        DecodeZipNameInto(h + 46, nameLen, h + 46 + nameLen, ReadU16At(h, 30), name);
+        listing.AddEntry(name);
       }
     }
     pos = next;

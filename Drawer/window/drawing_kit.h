@@ -50,6 +50,11 @@ struct LayerReplay {
 };
 // BlendLayer at full alpha through `replay`, which belongs to this layer alone.
 void BlendLayerReplayed(DrawSurface& surface, const PixelLayer& layer, int x, int y, LayerReplay* replay);
+// Draws through `draw` onto the surface, or copies back what an earlier drawing through `replay` left
+// in the rectangle (left, top, right, bottom) when `sameInputs` and the pixels under it are the same
+// as then. `draw` must change no pixel outside the rectangle. True when the drawing was replayed.
+bool DrawReplayed(DrawSurface& surface, int left, int top, int right, int bottom, bool sameInputs, LayerReplay* replay,
+                  void (*draw)(DrawSurface& surface, const void* context), const void* context);
 // Source-over of one premultiplied colour over a rectangle (left, top, right, bottom) of the pixels.
 void FillPixels(DrawSurface& surface, int left, int top, int right, int bottom, uint32_t premultiplied);
 // Sets the clip of pixel copies to the whole surface, or to a rectangle inside it.

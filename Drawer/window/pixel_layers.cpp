@@ -247,6 +247,39 @@ void BlendLayerReplayed(DrawSurface& surface, const PixelLayer& layer, int x, in
   for (int line = y0; line < y1; ++line) std::memcpy(keptRow(r.over, line), frameRow(line), bytes);
 }
 
+bool DrawReplayed(DrawSurface& surface, int left, int top, int right, int bottom, bool sameInputs, LayerReplay* replay,
+                  void (*draw)(DrawSurface& surface, const void* context), const void* context) {
+  int x0 = std::max(left, surface.clip[0]), x1 = std::min(right, surface.clip[2]);
+  int y0 = std::max(top, surface.clip[1]), y1 = std::min(bottom, surface.clip[3]);
+  if (!surface.bits || !replay || x0 >= x1 || y0 >= y1) {
+    if (replay) *replay = LayerReplay();
+    draw(surface, context);
+    return false;
+  }
+  LayerReplay& r = *replay;
+  const size_t n = static_cast<size_t>(x1 - x0), bytes = n * 4;
+  auto frameRow = [&](int line) { return surface.bits + static_cast<size_t>(line) * surface.width + x0; };
+  auto keptRow = [&](std::vector<uint32_t>& kept, int line) { return kept.data() + (line - y0) * n; };
+  bool same = sameInputs && r.left == x0 && r.top == y0 && r.right == x1 && r.bottom == y1 &&
+              r.under.size() == n * static_cast<size_t>(y1 - y0) && r.over.size() == r.under.size();
+  for (int line = y0; same && line < y1; ++line) same = std::memcmp(frameRow(line), keptRow(r.under, line), bytes) == 0;
+  if (same) {
+    for (int line = y0; line < y1; ++line) std::memcpy(frameRow(line), keptRow(r.over, line), bytes);
+    return true;
+  }
+  // The buffers keep their memory from one drawing to the next: fresh pages cost more than the copies.
+  r.x = r.left = x0;
+  r.y = r.top = y0;
+  r.right = x1;
+  r.bottom = y1;
+  r.under.resize(n * static_cast<size_t>(y1 - y0));
+  r.over.resize(r.under.size());
+  for (int line = y0; line < y1; ++line) std::memcpy(keptRow(r.under, line), frameRow(line), bytes);
+  draw(surface, context);
+  for (int line = y0; line < y1; ++line) std::memcpy(keptRow(r.over, line), frameRow(line), bytes);
+  return false;
+}
+
 void FillPixels(DrawSurface& surface, int left, int top, int right, int bottom, uint32_t premultiplied) {
   int x0 = std::max(left, surface.clip[0]), x1 = std::min(right, surface.clip[2]);
   int y0 = std::max(top, surface.clip[1]), y1 = std::min(bottom, surface.clip[3]);

@@ -540,6 +540,68 @@ TEST_F(Peek, AKeptPictureCardEqualsTheCardDrawnAfreshAndFollowsItsInputs) {
   ReleasePanelFrame(&before);
 }
 
+// An archive face painted again over the same panel is a copy of its last drawing. Whatever changes
+// (the pixels under it, its rows' colours, its caption, the fade), at 96 and 192 dpi, the face
+// painted through the copy equals the face drawn afresh.
+TEST_F(Peek, AKeptArchiveFaceEqualsTheFaceDrawnAfresh) {
+  const std::wstring name = L"names.zip";  // folders, Chinese names, a long name, a row too deep for its name
+  std::string source = previewtest::FixturePath("names.zip");
+  ASSERT_TRUE(CopyFileW(std::wstring(source.begin(), source.end()).c_str(), (folder + L"\\" + name).c_str(), FALSE));
+  DrawerTabs[0].items.push_back(MakeDrawerItem(folder + L"\\", name, 0x20, 22));
+  ++ItemsGeneration;
+  struct Case {
+    const char* change;
+    void (*apply)();
+  };
+  const Case cases[] = {
+      {"as opened", [] {}},
+      {"the row under it made current", [] { CurrentRow = PeekState.index; }},
+      {"a filter colours rows", [] { PeekState.listingFilter = L"文档"; }},
+      {"another caption", [] { PeekState.caption = L"38 项 · 1 KB"; }},
+      {"fade", [] { PanelAnimation.DrawerReveal = 0.8; }},
+  };
+  for (int dpi : {96, 192}) {
+    const int W = MulDiv(kW, dpi, 96), H = MulDiv(kH, dpi, 96);
+    ApplyDpiMetrics(dpi);
+    PanelPlacement.width = W;
+    PanelPlacement.H = H;
+    PanelAnimation.DrawerReveal = 1;
+    PanelAnimation.PanelTop = TabTop(0);
+    PanelAnimation.PanelHeight = PanelHeightFor(H, 0);
+    RebuildVisibleItems();
+    ResetPeek();
+    OpenPeek(RowOf(name));
+    ASSERT_EQ(PeekKind(), kPreviewArchive);
+    ASSERT_EQ(PeekState.archiveEntryCount, 38);  // the folder entry is not a name
+    auto paint = [&](PanelFrame* f) {
+      ASSERT_TRUE(CreatePanelFrame(W, H, f));
+      PaintPanel(f->surface, W, H);
+      FinishPanelFrame(f);
+    };
+    PanelFrame before;
+    for (const Case& c : cases) {
+      c.apply();
+      PanelFrame first, again, fresh;
+      paint(&first);
+      int replays = KeptPeekFaceReplays();
+      paint(&again);
+      EXPECT_EQ(KeptPeekFaceReplays(), replays + 1) << c.change << " " << dpi;
+      ForgetKeptPeekFace();
+      paint(&fresh);
+      EXPECT_EQ(PixelsApart(first, fresh), 0) << c.change << " " << dpi;
+      EXPECT_EQ(PixelsApart(again, fresh), 0) << c.change << " " << dpi;
+      if (before.bits) {
+        EXPECT_GT(PixelsApart(before, fresh), 100) << c.change << " " << dpi;
+      }
+      ReleasePanelFrame(&before);
+      ReleasePanelFrame(&first);
+      ReleasePanelFrame(&again);
+      before = fresh;
+    }
+    ReleasePanelFrame(&before);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "Drawer/preview/preview_kind_rules.h"
 #include "Drawer/preview/preview_rules.h"
+#include "Drawer/search/archive_file.h"
 
 namespace {
 
@@ -80,9 +81,11 @@ TEST(DecoderExtensions, SplitOnCommasAndSemicolons) {
   EXPECT_EQ(list, expected);
 }
 
-ArchivePeekRows Rows(std::vector<std::wstring> names) {
-  std::set<std::wstring> all(names.begin(), names.end());
-  return BuildArchivePeekRows(names, all);
+ArchivePeekRows Rows(const std::vector<std::wstring>& names, bool firstOnly = false) {
+  ArchiveListing listing;
+  listing.firstOnly = firstOnly;
+  for (const std::wstring& n : names) listing.AddEntry(n);
+  return BuildArchivePeekRows(listing);
 }
 
 TEST(ArchivePeekRows, ParentFoldersAreMadeUpAndNotListed) {
@@ -101,17 +104,31 @@ TEST(ArchivePeekRows, FoldersAndFilesInterleaveByNameAndAFileNamedAsAFolderIsSho
 }
 
 TEST(ArchivePeekRows, TenThousandNamesGiveTheFirstRowsAndTheWholeCount) {
-  std::vector<std::wstring> first;
-  std::set<std::wstring> all;
-  for (int i = 0; i < 10000; ++i) {
-    std::wstring name = L"f" + std::to_wstring(100000 + i) + L".txt";
-    if (first.size() < 256) first.push_back(name);
-    all.insert(name);
+  std::vector<std::wstring> names;
+  for (int i = 0; i < 10000; ++i) names.push_back(L"f" + std::to_wstring(100000 + i) + L".txt");
+  for (bool firstOnly : {false, true}) {
+    ArchivePeekRows r = Rows(names, firstOnly);
+    EXPECT_EQ(r.rows.size(), 256u);
+    EXPECT_EQ(r.entryCount, 10000);
+    EXPECT_EQ(r.rows.front(), L"f100000.txt");
   }
-  ArchivePeekRows r = BuildArchivePeekRows(first, all);
-  EXPECT_EQ(r.rows.size(), 256u);
-  EXPECT_EQ(r.entryCount, 10000);
-  EXPECT_EQ(r.rows.front(), L"f100000.txt");
+}
+
+TEST(ArchivePeekRows, AFolderListedOnlyAfterTheFirstNamesIsStillMarkedListed) {
+  // The folder entries of "late/" and "late2" come after 256 other names; the rows come from the
+  // first names, the listed flags from every name.
+  std::vector<std::wstring> names = {L"late/a.txt", L"late2/b.txt", L"early/c.txt"};
+  for (int i = 0; i < 300; ++i) names.push_back(L"n" + std::to_wstring(1000 + i));
+  names.push_back(L"late/");
+  names.push_back(L"late2");
+  for (bool firstOnly : {false, true}) {
+    ArchivePeekRows r = Rows(names, firstOnly);
+    ASSERT_GE(r.rows.size(), 6u);
+    EXPECT_EQ(std::vector<std::wstring>(r.rows.begin(), r.rows.begin() + 6),
+              (std::vector<std::wstring>{L"early/", L"early/c.txt", L"late/", L"late/a.txt", L"late2/", L"late2/b.txt"}));
+    EXPECT_EQ(std::vector<uint8_t>(r.listed.begin(), r.listed.begin() + 6), (std::vector<uint8_t>{0, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(r.entryCount, 305);
+  }
 }
 
 TEST(ArchiveFace, RowsNeverExceedTheListAndAnEmptyListKeepsOneRow) {

@@ -2,6 +2,8 @@
 // with bsdtar's listing after the folder and clutter rules, and on crafted damaged files.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -35,8 +37,9 @@ struct Listed {
   ArchiveListing listing;
 };
 
-Listed List(const std::string& name, const wchar_t* ext = nullptr) {
+Listed List(const std::string& name, const wchar_t* ext = nullptr, bool firstOnly = false) {
   Listed r;
+  r.listing.firstOnly = firstOnly;
   StdioSource src;
   EXPECT_TRUE(src.Open(gDir + "/" + name)) << name;
   ArchiveFile a;
@@ -199,6 +202,29 @@ TEST_F(ArchiveTools, Zip64ListsAllNamesAndKeepsFirst256) {
   ASSERT_EQ(r.listing.firstNames.size(), 256u);
   EXPECT_EQ(r.listing.firstNames[0], L"dir000/file00000.txt");
   EXPECT_EQ(r.listing.firstNames[255], L"dir055/file00255.txt");
+}
+
+// The peek lists with firstOnly: every archive here, sound or damaged, gives the same result, first
+// names and count as the full listing, and finds each of its names.
+TEST_F(ArchiveTools, APeekListingAgreesWithTheFullListing) {
+  DIR* dir = opendir(gDir.c_str());
+  ASSERT_NE(dir, nullptr);
+  std::vector<std::string> files;
+  while (dirent* e = readdir(dir)) {
+    if (e->d_name[0] != '.') files.push_back(e->d_name);
+  }
+  closedir(dir);
+  EXPECT_GE(files.size(), 30u);
+  for (const std::string& f : files) {
+    Listed full = List(f), peek = List(f, nullptr, true);
+    EXPECT_EQ(peek.ok, full.ok) << f;
+    EXPECT_EQ(peek.listing.firstNames, full.listing.firstNames) << f;
+    EXPECT_EQ(peek.listing.DistinctCount(), full.listing.names.size()) << f;
+    EXPECT_TRUE(peek.listing.names.empty()) << f;
+    size_t missing = 0;
+    for (const std::wstring& n : full.listing.names) missing += !peek.listing.HasName(n) + peek.listing.HasName(n + L"~");
+    EXPECT_EQ(missing, 0u) << f;
+  }
 }
 
 TEST_F(ArchiveTools, RefusedAndDamagedFiles) {

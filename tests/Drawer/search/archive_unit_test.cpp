@@ -16,16 +16,43 @@ bool ListBytes(const std::vector<unsigned char>& bytes, ArchiveListing& l, const
 }
 
 TEST(ArchiveListing, NameRules) {
-  ArchiveListing l;
-  const wchar_t* names[] = {L"a\\b.txt", L"__MACOSX/x", L"__macosx/y", L"a/__MACOSX/x", L"a/._b", L"a/.DS_Store",
-                            L"a//b",     L"/a",         L"a/._",        L"dir/",        L"a/b.txt", L"",
-                            L"a\\/c",    L"\\a"};
-  for (const wchar_t* n : names) l.AddEntry(n, wcslen(n));
-  EXPECT_EQ(l.firstNames, (std::vector<std::wstring>{L"a/b.txt", L"a/__MACOSX/x", L"a/._", L"dir/"}));
-  EXPECT_EQ(l.names.size(), 4u);
-  for (int i = 0; i < 300; ++i) l.AddEntry(L"n" + std::to_wstring(i));
-  EXPECT_EQ(l.firstNames.size(), 256u);
-  EXPECT_EQ(l.names.size(), 304u);
+  // The peek's listing (firstOnly) keeps the same first names, count and names as the full one.
+  for (bool firstOnly : {false, true}) {
+    ArchiveListing l;
+    l.firstOnly = firstOnly;
+    const wchar_t* names[] = {L"a\\b.txt", L"__MACOSX/x", L"__macosx/y", L"a/__MACOSX/x", L"a/._b", L"a/.DS_Store",
+                              L"a//b",     L"/a",         L"a/._",        L"dir/",        L"a/b.txt", L"",
+                              L"a\\/c",    L"\\a"};
+    for (const wchar_t* n : names) l.AddEntry(n, wcslen(n));
+    EXPECT_EQ(l.firstNames, (std::vector<std::wstring>{L"a/b.txt", L"a/__MACOSX/x", L"a/._", L"dir/"})) << firstOnly;
+    EXPECT_EQ(l.DistinctCount(), 4u) << firstOnly;
+    for (int i = 0; i < 300; ++i) l.AddEntry(L"n" + std::to_wstring(i));
+    EXPECT_EQ(l.firstNames.size(), 256u) << firstOnly;
+    EXPECT_EQ(l.firstNames.back(), L"n251") << firstOnly;
+    EXPECT_EQ(l.DistinctCount(), 304u) << firstOnly;
+    EXPECT_TRUE(l.HasName(L"a/b.txt") && l.HasName(L"dir/") && l.HasName(L"n0") && l.HasName(L"n299")) << firstOnly;
+    EXPECT_FALSE(l.HasName(L"a\\b.txt") || l.HasName(L"dir") || l.HasName(L"n300") || l.HasName(L"__MACOSX/x") ||
+                 l.HasName(L""))
+        << firstOnly;
+    EXPECT_EQ(l.names.empty(), firstOnly);
+  }
+}
+
+TEST(ArchiveListing, DuplicatesPastTheFirstNamesAreCountedOnceAndCaseCounts) {
+  for (bool firstOnly : {false, true}) {
+    ArchiveListing l;
+    l.firstOnly = firstOnly;
+    for (int round = 0; round < 3; ++round) {
+      for (int i = 0; i < 5000; ++i) l.AddEntry(L"d" + std::to_wstring(i % 97) + L"/f" + std::to_wstring(i) + L".txt");
+    }
+    l.AddEntry(L"D0/F0.TXT");
+    l.AddEntry(L"d0\\f0.txt");
+    EXPECT_EQ(l.DistinctCount(), 5001u) << firstOnly;
+    EXPECT_EQ(l.firstNames.size(), 256u) << firstOnly;
+    EXPECT_EQ(l.firstNames[255], L"d61/f255.txt") << firstOnly;
+    EXPECT_TRUE(l.HasName(L"d52/f4999.txt") && l.HasName(L"D0/F0.TXT")) << firstOnly;
+    EXPECT_FALSE(l.HasName(L"d53/f5000.txt") || l.HasName(L"d0/F0.txt")) << firstOnly;
+  }
 }
 
 TEST(ArchiveListing, DecodeArchiveName) {

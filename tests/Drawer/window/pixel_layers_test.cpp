@@ -82,3 +82,59 @@ TEST(PixelLayers, FadedCopiesMatchGdiplusColourMatrix) {
 }
 
 }  // namespace
+
+namespace {
+
+// Paints a 6 × 4 block of its colour at (2, 1) and counts the paintings.
+struct BlockPainter {
+  uint32_t colour = 0;
+  int drawn = 0;
+};
+void PaintBlock(DrawSurface& s, const void* context) {
+  auto* p = const_cast<BlockPainter*>(static_cast<const BlockPainter*>(context));
+  ++p->drawn;
+  for (int y = 1; y < 5; ++y) {
+    for (int x = 2; x < 8; ++x) s.bits[y * s.width + x] = p->colour;
+  }
+}
+
+// A drawing is copied back only while its inputs and the pixels under it stay; the copy is what the
+// drawing left, also where the rectangle reaches past the surface.
+TEST(PixelLayers, ADrawingIsReplayedOnlyOverTheSamePixels) {
+  const int W = 10, H = 6;
+  std::vector<uint32_t> bits(W * H, 0x80402010);
+  DrawSurface s;
+  s.bits = bits.data();
+  s.width = W;
+  s.height = H;
+  ResetPixelClip(s);
+  LayerReplay replay;
+  BlockPainter painter{0xFF00FF00, 0};
+  struct Step {
+    const char* what;
+    bool sameInputs;
+    uint32_t underAt5;  // the pixel at (5, 2) before the step
+    bool replayed;
+  } steps[] = {
+      {"first drawing", true, 0x80402010, false},
+      {"again over the same pixels", true, 0x80402010, true},
+      {"inputs changed", false, 0x80402010, false},
+      {"a pixel under it changed", true, 0x40201008, false},
+      {"again", true, 0x40201008, true},
+  };
+  for (const Step& st : steps) {
+    std::fill(bits.begin(), bits.end(), 0x80402010);
+    bits[2 * W + 5] = st.underAt5;
+    int before = painter.drawn;
+    painter.colour = st.sameInputs ? 0xFF00FF00 : 0xFF0000FF;
+    bool replayed = DrawReplayed(s, 1, -2, 12, 5, st.sameInputs, &replay, PaintBlock, &painter);
+    EXPECT_EQ(replayed, st.replayed) << st.what;
+    EXPECT_EQ(painter.drawn - before, st.replayed ? 0 : 1) << st.what;
+    EXPECT_EQ(bits[2 * W + 5], painter.colour) << st.what;
+    EXPECT_EQ(bits[0], 0x80402010u) << st.what;
+    EXPECT_EQ(bits[5 * W + 5], 0x80402010u) << st.what;
+    painter.colour = 0xFF00FF00;
+  }
+}
+
+}  // namespace
