@@ -30,6 +30,7 @@
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/posted_records.h"
 #include "Drawer/window/text_cache.h"
+#include "Drawer/window/ui_fonts.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   AppendLogLine(L"start pid=" + std::to_wstring(GetCurrentProcessId()) + (replaced ? L" replaced" : L""));
 
   CreateMainWindow(instance);
-  UpdateDpiMetrics();
+  UpdatePanelMetrics();  // the collapsed first frame draws no text
   if (IDropTarget* target = DrawerDropTarget()) RegisterDragDrop(MainWindow, target);
   if (MainWindow) PlacePanelWindow();
   RescanDrawer();
@@ -117,6 +118,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                   WINEVENT_OUTOFCONTEXT);
   RenderPanel();
   ShowWindow(MainWindow, SW_SHOWNOACTIVATE);
+  RecreateUiFonts(WindowDpi);
   WarmUp();  // after the first frame is up; no drawer opens before the message loop
   HubInit(instance, MainWindow, HubToolDrawer);
   if (replaced && !DrawerTabs.empty()) OpenDrawer(0);
