@@ -109,16 +109,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   AppendLogLine(L"start pid=" + std::to_wstring(GetCurrentProcessId()) + (replaced ? L" replaced" : L""));
 
   CreateMainWindow(instance);
-  UpdatePanelMetrics();  // the collapsed first frame draws no text
+  UpdatePanelMetrics();
   if (IDropTarget* target = DrawerDropTarget()) RegisterDragDrop(MainWindow, target);
   if (MainWindow) PlacePanelWindow();
+  // The collapsed first frame shows neither items nor text: the scan, the watcher, the hook and the
+  // fonts follow it. Nothing reaches the window before the message loop.
+  RenderPanel();
+  ShowWindow(MainWindow, SW_SHOWNOACTIVATE);
+  RecreateUiFonts(WindowDpi);
   RescanDrawer();
   StartFolderWatch();
   SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, OnForegroundEvent, 0, 0,
                   WINEVENT_OUTOFCONTEXT);
-  RenderPanel();
-  ShowWindow(MainWindow, SW_SHOWNOACTIVATE);
-  RecreateUiFonts(WindowDpi);
   WarmUp();  // after the first frame is up; no drawer opens before the message loop
   HubInit(instance, MainWindow, HubToolDrawer);
   if (replaced && !DrawerTabs.empty()) OpenDrawer(0);
