@@ -30,6 +30,7 @@
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/posted_records.h"
 #include "Drawer/window/text_cache.h"
+#include "Drawer/window/ui_fonts.h"
 
 namespace {
 
@@ -108,15 +109,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   AppendLogLine(L"start pid=" + std::to_wstring(GetCurrentProcessId()) + (replaced ? L" replaced" : L""));
 
   CreateMainWindow(instance);
-  UpdateDpiMetrics();
+  UpdatePanelMetrics();
   if (IDropTarget* target = DrawerDropTarget()) RegisterDragDrop(MainWindow, target);
   if (MainWindow) PlacePanelWindow();
+  // The collapsed first frame shows neither items nor text: the scan, the watcher, the hook and the
+  // fonts follow it. Nothing reaches the window before the message loop.
+  RenderPanel();
+  ShowWindow(MainWindow, SW_SHOWNOACTIVATE);
+  RecreateUiFonts(WindowDpi);
   RescanDrawer();
   StartFolderWatch();
   SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, OnForegroundEvent, 0, 0,
                   WINEVENT_OUTOFCONTEXT);
-  RenderPanel();
-  ShowWindow(MainWindow, SW_SHOWNOACTIVATE);
   WarmUp();  // after the first frame is up; no drawer opens before the message loop
   HubInit(instance, MainWindow, HubToolDrawer);
   if (replaced && !DrawerTabs.empty()) OpenDrawer(0);

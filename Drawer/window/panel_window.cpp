@@ -4,17 +4,29 @@
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/window/ui_fonts.h"
 
-void ApplyDpiMetrics(int dpi) {
+namespace {
+
+void ApplyMetricsOnly(int dpi) {
   if (dpi < 1) dpi = 96;
   PanelMetrics = ComputePanelMetrics(dpi);
   WindowDpi = dpi;
-  RecreateUiFonts(dpi);
 }
 
-void UpdateDpiMetrics() {
+int PanelWindowDpi() {
   UINT dpi = MainWindow ? GetDpiForWindow(MainWindow) : 0;
-  ApplyDpiMetrics(dpi ? static_cast<int>(dpi) : 96);
+  return dpi ? static_cast<int>(dpi) : 96;
 }
+
+}  // namespace
+
+void ApplyDpiMetrics(int dpi) {
+  ApplyMetricsOnly(dpi);
+  RecreateUiFonts(WindowDpi);
+}
+
+void UpdateDpiMetrics() { ApplyDpiMetrics(PanelWindowDpi()); }
+
+void UpdatePanelMetrics() { ApplyMetricsOnly(PanelWindowDpi()); }
 
 bool PlacePanelWindow() {
   if (!MainWindow) return false;

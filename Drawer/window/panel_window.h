@@ -8,6 +8,8 @@
 void UpdateDpiMetrics();
 // The same for a given DPI.
 void ApplyDpiMetrics(int dpi);
+// UpdateDpiMetrics without the fonts, for a frame that draws no text; RecreateUiFonts(WindowDpi) adds them.
+void UpdatePanelMetrics();
 
 // Moves or resizes the window to the right edge of the work area; true when it moved or resized.
 bool PlacePanelWindow();
