@@ -425,7 +425,11 @@ void PaintBodyShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
     return;
   }
   ShellEntry* hit = FindShell(key);
-  if (!hit && ahead.next < kParts && ahead.key == key && DrawRestAhead(l, b, key, kParts)) hit = FindShell(key);
+  // A resting shell of a new height (the panel grows or shrinks) is made the way the one drawn ahead is.
+  bool resting = b.drawer == 1 && b.s == 0 && surface.bits;
+  if (!hit && (resting || (ahead.next < kParts && ahead.key == key)) && DrawRestAhead(l, b, key, kParts)) {
+    hit = FindShell(key);
+  }
   if (!hit) {
     int x = 0, y = 0, w = 0, h = 0;
     PlaceShell(l, b, &x, &y, &w, &h);

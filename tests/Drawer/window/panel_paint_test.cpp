@@ -14,7 +14,9 @@
 #include "Drawer/core/file_types.h"
 #include "Drawer/core/panel_animation.h"
 #include "Drawer/window/drawing_kit.h"
+#include "Drawer/window/panel_body.h"
 #include "Drawer/window/panel_layout.h"
+#include "Drawer/window/panel_layout_state.h"
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/input_state.h"
@@ -385,6 +387,55 @@ TEST_F(PanelPaint, KeptStripEqualsTheStripDrawnAfresh) {
     int differ = 0;
     for (int i = 0; i < kW * kH; ++i) differ += kept[static_cast<size_t>(i)] != frame.bits[i];
     EXPECT_EQ(differ, 0) << step.what;
+  }
+}
+
+void DrawWholeShell(DrawSurface& layer, const void* context) {
+  const auto* args = static_cast<const std::pair<const PanelLayout*, const BodyFrame*>*>(context);
+  DrawBodyShell(layer, *args->first, *args->second);
+}
+
+// The resting shell of every height the panel takes while it grows and shrinks is, pixel for pixel,
+// the shell GDI+ draws in one go into a layer around the body, with the pointer off and on the body.
+TEST_F(PanelPaint, RestingShellOfEachHeightIsTheGdiplusDrawing) {
+  ShowStrip();
+  CurrentTab = 1;
+  PanelAnimation.DrawerReveal = PanelAnimation.DrawerTarget = 1;
+  for (int dpi : {96, 192}) {
+    ApplyDpiMetrics(dpi);
+    const int W = kW * dpi / 96, H = kH * dpi / 96;
+    PanelPlacement.H = H;
+    PanelLayout l = GatherPanelLayout(W, H);
+    ClearBodyShellCache();
+    for (int height : {120, 121, 333, 96, 560}) {
+      for (bool strong : {false, true}) {
+        BodyFrame b;
+        b.drawer = 1;
+        b.top = static_cast<float>(TabTop(1));
+        b.h = static_cast<float>(height * dpi / 96);
+        b.right = static_cast<float>(W - l.m.StripWidth);
+        b.accent = DrawerTabs[1].accent;
+        b.strong = strong;
+        ReleasePanelFrame(&frame);
+        ASSERT_TRUE(CreatePanelFrame(W, H, &frame));
+        PixelLayer drawn;
+        std::pair<const PanelLayout*, const BodyFrame*> args(&l, &b);
+        const int margin = Px(l.m, 18), x = -margin, y = static_cast<int>(b.top) - margin;
+        ASSERT_TRUE(RenderLayer(x, y, static_cast<int>(b.right) + 2 * margin, static_cast<int>(b.h) + 2 * margin + 1,
+                                DrawWholeShell, &args, &drawn));
+        BlendLayer(frame.surface, drawn, x, y, 255);
+        std::vector<uint32_t> want(frame.bits, frame.bits + static_cast<size_t>(W) * H);
+        ASSERT_TRUE(BeginPanelFrame(&frame));
+        PaintBodyShell(frame.surface, l, b);
+        FinishPanelFrame(&frame);
+        int differ = 0, first = -1;
+        for (int i = 0; i < W * H; ++i) {
+          if (frame.bits[i] != want[static_cast<size_t>(i)] && differ++ == 0) first = i;
+        }
+        EXPECT_EQ(differ, 0) << dpi << " dpi, height " << height << (strong ? ", strong" : "") << ": first at "
+                             << first % W << "," << first / W;
+      }
+    }
   }
 }
 
