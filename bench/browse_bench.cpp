@@ -3,8 +3,9 @@
 // Each click starts from the panel at rest at the height of the parent's short listing, so the panel
 // grows as it would the first time such a folder is shown; the frames of that growth are timed too.
 // Each round clicks a folder of its own, whose names no earlier round drew.
-//   browse_bench.exe ROOT   ROOT\<count>-<round> hold <count> entries for rounds 0..4 of 1,000 and
-//                           rounds 0..2 of 50,000 (bench/run.sh makes them)
+//   browse_bench.exe ROOT [INI]   ROOT\<count>-<round> hold <count> entries for rounds 0..4 of 1,000
+//                                 and rounds 0..2 of 50,000 (bench/run.sh makes them); with INI the
+//                                 drawer saves its drawers.ini there on each move, as the program does
 #include <windows.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "Drawer/core/browse.h"
 #include "Drawer/core/drawer_folders.h"
 #include "Drawer/core/drawer_state.h"
+#include "Drawer/core/drawers_ini.h"
 #include "Drawer/core/file_types.h"
 #include "Drawer/core/panel_animation.h"
 #include "Drawer/core/panel_controller.h"
@@ -33,12 +35,13 @@ namespace {
 
 const double kTick = 16.0;
 
-// Where a click's time goes, in the order it is spent; the last slot is what follows the last paint
-// stage (ending the frame and presenting it).
-const char* const kSlotNames[] = {"read", "sort", "paths", "filter", "base", "strip", "shell", "header", "chips", "rows", "peek", "present"};
-const int kSlots = 12;
+// Where a click's time goes, in the order it is spent, up to the frame presented ("present" ends the
+// frame and hands it to the window) and after it (saving drawers.ini).
+const char* const kSlotNames[] = {"read", "sort", "paths", "filter", "base",  "strip", "shell",
+                                  "header", "chips", "rows",  "peek",   "present", "after"};
+const int kSlots = 13;
 double slots[kSlots];
-double mark = 0;
+double mark = 0, painted = 0;  // when the first frame after the click was presented
 
 void Lap(int slot) {
   double now = NowMs();
@@ -49,6 +52,7 @@ void ListingDone(int stage) { Lap(stage); }
 void PaintDone(int stage) {
   if (stage == kStageBase) Lap(3);  // the filter, the row reset and the frame's preparation
   Lap(stage + 4);
+  if (stage == kStagePresent && painted == 0) painted = mark;
 }
 
 int RowOf(const std::wstring& path) {
@@ -72,7 +76,7 @@ void RestOnRoot(const std::wstring& root) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: browse_bench ROOT\n");
+    std::fprintf(stderr, "usage: browse_bench ROOT [INI]\n");
     return 2;
   }
   std::wstring root = argv[1];
@@ -80,6 +84,15 @@ int wmain(int argc, wchar_t** argv) {
   CreatePanelWindow(L"CaskelBrowseBench", DefWindowProcW);
   ViewWriteTime = GetLastWriteTimeCached;
   DrawerTabs = {{L"Inbox", DefaultAccent(0), -1, {}}};
+  double iniMs = 1e30;
+  if (const wchar_t* ini = argc > 2 ? argv[2] : nullptr) {
+    IniPath = ini;
+    for (int i = 0; i < 5; ++i) {
+      double a = NowMs();
+      SaveDrawersIni();
+      iniMs = std::min(iniMs, NowMs() - a);
+    }
+  }
   ApplyDpiMetrics(96);
   CurrentTab = 0;
   PanelAnimation.StripReveal = PanelAnimation.StripTarget = 1;
@@ -108,9 +121,10 @@ int wmain(int argc, wchar_t** argv) {
       ListingStageDone = ListingDone;
       PaintStageDone = PaintDone;
       mark = t1;
+      painted = 0;
       ActivateBrowseItem(row);  // what the double click on the row's name runs
-      double t2 = NowMs();
       Lap(kSlots - 1);
+      double t2 = painted;
       ListingStageDone = nullptr;
       PaintStageDone = nullptr;
       // The rest of the growth, a frame per tick, as the animation timer runs it.
@@ -137,6 +151,7 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("\n");
     std::fflush(stdout);
   }
+  if (iniMs < 1e30) std::printf("%8s a save of drawers.ini alone: %.2f ms\n", "", iniMs);
   EndPanelBench(token);
   return 0;
 }

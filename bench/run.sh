@@ -48,7 +48,7 @@ for count, rounds in ((1000, 5), (50000, 3)):
             else:
                 open(os.path.join(folder, "file%d %d.txt" % (r, i)), "w").close()
 PY
-win 'T:\bench\browse_bench.exe' 'C:\browse_bench'
+win 'T:\bench\browse_bench.exe' 'C:\browse_bench' 'C:\browse_bench\drawers.ini'
 rm -rf "$browse"
 
 echo "== drawer working set under file churn on the Desktop (3 rounds of 30 s, Inbox open)"
