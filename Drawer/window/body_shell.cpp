@@ -402,7 +402,6 @@ ShellKey RestKeyOf(const ShellKey& key) {
 // of the old one does, within a level or two). Meanwhile the resting shell of the height the panel is
 // heading for is drawn ahead, a step per frame from the second frame on.
 struct MorphShell {
-  PixelLayer layer;  // scratch: the stretched shell
   ShellKey restKey;  // the resting shell being drawn ahead
   bool started = false;
 };
@@ -435,16 +434,13 @@ bool PaintMorphShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame
   const int above = Px(l.m, 18) + Px(l.m, 16), below = above + 1;  // rows of the corners, kept as they are
   const int middle = h - above - below, fromMiddle = from.height - above - below;
   if (w != from.width || x != source->x || middle < 1 || fromMiddle < 1) return false;
-  PixelLayer& out = morph.layer;
-  out.width = w;
-  out.height = h;
-  out.pixels.resize(static_cast<size_t>(w) * h);
-  for (int r = 0; r < h; ++r) {
+  const int* clip = surface.clip;
+  const int x0 = std::max(x, clip[0]), x1 = std::min(x + w, clip[2]);
+  for (int r = std::max(0, clip[1] - y); x0 < x1 && r < h && y + r < clip[3]; ++r) {
     int fr = r < above ? r : (r >= above + middle ? r - h + from.height : above + (r - above) * fromMiddle / middle);
-    std::memcpy(out.pixels.data() + static_cast<size_t>(r) * w, from.pixels.data() + static_cast<size_t>(fr) * w,
-                static_cast<size_t>(w) * 4);
+    BlendPixels(from.pixels.data() + static_cast<size_t>(fr) * w + (x0 - x),
+                surface.bits + static_cast<size_t>(y + r) * surface.width + x0, x1 - x0, 255);
   }
-  BlendLayer(surface, out, x, y, 255);
   ShellKey restKey = key;
   restKey.shape.top = rest.top;
   restKey.shape.h = rest.h;
