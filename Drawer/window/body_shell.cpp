@@ -416,7 +416,7 @@ bool SameButHeight(const ShellKey& a, const ShellKey& b) {
 
 bool PaintMorphShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b, const ShellKey& key) {
   const PanelAnimationRecord& a = PanelAnimation;
-  if (a.MorphProgress >= 1 || a.DrawerTarget != 1) return false;
+  if (a.MorphProgress <= 0 || a.MorphProgress >= 1 || a.DrawerTarget != 1) return false;  // no growth under way
   BodyFrame rest = b;
   rest.top = static_cast<float>(static_cast<int>(a.MorphEndTop));
   rest.h = static_cast<float>(std::max(static_cast<int>(a.MorphEndHeight), 28));

@@ -458,13 +458,13 @@ int PixelsOff(const uint32_t* got, const std::vector<uint32_t>& want, int levels
 }
 
 // The resting shell of every height the panel takes while it grows and shrinks is, pixel for pixel,
-// the shell GDI+ draws, with the pointer off and on the body.
+// the shell GDI+ draws, with the pointer off and on the body, after a growth and before any.
 TEST_F(PanelPaint, RestingShellOfEachHeightIsTheGdiplusDrawing) {
   ShowStrip();
   CurrentTab = 1;
   PanelAnimation.DrawerReveal = PanelAnimation.DrawerTarget = 1;
-  PanelAnimation.MorphProgress = 1;
-  for (int dpi : {96, 192}) {
+  for (int dpi : {96, 192, 96}) {
+    PanelAnimation.MorphProgress = dpi == 192 ? 1 : 0;
     ClearBodyShellCache();
     for (int height : {120, 121, 333, 96, 560}) {
       for (bool strong : {false, true}) {
