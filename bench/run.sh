@@ -38,16 +38,17 @@ echo "== click on a folder row to its painted listing, against the 16 ms tick an
 browse=$WINEPREFIX/drive_c/browse_bench
 python3 - "$browse" <<'PY'
 import os, sys
-for count in (1000, 50000):
-    folder = os.path.join(sys.argv[1], str(count))
-    os.makedirs(folder)
-    for i in range(count):
-        if i % 50 == 0:
-            os.mkdir(os.path.join(folder, "dir%d" % i))
-        else:
-            open(os.path.join(folder, "file%d.txt" % i), "w").close()
+for count, rounds in ((1000, 5), (50000, 3)):
+    for r in range(rounds):  # a folder per round, with names of its own
+        folder = os.path.join(sys.argv[1], "%d-%d" % (count, r))
+        os.makedirs(folder)
+        for i in range(count):
+            if i % 50 == 0:
+                os.mkdir(os.path.join(folder, "dir%d %d" % (r, i)))
+            else:
+                open(os.path.join(folder, "file%d %d.txt" % (r, i)), "w").close()
 PY
-win 'T:\bench\browse_bench.exe' 'C:\browse_bench'
+win 'T:\bench\browse_bench.exe' 'C:\browse_bench' 'C:\browse_bench\drawers.ini'
 rm -rf "$browse"
 
 echo "== drawer working set under file churn on the Desktop (3 rounds of 30 s, Inbox open)"

@@ -94,8 +94,8 @@ void BrowseTo(const std::wstring& location, bool push) {
   ApplyListFilter();
   ResetRowsForNewListing();
   ScrollRow = 0;
-  SaveDrawersIni();
   AnimateTick();
+  SaveDrawersIni();  // after the new rows are shown: the save waits for the disk
 }
 
 void RefreshBrowse() {

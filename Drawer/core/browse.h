@@ -17,6 +17,10 @@ const unsigned kNetworkListWaitMs = 1500;
 // names in natural order; hidden and system entries left out. True when the listing was cut.
 bool ListLocation(const std::wstring& location, std::vector<std::wstring>& out);
 
+// Benchmarks time a folder listing by stage: called as each stage ends (null: not called).
+enum ListingStage { kListingRead, kListingOrder, kListingPaths };
+extern void (*ListingStageDone)(int stage);
+
 void BrowseTo(const std::wstring& location, bool push);
 void GoUp();
 void GoBack();

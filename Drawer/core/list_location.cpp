@@ -107,6 +107,7 @@ bool ListFolder(const std::wstring& location, std::vector<std::wstring>& out) {
   if (location.empty() || location[0] == L':' || location[0] == L'@') return false;
   FolderRead read;
   ReadFolderBounded(location, read);
+  if (ListingStageDone) ListingStageDone(kListingRead);
   if (read.error != 0 && read.error != ERROR_FILE_NOT_FOUND && read.error != ERROR_NO_MORE_FILES) {
     AppendLogLine(L"list failed err=" + std::to_wstring(read.error) + L" path=" + location);
   }
@@ -114,6 +115,7 @@ bool ListFolder(const std::wstring& location, std::vector<std::wstring>& out) {
   if (cut) AppendLogLine(L"list cut at " + std::to_wstring(ListingKeep) + L" path=" + location);
   static const NaturalRanks ranks = MakeNaturalRanks(CompareOneChar);
   std::vector<uint32_t> order = NaturalListingOrder(ranks, read.names.data(), read.entries, ListingKeep, CompareLogical);
+  if (ListingStageDone) ListingStageDone(kListingOrder);
   std::wstring prefix = JoinPath(location, L"");
   out.reserve(order.size());
   for (uint32_t i : order) {
@@ -123,6 +125,7 @@ bool ListFolder(const std::wstring& location, std::vector<std::wstring>& out) {
     path.reserve(prefix.size() + e.length);
     path.append(prefix).append(read.names.data() + e.offset, e.length);
   }
+  if (ListingStageDone) ListingStageDone(kListingPaths);
   return cut;
 }
 
@@ -208,6 +211,7 @@ void ListThisPc(std::vector<std::wstring>& out) {
 }  // namespace
 
 size_t ListingKeep = kListingMax;
+void (*ListingStageDone)(int stage) = nullptr;
 
 bool ListLocation(const std::wstring& location, std::vector<std::wstring>& out) {
   out.clear();

@@ -369,6 +369,7 @@ bool DrawRestAhead(const PanelLayout& l, const BodyFrame& rest, const ShellKey& 
     Widen(thin, margin + cap, w, &ahead.layer);
     ahead.key = key;
     ahead.next = kDiagonal;
+    --parts;  // the narrow parts are a step of their own
   }
   for (; parts > 0 && ahead.next < kParts; --parts, ++ahead.next) {
     if (ahead.next == kOutlineDrag && !FilesDraggedOver) ++ahead.next;  // nothing to draw
@@ -393,6 +394,64 @@ ShellKey RestKeyOf(const ShellKey& key) {
   rest.s = 0;
   rest.drawer = 1;
   return rest;
+}
+
+// A frame of the panel growing or shrinking: a kept resting shell of another height stands in, the
+// rows above and below its corners kept and those between them stretched to the frame's height (its
+// gradients run along the height, so a row of the new height shows what the row at the same fraction
+// of the old one does, within a level or two). Meanwhile the resting shell of the height the panel is
+// heading for is drawn ahead, a step per frame from the second frame on.
+struct MorphShell {
+  ShellKey restKey;  // the resting shell being drawn ahead
+  bool started = false;
+};
+MorphShell morph;
+
+bool SameButHeight(const ShellKey& a, const ShellKey& b) {
+  ShellShape x = a.shape, y = b.shape;
+  x.top = y.top;
+  x.h = y.h;
+  return x == y && a.s == b.s && a.drawer == b.drawer && a.accent == b.accent;
+}
+
+bool PaintMorphShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b, const ShellKey& key) {
+  const PanelAnimationRecord& a = PanelAnimation;
+  if (a.MorphProgress <= 0 || a.MorphProgress >= 1 || a.DrawerTarget != 1) return false;  // no growth under way
+  BodyFrame rest = b;
+  rest.top = static_cast<float>(static_cast<int>(a.MorphEndTop));
+  rest.h = static_cast<float>(std::max(static_cast<int>(a.MorphEndHeight), 28));
+  if (rest.top == b.top && rest.h == b.h) return false;  // there already: drawn as at rest
+  const ShellEntry* source = nullptr;
+  for (const ShellEntry& e : shells) {
+    if (!e.layer.pixels.empty() && SameButHeight(e.key, key) && (!source || e.key.shape.h > source->key.shape.h)) {
+      source = &e;
+    }
+  }
+  if (!source) return false;
+  int x = 0, y = 0, w = 0, h = 0;
+  PlaceShell(l, b, &x, &y, &w, &h);
+  const PixelLayer& from = source->layer;
+  const int above = Px(l.m, 18) + Px(l.m, 16), below = above + 1;  // rows of the corners, kept as they are
+  const int middle = h - above - below, fromMiddle = from.height - above - below;
+  if (w != from.width || x != source->x || middle < 1 || fromMiddle < 1) return false;
+  const int* clip = surface.clip;
+  const int x0 = std::max(x, clip[0]), x1 = std::min(x + w, clip[2]);
+  for (int r = std::max(0, clip[1] - y); x0 < x1 && r < h && y + r < clip[3]; ++r) {
+    int fr = r < above ? r : (r >= above + middle ? r - h + from.height : above + (r - above) * fromMiddle / middle);
+    BlendPixels(from.pixels.data() + static_cast<size_t>(fr) * w + (x0 - x),
+                surface.bits + static_cast<size_t>(y + r) * surface.width + x0, x1 - x0, 255);
+  }
+  ShellKey restKey = key;
+  restKey.shape.top = rest.top;
+  restKey.shape.h = rest.h;
+  if (FindShell(restKey)) return true;
+  if (morph.started && morph.restKey == restKey) {
+    if (DrawRestAhead(l, rest, restKey, 1)) morph.started = false;
+  } else {
+    morph.restKey = restKey;
+    morph.started = true;
+  }
+  return true;
 }
 
 }  // namespace
@@ -425,7 +484,12 @@ void PaintBodyShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
     return;
   }
   ShellEntry* hit = FindShell(key);
-  if (!hit && ahead.next < kParts && ahead.key == key && DrawRestAhead(l, b, key, kParts)) hit = FindShell(key);
+  bool resting = b.drawer == 1 && b.s == 0 && surface.bits;
+  if (!hit && resting && ComposeShellInMotion && PaintMorphShell(surface, l, b, key)) return;
+  // A resting shell of a new height is made the way the one drawn ahead is.
+  if (!hit && (resting || (ahead.next < kParts && ahead.key == key)) && DrawRestAhead(l, b, key, kParts)) {
+    hit = FindShell(key);
+  }
   if (!hit) {
     int x = 0, y = 0, w = 0, h = 0;
     PlaceShell(l, b, &x, &y, &w, &h);
@@ -448,4 +512,5 @@ void ClearBodyShellCache() {
   for (ShellEntry& e : shells) e = ShellEntry();
   motion = MotionShell();
   ahead = RestAhead();
+  morph = MorphShell();
 }

@@ -26,6 +26,15 @@ bool LoadShellIcon(const std::wstring& path, HICON* icon, int* systemIndex) {
   return *icon != nullptr;
 }
 
+bool LoadSharedIcon(const std::wstring& name, DWORD attributes, HICON* icon, int* systemIndex) {
+  SHFILEINFOW info = {};
+  DWORD_PTR ok = SHGetFileInfoW(name.c_str(), attributes, &info, sizeof(info),
+                                SHGFI_ICON | SHGFI_SYSICONINDEX | SHGFI_USEFILEATTRIBUTES);
+  *icon = ok ? info.hIcon : nullptr;
+  *systemIndex = ok ? info.iIcon : -1;
+  return *icon != nullptr;
+}
+
 uint32_t TickNow() { return GetTickCount(); }
 
 struct FailureRecord {
@@ -74,6 +83,9 @@ BoundedImages<int> byIndex{{}, {}, kIconCacheIndexLimit};
 // Which system icon index an ordinary file showed; names only, bounded by clearing.
 std::unordered_map<std::wstring, int> indexOfPath;
 const size_t kIndexOfPathLimit = 8192;  // about 1.5 MB of names
+// The system icon index of each kind of ordinary entry ("\\" a plain folder, else ".ext").
+std::unordered_map<std::wstring, int> indexOfKind;
+const size_t kIndexOfKindLimit = 1024;
 std::map<std::wstring, FailureRecord> IconFailures;
 const size_t kFailureLimit = 4096;
 
@@ -169,9 +181,63 @@ void NoteFailure(const std::wstring& path, uint32_t now) {
   f.retryAt = now + IconRetryDelay(f.count);
 }
 
+// The kind whose icon an ordinary entry shows, and the name and attributes that stand for it; false
+// when only the entry itself can tell (a read-only or system folder may carry an icon of its own).
+bool SharedKindOf(const std::wstring& path, std::wstring* kind, std::wstring* probe, DWORD* attributes) {
+  DWORD a = GetFileAttributesW(path.c_str());
+  if (a == INVALID_FILE_ATTRIBUTES) return false;
+  if (a & FILE_ATTRIBUTE_DIRECTORY) {
+    if (a & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM)) return false;
+    *kind = L"\\";
+    *probe = L"folder";
+    *attributes = FILE_ATTRIBUTE_DIRECTORY;
+    return true;
+  }
+  size_t dot = FindExtensionDot(path);
+  *kind = dot == std::wstring::npos ? L"." : path.substr(dot);
+  for (wchar_t& c : *kind) c = static_cast<wchar_t>(towlower(c));
+  *probe = L"file" + *kind;
+  *attributes = FILE_ATTRIBUTE_NORMAL;
+  return true;
+}
+
+void RememberIndex(const std::wstring& path, int index) {
+  if (indexOfPath.size() >= kIndexOfPathLimit) indexOfPath.clear();
+  indexOfPath[path] = index;
+}
+
+// The shared image of an ordinary entry's kind, loading the kind's icon once; null when the entry
+// must be asked itself.
+GpImage* SharedKindImage(const std::wstring& path) {
+  std::wstring kind, probe;
+  DWORD attributes = 0;
+  if (!IconSource.loadShared || !SharedKindOf(path, &kind, &probe, &attributes)) return nullptr;
+  auto known = indexOfKind.find(kind);
+  if (known != indexOfKind.end()) {
+    if (GpImage* image = byIndex.Find(known->second)) {
+      RememberIndex(path, known->second);
+      return image;
+    }
+  }
+  HICON icon = nullptr;
+  int index = -1;
+  if (!IconSource.loadShared(probe, attributes, &icon, &index) || !icon) return nullptr;
+  GpImage* image = index >= 0 ? byIndex.Find(index) : nullptr;
+  if (!image && index >= 0) {
+    image = ImageFromIcon(icon);
+    if (image) byIndex.Put(index, image);
+  }
+  DestroyIcon(icon);
+  if (!image) return nullptr;
+  if (indexOfKind.size() >= kIndexOfKindLimit) indexOfKind.clear();
+  indexOfKind[kind] = index;
+  RememberIndex(path, index);
+  return image;
+}
+
 }  // namespace
 
-const IconSourceTable kRealIconSource = {LoadShellIcon, TickNow};
+const IconSourceTable kRealIconSource = {LoadShellIcon, TickNow, LoadSharedIcon};
 IconSourceTable IconSource = kRealIconSource;
 
 uint32_t IconRetryDelay(uint32_t failures) {
@@ -189,6 +255,7 @@ Gdiplus::GpImage* GetFileIconImage(const std::wstring& path) {
     if (known != indexOfPath.end()) {
       if (GpImage* image = byIndex.Find(known->second)) return image;
     }
+    if (GpImage* image = SharedKindImage(path)) return image;
   }
   uint32_t now = IconSource.now();
   auto failed = IconFailures.find(path);
@@ -214,8 +281,7 @@ Gdiplus::GpImage* GetFileIconImage(const std::wstring& path) {
     return nullptr;
   }
   if (shared) {
-    if (indexOfPath.size() >= kIndexOfPathLimit) indexOfPath.clear();
-    indexOfPath[path] = index;
+    RememberIndex(path, index);
     if (made) byIndex.Put(index, image);
   } else {
     byPath.Put(path, image);
@@ -237,6 +303,7 @@ void ClearIconCache() {
   byPath.Clear();
   byIndex.Clear();
   indexOfPath.clear();
+  indexOfKind.clear();
   IconFailures.clear();
   FreeScratch();
 }

@@ -1,5 +1,6 @@
 // File icons as GDI+ images, cached. Every image is a bitmap GDI+ owns: no GDI object stays behind
-// an entry. Ordinary files share the image of their system icon index; files that carry icons of
+// an entry. Ordinary files share the image of their system icon index, found once per type (a plain
+// folder, a file extension) without asking the shell about each file; files that carry icons of
 // their own (programs, shortcuts, icon files) are cached by path in a bounded map.
 #pragma once
 #include <windows.h>
@@ -19,6 +20,9 @@ struct IconSourceTable {
   // The path's shell icon (the caller destroys it) and its system icon index, -1 when unknown.
   bool (*load)(const std::wstring& path, HICON* icon, int* systemIndex);
   uint32_t (*now)();
+  // The icon every entry of a kind shows, from the name and attributes alone (the entry is not read);
+  // null: every icon comes from `load`.
+  bool (*loadShared)(const std::wstring& name, DWORD attributes, HICON* icon, int* systemIndex);
 };
 extern IconSourceTable IconSource;
 extern const IconSourceTable kRealIconSource;

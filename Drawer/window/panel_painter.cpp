@@ -170,6 +170,7 @@ void RenderPanel() {
   PaintPanel(keptFrame.surface, W, H);
   FinishPanelFrame(&keptFrame);
   PresentPanelFrame(MainWindow, keptFrame);
+  MarkPaintStage(kStagePresent);
 }
 
 bool ChangedPixels(const uint32_t* now, const uint32_t* last, int w, int h, RECT* changed) {

@@ -37,7 +37,7 @@ bool ChangedPixels(const uint32_t* now, const uint32_t* last, int w, int h, RECT
 void PaintPanel(DrawSurface& surface, int W, int H);
 
 // Benchmarks time a frame by stage: called as each stage ends (null: not called).
-enum PaintStage { kStageBase, kStageStrip, kStageShell, kStageHeader, kStageChips, kStageRows, kStagePeek, kStageCount };
+enum PaintStage { kStageBase, kStageStrip, kStageShell, kStageHeader, kStageChips, kStageRows, kStagePeek, kStagePresent, kStageCount };
 extern void (*PaintStageDone)(int stage);
 inline void MarkPaintStage(int stage) {
   if (PaintStageDone) PaintStageDone(stage);

@@ -278,6 +278,49 @@ TEST(IconCache, FailedIconBacksOff) {
   ClearIconCache();
 }
 
+// Ordinary entries of a real folder: the shell is asked once per kind (a plain folder, an extension
+// in any case), never about each entry; a system folder and a program are asked about themselves.
+std::vector<std::wstring> pathLoads, kindLoads;
+bool CountedPathIcon(const std::wstring& path, HICON* icon, int* index) {
+  pathLoads.push_back(path);
+  FakeIcon(path, icon, index);
+  *index = 100 + static_cast<int>(pathLoads.size());
+  return true;
+}
+bool CountedKindIcon(const std::wstring& name, DWORD attributes, HICON* icon, int* index) {
+  kindLoads.push_back(name + ((attributes & FILE_ATTRIBUTE_DIRECTORY) ? L"/" : L""));
+  FakeIcon(name, icon, index);
+  *index = static_cast<int>(kindLoads.size());
+  return true;
+}
+
+TEST(IconCache, OrdinaryEntriesAskTheShellOncePerKind) {
+  ClearIconCache();
+  std::wstring folder = drawertest::NewScratchFolder(L"kinds");
+  const wchar_t* files[] = {L"a.txt", L"b.txt", L"C.TXT", L"notes", L"tool.exe"};
+  for (const wchar_t* f : files) drawertest::WriteBytes(folder + L"\\" + f, "x");
+  for (const wchar_t* d : {L"one", L"two", L"three", L"kept"}) CreateDirectoryW((folder + L"\\" + d).c_str(), nullptr);
+  SetFileAttributesW((folder + L"\\kept").c_str(), FILE_ATTRIBUTE_SYSTEM);
+  ASSERT_TRUE(GetFileAttributesW((folder + L"\\kept").c_str()) & FILE_ATTRIBUTE_SYSTEM);
+  pathLoads.clear();
+  kindLoads.clear();
+  IconSource = {CountedPathIcon, FakeNow, CountedKindIcon};
+  for (int frame = 0; frame < 3; ++frame) {
+    for (const wchar_t* name : {L"a.txt", L"one", L"b.txt", L"two", L"C.TXT", L"three", L"notes", L"kept", L"tool.exe"}) {
+      EXPECT_NE(GetFileIconImage(folder + L"\\" + name), nullptr) << frame;
+    }
+  }
+  EXPECT_EQ(GetFileIconImage(folder + L"\\a.txt"), GetFileIconImage(folder + L"\\C.TXT"));
+  EXPECT_EQ(GetFileIconImage(folder + L"\\one"), GetFileIconImage(folder + L"\\three"));
+  EXPECT_NE(GetFileIconImage(folder + L"\\one"), GetFileIconImage(folder + L"\\a.txt"));
+  EXPECT_EQ(kindLoads, (std::vector<std::wstring>{L"file.txt", L"folder/", L"file."}));
+  EXPECT_EQ(pathLoads, (std::vector<std::wstring>{folder + L"\\kept", folder + L"\\tool.exe"}));
+  IconSource = kRealIconSource;
+  SetFileAttributesW((folder + L"\\kept").c_str(), FILE_ATTRIBUTE_NORMAL);
+  drawertest::RemoveTree(folder);
+  ClearIconCache();
+}
+
 TEST(IconCache, RealShellIconsOfOrdinaryFilesShareOneImage) {
   ClearIconCache();
   std::wstring folder = drawertest::NewScratchFolder(L"icons");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "Drawer/core/file_types.h"
 #include "Drawer/core/panel_animation.h"
 #include "Drawer/window/drawing_kit.h"
+#include "Drawer/window/panel_body.h"
 #include "Drawer/window/panel_layout.h"
+#include "Drawer/window/panel_layout_state.h"
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/input_state.h"
@@ -386,6 +389,136 @@ TEST_F(PanelPaint, KeptStripEqualsTheStripDrawnAfresh) {
     for (int i = 0; i < kW * kH; ++i) differ += kept[static_cast<size_t>(i)] != frame.bits[i];
     EXPECT_EQ(differ, 0) << step.what;
   }
+}
+
+void DrawWholeShell(DrawSurface& layer, const void* context) {
+  const auto* args = static_cast<const std::pair<const PanelLayout*, const BodyFrame*>*>(context);
+  DrawBodyShell(layer, *args->first, *args->second);
+}
+
+// The open drawer's body at rest at `height` (96-dpi px) in a W × H frame, with the layout around it.
+struct ShellCase {
+  PanelLayout l;
+  BodyFrame b;
+  int W = 0, H = 0;
+};
+ShellCase RestingBody(int dpi, int height, bool strong) {
+  ApplyDpiMetrics(dpi);
+  ShellCase c;
+  c.W = kW * dpi / 96;
+  c.H = kH * dpi / 96;
+  PanelPlacement.H = c.H;
+  c.l = GatherPanelLayout(c.W, c.H);
+  c.b.drawer = 1;
+  c.b.top = static_cast<float>(TabTop(1));
+  c.b.h = static_cast<float>(height * dpi / 96);
+  c.b.right = static_cast<float>(c.W - c.l.m.StripWidth);
+  c.b.accent = DrawerTabs[1].accent;
+  c.b.strong = strong;
+  return c;
+}
+
+// The shell GDI+ draws in one go into a layer around the body, as the frame shows it.
+std::vector<uint32_t> GdiplusShell(const ShellCase& c, PanelFrame* frame) {
+  ReleasePanelFrame(frame);
+  if (!CreatePanelFrame(c.W, c.H, frame)) return {};
+  PixelLayer drawn;
+  std::pair<const PanelLayout*, const BodyFrame*> args(&c.l, &c.b);
+  const int margin = Px(c.l.m, 18), x = -margin, y = static_cast<int>(c.b.top) - margin;
+  if (!RenderLayer(x, y, static_cast<int>(c.b.right) + 2 * margin, static_cast<int>(c.b.h) + 2 * margin + 1,
+                   DrawWholeShell, &args, &drawn)) {
+    return {};
+  }
+  BlendLayer(frame->surface, drawn, x, y, 255);
+  FinishPanelFrame(frame);
+  return std::vector<uint32_t>(frame->bits, frame->bits + static_cast<size_t>(c.W) * c.H);
+}
+
+// The shell the painter gives for the case, in the frame's pixels.
+void PaintedShell(const ShellCase& c, PanelFrame* frame) {
+  ReleasePanelFrame(frame);
+  if (!CreatePanelFrame(c.W, c.H, frame)) return;
+  PaintBodyShell(frame->surface, c.l, c.b);
+  FinishPanelFrame(frame);
+}
+
+// Pixels whose channels differ from `want` by more than `levels`; the first one's place in *first.
+int PixelsOff(const uint32_t* got, const std::vector<uint32_t>& want, int levels, int W, std::string* first) {
+  int off = 0;
+  for (size_t i = 0; i < want.size(); ++i) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      int d = std::abs(static_cast<int>((got[i] >> shift) & 0xFF) - static_cast<int>((want[i] >> shift) & 0xFF));
+      if (d > levels) {
+        if (off++ == 0) *first = std::to_string(i % W) + "," + std::to_string(i / W);
+        break;
+      }
+    }
+  }
+  return off;
+}
+
+// The resting shell of every height the panel takes while it grows and shrinks is, pixel for pixel,
+// the shell GDI+ draws, with the pointer off and on the body, after a growth and before any.
+TEST_F(PanelPaint, RestingShellOfEachHeightIsTheGdiplusDrawing) {
+  ShowStrip();
+  CurrentTab = 1;
+  PanelAnimation.DrawerReveal = PanelAnimation.DrawerTarget = 1;
+  for (int dpi : {96, 192, 96}) {
+    PanelAnimation.MorphProgress = dpi == 192 ? 1 : 0;
+    ClearBodyShellCache();
+    for (int height : {120, 121, 333, 96, 560}) {
+      for (bool strong : {false, true}) {
+        ShellCase c = RestingBody(dpi, height, strong);
+        std::vector<uint32_t> want = GdiplusShell(c, &frame);
+        ASSERT_FALSE(want.empty());
+        PaintedShell(c, &frame);
+        std::string first;
+        EXPECT_EQ(PixelsOff(frame.bits, want, 0, c.W, &first), 0)
+            << dpi << " dpi, height " << height << (strong ? ", strong" : "") << ": first at " << first;
+      }
+    }
+  }
+}
+
+// While the panel grows or shrinks, each frame's shell stays within 8 levels of the shell GDI+ draws
+// at that height (an edge or a corner in the wrong row would be off by far more), and is made from a
+// kept shell rather than drawn; the frame at the end is the resting shell, pixel for pixel.
+TEST_F(PanelPaint, ShellOfAGrowingPanelFollowsItsHeight) {
+  ShowStrip();
+  CurrentTab = 1;
+  PanelAnimation.DrawerReveal = PanelAnimation.DrawerTarget = 1;
+  struct Growth {
+    int dpi, from, to;
+  };
+  for (const Growth& g : {Growth{96, 110, 560}, Growth{96, 560, 140}, Growth{192, 120, 420}}) {
+    ClearBodyShellCache();
+    PanelAnimation.MorphProgress = 1;
+    PaintedShell(RestingBody(g.dpi, g.from, false), &frame);  // at rest where the growth starts
+    ShellCase end = RestingBody(g.dpi, g.to, false);
+    PanelAnimation.MorphEndTop = end.b.top;
+    PanelAnimation.MorphEndHeight = end.b.h;
+    for (int k = 1; k < 14; ++k) {
+      double p = k / 14.0, eased = p * p * (3 - 2 * p);
+      int height = static_cast<int>(g.from + (g.to - g.from) * eased);
+      PanelAnimation.MorphProgress = p;
+      ShellCase c = RestingBody(g.dpi, height, false);
+      std::vector<uint32_t> want = GdiplusShell(c, &frame);
+      ASSERT_FALSE(want.empty());
+      PaintedShell(c, &frame);
+      std::string first;
+      EXPECT_EQ(PixelsOff(frame.bits, want, 8, c.W, &first), 0)
+          << g.dpi << " dpi, " << g.from << " to " << g.to << ", step " << k << ": first at " << first;
+      if (height != g.from && height != g.to) {
+        EXPECT_GT(PixelsOff(frame.bits, want, 0, c.W, &first), 0) << "step " << k << " drawn, not made from a kept shell";
+      }
+    }
+    PanelAnimation.MorphProgress = 1;
+    std::vector<uint32_t> want = GdiplusShell(end, &frame);
+    PaintedShell(end, &frame);
+    std::string first;
+    EXPECT_EQ(PixelsOff(frame.bits, want, 0, end.W, &first), 0) << g.dpi << " dpi, at rest: first at " << first;
+  }
+  PanelAnimation = PanelAnimationRecord();
 }
 
 TEST(PanelPresent, ChangedPixelsBoundTheDifferingBand) {
