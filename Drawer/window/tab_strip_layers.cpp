@@ -59,21 +59,6 @@ StripFrame StripFrameOf(const PanelLayout& l) {
   return f;
 }
 
-// Keeps `fresh`, in place of the entry used longest ago once `limit` are kept; entries never move
-// while there is room, so pointers taken in one frame stay good.
-template <typename Entry>
-Entry* KeepEntry(std::vector<Entry>& kept, size_t limit, Entry&& fresh) {
-  if (kept.size() < limit) {
-    kept.reserve(limit);
-    kept.push_back(std::move(fresh));
-    return &kept.back();
-  }
-  Entry& oldest =
-      *std::min_element(kept.begin(), kept.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });
-  oldest = std::move(fresh);
-  return &oldest;
-}
-
 void DrawStripLayer(DrawSurface& layer, const void* context) {
   const StripContext& c = *static_cast<const StripContext*>(context);
   DrawStrip(layer, *c.l, c.strip, c.drawer);
@@ -263,11 +248,14 @@ bool ComposeStrip(const PanelLayout& l, double drawer, int x, PixelLayer* out) {
 void ClearTabStripCache() {
   keptStrips.clear();
   keptSlices.clear();
+  ClearMovingStripCache();
 }
 
 void PaintTabStrip(DrawSurface& surface, const PanelLayout& l, double strip, double drawer) {
   if (strip < 1 || !surface.bits) {
-    DrawStrip(surface, l, strip, drawer);
+    if (!(strip < 1 && ComposeStripInMotion && ComposeMovingStrip(surface, l, strip, drawer))) {
+      DrawStrip(surface, l, strip, drawer);
+    }
     return;
   }
   StripKey key = RestingStripKey(l, drawer);
