@@ -207,17 +207,21 @@ void CutSlices(const PanelLayout& l, double drawer, const PixelLayer& whole) {
   }
 }
 
-// The resting strip's column, from its slices. Where most slices are new, the strip is drawn whole
-// once and the slices are cut from it: a cut slice differs from a drawn one only where the next
-// slice covers it. False while a tab is dragged (the drop marker lies between tabs), where tabs stand
-// too close for a slice to hold its neighbours alone, or when GDI+ fails.
-bool ComposeStrip(const PanelLayout& l, double drawer, int x, PixelLayer* out) {
+// False while a tab is dragged (the drop marker lies between tabs) or where tabs stand too close
+// for a slice to hold its neighbours alone.
+bool SlicesServe(const PanelLayout& l) {
   const PanelMetricsRecord& m = l.m;
   int n = std::min(static_cast<int>(DrawerTabs.size()), l.tabCount);
-  if (PointerState.TabDragActive || n != l.tabCount || static_cast<size_t>(n) >= kKeptSlices / 2 ||
-      2 * SliceMargin(m) > m.TabHeight + 2 * m.TabGap) {
-    return false;
-  }
+  return !PointerState.TabDragActive && n == l.tabCount && static_cast<size_t>(n) < kKeptSlices / 2 &&
+         2 * SliceMargin(m) <= m.TabHeight + 2 * m.TabGap;
+}
+
+// The resting strip's column, from its slices. Where most slices are new, the strip is drawn whole
+// once and the slices are cut from it: a cut slice differs from a drawn one only where the next
+// slice covers it. False where slices do not serve, or when GDI+ fails.
+bool ComposeStrip(const PanelLayout& l, double drawer, int x, PixelLayer* out) {
+  if (!SlicesServe(l)) return false;
+  const int n = l.tabCount;
   const int width = l.W - x;
   std::vector<SliceKey> keys;
   std::vector<const SliceEntry*> slices;
@@ -313,6 +317,32 @@ void DrawRestingStripAhead(const PanelLayout& l, double drawer) {
   DrawStripAhead(l, drawer, key, 2);
 }
 
+// While a drawer opens, the strip at rest draws one more slice a frame of the strip it shows once the
+// drawer is more than half in (its tab then current), so that change copies kept slices.
+void DrawCurrentTabSliceAhead(const PanelLayout& l, double drawer) {
+  // From the drawer's second step on: OpenDrawer's paint and the first step carry its rescan.
+  const double firstStep = 0.15 + 1e-9;
+  if (PanelAnimation.DrawerTarget != 1 || PanelAnimation.DrawerReveal <= firstStep || drawer > 0.5 ||
+      l.currentTab < 0 || !SlicesServe(l)) {
+    return;
+  }
+  StripKey coming = RestingStripKey(l, 1);
+  for (const StripEntry& e : keptStrips) {
+    if (e.key == coming) return;
+  }
+  for (int i = 0; i <= l.tabCount; ++i) {
+    SliceKey key = KeyOfSlice(l, i, 1);
+    if (FindSlice(key)) continue;
+    int h = 0;
+    SliceEntry fresh = PlacedSlice(l, i, key, &h);
+    SliceContext c{&l, i, 1};
+    if (RenderLayer(StripColumn(l), fresh.y, l.W - StripColumn(l), h, DrawSlice, &c, &fresh.layer)) {
+      StoreSlice(std::move(fresh));
+    }
+    return;
+  }
+}
+
 }  // namespace
 
 void ClearTabStripCache() {
@@ -355,4 +385,5 @@ void PaintTabStrip(DrawSurface& surface, const PanelLayout& l, double strip, dou
   }
   hit->used = ++stripUse;
   BlendLayerReplayed(surface, hit->layer, hit->x, 0, &hit->replay);
+  DrawCurrentTabSliceAhead(l, drawer);
 }
