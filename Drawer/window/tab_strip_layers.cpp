@@ -308,8 +308,10 @@ bool DrawStripAhead(const PanelLayout& l, double drawer, const StripKey& key, in
   return to > n;
 }
 
-// While the strip slides in: two more steps of the resting strip it is heading for, unless it is kept.
+// While the strip slides in, from its second step on (the first draws the kept names): two more steps
+// of the resting strip it is heading for, unless it is kept.
 void DrawRestingStripAhead(const PanelLayout& l, double drawer) {
+  if (PanelAnimation.StripReveal <= kStripStep + 1e-9) return;
   StripKey key = RestingStripKey(l, drawer);
   for (const StripEntry& e : keptStrips) {
     if (e.key == key) return;
@@ -321,8 +323,7 @@ void DrawRestingStripAhead(const PanelLayout& l, double drawer) {
 // drawer is more than half in (its tab then current), so that change copies kept slices.
 void DrawCurrentTabSliceAhead(const PanelLayout& l, double drawer) {
   // From the drawer's second step on: OpenDrawer's paint and the first step carry its rescan.
-  const double firstStep = 0.15 + 1e-9;
-  if (PanelAnimation.DrawerTarget != 1 || PanelAnimation.DrawerReveal <= firstStep || drawer > 0.5 ||
+  if (PanelAnimation.DrawerTarget != 1 || PanelAnimation.DrawerReveal <= kDrawerStep + 1e-9 || drawer > 0.5 ||
       l.currentTab < 0 || !SlicesServe(l)) {
     return;
   }
