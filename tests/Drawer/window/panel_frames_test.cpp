@@ -304,6 +304,9 @@ const FrameState kArrivals[] = {
     {"arrive192_hover", 192, true, 1, Hover},
     {"strip_arrive", 96, false, 0, NoChange},
     {"strip_arrive192_hover", 192, false, 0, [] { HoverState.hoveredTab = 1; }},
+    // The pointer left tab 2 as the strip came to rest: what was drawn ahead for it is not shown.
+    {"strip_arrive_hover_left", 96, false, 0,
+     [] { HoverState.hoveredTab = PanelAnimation.StripReveal < 1 ? 2 : -1; }},
 };
 
 class RestAfterSlide : public PanelFrames {};
