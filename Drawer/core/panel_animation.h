@@ -16,3 +16,7 @@ struct PanelAnimationRecord {
 };
 
 extern PanelAnimationRecord PanelAnimation;
+
+// How far one tick moves the strip's and the drawer's reveal.
+const double kStripStep = 0.17;
+const double kDrawerStep = 0.15;

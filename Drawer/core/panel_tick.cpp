@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
+#include "Drawer/core/panel_animation.h"
 #include "Drawer/window/panel_layout.h"
 
 namespace {
 
-const double kStripStep = 0.17;
-const double kDrawerStep = 0.15;
 const double kMorphStep = 1.0 / 14;
 
 // Moves value one step toward target (0 or 1); true when it moved.

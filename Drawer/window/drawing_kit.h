@@ -40,6 +40,8 @@ bool DrawIntoLayer(PixelLayer* layer, int x, int y, void (*draw)(DrawSurface& la
 // Source-over of the layer at (x, y), its alpha scaled by alpha / 255 as a GDI+ colour matrix does;
 // through GDI+ when the surface has no pixels of its own.
 void BlendLayer(DrawSurface& surface, const PixelLayer& layer, int x, int y, int alpha);
+// Builds the tables of the pixel loops (about a millisecond), so that no animation frame pays for it.
+void WarmPixelTables();
 // Source-over of n premultiplied pixels, their alpha scaled by alpha / 255 as BlendLayer does.
 void BlendPixels(const uint32_t* src, uint32_t* dst, int n, int alpha);
 // A layer's last copy into a frame, replayed while the pixels under it are the same: a layer on an

@@ -98,6 +98,7 @@ bool BeginPanelFrame(PanelFrame* frame) {
 bool CreatePanelFrame(int width, int height, PanelFrame* frame) {
   *frame = PanelFrame();
   if (width < 1 || height < 1) return false;
+  WarmPixelTables();  // the first frame with a catcher or a kept layer would build them
   frame->width = width;
   frame->height = height;
   HDC screen = GetDC(nullptr);

@@ -195,6 +195,8 @@ void BlendPixels(const uint32_t* src, uint32_t* dst, int n, int alpha) {
   }
 }
 
+void WarmPixelTables() { Tables(); }
+
 void ResetPixelClip(DrawSurface& surface) { SetPixelClip(surface, 0, 0, surface.width, surface.height); }
 
 void SetPixelClip(DrawSurface& surface, int left, int top, int right, int bottom) {

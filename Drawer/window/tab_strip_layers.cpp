@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Drawer/core/drawer_state.h"
+#include "Drawer/core/panel_animation.h"
 #include "Drawer/window/input_state.h"
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/strip_geometry.h"
@@ -57,21 +58,6 @@ StripFrame StripFrameOf(const PanelLayout& l) {
   f.light = LightenAccent();
   f.tint = WallpaperTint;
   return f;
-}
-
-// Keeps `fresh`, in place of the entry used longest ago once `limit` are kept; entries never move
-// while there is room, so pointers taken in one frame stay good.
-template <typename Entry>
-Entry* KeepEntry(std::vector<Entry>& kept, size_t limit, Entry&& fresh) {
-  if (kept.size() < limit) {
-    kept.reserve(limit);
-    kept.push_back(std::move(fresh));
-    return &kept.back();
-  }
-  Entry& oldest =
-      *std::min_element(kept.begin(), kept.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });
-  oldest = std::move(fresh);
-  return &oldest;
 }
 
 void DrawStripLayer(DrawSurface& layer, const void* context) {
@@ -205,17 +191,37 @@ void CopySharedRows(const PixelLayer& from, int fromTop, PixelLayer* to, int toT
   }
 }
 
-// The resting strip's column, from its slices. Where most slices are new, the strip is drawn whole
-// once and the slices are cut from it: a cut slice differs from a drawn one only where the next
-// slice covers it. False while a tab is dragged (the drop marker lies between tabs), where tabs stand
-// too close for a slice to hold its neighbours alone, or when GDI+ fails.
-bool ComposeStrip(const PanelLayout& l, double drawer, int x, PixelLayer* out) {
+// Keeps the slices of the resting strip `whole` (its column, from the top of the window) not kept yet.
+void CutSlices(const PanelLayout& l, double drawer, const PixelLayer& whole) {
+  int n = std::min(static_cast<int>(DrawerTabs.size()), l.tabCount);
+  for (int i = 0; i <= n; ++i) {
+    SliceKey key = KeyOfSlice(l, i, drawer);
+    if (FindSlice(key)) continue;
+    int h = 0;
+    SliceEntry fresh = PlacedSlice(l, i, key, &h);
+    fresh.layer.width = whole.width;
+    fresh.layer.height = h;
+    fresh.layer.pixels.assign(static_cast<size_t>(whole.width) * h, 0);
+    CopySharedRows(whole, 0, &fresh.layer, fresh.y);
+    StoreSlice(std::move(fresh));
+  }
+}
+
+// False while a tab is dragged (the drop marker lies between tabs) or where tabs stand too close
+// for a slice to hold its neighbours alone.
+bool SlicesServe(const PanelLayout& l) {
   const PanelMetricsRecord& m = l.m;
   int n = std::min(static_cast<int>(DrawerTabs.size()), l.tabCount);
-  if (PointerState.TabDragActive || n != l.tabCount || static_cast<size_t>(n) >= kKeptSlices / 2 ||
-      2 * SliceMargin(m) > m.TabHeight + 2 * m.TabGap) {
-    return false;
-  }
+  return !PointerState.TabDragActive && n == l.tabCount && static_cast<size_t>(n) < kKeptSlices / 2 &&
+         2 * SliceMargin(m) <= m.TabHeight + 2 * m.TabGap;
+}
+
+// The resting strip's column, from its slices. Where most slices are new, the strip is drawn whole
+// once and the slices are cut from it: a cut slice differs from a drawn one only where the next
+// slice covers it. False where slices do not serve, or when GDI+ fails.
+bool ComposeStrip(const PanelLayout& l, double drawer, int x, PixelLayer* out) {
+  if (!SlicesServe(l)) return false;
+  const int n = l.tabCount;
   const int width = l.W - x;
   std::vector<SliceKey> keys;
   std::vector<const SliceEntry*> slices;
@@ -228,16 +234,7 @@ bool ComposeStrip(const PanelLayout& l, double drawer, int x, PixelLayer* out) {
   if (missing > 3) {
     StripContext c{&l, 1, drawer};
     if (!RenderLayer(x, 0, width, l.H, DrawStripLayer, &c, out)) return false;
-    for (int i = 0; i <= n; ++i) {
-      if (slices[static_cast<size_t>(i)]) continue;
-      int h = 0;
-      SliceEntry fresh = PlacedSlice(l, i, keys[static_cast<size_t>(i)], &h);
-      fresh.layer.width = width;
-      fresh.layer.height = h;
-      fresh.layer.pixels.assign(static_cast<size_t>(width) * h, 0);
-      CopySharedRows(*out, 0, &fresh.layer, fresh.y);
-      StoreSlice(std::move(fresh));
-    }
+    CutSlices(l, drawer, *out);
     return true;
   }
   *out = PixelLayer();
@@ -258,16 +255,111 @@ bool ComposeStrip(const PanelLayout& l, double drawer, int x, PixelLayer* out) {
   return true;
 }
 
+// The column of the resting strip: its left edge leaves room for the shadows, on a whole pixel so the
+// kept pixels are those drawn in place.
+int StripColumn(const PanelLayout& l) { return l.W - l.m.StripWidth - Px(l.m, 16); }
+
+// The resting strip drawn ahead while the strip slides in, a few tabs per frame, into the layer it
+// will be kept in: drawn in steps, the layer ends as one drawn whole.
+struct StripAhead {
+  StripKey key;
+  PixelLayer layer;
+  int next = -1;  // the tab to draw next (the tab count: the "+"); -1 when nothing is under way
+};
+StripAhead stripAhead;
+
+struct AheadContext {
+  const PanelLayout* l;
+  double drawer;
+  int from, to;  // tabs [from, to), and the "+" when `to` passes the last tab
+};
+
+void DrawAheadTabs(DrawSurface& layer, const void* context) {
+  const AheadContext& c = *static_cast<const AheadContext*>(context);
+  uint32_t base = BlendColor(0xFFFFFF, WallpaperTint, 42), dark = BlendColor(base, 0, 5);
+  for (int i = c.from; i < c.to && i < c.l->tabCount; ++i) PaintTab(layer, *c.l, i, 0, 1, c.drawer, base, dark);
+  if (c.to > c.l->tabCount) PaintAddButton(layer, *c.l, 0, 1);
+}
+
+// Draws up to `steps` more tabs of the resting strip for `key`; true once it is whole.
+bool DrawStripAhead(const PanelLayout& l, double drawer, const StripKey& key, int steps) {
+  int n = std::min(static_cast<int>(DrawerTabs.size()), l.tabCount);
+  if (PointerState.TabDragActive || n != l.tabCount) {  // the drop marker lies between the tabs
+    stripAhead = StripAhead();
+    return false;
+  }
+  if (stripAhead.next < 0 || !(stripAhead.key == key)) {
+    int x = StripColumn(l);
+    stripAhead = StripAhead();
+    stripAhead.layer.width = l.W - x;
+    stripAhead.layer.height = l.H;
+    stripAhead.layer.pixels.assign(static_cast<size_t>(stripAhead.layer.width) * l.H, 0);
+    stripAhead.key = key;
+    stripAhead.next = 0;
+  }
+  if (stripAhead.next > n) return true;
+  int to = std::min(stripAhead.next + steps, n + 1);
+  AheadContext c{&l, drawer, stripAhead.next, to};
+  if (!DrawIntoLayer(&stripAhead.layer, StripColumn(l), 0, DrawAheadTabs, &c)) {
+    stripAhead = StripAhead();
+    return false;
+  }
+  stripAhead.next = to;
+  return to > n;
+}
+
+// While the strip slides in, from its second step on (the first draws the kept names): two more steps
+// of the resting strip it is heading for, unless it is kept.
+void DrawRestingStripAhead(const PanelLayout& l, double drawer) {
+  if (PanelAnimation.StripReveal <= kStripStep + 1e-9) return;
+  StripKey key = RestingStripKey(l, drawer);
+  for (const StripEntry& e : keptStrips) {
+    if (e.key == key) return;
+  }
+  DrawStripAhead(l, drawer, key, 2);
+}
+
+// While a drawer opens, the strip at rest draws one more slice a frame of the strip it shows once the
+// drawer is more than half in (its tab then current), so that change copies kept slices.
+void DrawCurrentTabSliceAhead(const PanelLayout& l, double drawer) {
+  // From the drawer's second step on: OpenDrawer's paint and the first step carry its rescan.
+  if (PanelAnimation.DrawerTarget != 1 || PanelAnimation.DrawerReveal <= kDrawerStep + 1e-9 || drawer > 0.5 ||
+      l.currentTab < 0 || !SlicesServe(l)) {
+    return;
+  }
+  StripKey coming = RestingStripKey(l, 1);
+  for (const StripEntry& e : keptStrips) {
+    if (e.key == coming) return;
+  }
+  for (int i = 0; i <= l.tabCount; ++i) {
+    SliceKey key = KeyOfSlice(l, i, 1);
+    if (FindSlice(key)) continue;
+    int h = 0;
+    SliceEntry fresh = PlacedSlice(l, i, key, &h);
+    SliceContext c{&l, i, 1};
+    if (RenderLayer(StripColumn(l), fresh.y, l.W - StripColumn(l), h, DrawSlice, &c, &fresh.layer)) {
+      StoreSlice(std::move(fresh));
+    }
+    return;
+  }
+}
+
 }  // namespace
 
 void ClearTabStripCache() {
   keptStrips.clear();
   keptSlices.clear();
+  stripAhead = StripAhead();
+  ClearMovingStripCache();
 }
 
 void PaintTabStrip(DrawSurface& surface, const PanelLayout& l, double strip, double drawer) {
   if (strip < 1 || !surface.bits) {
-    DrawStrip(surface, l, strip, drawer);
+    if (!(strip < 1 && ComposeStripInMotion && ComposeMovingStrip(surface, l, strip, drawer))) {
+      DrawStrip(surface, l, strip, drawer);
+    } else if (PanelAnimation.StripTarget == 1) {
+      DrawRestingStripAhead(l, drawer);
+    }
     return;
   }
   StripKey key = RestingStripKey(l, drawer);
@@ -276,12 +368,14 @@ void PaintTabStrip(DrawSurface& surface, const PanelLayout& l, double strip, dou
     if (e.key == key) hit = &e;
   }
   if (!hit) {
-    // The strip's column with room for the shadows; whole-pixel origin, so the kept pixels are those
-    // drawn in place.
-    int x = l.W - l.m.StripWidth - Px(l.m, 16);
+    int x = StripColumn(l);
     StripEntry fresh;
     StripContext c{&l, strip, drawer};
-    if (!ComposeStrip(l, drawer, x, &fresh.layer) &&
+    if (stripAhead.next >= 0 && stripAhead.key == key && DrawStripAhead(l, drawer, key, l.tabCount + 1)) {
+      fresh.layer = std::move(stripAhead.layer);
+      stripAhead = StripAhead();
+      CutSlices(l, drawer, fresh.layer);
+    } else if (!ComposeStrip(l, drawer, x, &fresh.layer) &&
         !RenderLayer(x, 0, l.W - x, l.H, DrawStripLayer, &c, &fresh.layer)) {
       DrawStrip(surface, l, strip, drawer);
       return;
@@ -292,4 +386,5 @@ void PaintTabStrip(DrawSurface& surface, const PanelLayout& l, double strip, dou
   }
   hit->used = ++stripUse;
   BlendLayerReplayed(surface, hit->layer, hit->x, 0, &hit->replay);
+  DrawCurrentTabSliceAhead(l, drawer);
 }

@@ -17,10 +17,6 @@ namespace {
 
 int Alpha(int a, double eased) { return static_cast<int>(a * eased); }
 
-struct TabBox {
-  float x, y, w, h;
-};
-
 void FillTabShape(DrawSurface& surface, const TabBox& b, float rl, float rr, uint32_t argb) {
   GpPath* path = nullptr;
   if (GdipCreatePath(FillModeAlternate, &path) != Ok) return;
@@ -47,74 +43,97 @@ void PaintDropMarker(DrawSurface& surface, const PanelLayout& l, double strip) {
 
 }  // namespace
 
-void PaintTab(DrawSurface& surface, const PanelLayout& l, int i, float slide, double strip, double drawer,
-              uint32_t base, uint32_t dark) {
+TabBox TabBoxOf(const PanelLayout& l, int i, float slide) {
   const PanelMetricsRecord& m = l.m;
-  const DrawerTab& tab = DrawerTabs[i];
-  const uint32_t A = tab.accent;
-  bool hovered = HoverState.hoveredTab == i;
-  bool current = i == CurrentTab && drawer > 0.5;
   TabBox b;
   b.x = static_cast<float>(l.W - m.StripWidth + Px(m, 9)) + slide;
-  b.y = static_cast<float>(TabTop(m, l.H, l.tabCount, i) - (hovered ? Px(m, 2) : 0));
+  b.y = static_cast<float>(TabTop(m, l.H, l.tabCount, i) - (HoverState.hoveredTab == i ? Px(m, 2) : 0));
   b.w = static_cast<float>(m.StripWidth - Px(m, 15));
   b.h = static_cast<float>(m.TabHeight);
-  const float rl = static_cast<float>(Px(m, 3)), rr = static_cast<float>(Px(m, 4));
+  return b;
+}
 
-  if (current) {
-    for (int k = 4; k >= 1; --k) {
-      float g = 1.8f * k;
-      TabBox glow = {b.x - g, b.y - g, b.w + 2 * g, b.h + 2 * g};
-      FillTabShape(surface, glow, rl + g, rr, ToArgb(A, Alpha(9, strip)));
-    }
-  } else {
+void PaintTabUnder(DrawSurface& surface, const PanelLayout& l, const TabBox& b, uint32_t accent, bool current,
+                   double strip) {
+  if (!current) {
     FillSoftShadowBezier(surface, RectF(b.x, b.y, b.w, b.h));
+    return;
   }
+  const float rl = static_cast<float>(Px(l.m, 3)), rr = static_cast<float>(Px(l.m, 4));
+  for (int k = 4; k >= 1; --k) {
+    float g = 1.8f * k;
+    TabBox glow = {b.x - g, b.y - g, b.w + 2 * g, b.h + 2 * g};
+    FillTabShape(surface, glow, rl + g, rr, ToArgb(accent, Alpha(9, strip)));
+  }
+}
 
+void PaintTabFace(DrawSurface& surface, const PanelLayout& l, const TabBox& b, uint32_t A, bool current, bool hovered,
+                  double strip, uint32_t base, uint32_t dark) {
+  const PanelMetricsRecord& m = l.m;
+  const float rl = static_cast<float>(Px(m, 3)), rr = static_cast<float>(Px(m, 4));
   int pct = current ? 26 : (hovered ? 16 : 9);
   int alpha = current ? Alpha(214, strip) : Alpha(186, strip);
   GpPath* path = nullptr;
-  if (GdipCreatePath(FillModeAlternate, &path) == Ok) {
-    RecordStatus(surface, AddBezierRoundRect(path, b.x, b.y, b.w, b.h, rl, rr));
-    GpLineGradient* gradient = nullptr;
-    PointF top(b.x, b.y), bottom(b.x, b.y + b.h);
-    GpStatus status = GdipCreateLineBrush(&top, &bottom, ToArgb(BlendColor(base, A, pct), alpha),
-                                          ToArgb(BlendColor(dark, A, pct), alpha), WrapModeTile, &gradient);
-    if (status == Ok) status = GdipFillPath(surface.graphics, gradient, path);
-    RecordStatus(surface, status);
-    if (gradient) GdipDeleteBrush(gradient);
-    if (current) {
-      DrawPathArgb(surface, path, ToArgb(BlendColor(A, 0xFFFFFF, 38), Alpha(245, strip)), static_cast<float>(Px(m, 2)));
-    } else if (hovered) {
-      DrawPathArgb(surface, path, ToArgb(BlendColor(A, 0xFFFFFF, 42), Alpha(140, strip)), static_cast<float>(Px(m, 1)));
-    }
-    GdipDeletePath(path);
+  if (GdipCreatePath(FillModeAlternate, &path) != Ok) return;
+  RecordStatus(surface, AddBezierRoundRect(path, b.x, b.y, b.w, b.h, rl, rr));
+  GpLineGradient* gradient = nullptr;
+  PointF top(b.x, b.y), bottom(b.x, b.y + b.h);
+  GpStatus status = GdipCreateLineBrush(&top, &bottom, ToArgb(BlendColor(base, A, pct), alpha),
+                                        ToArgb(BlendColor(dark, A, pct), alpha), WrapModeTile, &gradient);
+  if (status == Ok) status = GdipFillPath(surface.graphics, gradient, path);
+  RecordStatus(surface, status);
+  if (gradient) GdipDeleteBrush(gradient);
+  if (current) {
+    DrawPathArgb(surface, path, ToArgb(BlendColor(A, 0xFFFFFF, 38), Alpha(245, strip)), static_cast<float>(Px(m, 2)));
+  } else if (hovered) {
+    DrawPathArgb(surface, path, ToArgb(BlendColor(A, 0xFFFFFF, 42), Alpha(140, strip)), static_cast<float>(Px(m, 1)));
   }
+  GdipDeletePath(path);
+}
 
-  uint32_t text = BlendColor(A, 0, current ? 38 : 48);
+uint32_t TabTextColor(uint32_t accent, bool current) { return BlendColor(accent, 0, current ? 38 : 48); }
+
+void PaintTabName(DrawSurface& surface, const PanelLayout& l, const TabBox& b, const std::wstring& name, uint32_t color,
+                  int alpha) {
+  const PanelMetricsRecord& m = l.m;
   // The name reads bottom to top, centred 5 px above the tab's centre, in a box as long as the tab
   // leaves on both sides of that centre; a longer name is cut there and ends in "…".
   const float room = b.h - 2 * static_cast<float>(Px(m, 5));
-  std::wstring name = TrimWithEllipsis(tab.name, room, [&](const std::wstring& t) {
+  std::wstring shown = TrimWithEllipsis(name, room, [&](const std::wstring& t) {
     return MeasureTextWidth(surface, t, UiFonts.Bold13);
   });
-  RectF measured = MeasureTextLine(surface, name, UiFonts.Bold13);
+  RectF measured = MeasureTextLine(surface, shown, UiFonts.Bold13);
   GpGraphics* g = surface.graphics;
   GraphicsState saved = 0;
   RecordStatus(surface, GdipSaveGraphics(g, &saved));
   RecordStatus(surface, GdipTranslateWorldTransform(g, b.x + b.w / 2, b.y + b.h / 2 - Px(m, 5), MatrixOrderPrepend));
   RecordStatus(surface, GdipRotateWorldTransform(g, -90.0f, MatrixOrderPrepend));
-  DrawTextLine(surface, name, UiFonts.Bold13, text, Alpha(255, strip),
-               RectF(-room / 2, -measured.Height / 2, room, measured.Height), StringAlignmentCenter,
-               StringTrimmingEllipsisWord);
+  DrawTextLine(surface, shown, UiFonts.Bold13, color, alpha, RectF(-room / 2, -measured.Height / 2, room, measured.Height),
+               StringAlignmentCenter, StringTrimmingEllipsisWord);
   RecordStatus(surface, GdipRestoreGraphics(g, saved));
+}
 
-  if (!tab.items.empty()) {
-    uint32_t n = tab.items.size() > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(tab.items.size());
-    DrawTextLine(surface, FormatCountBadge(n), UiFonts.Regular10, text, current ? Alpha(210, strip) : Alpha(175, strip),
-                 RectF(b.x, b.y + b.h - Px(m, 22), b.w, static_cast<REAL>(Px(m, 15))), StringAlignmentCenter,
-                 StringTrimmingNone);
-  }
+void PaintTabBadge(DrawSurface& surface, const PanelLayout& l, const TabBox& b, size_t count, uint32_t color,
+                   bool current, double strip) {
+  if (count == 0) return;
+  const PanelMetricsRecord& m = l.m;
+  uint32_t n = count > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(count);
+  DrawTextLine(surface, FormatCountBadge(n), UiFonts.Regular10, color, current ? Alpha(210, strip) : Alpha(175, strip),
+               RectF(b.x, b.y + b.h - Px(m, 22), b.w, static_cast<REAL>(Px(m, 15))), StringAlignmentCenter,
+               StringTrimmingNone);
+}
+
+void PaintTab(DrawSurface& surface, const PanelLayout& l, int i, float slide, double strip, double drawer,
+              uint32_t base, uint32_t dark) {
+  const DrawerTab& tab = DrawerTabs[i];
+  bool hovered = HoverState.hoveredTab == i;
+  bool current = i == CurrentTab && drawer > 0.5;
+  TabBox b = TabBoxOf(l, i, slide);
+  PaintTabUnder(surface, l, b, tab.accent, current, strip);
+  PaintTabFace(surface, l, b, tab.accent, current, hovered, strip, base, dark);
+  uint32_t text = TabTextColor(tab.accent, current);
+  PaintTabName(surface, l, b, tab.name, text, Alpha(255, strip));
+  PaintTabBadge(surface, l, b, tab.items.size(), text, current, strip);
 }
 
 void PaintAddButton(DrawSurface& surface, const PanelLayout& l, float slide, double strip) {

@@ -1,8 +1,31 @@
 // The strip's drawing steps, shared by the painter and the kept strip layers.
 #pragma once
-#include "Drawer/window/panel_layout.h"
-#include "Drawer/window/drawing_kit.h"
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "Drawer/window/drawing_kit.h"
+#include "Drawer/window/panel_layout.h"
+
+struct TabBox {
+  float x, y, w, h;
+};
+// Where tab i is drawn, moved right by `slide` and lifted while hovered.
+TabBox TabBoxOf(const PanelLayout& l, int i, float slide);
+// A tab's steps in drawing order (eased `strip`): under it the glow of the current tab or the soft
+// shadow of any other, its face and outline, its name and its count badge.
+void PaintTabUnder(DrawSurface& surface, const PanelLayout& l, const TabBox& b, uint32_t accent, bool current,
+                   double strip);
+void PaintTabFace(DrawSurface& surface, const PanelLayout& l, const TabBox& b, uint32_t accent, bool current,
+                  bool hovered, double strip, uint32_t base, uint32_t dark);
+uint32_t TabTextColor(uint32_t accent, bool current);
+void PaintTabName(DrawSurface& surface, const PanelLayout& l, const TabBox& b, const std::wstring& name,
+                  uint32_t color, int alpha);
+void PaintTabBadge(DrawSurface& surface, const PanelLayout& l, const TabBox& b, size_t count, uint32_t color,
+                   bool current, double strip);
 // Tab i, moved right by `slide` and faded by `strip` (eased values); `base` and `dark` are the
 // ends of its gradient before the accent.
 void PaintTab(DrawSurface& surface, const PanelLayout& l, int i, float slide, double strip, double drawer,
@@ -11,3 +34,26 @@ void PaintTab(DrawSurface& surface, const PanelLayout& l, int i, float slide, do
 void PaintAddButton(DrawSurface& surface, const PanelLayout& l, float slide, double strip);
 // Every tab, the drop marker while a tab is dragged, and the "+".
 void DrawStrip(DrawSurface& surface, const PanelLayout& l, double strip, double drawer);
+
+// The strip while it slides and fades (strip < 1), composed on the frame's own pixels: false, with
+// nothing drawn, when it cannot be (a tab being dragged, no pixels, a failing GDI+ call).
+bool ComposeMovingStrip(DrawSurface& surface, const PanelLayout& l, double strip, double drawer);
+// Off: the moving strip is drawn through GDI+ alone.
+extern bool ComposeStripInMotion;
+// Frees the names kept for the moving strip.
+void ClearMovingStripCache();
+
+// Keeps `fresh`, in place of the entry used longest ago once `limit` are kept; entries never move
+// while there is room, so pointers taken in one frame stay good.
+template <typename Entry>
+Entry* KeepEntry(std::vector<Entry>& kept, size_t limit, Entry&& fresh) {
+  if (kept.size() < limit) {
+    kept.reserve(limit);
+    kept.push_back(std::move(fresh));
+    return &kept.back();
+  }
+  Entry& oldest =
+      *std::min_element(kept.begin(), kept.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });
+  oldest = std::move(fresh);
+  return &oldest;
+}

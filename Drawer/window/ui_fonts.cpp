@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Drawer/window/panel_metrics.h"
+#include "Drawer/window/text_cache.h"
 
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
@@ -59,6 +60,8 @@ GpFontFamily* ResolveFontFamily(const wchar_t* const* names, size_t count) {
 }
 
 void RecreateUiFonts(int dpi) {
+  // Kept lines and widths are keyed by font: a new font may take an old one's address.
+  ClearTextCache();
   DeleteFont(UiFonts.Regular14);
   DeleteFont(UiFonts.Regular11);
   DeleteFont(UiFonts.Bold14);

@@ -22,6 +22,7 @@
 #include "Drawer/window/panel_layout_state.h"
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
+#include "Drawer/window/tab_strip_parts.h"
 #include "Drawer/window/text_cache.h"
 #include "tests/Drawer/core/drawer_files.h"
 #include "tests/Drawer/window/panel_gdiplus.h"
@@ -64,6 +65,7 @@ struct FrameState {
   bool drawerOpen;
   double drawerReveal;
   void (*set)();
+  double stripReveal = 1;
 };
 
 void NoChange() {}
@@ -81,6 +83,12 @@ void Rename() {
 }
 void Empty() { QuickFilter = FacetCode(1, 6); }
 void SearchPlaceholder() { SearchFocus = true; }
+// A name cut to the tab, a Chinese one and one of a single letter.
+void OddNames() {
+  DrawerTabs[1].name = L"a drawer name far too long for its tab";
+  DrawerTabs[2].name = L"\u6587\u6863 \u62a5\u544a";
+  DrawerTabs[3].name = L"W";
+}
 void SearchQuery() {
   SearchFocus = true;
   QueryText = L"o";
@@ -146,7 +154,7 @@ class PanelFrames : public ::testing::TestWithParam<FrameState> {
     ResetInputs();
   }
   void TearDown() override {
-    ComposeShellInMotion = true;
+    ComposeShellInMotion = ComposeStripInMotion = true;
     ReleasePanelFrame(&frame);
     ResetInputs();
     DrawerTabs.clear();
@@ -166,7 +174,8 @@ void DrawState(const FrameState& state, PanelFrame* frame, int* W, int* H) {
   *H = 780 * state.dpi / 96;
   PanelPlacement.H = *H;
   PanelAnimation = PanelAnimationRecord();
-  PanelAnimation.StripReveal = PanelAnimation.StripTarget = 1;
+  PanelAnimation.StripReveal = state.stripReveal;
+  PanelAnimation.StripTarget = 1;
   CurrentTab = state.drawerOpen ? 0 : -1;
   if (state.drawerOpen) {
     PanelAnimation.DrawerReveal = state.drawerReveal;
@@ -244,17 +253,29 @@ const FrameState kMotion[] = {
     {"dpi192_first_step", 192, true, 0.15, NoChange},
     {"dpi192_sliding", 192, true, 0.6, Hover},
     {"dpi192_nearly_in", 192, true, 0.9, NoChange},
+    // The strip sliding in and out, alone and with the drawer.
+    {"strip_first_step", 96, false, 0, NoChange, 0.17},
+    {"strip_odd_names", 96, false, 0, OddNames, 0.34},
+    {"strip_hover", 96, false, 0, [] { HoverState.hoveredTab = 3; }, 0.51},
+    {"strip_plus_hover", 96, false, 0, [] { HoverState.hoveredTab = -2; }, 0.68},
+    {"strip_nearly_in", 96, false, 0, NoChange, 0.85},
+    {"strip_closing_with_drawer", 96, true, 0.66, NoChange, 0.66},
+    {"strip_closing_drawer_gone", 96, true, 0.34, Hover, 0.34},
+    {"dpi192_strip_first_step", 192, false, 0, NoChange, 0.17},
+    {"dpi192_strip_odd_names", 192, false, 0, OddNames, 0.51},
+    {"dpi192_strip_closing", 192, true, 0.83, Chips, 0.83},
 };
 
 TEST_P(ComposedFrames, StayNearTheGdiplusDrawing) {
   const FrameState& state = GetParam();
   int W = 0, H = 0;
-  ComposeShellInMotion = false;
+  ComposeShellInMotion = ComposeStripInMotion = false;
   DrawState(state, &frame, &W, &H);
   const size_t pixels = static_cast<size_t>(W) * H;
   std::vector<uint32_t> drawn(frame.bits, frame.bits + pixels);
-  ComposeShellInMotion = true;
+  ComposeShellInMotion = ComposeStripInMotion = true;
   ClearBodyShellCache();
+  ClearTabStripCache();
   DrawState(state, &frame, &W, &H);
   int worst = 0, at = -1, over = 0;
   for (size_t i = 0; i < pixels; ++i) {
@@ -274,13 +295,18 @@ TEST_P(ComposedFrames, StayNearTheGdiplusDrawing) {
 INSTANTIATE_TEST_SUITE_P(Motion, ComposedFrames, ::testing::ValuesIn(kMotion),
                          [](const ::testing::TestParamInfo<FrameState>& info) { return std::string(info.param.name); });
 
-// The resting frame after a slide, whose shell was drawn ahead a part per frame, is the resting frame
-// drawn afresh, pixel for pixel.
+// The resting frame after a slide (of the drawer, whose shell was drawn ahead a part per frame, or of
+// the strip) is the resting frame drawn afresh, pixel for pixel.
 const FrameState kArrivals[] = {
     {"arrive", 96, true, 1, NoChange},
     {"arrive_hover", 96, true, 1, Hover},
     {"arrive192", 192, true, 1, NoChange},
     {"arrive192_hover", 192, true, 1, Hover},
+    {"strip_arrive", 96, false, 0, NoChange},
+    {"strip_arrive192_hover", 192, false, 0, [] { HoverState.hoveredTab = 1; }},
+    // The pointer left tab 2 as the strip came to rest: what was drawn ahead for it is not shown.
+    {"strip_arrive_hover_left", 96, false, 0,
+     [] { HoverState.hoveredTab = PanelAnimation.StripReveal < 1 ? 2 : -1; }},
 };
 
 class RestAfterSlide : public PanelFrames {};
@@ -292,11 +318,12 @@ TEST_P(RestAfterSlide, IsTheRestingFrame) {
   const size_t pixels = static_cast<size_t>(W) * H;
   std::vector<uint32_t> fresh(frame.bits, frame.bits + pixels);
   ClearBodyShellCache();
+  ClearTabStripCache();
   for (double reveal : {0.15, 0.45, 0.75}) {  // fewer paints than the shell has parts
-    state.drawerReveal = reveal;
+    (state.drawerOpen ? state.drawerReveal : state.stripReveal) = reveal;
     DrawState(state, &frame, &W, &H);
   }
-  state.drawerReveal = 1;
+  (state.drawerOpen ? state.drawerReveal : state.stripReveal) = 1;
   DrawState(state, &frame, &W, &H);
   int off = 0, first = -1;
   for (size_t i = 0; i < pixels; ++i) {

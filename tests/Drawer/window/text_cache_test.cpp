@@ -80,4 +80,27 @@ TEST(TextCache, MeasuredWidthsStayWithinTheirBound) {
   ClearTextCache();
 }
 
+// Fonts made anew may take the addresses of other fonts they replace, so nothing measured or drawn
+// with the old fonts is kept past them.
+TEST(TextCache, NewFontsDropWhatOldOnesLeft) {
+  ClearTextCache();
+  RecreateUiFonts(96);
+  PixelLayer out;
+  ASSERT_TRUE(RenderLayer(
+      0, 0, 120, 24,
+      [](DrawSurface& s, const void*) {
+        for (GpFont* font : {UiFonts.Regular14, UiFonts.Regular11, UiFonts.Bold14, UiFonts.Bold13, UiFonts.Regular10}) {
+          MeasureTextWidth(s, L"Documents", font);
+          DrawTextCached(s, L"Documents", font, 0x303030, 255, RectF(0, 0, 120, 24), StringAlignmentNear,
+                         StringTrimmingNone);
+        }
+      },
+      nullptr, &out));
+  ASSERT_EQ(GetTextCacheSize().lines, 5u);
+  ASSERT_EQ(GetTextCacheSize().widths, 5u);
+  RecreateUiFonts(96);
+  EXPECT_EQ(GetTextCacheSize().lines, 0u);
+  EXPECT_EQ(GetTextCacheSize().widths, 0u);
+}
+
 }  // namespace
