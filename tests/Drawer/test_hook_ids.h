@@ -63,3 +63,6 @@ const UINT kTestHookDropState = WM_APP + 181;
 // path, 4: icons kept by system index, 5: paths whose index is known, 6: the process's GDI objects,
 // 7: posted records not yet taken back, 8: bytes in use in the process's heaps, 9: bytes they have committed.
 const UINT kTestHookCacheState = WM_APP + 190;
+// wParam N (1..100): the window acts on N folder-change notices in a row (a rescan and a paint each);
+// returns how many blocks operator new handed out meanwhile.
+const UINT kTestHookRescans = WM_APP + 191;
