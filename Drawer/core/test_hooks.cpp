@@ -69,6 +69,7 @@ LRESULT CacheState(WPARAM which) {
     case 7: return OutstandingPostedRecords();
     case 8: return HeapBytes(false);
     case 9: return HeapBytes(true);
+    case 11: return static_cast<LRESULT>(LayerPageBytes());
   }
   return -1;
 }
