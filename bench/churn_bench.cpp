@@ -45,10 +45,12 @@ LRESULT Ask(HWND window, WPARAM which) {
 }
 
 void PrintState(HWND window, HANDLE process, const char* when) {
-  std::printf("%-14s working set %6.1f MB, heap %.1f MB in use of %.1f MB, GDI objects %ld, text lines %ld (%.1f MB), widths %.2f MB, icons %ld by "
+  std::printf("%-14s working set %6.1f MB, heap %.1f MB in use of %.1f MB, layer pages %.1f MB, GDI objects %ld, text lines %ld (%.1f MB), widths %.2f MB, icons %ld by "
               "path + %ld by index, %ld names, %ld posted records out\n",
               when, Megabytes(process), static_cast<double>(Ask(window, 8)) / (1024.0 * 1024.0),
-              static_cast<double>(Ask(window, 9)) / (1024.0 * 1024.0), static_cast<long>(Ask(window, 6)), static_cast<long>(Ask(window, 2)),
+              static_cast<double>(Ask(window, 9)) / (1024.0 * 1024.0),
+              static_cast<double>(Ask(window, 11) > 0 ? Ask(window, 11) : 0) / (1024.0 * 1024.0),
+              static_cast<long>(Ask(window, 6)), static_cast<long>(Ask(window, 2)),
               static_cast<double>(Ask(window, 0)) / (1024.0 * 1024.0),
               static_cast<double>(Ask(window, 1)) / (1024.0 * 1024.0), static_cast<long>(Ask(window, 3)),
               static_cast<long>(Ask(window, 4)), static_cast<long>(Ask(window, 5)), static_cast<long>(Ask(window, 7)));

@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <map>
 
 #include "Drawer/core/drawer_split.h"
@@ -11,7 +13,57 @@
 
 namespace {
 
+// Write times of paths no scan listed, and failures; emptied by ClearLastWriteCache.
 std::map<std::wstring, uint64_t> LastWriteCache;
+// AllItems by path, for the write times the last scan read; cleared with the map. It answers only while
+// AllItems is still the list it was made for.
+std::vector<int32_t> ScannedByPath;
+uint64_t ScannedGeneration = 0;
+// Elements the item lists no longer need, kept with their strings for the next rescan.
+std::vector<DrawerItem> SpareItems;
+
+// Appends the entries of `folder` to AllItems from element `used` on, overwriting what is there.
+void ScanFolderInto(const std::wstring& folder, size_t& used) {
+  if (folder.empty()) return;
+  std::wstring prefix = WithTrailingBackslash(folder);
+  std::wstring pattern = prefix + L"*";
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                                 FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    found.cFileName[MAX_PATH - 1] = L'\0';
+    size_t length = std::wcslen(found.cFileName);
+    if (IsSkippedEntry(found.cFileName, length, found.dwFileAttributes)) continue;
+    uint64_t size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    DrawerItem& item = NextItemSlot(AllItems, used, SpareItems);
+    FillDrawerItem(item, prefix, found.cFileName, length, found.dwFileAttributes, size);
+    item.writeTime = (static_cast<uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) |
+                     found.ftLastWriteTime.dwLowDateTime;
+    if (item.category == kCategoryDocuments && item.subKind == 4 && !HtmlLoadsLocalAssets(item.path)) {
+      item.subKind = -1;
+    }
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+}
+
+bool PathLess(int32_t a, int32_t b) { return AllItems[a].path < AllItems[b].path; }
+
+// Indexes AllItems by path, so that the scan's write times answer GetLastWriteTimeCached.
+void IndexScannedPaths() {
+  ScannedGeneration = ItemsGeneration;
+  ScannedByPath.resize(AllItems.size());
+  for (size_t i = 0; i < AllItems.size(); ++i) ScannedByPath[i] = static_cast<int32_t>(i);
+  std::sort(ScannedByPath.begin(), ScannedByPath.end(), PathLess);
+}
+
+const DrawerItem* FindScanned(const std::wstring& path) {
+  if (ScannedByPath.size() != AllItems.size() || ScannedGeneration != ItemsGeneration) return nullptr;
+  auto it = std::lower_bound(ScannedByPath.begin(), ScannedByPath.end(), path,
+                             [](int32_t i, const std::wstring& p) { return AllItems[i].path < p; });
+  if (it == ScannedByPath.end() || AllItems[*it].path != path) return nullptr;
+  return &AllItems[*it];
+}
 
 }  // namespace
 
@@ -30,35 +82,19 @@ std::vector<std::wstring> GetDrawerFolders() {
 }
 
 void ScanFolderItems(const std::wstring& folder) {
-  if (folder.empty()) return;
-  std::wstring prefix = WithTrailingBackslash(folder);
-  std::wstring pattern = prefix + L"*";
-  WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
-                                 FIND_FIRST_EX_LARGE_FETCH);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    found.cFileName[MAX_PATH - 1] = L'\0';
-    std::wstring name = found.cFileName;
-    if (IsSkippedEntry(name, found.dwFileAttributes)) continue;
-    uint64_t size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-    DrawerItem item = MakeDrawerItem(prefix, name, found.dwFileAttributes, size);
-    item.writeTime = (static_cast<uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) |
-                     found.ftLastWriteTime.dwLowDateTime;
-    LastWriteCache[item.path] = item.writeTime;
-    if (item.category == kCategoryDocuments && item.subKind == 4 && !HtmlLoadsLocalAssets(item.path)) {
-      item.subKind = -1;
-    }
-    AllItems.push_back(std::move(item));
-  } while (FindNextFileW(find, &found));
-  FindClose(find);
+  size_t used = AllItems.size();
+  ScanFolderInto(folder, used);
+  IndexScannedPaths();
 }
 
 void RescanDrawer() {
-  AllItems.clear();
-  for (const std::wstring& folder : GetDrawerFolders()) ScanFolderItems(folder);
-  SplitIntoDrawers(AllItems, DrawerTabs);
+  size_t used = 0;
+  for (const std::wstring& folder : GetDrawerFolders()) ScanFolderInto(folder, used);
+  EndItemSlots(AllItems, used, SpareItems);
+  SplitIntoDrawers(AllItems, DrawerTabs, SpareItems);
+  if (SpareItems.size() > AllItems.size()) SpareItems.resize(AllItems.size());
   ++ItemsGeneration;
+  IndexScannedPaths();
 }
 
 BOOL ReadFileAttributesFromDisk(const wchar_t* path, WIN32_FILE_ATTRIBUTE_DATA* data) {
@@ -67,6 +103,7 @@ BOOL ReadFileAttributesFromDisk(const wchar_t* path, WIN32_FILE_ATTRIBUTE_DATA* 
 FileAttributesFn ReadFileAttributes = ReadFileAttributesFromDisk;
 
 uint64_t GetLastWriteTimeCached(const std::wstring& path) {
+  if (const DrawerItem* item = FindScanned(path)) return item->writeTime;
   auto it = LastWriteCache.find(path);
   if (it != LastWriteCache.end()) return it->second;
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -78,4 +115,7 @@ uint64_t GetLastWriteTimeCached(const std::wstring& path) {
   return time;
 }
 
-void ClearLastWriteCache() { LastWriteCache.clear(); }
+void ClearLastWriteCache() {
+  LastWriteCache.clear();
+  ScannedByPath.clear();
+}

@@ -1,7 +1,5 @@
 #include "Drawer/core/file_helpers.h"
 
-#include <vector>
-
 #include "Drawer/core/access_time.h"
 #include "Drawer/core/html_assets.h"
 
@@ -85,10 +83,10 @@ bool ReplaceFileAtomically(const std::wstring& path, std::initializer_list<std::
 bool HtmlLoadsLocalAssets(const std::wstring& path) {
   HANDLE file = OpenForReadKeepAccessTime(path);
   if (file == INVALID_HANDLE_VALUE) return false;
-  std::vector<uint8_t> buffer(kHtmlSniffBytes);
+  uint8_t buffer[kHtmlSniffBytes];  // every rescan reads each page: no heap block for it
   DWORD read = 0;
-  BOOL ok = ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr);
+  BOOL ok = ReadFile(file, buffer, static_cast<DWORD>(sizeof(buffer)), &read, nullptr);
   CloseHandle(file);
   if (!ok || read == 0) return false;
-  return HtmlBufferLoadsLocalAssets(buffer.data(), read);
+  return HtmlBufferLoadsLocalAssets(buffer, read);
 }

@@ -3,8 +3,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "Drawer/core/text_helpers.h"
-
 namespace {
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
@@ -18,9 +16,12 @@ bool EndsWithLonger(std::string_view s, std::string_view suffix) {
 bool HtmlBufferLoadsLocalAssets(const uint8_t* bytes, size_t count) {
   if (!bytes || count == 0) return false;
   if (count > kHtmlSniffBytes) count = kHtmlSniffBytes;
-  std::string buffer(reinterpret_cast<const char*>(bytes), count);
-  AsciiLowerInPlace(buffer);
-  std::string_view text(buffer);
+  char lowered[kHtmlSniffBytes];  // each rescan sniffs every page: no heap block for it
+  for (size_t i = 0; i < count; ++i) {
+    char c = static_cast<char>(bytes[i]);
+    lowered[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  }
+  std::string_view text(lowered, count);
 
   if (text.size() > 13 && text.find("saved from url") != std::string_view::npos) return false;
   if (text.size() <= 6) return false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "Drawer/search/file_index.h"
 #include "Drawer/search/search_modes.h"
 #include "Drawer/window/hit_records.h"
+#include "Drawer/window/drawer_notices.h"
 #include "Drawer/window/input_state.h"
 #include "Drawer/window/panel_body_inputs.h"
 #include "Drawer/window/panel_layout_state.h"
@@ -29,6 +32,8 @@
 #include "tests/Drawer/test_hook_ids.h"
 
 namespace {
+
+std::atomic<uint64_t> NewBlocks{0};
 
 bool FailingWrite(HANDLE, const void*, DWORD) { return false; }
 
@@ -64,6 +69,7 @@ LRESULT CacheState(WPARAM which) {
     case 7: return OutstandingPostedRecords();
     case 8: return HeapBytes(false);
     case 9: return HeapBytes(true);
+    case 11: return static_cast<LRESULT>(LayerPageBytes());
   }
   return -1;
 }
@@ -187,6 +193,14 @@ LRESULT SaveFrame() {
   return 1;
 }
 
+// The folder-change path, as when a notice comes after the quiet time.
+LRESULT RescansMade(WPARAM n) {
+  if (n < 1 || n > 100) return -1;
+  uint64_t before = NewBlocks.load();
+  for (WPARAM i = 0; i < n; ++i) OnDirRescanTimer(MainWindow);
+  return static_cast<LRESULT>(NewBlocks.load() - before);
+}
+
 LRESULT IndexState() { return (IndexReady.load() ? 1 : 0) | (IndexRunning.load() ? 2 : 0); }
 
 LRESULT SearchFor(LPARAM atom) {
@@ -307,6 +321,9 @@ bool HandleTestHook(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
     case kTestHookCacheState:
       *result = CacheState(wParam);
       return true;
+    case kTestHookRescans:
+      *result = RescansMade(wParam);
+      return true;
     case kTestHookPeekState:
       *result = PeekStateHook(wParam);
       return true;
@@ -368,3 +385,18 @@ bool HandleTestHook(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
       return false;
   }
 }
+
+// The test build counts the blocks operator new hands out, so tests can tell a step that allocates per
+// item from one that reuses its storage.
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+  NewBlocks.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(n ? n : 1);
+}
+void* operator new[](size_t n, const std::nothrow_t&) noexcept { return operator new(n, std::nothrow); }
+void* operator new(size_t n) {
+  void* p = operator new(n, std::nothrow);
+  if (!p) std::abort();  // as an uncaught failure would end the program
+  return p;
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }

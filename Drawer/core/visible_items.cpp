@@ -34,6 +34,8 @@ bool Contains(const std::vector<int32_t>& set, int32_t key) {
 }
 
 
+std::vector<ViewSortRecord> SortRecords;
+
 void ResetSelectionFlags() {
   RowSelected.assign(DisplayRows.size(), 0);
   SelectionAnchor = -1;
@@ -152,7 +154,8 @@ void RebuildVisibleItems() {
   key.QuickFilter = QuickFilter;
   key.QueryText = QueryText;
 
-  std::vector<ViewSortRecord> records(tab.items.size());
+  std::vector<ViewSortRecord>& records = SortRecords;  // kept with its capacity between rebuilds
+  records.resize(tab.items.size());
   for (size_t i = 0; i < tab.items.size(); ++i) {
     const DrawerItem& item = tab.items[i];
     records[i].time = item.writeTime ? item.writeTime : ViewWriteTime(item.path);  // the scan's time first

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,36 @@ struct DrawSurface {
 };
 void RecordStatus(DrawSurface& surface, Gdiplus::GpStatus status);
 
+// Kept pixels live apart from the general heap: blocks of tens or hundreds of kilobytes, made and dropped
+// as the panel changes, would otherwise leave holes among its small long-lived blocks, and it would grow
+// with every round of changes. Smaller layers (text lines, mostly of one size) share a heap of their
+// own; each larger one has pages of its own, which go back to the system when it is dropped (the last
+// few dropped are kept, up to kLayerPagesKept bytes, for a layer of the same size that soon follows).
+const size_t kLayerPagesFrom = 64 * 1024;
+const size_t kLayerPagesKept = 4u << 20;
+void* AllocateLayerBytes(size_t bytes);
+void FreeLayerBytes(void* p, size_t bytes);
+// Bytes of pages held now for layers, those kept for reuse included.
+size_t LayerPageBytes();
+template <typename T>
+struct LayerAllocator {
+  using value_type = T;
+  LayerAllocator() = default;
+  template <typename U>
+  LayerAllocator(const LayerAllocator<U>&) {}
+  T* allocate(size_t n) {
+    void* p = n <= SIZE_MAX / sizeof(T) ? AllocateLayerBytes(n * sizeof(T)) : nullptr;
+    if (!p) std::abort();  // as a failed operator new ends the program
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t n) { FreeLayerBytes(p, n * sizeof(T)); }
+  bool operator==(const LayerAllocator&) const { return true; }
+};
+using LayerPixels = std::vector<uint32_t, LayerAllocator<uint32_t>>;
+
 // Premultiplied pixels drawn once and reused.
 struct PixelLayer {
-  std::vector<uint32_t> pixels;
+  LayerPixels pixels;
   int width = 0, height = 0;
 };
 // Draws into a new transparent w × h layer through `draw`, whose Graphics has its origin moved to
@@ -48,7 +76,7 @@ void BlendPixels(const uint32_t* src, uint32_t* dst, int n, int alpha);
 // unchanged background then costs a compare and a copy.
 struct LayerReplay {
   int x = 0, y = 0, left = 0, top = 0, right = 0, bottom = 0;
-  std::vector<uint32_t> under, over;
+  LayerPixels under, over;
 };
 // BlendLayer at full alpha through `replay`, which belongs to this layer alone.
 void BlendLayerReplayed(DrawSurface& surface, const PixelLayer& layer, int x, int y, LayerReplay* replay);

@@ -156,22 +156,28 @@ void PaintListRows(DrawSurface& surface, const PanelLayout& l, const BodyFrame& 
     if (r >= count) break;
     RectF row(PxF(l, 8) - b.s, listTop + k * l.m.RowHeight + 2, b.right + b.s - PxF(l, 16), l.m.RowHeight - 4.0f);
     if (fit < count) row.Width -= PxF(l, 6);
-    std::wstring path, label;
+    // The row's texts are read where they live; only a display name made here is held.
+    const std::wstring* pathText = nullptr;
+    const std::wstring* labelText = nullptr;
+    std::wstring madeLabel;
     bool selected = false;
     if (!l.browseMode) {
       int32_t index = ViewIndex[r];
       if (index < 0 || static_cast<size_t>(index) >= tab.items.size()) continue;
-      path = tab.items[index].path;
-      label = tab.items[index].name;
+      pathText = &tab.items[index].path;
+      labelText = &tab.items[index].name;
     } else {
-      path = DisplayRows[r];
-      if (SearchMode == 0) {
-        label = LocationDisplayName(path);
+      pathText = &DisplayRows[r];
+      if (SearchMode != 0 && static_cast<size_t>(r) < RowLabels.size()) {
+        labelText = &RowLabels[r];
       } else {
-        label = static_cast<size_t>(r) < RowLabels.size() ? RowLabels[r] : LocationDisplayName(path);
+        madeLabel = LocationDisplayName(*pathText);
+        labelText = &madeLabel;
       }
       selected = static_cast<size_t>(r) < RowSelected.size() && RowSelected[r];
     }
+    const std::wstring& path = *pathText;
+    const std::wstring& label = *labelText;
     bool current = r == CurrentRow;
     bool hovered = r == HoverState.hoveredRow || (peekOpen && r == PeekState.index);
     if (path == L"::QuickAccess") {

@@ -13,25 +13,49 @@ using namespace Gdiplus::DllExports;
 
 namespace {
 
-struct TextKey {
-  std::wstring text;
+// Everything but the text that a rendered line depends on.
+struct LineFormat {
   GpFont* font;
   int dpi;
   uint32_t color;
   uint32_t width, height;  // float bits of the box
   int alignment, trimming;
-  bool operator<(const TextKey& o) const {
-    return std::tie(text, font, dpi, color, width, height, alignment, trimming) <
-           std::tie(o.text, o.font, o.dpi, o.color, o.width, o.height, o.alignment, o.trimming);
+  bool operator<(const LineFormat& o) const {
+    return std::tie(font, dpi, color, width, height, alignment, trimming) <
+           std::tie(o.font, o.dpi, o.color, o.width, o.height, o.alignment, o.trimming);
   }
 };
-
-struct WidthKey {
-  std::wstring text;
+// ... and that a measured width depends on.
+struct WidthFormat {
   GpFont* font;
   int dpi;
-  bool operator<(const WidthKey& o) const { return std::tie(text, font, dpi) < std::tie(o.text, o.font, o.dpi); }
+  bool operator<(const WidthFormat& o) const { return std::tie(font, dpi) < std::tie(o.font, o.dpi); }
 };
+
+template <typename Format>
+struct Keyed {
+  std::wstring text;
+  Format format;
+};
+// A key that points at the caller's text, so a look-up copies nothing.
+template <typename Format>
+struct Probe {
+  const std::wstring* text;
+  Format format;
+};
+template <typename Format>
+struct KeyedLess {
+  using is_transparent = void;
+  static const std::wstring& Text(const Keyed<Format>& k) { return k.text; }
+  static const std::wstring& Text(const Probe<Format>& k) { return *k.text; }
+  template <typename A, typename B>
+  bool operator()(const A& a, const B& b) const {
+    int c = Text(a).compare(Text(b));
+    return c != 0 ? c < 0 : a.format < b.format;
+  }
+};
+using TextKey = Keyed<LineFormat>;
+using WidthKey = Keyed<WidthFormat>;
 
 struct KeptLine {
   PixelLayer layer;
@@ -39,11 +63,11 @@ struct KeptLine {
   std::list<const TextKey*>::iterator use;
 };
 
-std::map<TextKey, KeptLine> lines;
+std::map<TextKey, KeptLine, KeyedLess<LineFormat>> lines;
 std::list<const TextKey*> lineUse;  // the keys in `lines`, most recently drawn first
 size_t lineBytes = 0;
 size_t rendered = 0;
-std::map<WidthKey, float> widths;
+std::map<WidthKey, float, KeyedLess<WidthFormat>> widths;
 size_t widthBytes = 0;
 
 // What an entry holds on the heap: its pixels, its text and the map and list nodes.
@@ -90,10 +114,11 @@ void DrawTextCached(DrawSurface& surface, const std::wstring& text, GpFont* font
     DrawTextLine(surface, text, font, colorref, alpha, layout, alignment, trimming);
     return;
   }
-  TextKey key{text, font, PanelMetrics.Dpi, colorref & 0xFFFFFF, Bits(layout.Width), Bits(layout.Height),
-              static_cast<int>(alignment), static_cast<int>(trimming)};
-  auto it = lines.find(key);
+  LineFormat format{font, PanelMetrics.Dpi, colorref & 0xFFFFFF, Bits(layout.Width), Bits(layout.Height),
+                    static_cast<int>(alignment), static_cast<int>(trimming)};
+  auto it = lines.find(Probe<LineFormat>{&text, format});
   if (it == lines.end()) {
+    TextKey key{text, format};
     LineContext c{&text, font, colorref, RectF(0, 0, layout.Width, layout.Height), alignment, trimming};
     PixelLayer layer;
     int w = static_cast<int>(std::ceil(layout.Width)), h = static_cast<int>(std::ceil(layout.Height));
@@ -117,9 +142,10 @@ void DrawTextCached(DrawSurface& surface, const std::wstring& text, GpFont* font
 }
 
 float MeasureTextWidth(DrawSurface& surface, const std::wstring& text, GpFont* font) {
-  WidthKey key{text, font, PanelMetrics.Dpi};
-  auto it = widths.find(key);
+  WidthFormat format{font, PanelMetrics.Dpi};
+  auto it = widths.find(Probe<WidthFormat>{&text, format});
   if (it != widths.end()) return it->second;
+  WidthKey key{text, format};
   float w = MeasureTextLine(surface, text, font).Width;
   size_t bytes = WidthBytes(key);
   if (widthBytes + bytes > kTextWidthByteLimit) {

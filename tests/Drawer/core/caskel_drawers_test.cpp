@@ -32,6 +32,21 @@ void RemoveFixtures() {
   for (const wchar_t* name : kFixtureFolders) RemoveDirectoryW((Desktop() + L"\\" + name).c_str());
 }
 
+// Many files of many kinds, a few folders and web pages whose first bytes each rescan reads.
+const int kManyFiles = 400;
+const wchar_t* const kManyKinds[] = {L"txt", L"docx", L"png", L"exe", L"zip", L"html", L"mp4", L"lnk"};
+
+std::wstring ManyName(int i) {
+  return Desktop() + L"\\many" + std::to_wstring(i) + (i % 24 == 0 ? L"" : std::wstring(L".") + kManyKinds[i % 8]);
+}
+
+void RemoveMany() {
+  for (int i = 0; i < kManyFiles; ++i) {
+    DeleteFileW(ManyName(i).c_str());
+    RemoveDirectoryW(ManyName(i).c_str());
+  }
+}
+
 class CaskelDrawers : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -54,6 +69,7 @@ class CaskelDrawers : public ::testing::Test {
     CloseAll(L"CASKEL");
     if (process_.handle) CloseHandle(process_.handle);
     RemoveFixtures();
+    RemoveMany();
     SetFileAttributesW(IniFile().c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(IniFile().c_str());
   }
@@ -185,6 +201,32 @@ TEST_F(CaskelDrawers, AReadOnlyDrawersIniIsLeftAsItWas) {
   EXPECT_EQ(GetFileAttributesW((IniFile() + L".tmp").c_str()), INVALID_FILE_ATTRIBUTES);
   std::wstring log = ReadUtf16File(LogFile());
   EXPECT_NE(log.find(L"] ini save failed err=5\r\n"), std::wstring::npos) << log;
+}
+
+TEST_F(CaskelDrawers, RescansOfAnUnchangedDesktopReuseTheItemsStorage) {
+  RemoveMany();
+  for (int i = 0; i < kManyFiles; ++i) {
+    if (i % 24 == 0) {
+      CreateDirectoryW(ManyName(i).c_str(), nullptr);
+    } else {
+      WriteBytes(ManyName(i), i % 8 == 5 ? "<html><script src=\"app.js\"></script>" : "fixture");
+    }
+  }
+  HWND window = StartCaskel();
+  ASSERT_TRUE(window);
+  DWORD_PTR rows = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(window, kTestHookOpenTab, 0, 0, SMTO_BLOCK, 20000, &rows));
+  EXPECT_GT(rows, 20u);
+  // The first rescans fill what the painter keeps (icons, text lines); later ones find the same files.
+  DWORD_PTR blocks = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(window, kTestHookRescans, 3, 0, SMTO_BLOCK, 60000, &blocks));
+  ASSERT_TRUE(SendMessageTimeoutW(window, kTestHookRescans, 20, 0, SMTO_BLOCK, 60000, &blocks));
+  std::wstring dump = Dump(window);
+  EXPECT_TRUE(Lists(Drawer(dump, 0), L"many0")) << dump;
+  EXPECT_TRUE(Lists(Drawer(dump, 0), L"many3.exe")) << dump;
+  EXPECT_NE(Drawer(dump, 1).find(L"item name=many5.html cat=0 sub=4 "), std::wstring::npos) << dump;
+  // Strings made anew for every item on every rescan would be many blocks per item.
+  EXPECT_LT(blocks, 20u * kManyFiles / 4) << blocks;
 }
 
 }  // namespace

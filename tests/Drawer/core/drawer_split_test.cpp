@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
+
 namespace {
 
 TEST(DrawerSplit, SkipsHiddenSystemAndUnfinishedEntries) {
@@ -50,15 +52,88 @@ TEST(DrawerSplit, TheInboxTakesWhatNoDrawerClaims) {
       MakeDrawerItem(L"C:\\P\\", L"b.docx", 0, 1)};
   std::vector<DrawerTab> tabs = {{L"Inbox", 0, -1, {}}, {L"Documents", 0, 0, {}}, {L"Images", 0, 1, {}}};
   tabs[0].items = all;  // refilled, not appended to
-  SplitIntoDrawers(all, tabs);
+  std::vector<DrawerItem> spare;
+  SplitIntoDrawers(all, tabs, spare);
   EXPECT_EQ(Names(tabs[0]), L"setup.exe notes ");
   EXPECT_EQ(Names(tabs[1]), L"report.docx b.docx ");
   EXPECT_EQ(Names(tabs[2]), L"photo.JPG ");
 
   tabs.push_back({L"Folders", 0, 6, {}});
-  SplitIntoDrawers(all, tabs);
+  SplitIntoDrawers(all, tabs, spare);
   EXPECT_EQ(Names(tabs[0]), L"setup.exe ");
   EXPECT_EQ(Names(tabs[3]), L"notes ");
+}
+
+std::wstring Describe(const std::vector<DrawerItem>& items) {
+  std::wstring out;
+  for (const DrawerItem& i : items) {
+    out += i.path + L"|" + i.name + L"|" + std::to_wstring(i.size) + L"|" + std::to_wstring(i.category) + L"|" +
+           std::to_wstring(i.subKind) + L"|" + std::to_wstring(i.typeRow) + L"|" + std::to_wstring(i.writeTime) + L"\n";
+  }
+  return out;
+}
+
+struct Entry {
+  const wchar_t* name;
+  uint32_t attributes;
+  uint64_t size;
+};
+
+// The scan's way: entries written over the list's elements from the first on.
+void Refill(std::vector<DrawerItem>& list, const std::vector<Entry>& entries, std::vector<DrawerItem>& spare) {
+  size_t used = 0;
+  for (const Entry& e : entries) {
+    FillDrawerItem(NextItemSlot(list, used, spare), L"C:\\Desk\\", e.name, std::wcslen(e.name), e.attributes, e.size);
+  }
+  EndItemSlots(list, used, spare);
+}
+
+std::vector<DrawerItem> Fresh(const std::vector<Entry>& entries) {
+  std::vector<DrawerItem> list;
+  for (const Entry& e : entries) list.push_back(MakeDrawerItem(L"C:\\Desk\\", e.name, e.attributes, e.size));
+  return list;
+}
+
+// Lists refilled in place, longer and shorter by turns, with a folder and a file without a type written
+// over typed files: each comes out as a list built anew, and a refill of the same entries keeps the
+// elements' strings where they were.
+TEST(DrawerSplit, ListsRefilledInPlaceMatchListsBuiltAnew) {
+  const std::vector<std::vector<Entry>> rounds = {
+      {{L"report.docx", 0x20, 5}, {L"photo.JPG", 0x20, 7}, {L"a much longer name of a spreadsheet.xlsx", 0x20, 9},
+       {L"setup.exe", 0x20, 11}, {L"clip.mp4", 0x20, 13}},
+      {{L"notes", kAttributeDirectory, 0}, {L"Makefile", 0x20, 3}},
+      {{L"b.pdf", 0x20, 1}, {L"c.png", 0x20, 2}, {L"d.zip", 0x20, 3}, {L"e", kAttributeDirectory, 0},
+       {L"f.lnk", 0x20, 4}, {L"g.docx", 0x20, 5}, {L"h.txt", 0x20, 6}},
+      {},
+      {{L"report.docx", 0x20, 5}, {L"photo.JPG", 0x20, 7}},
+  };
+  std::vector<DrawerItem> all, spare;
+  std::vector<DrawerTab> tabs = {{L"Inbox", 0, -1, {}}, {L"Documents", 0, 0, {}}, {L"Images", 0, 1, {}}};
+  for (size_t r = 0; r < rounds.size(); ++r) {
+    for (DrawerItem& item : all) item.writeTime = 99;  // what the scan sets after the fill
+    Refill(all, rounds[r], spare);
+    std::vector<DrawerItem> fresh = Fresh(rounds[r]);
+    EXPECT_EQ(Describe(all), Describe(fresh)) << "round " << r;
+    std::vector<DrawerTab> freshTabs = {{L"Inbox", 0, -1, {}}, {L"Documents", 0, 0, {}}, {L"Images", 0, 1, {}}};
+    std::vector<DrawerItem> freshSpare;
+    SplitIntoDrawers(fresh, freshTabs, freshSpare);
+    SplitIntoDrawers(all, tabs, spare);
+    for (size_t t = 0; t < tabs.size(); ++t) {
+      EXPECT_EQ(Describe(tabs[t].items), Describe(freshTabs[t].items)) << "round " << r << " tab " << t;
+    }
+  }
+
+  Refill(all, rounds[0], spare);
+  SplitIntoDrawers(all, tabs, spare);
+  std::vector<const wchar_t*> kept;
+  for (const DrawerItem& item : all) kept.push_back(item.path.data());
+  for (const DrawerItem& item : tabs[1].items) kept.push_back(item.name.data());
+  Refill(all, rounds[0], spare);
+  SplitIntoDrawers(all, tabs, spare);
+  std::vector<const wchar_t*> again;
+  for (const DrawerItem& item : all) again.push_back(item.path.data());
+  for (const DrawerItem& item : tabs[1].items) again.push_back(item.name.data());
+  EXPECT_EQ(again, kept);
 }
 
 TEST(DrawerSplit, FolderChangeNoticesWithin300MsAreDropped) {

@@ -59,7 +59,8 @@ TEST(PixelLayers, FadedCopiesMatchGdiplusColourMatrix) {
   PixelLayer layer;
   layer.width = 40;
   layer.height = 30;
-  layer.pixels = PremultipliedSpread(static_cast<size_t>(layer.width) * layer.height, 99);
+  std::vector<uint32_t> spread = PremultipliedSpread(static_cast<size_t>(layer.width) * layer.height, 99);
+  layer.pixels.assign(spread.begin(), spread.end());
   struct Case {
     int x, y;
   } const places[] = {{0, 0}, {13, 9}, {-7, -5}, {40, 30}};  // inside, offset, cut at top-left and bottom-right
@@ -135,6 +136,59 @@ TEST(PixelLayers, ADrawingIsReplayedOnlyOverTheSamePixels) {
     EXPECT_EQ(bits[5 * W + 5], 0x80402010u) << st.what;
     painter.colour = 0xFF00FF00;
   }
+}
+
+MEMORY_BASIC_INFORMATION PagesAt(const void* p) {
+  MEMORY_BASIC_INFORMATION info = {};
+  VirtualQuery(p, &info, sizeof(info));
+  return info;
+}
+
+// Layers of 64 KiB and more have pages of their own: a dropped one is kept for the next layer of its
+// size while few are kept, and the rest go back to the system. Smaller ones come from a heap apart
+// from the general one.
+TEST(PixelLayers, LargeLayersHavePagesOfTheirOwn) {
+  const size_t odd = 50001;  // pixels: a size no other layer here has, 200,704 bytes in whole pages
+  const size_t before = LayerPageBytes();
+  const void* base = nullptr;
+  {
+    PixelLayer big;
+    big.pixels.assign(odd, 0x01020304u);
+    base = big.pixels.data();
+    MEMORY_BASIC_INFORMATION info = PagesAt(base);
+    EXPECT_EQ(info.AllocationBase, base);
+    EXPECT_EQ(info.State, static_cast<DWORD>(MEM_COMMIT));
+    EXPECT_EQ(LayerPageBytes(), before + 200704);
+  }
+  EXPECT_EQ(LayerPageBytes(), before + 200704);  // kept
+  {
+    PixelLayer again;
+    again.pixels.assign(odd, 0);
+    EXPECT_EQ(static_cast<const void*>(again.pixels.data()), base);
+    EXPECT_EQ(again.pixels[odd - 1], 0u);
+    EXPECT_EQ(LayerPageBytes(), before + 200704);
+  }
+
+  const size_t start = LayerPageBytes();
+  std::vector<const void*> bases;
+  {
+    std::vector<PixelLayer> large(5);
+    for (PixelLayer& l : large) {
+      l.pixels.assign(1u << 18, 0);  // 1 MiB each
+      bases.push_back(l.pixels.data());
+    }
+    EXPECT_EQ(LayerPageBytes(), start + (5u << 20));
+  }
+  int returned = 0;
+  for (const void* b : bases) returned += PagesAt(b).State == MEM_FREE;
+  EXPECT_GE(returned, 1);
+  EXPECT_LE(LayerPageBytes(), start + kLayerPagesKept);
+
+  PixelLayer line;
+  line.pixels.assign(kLayerPagesFrom / 4 - 1, 0);
+  EXPECT_NE(PagesAt(line.pixels.data()).AllocationBase, line.pixels.data());
+  std::vector<uint32_t> general(kLayerPagesFrom / 4 - 1);
+  EXPECT_NE(PagesAt(line.pixels.data()).AllocationBase, PagesAt(general.data()).AllocationBase);
 }
 
 }  // namespace
