@@ -261,7 +261,7 @@ bool DrawReplayed(DrawSurface& surface, int left, int top, int right, int bottom
   LayerReplay& r = *replay;
   const size_t n = static_cast<size_t>(x1 - x0), bytes = n * 4;
   auto frameRow = [&](int line) { return surface.bits + static_cast<size_t>(line) * surface.width + x0; };
-  auto keptRow = [&](std::vector<uint32_t>& kept, int line) { return kept.data() + (line - y0) * n; };
+  auto keptRow = [&](LayerPixels& kept, int line) { return kept.data() + (line - y0) * n; };
   bool same = sameInputs && r.left == x0 && r.top == y0 && r.right == x1 && r.bottom == y1 &&
               r.under.size() == n * static_cast<size_t>(y1 - y0) && r.over.size() == r.under.size();
   for (int line = y0; same && line < y1; ++line) same = std::memcmp(frameRow(line), keptRow(r.under, line), bytes) == 0;
