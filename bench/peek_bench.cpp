@@ -48,15 +48,7 @@ double Median(std::vector<double> v) {
 
 // Paints as RenderPanel does: into the surface kept from the last paint.
 PanelFrame keptFrame;
-void Paint() {
-  bool ready = keptFrame.bitmap && keptFrame.width == W && keptFrame.height == H && BeginPanelFrame(&keptFrame);
-  if (!ready) {
-    ReleasePanelFrame(&keptFrame);
-    if (!CreatePanelFrame(W, H, &keptFrame)) return;
-  }
-  PaintPanel(keptFrame.surface, W, H);
-  FinishPanelFrame(&keptFrame);
-}
+void Paint() { PaintKeptPanelFrame(&keptFrame, W, H); }
 
 // Takes in results until the current peek has its picture (or `ms` passed).
 void AwaitPicture(DWORD ms) {

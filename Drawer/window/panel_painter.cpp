@@ -152,6 +152,17 @@ void PaintPanel(DrawSurface& surface, int W, int H) {
   if (drawer > 0.01 && l.currentTab >= 0) PaintDrawerBody(surface, l, drawer);
 }
 
+bool PaintKeptPanelFrame(PanelFrame* frame, int W, int H) {
+  bool ready = frame->bitmap && frame->width == W && frame->height == H && BeginPanelFrame(frame);
+  if (!ready) {
+    ReleasePanelFrame(frame);
+    if (!CreatePanelFrame(W, H, frame)) return false;
+  }
+  PaintPanel(frame->surface, W, H);
+  FinishPanelFrame(frame);
+  return true;
+}
+
 void RenderPanel() {
   if (!MainWindow || MenuOpen) return;
   PlacePanelWindow();
@@ -161,15 +172,8 @@ void RenderPanel() {
   GetWindowRect(MainWindow, &r);
   int W = r.right - r.left, H = r.bottom - r.top;
   if (W < 1 || H < 1) return;
-  // The surface is kept while the size stays. Without one the last frame stays up: an empty frame
-  // would hide the panel and its catchers.
-  bool ready = keptFrame.bitmap && keptFrame.width == W && keptFrame.height == H && BeginPanelFrame(&keptFrame);
-  if (!ready) {
-    ReleasePanelFrame(&keptFrame);
-    if (!CreatePanelFrame(W, H, &keptFrame)) return;
-  }
-  PaintPanel(keptFrame.surface, W, H);
-  FinishPanelFrame(&keptFrame);
+  // Without a surface the last frame stays up: an empty frame would hide the panel and its catchers.
+  if (!PaintKeptPanelFrame(&keptFrame, W, H)) return;
   PresentPanelFrame(MainWindow, keptFrame);
   MarkPaintStage(kStagePresent);
 }

@@ -27,6 +27,10 @@ bool BeginPanelFrame(PanelFrame* frame);
 void FinishPanelFrame(PanelFrame* frame);
 void ReleasePanelFrame(PanelFrame* frame);
 
+// Paints the panel into `frame`, kept while the size stays and made anew otherwise; false without a
+// surface.
+bool PaintKeptPanelFrame(PanelFrame* frame, int W, int H);
+
 // Hands the frame to the layered window, passing only the band that differs from the frame it
 // presented last (nothing when none does); the whole frame after a change of size or window.
 void PresentPanelFrame(HWND window, const PanelFrame& frame);
