@@ -5,6 +5,7 @@
 #include "common/usage.h"
 #include "Drawer/core/app_main.h"
 #include "Drawer/core/drawer_folders.h"
+#include "Drawer/core/drawer_messages.h"
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/drawers_ini.h"
 #include "Drawer/core/file_types.h"
@@ -43,9 +44,7 @@ void EndRename() {
   RenameAnchor = -1;
 }
 
-}  // namespace
-
-void AnimateTick() {
+TickInputs CurrentTickInputs() {
   TickInputs in;
   in.tabValid = ValidTab(CurrentTab);
   if (in.tabValid) {
@@ -54,7 +53,32 @@ void AnimateTick() {
     in.desiredHeight = DesiredPanelHeight(CurrentTab);
     in.maxHeight = PanelMaxHeight(H, CurrentTab);
   }
-  TickOutcome outcome = AnimateStep(PanelAnimation, in);
+  return in;
+}
+
+// An opening drawer's rescan runs right after its first frame (a posted notice, handled before the next
+// tick), so that frame does not wait for the folder listing. Should the listing change the drawer's
+// height, the panel is placed and stepped again as it would have been had the scan come first.
+struct OpenRescan {
+  bool pending = false;
+  int tab = -1;
+  bool jump = false;              // the panel jumped to its place rather than morphing
+  PanelAnimationRecord before;    // as OpenDrawer found it
+  int desired = 0;                // DesiredPanelHeight(tab) before the scan
+  int steps = 0;                  // AnimateTick steps since
+};
+OpenRescan openRescan;
+
+void JumpToTab(int index) {
+  PanelAnimation.PanelTop = TabTop(index);
+  PanelAnimation.PanelHeight = PanelHeightFor(WindowHeight(), index);
+}
+
+}  // namespace
+
+void AnimateTick() {
+  TickOutcome outcome = AnimateStep(PanelAnimation, CurrentTickInputs());
+  if (openRescan.pending) ++openRescan.steps;
   RenderPanel();
   if (outcome == kTickMoving) {
     StartAnimationTimer();
@@ -71,24 +95,44 @@ void OpenDrawer(int index) {
   if (!ValidTab(index)) return;
   if (index != CurrentTab) {
     double reveal = PanelAnimation.DrawerReveal;
+    PanelAnimationRecord before = PanelAnimation;
     CurrentTab = index;
     CurrentRow = -1;
     HoverState.hoveredRow = -1;
-    RescanDrawer();
+    bool later = MainWindow && PostMessageW(MainWindow, WM_APP_OPEN_RESCAN, 0, 0);
+    if (!later) RescanDrawer();
     QuickFilter = 0;
     ClearSearchQuery();
     EndRename();
     ScrollRow = 0;
-    if (reveal <= 0.05) {
-      PanelAnimation.PanelTop = TabTop(index);
-      PanelAnimation.PanelHeight = PanelHeightFor(WindowHeight(), index);
-    }
+    if (reveal <= 0.05) JumpToTab(index);
     if (MainWindow) PlacePanelWindow();
-    RenderPanel();
+    // The step below paints: one frame for the open.
+    if (later) openRescan = {true, index, reveal <= 0.05, before, DesiredPanelHeight(index), 0};
   }
   PanelAnimation.StripTarget = 1;
   PanelAnimation.DrawerTarget = 1;
   AnimateTick();
+}
+
+void RunOpenRescan() {
+  if (!openRescan.pending) return;
+  OpenRescan o = openRescan;
+  openRescan = OpenRescan();
+  RescanDrawer();
+  const PanelAnimationRecord& a = PanelAnimation;
+  bool same = CurrentTab == o.tab && a.StripTarget == 1 && a.DrawerTarget == 1;
+  if (same && ValidTab(o.tab) && DesiredPanelHeight(o.tab) != o.desired) {
+    bool timerOn = PanelAnimation.AnimationTimerOn;
+    PanelAnimation = o.before;
+    if (o.jump) JumpToTab(o.tab);
+    PanelAnimation.StripTarget = 1;
+    PanelAnimation.DrawerTarget = 1;
+    for (int k = 0; k < o.steps; ++k) AnimateStep(PanelAnimation, CurrentTickInputs());
+    PanelAnimation.AnimationTimerOn = timerOn;
+  }
+  // The next tick shows the fresh rows; with none coming, this paint does.
+  if (!PanelAnimation.AnimationTimerOn) RenderPanel();
 }
 
 int CloseDrawer() {

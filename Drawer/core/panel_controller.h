@@ -7,6 +7,8 @@ const unsigned TIMER_ANIMATE = 3;  // 16 ms, while anything moves
 // Advances every movement by one step, repaints, and starts or kills TIMER_ANIMATE.
 void AnimateTick();
 void OpenDrawer(int index);
+// The rescan OpenDrawer leaves to its WM_APP_OPEN_RESCAN notice (nothing when none is pending).
+void RunOpenRescan();
 // 1 when closing started; 0 while a search mode is on or the query is not empty.
 int CloseDrawer();
 // The index of the drawer of that category, created and opened when none exists.

@@ -4,6 +4,7 @@
 #include "Drawer/core/drawer_folders.h"
 #include "Drawer/core/drawer_log.h"
 #include "Drawer/core/drawer_messages.h"
+#include "Drawer/core/panel_controller.h"
 #include "Drawer/core/test_hooks.h"
 #include "Drawer/search/content_search.h"
 #include "Drawer/window/drawer_menus.h"
@@ -132,6 +133,9 @@ LRESULT CALLBACK DrawerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       return 0;
     case WM_APP_DROP_DONE:
       OnDropDone(lParam);
+      return 0;
+    case WM_APP_OPEN_RESCAN:
+      RunOpenRescan();
       return 0;
     case WM_CLOSE:
       OnClose();

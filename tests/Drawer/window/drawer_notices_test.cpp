@@ -8,10 +8,10 @@
 #include "Drawer/core/drawer_messages.h"
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/drop_worker.h"
-#include "Drawer/window/drawer_wndproc.h"
 #include "Drawer/window/input_state.h"
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/posted_records.h"
+#include "tests/Drawer/window/drawer_test_window.h"
 
 namespace {
 
@@ -36,13 +36,7 @@ void Release(void* p) {
 class DrawerNotices : public ::testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = DrawerWndProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"DrawerNoticesTest";
-    RegisterClassW(&wc);
-    MainWindow = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_LAYERED | WS_EX_NOACTIVATE, wc.lpszClassName, L"", WS_POPUP,
-                                 0, 0, 40, 200, nullptr, nullptr, wc.hInstance, nullptr);
+    NewDrawerTestWindow(L"DrawerNoticesTest");
     ApplyDpiMetrics(96);
     released = 0;
   }

@@ -1,0 +1,151 @@
+// Opening a drawer on a real panel window: one frame per open, and the rescan it leaves until that frame
+// is on screen lands before the next tick, the panel placed as a scan ahead of the frame would place it.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Drawer/core/app_main.h"
+#include "Drawer/core/drawer_folders.h"
+#include "Drawer/core/drawer_messages.h"
+#include "Drawer/core/drawer_state.h"
+#include "Drawer/core/file_types.h"
+#include "Drawer/core/panel_animation.h"
+#include "Drawer/core/panel_controller.h"
+#include "Drawer/window/panel_painter.h"
+#include "Drawer/window/panel_window.h"
+#include "tests/Drawer/core/drawer_files.h"
+#include "tests/Drawer/window/drawer_test_window.h"
+#include "tests/Drawer/window/panel_gdiplus.h"
+
+namespace {
+
+::testing::Environment* const gdiplusEnv = ::testing::AddGlobalTestEnvironment(NewPanelGdiplusEnvironment());
+
+int presents = 0;
+void CountPresent(int stage) { presents += stage == kStagePresent; }
+
+class PanelController : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NewDrawerTestWindow(L"PanelControllerTest");
+    ApplyDpiMetrics(96);
+    folder = drawertest::NewScratchFolder(L"controller");
+    DrawerRoot = folder;
+    DrawerTabs.clear();
+    for (int i = 0; i < 3; ++i) {
+      DrawerTab tab;
+      tab.name = i == 0 ? L"Inbox" : CategoryNames[i - 1];
+      tab.category = i - 1;
+      tab.accent = DefaultAccent(static_cast<size_t>(i));
+      DrawerTabs.push_back(tab);
+    }
+    Restart();
+  }
+  void TearDown() override {
+    PaintStageDone = nullptr;
+    KillTimer(MainWindow, TIMER_ANIMATE);
+    DestroyWindow(MainWindow);
+    MainWindow = nullptr;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    PanelAnimation = PanelAnimationRecord();
+    CurrentTab = -1;
+    DrawerTabs.clear();
+    AllItems.clear();
+    DrawerRoot.clear();
+    drawertest::RemoveTree(folder);
+  }
+  // The panel closed and still, the strip shown.
+  void Restart() {
+    KillTimer(MainWindow, TIMER_ANIMATE);
+    PanelAnimation = PanelAnimationRecord();
+    PanelAnimation.StripReveal = 1;
+    PanelAnimation.StripTarget = 1;
+    CurrentTab = -1;
+    PlacePanelWindow();
+  }
+  void AddFiles(int n) {
+    for (int i = 0; i < n; ++i) drawertest::WriteBytes(folder + L"\\file" + std::to_wstring(i) + L".bin", "x");
+  }
+  // Dispatches the notices waiting for the window, as the message loop does before the next tick.
+  void HandleNotices() {
+    MSG msg;
+    while (PeekMessageW(&msg, MainWindow, WM_APP, 0xBFFF, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  std::wstring folder;
+};
+
+TEST_F(PanelController, OpeningADrawerPaintsOneFrame) {
+  PaintStageDone = CountPresent;
+  for (int tab : {0, 2}) {  // from the closed panel, then switching drawers
+    presents = 0;
+    OpenDrawer(tab);
+    EXPECT_EQ(presents, 1) << "tab " << tab;
+    HandleNotices();
+  }
+}
+
+void ExpectSamePlace(const PanelAnimationRecord& got, const PanelAnimationRecord& want) {
+  EXPECT_EQ(got.PanelTop, want.PanelTop);
+  EXPECT_EQ(got.PanelHeight, want.PanelHeight);
+  EXPECT_EQ(got.MorphStartTop, want.MorphStartTop);
+  EXPECT_EQ(got.MorphStartHeight, want.MorphStartHeight);
+  EXPECT_EQ(got.MorphEndTop, want.MorphEndTop);
+  EXPECT_EQ(got.MorphEndHeight, want.MorphEndHeight);
+  EXPECT_EQ(got.MorphProgress, want.MorphProgress);
+  EXPECT_EQ(got.SessionMaxHeight, want.SessionMaxHeight);
+  EXPECT_EQ(got.DrawerReveal, want.DrawerReveal);
+  EXPECT_EQ(got.StripReveal, want.StripReveal);
+}
+
+// Files the last scan did not see: the drawer shows them, and the panel stands where it would had
+// the scan come first (jumped to its height when opened from closed, heading for it when switching).
+TEST_F(PanelController, TheOpeningRescanLandsBeforeTheNextTick) {
+  struct Case {
+    const char* name;
+    int seen, added;  // files the last scan saw, files added since
+    int fromTab;      // the drawer shown before, -1 the closed panel
+  };
+  const Case cases[] = {
+      {"closed_grows", 0, 6, -1},
+      {"closed_unchanged", 4, 0, -1},
+      {"switch_grows", 1, 8, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    drawertest::RemoveTree(folder);
+    folder = drawertest::NewScratchFolder(L"controller");
+    DrawerRoot = folder;
+    AddFiles(c.seen);
+    RescanDrawer();
+    Restart();
+    auto open = [&](bool addFiles) {
+      if (c.fromTab >= 0) {
+        OpenDrawer(c.fromTab);
+        HandleNotices();
+        for (int k = 0; k < 20; ++k) AnimateTick();  // at rest, fully shown
+      }
+      if (addFiles) AddFiles(c.seen + c.added);
+      OpenDrawer(0);
+    };
+    open(true);
+    HandleNotices();
+    EXPECT_EQ(DrawerTabs[0].items.size(), static_cast<size_t>(c.seen + c.added));
+    PanelAnimationRecord deferred = PanelAnimation;
+    AnimateTick();
+    PanelAnimationRecord deferredNext = PanelAnimation;
+
+    RescanDrawer();  // the same files, seen ahead of the open
+    Restart();
+    open(false);
+    HandleNotices();
+    ExpectSamePlace(deferred, PanelAnimation);
+    AnimateTick();
+    ExpectSamePlace(deferredNext, PanelAnimation);
+  }
+}
+
+}  // namespace
