@@ -36,6 +36,8 @@ void* AllocateLayerBytes(size_t bytes);
 void FreeLayerBytes(void* p, size_t bytes);
 // Bytes of pages held now for layers, those kept for reuse included.
 size_t LayerPageBytes();
+// Blocks of pages asked of the system for layers since the start.
+size_t LayerPageRequests();
 template <typename T>
 struct LayerAllocator {
   using value_type = T;

@@ -26,6 +26,7 @@ struct KeptPages {
 };
 KeptPages kept;
 std::atomic<size_t> pageBytes{0};
+std::atomic<size_t> pageRequests{0};
 
 void* TakeKept(size_t bytes) {
   void* p = nullptr;
@@ -59,12 +60,14 @@ bool Keep(void* p, size_t bytes) {
 }  // namespace
 
 size_t LayerPageBytes() { return pageBytes.load(); }
+size_t LayerPageRequests() { return pageRequests.load(); }
 
 void* AllocateLayerBytes(size_t bytes) {
   if (bytes < kLayerPagesFrom) return HeapAlloc(LayerHeap(), 0, bytes ? bytes : 1);
   size_t pages = WholePages(bytes);
   if (void* p = TakeKept(pages)) return p;
   void* p = VirtualAlloc(nullptr, pages, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  ++pageRequests;
   if (p) pageBytes += pages;
   return p;
 }

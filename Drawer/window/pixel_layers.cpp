@@ -176,9 +176,11 @@ bool DrawIntoLayer(PixelLayer* layer, int x, int y, void (*draw)(DrawSurface& la
 
 bool RenderLayer(int x, int y, int w, int h, void (*draw)(DrawSurface& layer, const void* context), const void* context,
                  PixelLayer* out) {
+  // The layer draws into the storage `out` had: a kept layer made anew in place asks for no fresh pages.
+  PixelLayer layer;
+  layer.pixels.swap(out->pixels);
   *out = PixelLayer();
   if (w < 1 || h < 1) return false;
-  PixelLayer layer;
   layer.pixels.assign(static_cast<size_t>(w) * h, 0);
   layer.width = w;
   layer.height = h;
@@ -222,6 +224,21 @@ void BlendLayer(DrawSurface& surface, const PixelLayer& layer, int x, int y, int
   }
 }
 
+namespace {
+
+// A replay's new place; its buffers keep their memory from one copy to the next (fresh pages cost more
+// than the copies).
+void PlaceReplay(LayerReplay* r, int x, int y, int left, int top, int right, int bottom) {
+  r->x = x;
+  r->y = y;
+  r->left = left;
+  r->top = top;
+  r->right = right;
+  r->bottom = bottom;
+}
+
+}  // namespace
+
 void BlendLayerReplayed(DrawSurface& surface, const PixelLayer& layer, int x, int y, LayerReplay* replay) {
   if (!surface.bits || !replay) {
     BlendLayer(surface, layer, x, y, 255);
@@ -241,7 +258,7 @@ void BlendLayerReplayed(DrawSurface& surface, const PixelLayer& layer, int x, in
     for (int line = y0; line < y1; ++line) std::memcpy(frameRow(line), keptRow(r.over, line), bytes);
     return;
   }
-  r = LayerReplay{x, y, x0, y0, x1, y1, {}, {}};
+  PlaceReplay(&r, x, y, x0, y0, x1, y1);
   r.under.resize(n * static_cast<size_t>(y1 - y0));
   for (int line = y0; line < y1; ++line) std::memcpy(keptRow(r.under, line), frameRow(line), bytes);
   BlendLayer(surface, layer, x, y, 255);
@@ -269,11 +286,7 @@ bool DrawReplayed(DrawSurface& surface, int left, int top, int right, int bottom
     for (int line = y0; line < y1; ++line) std::memcpy(frameRow(line), keptRow(r.over, line), bytes);
     return true;
   }
-  // The buffers keep their memory from one drawing to the next: fresh pages cost more than the copies.
-  r.x = r.left = x0;
-  r.y = r.top = y0;
-  r.right = x1;
-  r.bottom = y1;
+  PlaceReplay(&r, x0, y0, x0, y0, x1, y1);
   r.under.resize(n * static_cast<size_t>(y1 - y0));
   r.over.resize(r.under.size());
   for (int line = y0; line < y1; ++line) std::memcpy(keptRow(r.under, line), frameRow(line), bytes);

@@ -171,9 +171,24 @@ SliceEntry* StoreSlice(SliceEntry&& fresh) {
   return KeepEntry(keptSlices, kKeptSlices, std::move(fresh));
 }
 
-// A slice entry for key, placed where slice i lies, its layer not drawn yet.
+// The entry KeepEntry will replace next when the cache is full, moved out for its storage (an empty
+// entry otherwise); the one left in its place matches no key until it is replaced.
+template <typename Entry>
+Entry TakeReplaced(std::vector<Entry>& kept, size_t limit) {
+  Entry taken;
+  if (Entry* old = NextToReplace(kept, limit)) {
+    taken = std::move(*old);
+    *old = Entry();
+    old->used = taken.used;
+  }
+  return taken;
+}
+
+// A slice entry for key, placed where slice i lies, its layer not drawn yet (in the storage of the
+// slice it will replace).
 SliceEntry PlacedSlice(const PanelLayout& l, int i, const SliceKey& key, int* height) {
   SliceEntry e;
+  e.layer.pixels = std::move(TakeReplaced(keptSlices, kKeptSlices).layer.pixels);
   e.key = key;
   int margin = SliceMargin(l.m);
   e.y = TabTop(l.m, l.H, l.tabCount, i) - margin;
@@ -237,7 +252,6 @@ bool ComposeStrip(const PanelLayout& l, double drawer, int x, PixelLayer* out) {
     CutSlices(l, drawer, *out);
     return true;
   }
-  *out = PixelLayer();
   out->width = width;
   out->height = l.H;
   out->pixels.assign(static_cast<size_t>(width) * l.H, 0);
@@ -322,7 +336,7 @@ void DrawRestingStripAhead(const PanelLayout& l, double drawer) {
 // While a drawer opens, the strip at rest draws one more slice a frame of the strip it shows once the
 // drawer is more than half in (its tab then current), so that change copies kept slices.
 void DrawCurrentTabSliceAhead(const PanelLayout& l, double drawer) {
-  // From the drawer's second step on: OpenDrawer's paint and the first step carry its rescan.
+  // From the drawer's second step on: the first step is the opening's costliest.
   if (PanelAnimation.DrawerTarget != 1 || PanelAnimation.DrawerReveal <= kDrawerStep + 1e-9 || drawer > 0.5 ||
       l.currentTab < 0 || !SlicesServe(l)) {
     return;
@@ -370,6 +384,12 @@ void PaintTabStrip(DrawSurface& surface, const PanelLayout& l, double strip, dou
   if (!hit) {
     int x = StripColumn(l);
     StripEntry fresh;
+    // The strip drawn anew goes into the storage of the one it replaces (layers this large live in
+    // pages of their own, and fresh pages cost more than drawing into used ones).
+    StripEntry old = TakeReplaced(keptStrips, kKeptStrips);
+    fresh.layer.pixels = std::move(old.layer.pixels);
+    fresh.replay.under = std::move(old.replay.under);
+    fresh.replay.over = std::move(old.replay.over);
     StripContext c{&l, strip, drawer};
     if (stripAhead.next >= 0 && stripAhead.key == key && DrawStripAhead(l, drawer, key, l.tabCount + 1)) {
       fresh.layer = std::move(stripAhead.layer);

@@ -43,6 +43,12 @@ extern bool ComposeStripInMotion;
 // Frees the names kept for the moving strip.
 void ClearMovingStripCache();
 
+// The entry KeepEntry would replace next (the one used longest ago), or null while there is room.
+template <typename Entry>
+Entry* NextToReplace(std::vector<Entry>& kept, size_t limit) {
+  if (kept.size() < limit) return nullptr;
+  return &*std::min_element(kept.begin(), kept.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });
+}
 // Keeps `fresh`, in place of the entry used longest ago once `limit` are kept; entries never move
 // while there is room, so pointers taken in one frame stay good.
 template <typename Entry>
@@ -52,8 +58,7 @@ Entry* KeepEntry(std::vector<Entry>& kept, size_t limit, Entry&& fresh) {
     kept.push_back(std::move(fresh));
     return &kept.back();
   }
-  Entry& oldest =
-      *std::min_element(kept.begin(), kept.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });
+  Entry& oldest = *NextToReplace(kept, limit);
   oldest = std::move(fresh);
   return &oldest;
 }

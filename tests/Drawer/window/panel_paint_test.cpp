@@ -391,6 +391,34 @@ TEST_F(PanelPaint, KeptStripEqualsTheStripDrawnAfresh) {
   }
 }
 
+// A resting strip drawn anew once the cache is full goes into the storage of the strip it replaces:
+// the system is asked for no new pages, also when the pages kept for reuse are all of other sizes,
+// and the strip is the one drawn afresh.
+TEST_F(PanelPaint, RecomposedStripReusesTheReplacedStorage) {
+  ShowStrip();
+  SetTabs(6, 3);
+  ClearTabStripCache();
+  {
+    std::vector<PixelLayer> odd(8);  // dropped, they fill the blocks kept for reuse
+    for (size_t k = 0; k < odd.size(); ++k) odd[k].pixels.assign(17000 + 1024 * k, 0);
+  }
+  size_t requests = 0;
+  for (int variant = 0; variant < 44; ++variant) {
+    DrawerTabs[0].items.resize(static_cast<size_t>(10 + variant));  // a strip and slices the cache does not hold
+    Paint(192);
+    if (variant == 35) requests = LayerPageRequests();  // as many strips and slices kept as are kept
+    if (variant > 35) {
+      EXPECT_EQ(LayerPageRequests(), requests) << "variant " << variant;
+    }
+  }
+  std::vector<uint32_t> kept(frame.bits, frame.bits + kW * kH);
+  ClearTabStripCache();
+  Paint(192);
+  int differ = 0;
+  for (int i = 0; i < kW * kH; ++i) differ += kept[static_cast<size_t>(i)] != frame.bits[i];
+  EXPECT_EQ(differ, 0);
+}
+
 void DrawWholeShell(DrawSurface& layer, const void* context) {
   const auto* args = static_cast<const std::pair<const PanelLayout*, const BodyFrame*>*>(context);
   DrawBodyShell(layer, *args->first, *args->second);
