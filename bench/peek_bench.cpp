@@ -34,6 +34,7 @@
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/posted_records.h"
+#include "Drawer/window/text_cache.h"
 #include "bench/bench_clock.h"
 
 namespace {
@@ -154,7 +155,7 @@ void ArchivePeek(const std::wstring& folder, int dpi) {
   PanelPlacement.H = H;
   ShowDrawer(folder, {L"entries.zip"});
   std::wstring path = folder + L"\\entries.zip";
-  std::vector<double> peek, open, panel, popup, kept, afresh, listing, full, fullFree, first, rows;
+  std::vector<double> peek, open, panel, popup, kept, afresh, listing, full, fullFree, first, rows, unseen;
   for (int i = 0; i < 10; ++i) {
     ForgetKeptPeekFace();  // a first peek of this archive
     ResetPeek();
@@ -173,6 +174,14 @@ void ArchivePeek(const std::wstring& folder, int dpi) {
     ForgetKeptPeekFace();
     Paint();  // at rest, the face drawn afresh as each paint did before it was kept
     double e = NowMs();
+    // A first peek of an archive whose names were never drawn: no line is kept for them.
+    ForgetKeptPeekFace();
+    ResetPeek();
+    ClearTextCache();
+    double g = NowMs();
+    OpenPeek(0);
+    Paint();
+    double h = NowMs();
     ListingTimes whole = TimeListing(path, false), peekListing = TimeListing(path, true);
     if (i == 0) continue;  // the first round fills the process's caches
     peek.push_back(c - a);
@@ -181,6 +190,7 @@ void ArchivePeek(const std::wstring& folder, int dpi) {
     popup.push_back(popupMs);
     kept.push_back(d - c);
     afresh.push_back(e - d);
+    unseen.push_back(h - g);
     listing.push_back(whole.list);
     fullFree.push_back(whole.free);
     full.push_back(whole.list + whole.rows + whole.free);
@@ -193,9 +203,9 @@ void ArchivePeek(const std::wstring& folder, int dpi) {
          Median(peek) - Median(listing));
   printf("   split (ms): open %.2f (its listing %.2f, rows %.2f), panel under the popup %.2f, popup %.2f; "
          "listed with every name, its rows and freed %.2f (freeing %.2f); popup repainted at rest %.2f, "
-         "drawn afresh %.2f\n",
+         "drawn afresh %.2f; a peek of names never drawn before %.2f\n",
          Median(open), Median(first), Median(rows), Median(panel), Median(popup), Median(full), Median(fullFree),
-         Median(kept), Median(afresh));
+         Median(kept), Median(afresh), Median(unseen));
 }
 
 size_t WorkingSet(bool peak) {

@@ -246,7 +246,46 @@ GpBitmap* FileTypeIcon(bool folder, const std::wstring& name) {
   return bitmap;
 }
 
+namespace {
+
+// Icons scaled to a size, kept as the pixels GDI+ blends in: per icon (a few extensions) and size.
+std::map<std::pair<GpBitmap*, int>, StraightLayer> scaledIcons;
+
+struct IconDraw {
+  GpBitmap* icon;
+  int size;
+};
+
+void DrawScaledIcon(DrawSurface& s, const void* context) {
+  const IconDraw& d = *static_cast<const IconDraw*>(context);
+  RecordStatus(s, GdipDrawImageRectI(s.graphics, d.icon, 0, 0, d.size, d.size));
+}
+
+}  // namespace
+
+void DrawFileTypeIcon(DrawSurface& s, GpBitmap* icon, int x, int y, int size) {
+  if (!icon || size < 1) return;
+  if (!s.bits) {
+    RecordStatus(s, GdipDrawImageRectI(s.graphics, icon, x, y, size, size));
+    return;
+  }
+  auto key = std::make_pair(icon, size);
+  auto it = scaledIcons.find(key);
+  if (it == scaledIcons.end()) {
+    StraightLayer layer;
+    IconDraw d{icon, size};
+    // Interpolation spreads a pixel past the box.
+    if (!RenderStraightLayer(-2, -2, size + 4, size + 4, DrawScaledIcon, &d, &layer)) {
+      RecordStatus(s, GdipDrawImageRectI(s.graphics, icon, x, y, size, size));
+      return;
+    }
+    it = scaledIcons.emplace(key, std::move(layer)).first;
+  }
+  BlendStraightLayer(s, it->second, x, y);
+}
+
 void ClearFileTypeIcons() {
+  scaledIcons.clear();
   for (auto& [key, bitmap] : IconsByKey()) {
     if (bitmap) GdipDisposeImage(bitmap);
   }

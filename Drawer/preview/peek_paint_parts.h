@@ -26,6 +26,9 @@ void DrawHeaderGlyph(DrawSurface& s, int glyph, const RECT& rect, bool hovered, 
 
 // A small shell icon for an archive entry, cached by extension for the process's life.
 Gdiplus::GpBitmap* FileTypeIcon(bool folder, const std::wstring& name);
+// A FileTypeIcon drawn at size × size from (x, y), to the pixel as GDI+ draws it; the scaled icon is
+// kept per icon and size until ClearFileTypeIcons.
+void DrawFileTypeIcon(DrawSurface& s, Gdiplus::GpBitmap* icon, int x, int y, int size);
 void ClearFileTypeIcons();
 
 // 48 + 8 + 3 × 18 + 20, scaled.

@@ -18,6 +18,7 @@
 #include "Drawer/window/panel_body_inputs.h"
 #include "Drawer/window/panel_layout_state.h"
 #include "Drawer/window/panel_window.h"
+#include "Drawer/window/text_cache.h"
 #include "Drawer/window/ui_fonts.h"
 #include "common/ui_strings.h"
 #include "common/utf.h"
@@ -171,16 +172,20 @@ void DrawArchiveFace(DrawSurface& s, const void* context) {
   GpFont* font = UiFonts.Regular11;
   float hy = y + PeekPxF(5);
   FillEllipseArgb(s, RectF(x + PeekPxF(8), hy + (PeekPxF(16) - PeekPxF(14)) / 2, PeekPxF(14), PeekPxF(14)), ToArgb(0xD77800, PeekFade(255, f)));
-  DrawTextLine(s, L"i", font, 0xFFFFFF, PeekFade(255, f), RectF(x + PeekPxF(8), hy, PeekPxF(14), PeekPxF(16)), StringAlignmentCenter,
-               StringTrimmingNone);
-  DrawTextLine(s, L"压缩文件预览", font, 0x1E1E1E, PeekFade(245, f), RectF(x + PeekPxF(28), hy, w - PeekPxF(28) - PeekPxF(120), PeekPxF(16)),
-               StringAlignmentNear, StringTrimmingEllipsisCharacter);
-  DrawTextLine(s, PeekState.caption, font, 0x828282, PeekFade(220, f), RectF(x + w - PeekPxF(8) - PeekPxF(120), hy, PeekPxF(120), PeekPxF(16)),
-               StringAlignmentFar, StringTrimmingEllipsisCharacter);
+  DrawTextExact(s, L"i", font, 0xFFFFFF, PeekFade(255, f), RectF(x + PeekPxF(8), hy, PeekPxF(14), PeekPxF(16)), StringAlignmentCenter,
+                StringTrimmingNone);
+  DrawTextExact(s, L"压缩文件预览", font, 0x1E1E1E, PeekFade(245, f), RectF(x + PeekPxF(28), hy, w - PeekPxF(28) - PeekPxF(120), PeekPxF(16)),
+                StringAlignmentNear, StringTrimmingEllipsisCharacter);
+  DrawTextExact(s, PeekState.caption, font, 0x828282, PeekFade(220, f), RectF(x + w - PeekPxF(8) - PeekPxF(120), hy, PeekPxF(120), PeekPxF(16)),
+                StringAlignmentFar, StringTrimmingEllipsisCharacter);
   std::vector<std::string> keywords;
   SplitKeywords(PeekState.listingFilter, keywords);
   uint32_t accent = CurrentDrawerAccent();
   int listedPainted = 0;
+  // A row nested deeper than the box is wide is cut at its edge.
+  GdipSetClipRect(s.graphics, x, y, w, h, CombineModeReplace);
+  SetPixelClip(s, static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), static_cast<int>(std::ceil(x + w)),
+               static_cast<int>(std::ceil(y + h)));
   for (int i = 0; i < face.rows && i < rowCount; ++i) {
     const std::wstring& row = PeekState.archiveEntries[i];
     float ry = y + PeekPxF(26) + PeekPxF(20) * i;
@@ -189,17 +194,20 @@ void DrawArchiveFace(DrawSurface& s, const void* context) {
     size_t slash = inner.find_last_of(L'/');
     std::wstring shown = slash == std::wstring::npos ? inner : inner.substr(slash + 1);
     float ix = g.x0 + 1 + PeekPxF(10) + PeekPxF(16) * RowLevel(row);
-    if (GpBitmap* icon = FileTypeIcon(folder, shown)) {
-      GdipDrawImageRectI(s.graphics, icon, static_cast<INT>(ix), static_cast<INT>(ry) + PeekPx(2), PeekPx(16), PeekPx(16));
-    }
+    DrawFileTypeIcon(s, FileTypeIcon(folder, shown), static_cast<int>(ix), static_cast<int>(ry) + PeekPx(2), PeekPx(16));
     uint32_t colour = RowMatchesFilter(keywords, row) ? accent : 0x282828;
-    float nameLeft = ix + PeekPxF(20);
-    DrawTextLine(s, shown, font, colour, PeekFade(240, f), RectF(nameLeft, ry, std::max(0.0f, x + w - PeekPxF(8) - nameLeft), PeekPxF(20)),
-                 StringAlignmentNear, StringTrimmingEllipsisCharacter);
+    float nameLeft = ix + PeekPxF(20), nameWidth = x + w - PeekPxF(8) - nameLeft;
+    // GDI+ takes a box without width as one without bounds.
+    if (nameWidth > 0) {
+      DrawTextExact(s, shown, font, colour, PeekFade(240, f), RectF(nameLeft, ry, nameWidth, PeekPxF(20)), StringAlignmentNear,
+                    StringTrimmingEllipsisCharacter);
+    }
     if (static_cast<size_t>(i) < PeekState.archiveEntryListed.size() && PeekState.archiveEntryListed[i]) {
       ++listedPainted;
     }
   }
+  GdipResetClip(s.graphics);
+  ResetPixelClip(s);
   if (rowCount == 0) {
     DrawTextLine(s, L"（空压缩包）", font, 0x828282, PeekFade(200, f), RectF(g.x0 + PeekPxF(11), y + PeekPxF(26), w - PeekPxF(20), PeekPxF(20)),
                  StringAlignmentNear, StringTrimmingEllipsisCharacter);
@@ -247,12 +255,8 @@ void PaintArchiveFace(DrawSurface& s, const Geometry& g, double f) {
   PlacePopup(g, a.face.height, false);
   // The face is drawn again only when its inputs or the pixels under it changed: its rows are dozens
   // of text lines, and a copy of the last drawing is the same pixels. The box's anti-aliasing reaches
-  // a pixel or two past it; a row so deep that its name has no room left draws right of the box.
+  // a pixel or two past it.
   int right = static_cast<int>(std::ceil(g.x1)) + 3;
-  for (int i = 0; i < a.face.rows && i < static_cast<int>(PeekState.archiveEntries.size()); ++i) {
-    float nameLeft = g.x0 + 1 + PeekPxF(10) + PeekPxF(16) * RowLevel(PeekState.archiveEntries[i]) + PeekPxF(20);
-    if (nameLeft + PeekPxF(8) >= g.x1 - 1) right = s.width;
-  }
   bool same = SameFace(keptFace, a);
   if (!same) {
     keptFace.valid = true;

@@ -67,6 +67,21 @@ bool RenderLayer(int x, int y, int w, int h, void (*draw)(DrawSurface& layer, co
 // a layer drawn in several calls ends as one drawn in one.
 bool DrawIntoLayer(PixelLayer* layer, int x, int y, void (*draw)(DrawSurface& layer, const void* context),
                    const void* context);
+// One GDI+ drawing kept as the straight colours it blends in, trimmed to the pixels it reaches; (x, y)
+// is where its first pixel lies in the coordinates it was drawn in. Blended as GDI+ blends a source
+// into premultiplied pixels, it lands on exactly the pixels the drawing itself gives over any
+// background; a line of text or an image also wherever it is moved by whole pixels (a shape's edges
+// are worked out where it lies). Two drawings in one layer would blend into each other and lose that.
+struct StraightLayer {
+  PixelLayer layer;
+  int x = 0, y = 0;
+};
+// Draws through `draw` into a transparent w × h layer with its origin moved to (-x, -y).
+bool RenderStraightLayer(int x, int y, int w, int h, void (*draw)(DrawSurface& layer, const void* context),
+                         const void* context, StraightLayer* out);
+// Blends the layer onto the surface's own pixels, moved by (dx, dy), within the pixel clip; nothing
+// without pixels.
+void BlendStraightLayer(DrawSurface& surface, const StraightLayer& layer, int dx, int dy);
 // Source-over of the layer at (x, y), its alpha scaled by alpha / 255 as a GDI+ colour matrix does;
 // through GDI+ when the surface has no pixels of its own.
 void BlendLayer(DrawSurface& surface, const PixelLayer& layer, int x, int y, int alpha);

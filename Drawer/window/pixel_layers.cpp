@@ -57,6 +57,24 @@ inline uint32_t OverStraight(uint32_t s, uint32_t fa, uint32_t d) {
   return out;
 }
 
+// A straight source as GDI+ blends it into premultiplied pixels when it drew it itself (text, an image)
+// or read it through a colour matrix: as OverStraight, but the destination is unpremultiplied in
+// 16-bit fixed point.
+inline uint32_t OverDrawn(uint32_t s, uint32_t fa, uint32_t d) {
+  const BlendTables& t = Tables();
+  uint32_t da = d >> 24;
+  uint32_t ba = da * (255 - fa) / 255;
+  uint32_t a = ba + fa;
+  uint64_t r = t.reciprocal[a];
+  uint32_t out = a << 24;
+  for (int shift = 0; shift < 24; shift += 8) {
+    uint32_t x = t.unpremultiplyFixed[da][(d >> shift) & 0xFF] * ba + ((s >> shift) & 0xFF) * fa;
+    uint32_t c = static_cast<uint32_t>((x * r) >> 32);
+    out |= static_cast<uint32_t>(t.premultiply[a][c > 255 ? 255 : c]) << shift;
+  }
+  return out;
+}
+
 inline uint32_t Over(uint32_t s, uint32_t d) {
   uint32_t fa = s >> 24;
   if (fa == 255) return s;
@@ -104,16 +122,9 @@ void BlendRowFaded(const uint32_t* src, uint32_t* dst, int n, int alpha) {
       dst[i] = lastOut;
       continue;
     }
-    uint32_t da = d >> 24;
-    uint32_t ba = da * (255 - fa) / 255;
-    uint32_t a = ba + fa;
-    uint64_t r = t.reciprocal[a];
-    uint32_t out = a << 24;
-    for (int shift = 0; shift < 24; shift += 8) {
-      uint32_t x = t.unpremultiplyFixed[da][(d >> shift) & 0xFF] * ba + t.unpremultiplyFixed[sa][(s >> shift) & 0xFF] * fa;
-      uint32_t c = static_cast<uint32_t>((x * r) >> 32);
-      out |= static_cast<uint32_t>(t.premultiply[a][c > 255 ? 255 : c]) << shift;
-    }
+    uint32_t straight = 0;
+    for (int shift = 0; shift < 24; shift += 8) straight |= static_cast<uint32_t>(t.unpremultiplyFixed[sa][(s >> shift) & 0xFF]) << shift;
+    uint32_t out = OverDrawn(straight, fa, d);
     lastS = s;
     lastD = d;
     lastOut = out;
@@ -150,11 +161,13 @@ void BlendThroughGdiplus(DrawSurface& surface, const PixelLayer& layer, int x, i
 
 }  // namespace
 
-bool DrawIntoLayer(PixelLayer* layer, int x, int y, void (*draw)(DrawSurface& layer, const void* context),
-                   const void* context) {
+namespace {
+
+bool DrawIntoPixels(PixelLayer* layer, PixelFormat format, int x, int y,
+                    void (*draw)(DrawSurface& layer, const void* context), const void* context) {
   GpBitmap* bitmap = nullptr;
   if (layer->width < 1 || layer->height < 1 ||
-      GdipCreateBitmapFromScan0(layer->width, layer->height, layer->width * 4, PixelFormat32bppPARGB,
+      GdipCreateBitmapFromScan0(layer->width, layer->height, layer->width * 4, format,
                                 reinterpret_cast<BYTE*>(layer->pixels.data()), &bitmap) != Ok) {
     return false;
   }
@@ -172,6 +185,72 @@ bool DrawIntoLayer(PixelLayer* layer, int x, int y, void (*draw)(DrawSurface& la
   }
   GdipDisposeImage(bitmap);
   return ok;
+}
+
+}  // namespace
+
+bool DrawIntoLayer(PixelLayer* layer, int x, int y, void (*draw)(DrawSurface& layer, const void* context),
+                   const void* context) {
+  return DrawIntoPixels(layer, PixelFormat32bppPARGB, x, y, draw, context);
+}
+
+bool RenderStraightLayer(int x, int y, int w, int h, void (*draw)(DrawSurface& layer, const void* context),
+                         const void* context, StraightLayer* out) {
+  *out = StraightLayer();
+  if (w < 1 || h < 1) return false;
+  PixelLayer drawn;
+  drawn.pixels.assign(static_cast<size_t>(w) * h, 0);
+  drawn.width = w;
+  drawn.height = h;
+  // Over nothing, GDI+ stores a source pixel as it is: the layer holds what it would blend in.
+  if (!DrawIntoPixels(&drawn, PixelFormat32bppARGB, x, y, draw, context)) return false;
+  int left = w, top = h, right = 0, bottom = 0;
+  for (int row = 0; row < h; ++row) {
+    const uint32_t* p = drawn.pixels.data() + static_cast<size_t>(row) * w;
+    for (int col = 0; col < w; ++col) {
+      if ((p[col] >> 24) == 0) continue;
+      left = std::min(left, col);
+      right = std::max(right, col + 1);
+      top = std::min(top, row);
+      bottom = row + 1;
+    }
+  }
+  out->x = x;
+  out->y = y;
+  if (left >= right) return true;  // nothing drawn
+  out->x = x + left;
+  out->y = y + top;
+  out->layer.width = right - left;
+  out->layer.height = bottom - top;
+  out->layer.pixels.resize(static_cast<size_t>(out->layer.width) * out->layer.height);
+  for (int row = top; row < bottom; ++row) {
+    const uint32_t* p = drawn.pixels.data() + static_cast<size_t>(row) * w + left;
+    std::copy(p, p + out->layer.width, out->layer.pixels.begin() + static_cast<ptrdiff_t>(row - top) * out->layer.width);
+  }
+  return true;
+}
+
+void BlendStraightLayer(DrawSurface& surface, const StraightLayer& kept, int dx, int dy) {
+  const PixelLayer& layer = kept.layer;
+  int x = kept.x + dx, y = kept.y + dy;
+  int x0 = std::max(x, surface.clip[0]), x1 = std::min(x + layer.width, surface.clip[2]);
+  int y0 = std::max(y, surface.clip[1]), y1 = std::min(y + layer.height, surface.clip[3]);
+  if (!surface.bits || x0 >= x1 || y0 >= y1) return;
+  uint32_t lastS = 0, lastD = 0, lastOut = 0;  // a source of alpha 0 never reaches the memo
+  for (int row = y0; row < y1; ++row) {
+    const uint32_t* src = layer.pixels.data() + static_cast<size_t>(row - y) * layer.width + (x0 - x);
+    uint32_t* dst = surface.bits + static_cast<size_t>(row) * surface.width + x0;
+    for (int i = 0; i < x1 - x0; ++i) {
+      uint32_t s = src[i];
+      if ((s >> 24) == 0) continue;
+      if (s != lastS || dst[i] != lastD) {
+        lastS = s;
+        lastD = dst[i];
+        lastOut = OverDrawn(s, s >> 24, lastD);
+      }
+      dst[i] = lastOut;
+    }
+  }
 }
 
 bool RenderLayer(int x, int y, int w, int h, void (*draw)(DrawSurface& layer, const void* context), const void* context,

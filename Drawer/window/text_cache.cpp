@@ -17,12 +17,15 @@ namespace {
 struct LineFormat {
   GpFont* font;
   int dpi;
-  uint32_t color;
+  uint32_t color;  // COLORREF of a line drawn at full alpha; ARGB of a line kept to the pixel
   uint32_t width, height;  // float bits of the box
   int alignment, trimming;
+  bool exact;
+  uint32_t fractionX, fractionY;  // float bits of the box's place within a pixel (lines kept to the pixel)
   bool operator<(const LineFormat& o) const {
-    return std::tie(font, dpi, color, width, height, alignment, trimming) <
-           std::tie(o.font, o.dpi, o.color, o.width, o.height, o.alignment, o.trimming);
+    return std::tie(font, dpi, color, width, height, alignment, trimming, exact, fractionX, fractionY) <
+           std::tie(o.font, o.dpi, o.color, o.width, o.height, o.alignment, o.trimming, o.exact, o.fractionX,
+                    o.fractionY);
   }
 };
 // ... and that a measured width depends on.
@@ -58,7 +61,7 @@ using TextKey = Keyed<LineFormat>;
 using WidthKey = Keyed<WidthFormat>;
 
 struct KeptLine {
-  PixelLayer layer;
+  StraightLayer layer;  // premultiplied at (0, 0) for DrawTextCached; straight, trimmed, for DrawTextExact
   size_t bytes = 0;
   std::list<const TextKey*>::iterator use;
 };
@@ -95,6 +98,7 @@ struct LineContext {
   const std::wstring* text;
   GpFont* font;
   uint32_t colorref;
+  int alpha;
   RectF box;
   StringAlignment alignment;
   StringTrimming trimming;
@@ -102,7 +106,28 @@ struct LineContext {
 
 void DrawLine(DrawSurface& layer, const void* context) {
   const LineContext& c = *static_cast<const LineContext*>(context);
-  DrawTextLine(layer, *c.text, c.font, c.colorref, 255, c.box, c.alignment, c.trimming);
+  DrawTextLine(layer, *c.text, c.font, c.colorref, c.alpha, c.box, c.alignment, c.trimming);
+}
+
+// The kept line of `key`, made by `render` when it is not kept; null when rendering fails.
+template <typename Render>
+const KeptLine* KeptLineFor(const std::wstring& text, const LineFormat& format, Render render) {
+  auto it = lines.find(Probe<LineFormat>{&text, format});
+  if (it == lines.end()) {
+    TextKey key{text, format};
+    StraightLayer layer;
+    if (!render(&layer)) return nullptr;
+    ++rendered;
+    size_t bytes = LineBytes(key, layer.layer);
+    while (!lineUse.empty() && lineBytes + bytes > kTextLayerByteLimit) DropOldestLine();
+    it = lines.emplace(std::move(key), KeptLine{std::move(layer), bytes, {}}).first;
+    lineUse.push_front(&it->first);
+    it->second.use = lineUse.begin();
+    lineBytes += bytes;
+  } else if (it->second.use != lineUse.begin()) {
+    lineUse.splice(lineUse.begin(), lineUse, it->second.use);
+  }
+  return &it->second;
 }
 
 }  // namespace
@@ -115,30 +140,44 @@ void DrawTextCached(DrawSurface& surface, const std::wstring& text, GpFont* font
     return;
   }
   LineFormat format{font, PanelMetrics.Dpi, colorref & 0xFFFFFF, Bits(layout.Width), Bits(layout.Height),
-                    static_cast<int>(alignment), static_cast<int>(trimming)};
-  auto it = lines.find(Probe<LineFormat>{&text, format});
-  if (it == lines.end()) {
-    TextKey key{text, format};
-    LineContext c{&text, font, colorref, RectF(0, 0, layout.Width, layout.Height), alignment, trimming};
-    PixelLayer layer;
+                    static_cast<int>(alignment), static_cast<int>(trimming), false, 0, 0};
+  const KeptLine* kept = KeptLineFor(text, format, [&](StraightLayer* out) {
+    LineContext c{&text, font, colorref, 255, RectF(0, 0, layout.Width, layout.Height), alignment, trimming};
     int w = static_cast<int>(std::ceil(layout.Width)), h = static_cast<int>(std::ceil(layout.Height));
-    if (!RenderLayer(0, 0, w, h, DrawLine, &c, &layer)) {
-      DrawTextLine(surface, text, font, colorref, alpha, layout, alignment, trimming);
-      return;
-    }
-    ++rendered;
-    size_t bytes = LineBytes(key, layer);
-    while (!lineUse.empty() && lineBytes + bytes > kTextLayerByteLimit) DropOldestLine();
-    it = lines.emplace(std::move(key), KeptLine{std::move(layer), bytes, {}}).first;
-    lineUse.push_front(&it->first);
-    it->second.use = lineUse.begin();
-    lineBytes += bytes;
-  } else if (it->second.use != lineUse.begin()) {
-    lineUse.splice(lineUse.begin(), lineUse, it->second.use);
+    return RenderLayer(0, 0, w, h, DrawLine, &c, &out->layer);
+  });
+  if (!kept) {
+    DrawTextLine(surface, text, font, colorref, alpha, layout, alignment, trimming);
+    return;
   }
   // Whole pixels, as grid-fitted text lands.
-  BlendLayer(surface, it->second.layer, static_cast<int>(std::lround(layout.X)), static_cast<int>(std::lround(layout.Y)),
+  BlendLayer(surface, kept->layer.layer, static_cast<int>(std::lround(layout.X)), static_cast<int>(std::lround(layout.Y)),
              alpha);
+}
+
+void DrawTextExact(DrawSurface& surface, const std::wstring& text, GpFont* font, uint32_t colorref, int alpha,
+                   const RectF& layout, StringAlignment alignment, StringTrimming trimming) {
+  if (!surface.bits || layout.Width < 1 || layout.Height < 1 || layout.Width * layout.Height > 400000.0f) {
+    DrawTextLine(surface, text, font, colorref, alpha, layout, alignment, trimming);
+    return;
+  }
+  if (alpha <= 0 || text.empty()) return;
+  // The line is drawn for the pixel it starts in, so it lands the same when moved by whole pixels.
+  float px = std::floor(layout.X), py = std::floor(layout.Y);
+  RectF box(layout.X - px, layout.Y - py, layout.Width, layout.Height);
+  LineFormat format{font, PanelMetrics.Dpi, ToArgb(colorref, alpha), Bits(layout.Width), Bits(layout.Height),
+                    static_cast<int>(alignment), static_cast<int>(trimming), true, Bits(box.X), Bits(box.Y)};
+  const KeptLine* kept = KeptLineFor(text, format, [&](StraightLayer* out) {
+    LineContext c{&text, font, colorref, alpha, box, alignment, trimming};
+    // Anti-aliasing reaches a pixel past the box.
+    int w = static_cast<int>(std::ceil(box.X + box.Width)) + 2, h = static_cast<int>(std::ceil(box.Y + box.Height)) + 2;
+    return RenderStraightLayer(-1, -1, w + 1, h + 1, DrawLine, &c, out);
+  });
+  if (!kept) {
+    DrawTextLine(surface, text, font, colorref, alpha, layout, alignment, trimming);
+    return;
+  }
+  BlendStraightLayer(surface, kept->layer, static_cast<int>(px), static_cast<int>(py));
 }
 
 float MeasureTextWidth(DrawSurface& surface, const std::wstring& text, GpFont* font) {

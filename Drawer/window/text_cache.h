@@ -12,6 +12,13 @@ void DrawTextCached(DrawSurface& surface, const std::wstring& text, Gdiplus::GpF
                     int alpha, const Gdiplus::RectF& layout, Gdiplus::StringAlignment alignment,
                     Gdiplus::StringTrimming trimming);
 
+// DrawTextLine to the pixel: the line is kept as the straight colours GDI+ blends in, per text, font,
+// colour and alpha, box, its place within a pixel and format, and blended as GDI+ blends them. Drawn
+// as DrawTextLine draws it when the surface has no pixels of its own.
+void DrawTextExact(DrawSurface& surface, const std::wstring& text, Gdiplus::GpFont* font, uint32_t colorref,
+                   int alpha, const Gdiplus::RectF& layout, Gdiplus::StringAlignment alignment,
+                   Gdiplus::StringTrimming trimming);
+
 // MeasureTextLine(...).Width, kept per text and font.
 float MeasureTextWidth(DrawSurface& surface, const std::wstring& text, Gdiplus::GpFont* font);
 

@@ -28,6 +28,7 @@
 #include "Drawer/window/color_rules.h"
 #include "Drawer/window/drawing_kit.h"
 #include "Drawer/window/icon_cache.h"
+#include "Drawer/window/input_state.h"
 #include "Drawer/window/panel_body.h"
 #include "Drawer/window/panel_body_inputs.h"
 #include "Drawer/window/panel_layout_state.h"
@@ -540,9 +541,10 @@ TEST_F(Peek, AKeptPictureCardEqualsTheCardDrawnAfreshAndFollowsItsInputs) {
   ReleasePanelFrame(&before);
 }
 
-// An archive face painted again over the same panel is a copy of its last drawing. Whatever changes
-// (the pixels under it, its rows' colours, its caption, the fade), at 96 and 192 dpi, the face
-// painted through the copy equals the face drawn afresh.
+// An archive face painted again over the same panel is a copy of its last drawing, and its lines and
+// icons are kept from earlier faces. Whatever changes (the pixels under it, its rows' colours, its
+// caption, the fade), at 96 and 192 dpi, the face painted through the copy, and the face painted from
+// what the face before it kept, equal the face drawn afresh through GDI+ with nothing kept.
 TEST_F(Peek, AKeptArchiveFaceEqualsTheFaceDrawnAfresh) {
   const std::wstring name = L"names.zip";  // folders, Chinese names, a long name, a row too deep for its name
   std::string source = previewtest::FixturePath("names.zip");
@@ -587,6 +589,8 @@ TEST_F(Peek, AKeptArchiveFaceEqualsTheFaceDrawnAfresh) {
       paint(&again);
       EXPECT_EQ(KeptPeekFaceReplays(), replays + 1) << c.change << " " << dpi;
       ForgetKeptPeekFace();
+      ClearTextCache();
+      ClearFileTypeIcons();
       paint(&fresh);
       EXPECT_EQ(PixelsApart(first, fresh), 0) << c.change << " " << dpi;
       EXPECT_EQ(PixelsApart(again, fresh), 0) << c.change << " " << dpi;
@@ -599,6 +603,52 @@ TEST_F(Peek, AKeptArchiveFaceEqualsTheFaceDrawnAfresh) {
       before = fresh;
     }
     ReleasePanelFrame(&before);
+  }
+}
+
+// A row nested deeper than the popup is wide (names.zip holds a chain of 16 folders) is cut at the
+// popup's edge: nothing of its icon or name lands right of the popup.
+TEST_F(Peek, ADeepRowDrawsNothingRightOfThePopup) {
+  const std::wstring name = L"names.zip";
+  std::string source = previewtest::FixturePath("names.zip");
+  ASSERT_TRUE(CopyFileW(std::wstring(source.begin(), source.end()).c_str(), (folder + L"\\" + name).c_str(), FALSE));
+  DrawerTabs[0].items.push_back(MakeDrawerItem(folder + L"\\", name, 0x20, 22));
+  ++ItemsGeneration;
+  for (int dpi : {96, 192}) {
+    const int W = MulDiv(kW, dpi, 96), H = MulDiv(kH, dpi, 96);
+    ApplyDpiMetrics(dpi);
+    PanelPlacement.width = W;
+    PanelPlacement.H = H;
+    PanelAnimation.PanelTop = TabTop(0);
+    PanelAnimation.PanelHeight = PanelHeightFor(H, 0);
+    RebuildVisibleItems();
+    int row = RowOf(name);
+    HoverState.hoveredRow = row;  // the row looks the same with and without its peek
+    PanelFrame bare, peeked;
+    ResetPeek();
+    ASSERT_TRUE(CreatePanelFrame(W, H, &bare));
+    PaintPanel(bare.surface, W, H);
+    FinishPanelFrame(&bare);
+    OpenPeek(row);
+    ASSERT_EQ(PeekKind(), kPreviewArchive);
+    ASSERT_TRUE(CreatePanelFrame(W, H, &peeked));
+    PaintPanel(peeked.surface, W, H);
+    FinishPanelFrame(&peeked);
+    const RECT popup = PeekHits.popup;
+    ASSERT_LT(popup.right, W);
+    int inside = 0, right = 0;
+    for (int y = 0; y < H; ++y) {
+      for (int x = 0; x < W; ++x) {
+        bool changed = bare.bits[y * W + x] != peeked.bits[y * W + x];
+        if (x > popup.right) right += changed;
+        if (x < popup.right && y >= popup.top && y < popup.bottom) inside += changed;
+      }
+    }
+    EXPECT_EQ(right, 0) << dpi;
+    EXPECT_GT(inside, 1000) << dpi;
+    HoverState.hoveredRow = -1;
+    ReleasePanelFrame(&bare);
+    ReleasePanelFrame(&peeked);
   }
 }
 

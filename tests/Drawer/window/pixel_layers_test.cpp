@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Drawer/window/drawing_kit.h"
+#include "Drawer/window/ui_fonts.h"
+#include "tests/Drawer/window/pixel_surface.h"
 
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
@@ -35,20 +37,7 @@ std::vector<uint32_t> PremultipliedSpread(size_t n, uint32_t seed) {
 std::vector<uint32_t> Drawn(const std::vector<uint32_t>& frame, int width, int height, const PixelLayer& layer, int x,
                             int y, int alpha, bool plain) {
   std::vector<uint32_t> bits = frame;
-  GpBitmap* bitmap = nullptr;
-  EXPECT_EQ(Ok, GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppPARGB,
-                                          reinterpret_cast<BYTE*>(bits.data()), &bitmap));
-  DrawSurface surface;
-  EXPECT_EQ(Ok, GdipGetImageGraphicsContext(bitmap, &surface.graphics));
-  surface.width = width;
-  surface.height = height;
-  if (plain) surface.bits = bits.data();
-  ResetPixelClip(surface);
-  BlendLayer(surface, layer, x, y, alpha);
-  GdipFlush(surface.graphics, FlushIntentionSync);
-  GdipDeleteGraphics(surface.graphics);
-  GdipDisposeImage(bitmap);
-  EXPECT_EQ(Ok, surface.lastStatus);
+  EXPECT_EQ(Ok, PaintOverPixels(bits, width, height, !plain, [&](DrawSurface& s) { BlendLayer(s, layer, x, y, alpha); }));
   return bits;
 }
 
@@ -189,6 +178,85 @@ TEST(PixelLayers, LargeLayersHavePagesOfTheirOwn) {
   EXPECT_NE(PagesAt(line.pixels.data()).AllocationBase, line.pixels.data());
   std::vector<uint32_t> general(kLayerPagesFrom / 4 - 1);
   EXPECT_NE(PagesAt(line.pixels.data()).AllocationBase, PagesAt(general.data()).AllocationBase);
+}
+
+}  // namespace
+
+namespace {
+
+// One drawing of each kind that is kept and moved: a line of text, a scaled icon.
+struct Drawing {
+  const char* what;
+  float x, y;  // where the drawing starts; a fraction stays with the layer
+  uint32_t argb;
+};
+
+GpBitmap* IconBitmap() {
+  static GpBitmap* icon = nullptr;
+  if (!icon) {
+    GdipCreateBitmapFromScan0(16, 16, 0, PixelFormat32bppARGB, nullptr, &icon);
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        uint32_t a = (x == 0 || y == 15) ? 0 : 40 + 13 * ((x + y) % 16);
+        GdipBitmapSetPixel(icon, x, y, (a << 24) | ((x * 16) << 16) | ((y * 16) << 8) | 0x40);
+      }
+    }
+  }
+  return icon;
+}
+
+void Draw(DrawSurface& s, const void* context) {
+  const Drawing& d = *static_cast<const Drawing*>(context);
+  std::string what = d.what;
+  if (what == "text") {
+    DrawTextLine(s, L"entry0123.txt 报告书", UiFonts.Regular11, d.argb & 0xFFFFFF, d.argb >> 24,
+                 RectF(d.x, d.y, 120, 22), StringAlignmentNear, StringTrimmingEllipsisCharacter);
+  } else {
+    RecordStatus(s, GdipDrawImageRectI(s.graphics, IconBitmap(), static_cast<INT>(d.x), static_cast<INT>(d.y), 32, 32));
+  }
+}
+
+// The frame after `d` is drawn into it through GDI+, or from `layer` moved by (dx, dy).
+std::vector<uint32_t> Painted(const std::vector<uint32_t>& frame, int width, int height, const Drawing& d,
+                              const StraightLayer* layer, int dx, int dy) {
+  std::vector<uint32_t> bits = frame;
+  EXPECT_EQ(Ok, PaintOverPixels(bits, width, height, false, [&](DrawSurface& s) {
+              if (layer) {
+                BlendStraightLayer(s, *layer, dx, dy);
+              } else {
+                Draw(s, &d);
+              }
+            }));
+  return bits;
+}
+
+// A drawing kept as the straight colours it blends in, drawn at one place and blended at another by
+// whole pixels, lands on exactly the pixels GDI+ gives there, over any background.
+TEST(PixelLayers, StraightLayersLandOnThePixelsGdiplusDraws) {
+  if (!UiFonts.Regular11) RecreateUiFonts(96);
+  const int width = 260, height = 60;
+  const Drawing drawings[] = {
+      {"text", 6, 5, 0xF0282828}, {"text", 6.5f, 5, 0xFF282828}, {"text", 6, 5.25f, 0xF5D77800},
+      {"text", 6, 5, 0x80FFFFFF}, {"text", 6, 5, 0xFFFFFFFF},    {"icon", 6, 5, 0},
+  };
+  for (const Drawing& d : drawings) {
+    StraightLayer layer;
+    ASSERT_TRUE(RenderStraightLayer(0, 0, 140, 40, Draw, &d, &layer)) << d.what;
+    ASSERT_GT(layer.layer.width, 0) << d.what;
+    for (uint32_t seed : {3u, 5u}) {
+      std::vector<uint32_t> frame = PremultipliedSpread(static_cast<size_t>(width) * height, seed);
+      for (size_t i = 0; i < frame.size(); i += 9) frame[i] = 0;
+      Drawing moved = d;
+      moved.x += 97;
+      moved.y += 13;
+      std::vector<uint32_t> gdiplus = Painted(frame, width, height, moved, nullptr, 0, 0);
+      std::vector<uint32_t> kept = Painted(frame, width, height, moved, &layer, 97, 13);
+      int differing = 0;
+      for (size_t i = 0; i < kept.size(); ++i) differing += kept[i] != gdiplus[i];
+      EXPECT_EQ(differing, 0) << d.what << " " << std::hex << d.argb << " at " << d.x << "," << d.y;
+      EXPECT_NE(gdiplus, frame) << d.what;
+    }
+  }
 }
 
 }  // namespace

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Drawer/window/drawing_kit.h"
 #include "Drawer/window/text_cache.h"
 #include "Drawer/window/ui_fonts.h"
+#include "tests/Drawer/window/pixel_surface.h"
 
 using namespace Gdiplus;
+using namespace Gdiplus::DllExports;
 
 namespace {
 
@@ -101,6 +104,69 @@ TEST(TextCache, NewFontsDropWhatOldOnesLeft) {
   RecreateUiFonts(96);
   EXPECT_EQ(GetTextCacheSize().lines, 0u);
   EXPECT_EQ(GetTextCacheSize().widths, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+struct ExactLine {
+  const char* change;
+  const wchar_t* text;
+  GpFont* Font() const { return bold ? UiFonts.Bold13 : UiFonts.Regular11; }
+  bool bold;
+  uint32_t colorref;
+  int alpha;
+  RectF box;
+  StringAlignment alignment;
+};
+
+// The line drawn into a frame of varied pixels through GDI+ or through the kept lines.
+std::vector<uint32_t> DrawnLine(const ExactLine& line, bool exact) {
+  const int W = 240, H = 48;
+  std::vector<uint32_t> bits(W * H);
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      uint32_t a = 120 + (x * 7 + y * 3) % 136, c = (x * 5 + y * 11) % (a + 1);
+      bits[y * W + x] = (a << 24) | (c << 16) | ((a * x / W) << 8) | (c / 2);
+    }
+  }
+  PaintOverPixels(bits, W, H, false, [&](DrawSurface& s) {
+    auto draw = exact ? DrawTextExact : DrawTextLine;
+    draw(s, line.text, line.Font(), line.colorref, line.alpha, line.box, line.alignment, StringTrimmingEllipsisCharacter);
+  });
+  return bits;
+}
+
+// Lines kept to the pixel equal the lines GDI+ draws; each case changes one thing a line's pixels
+// depend on after the line before it was kept, so a key that missed it would blend the old line.
+TEST(TextCache, ExactLinesEqualTheLinesGdiplusDraws) {
+  ClearTextCache();
+  RecreateUiFonts(96);
+  const ExactLine lines[] = {
+      {"first", L"文件00.csv report", false, 0x282828, 240, RectF(10, 8, 150, 20), StringAlignmentNear},
+      {"again, kept", L"文件00.csv report", false, 0x282828, 240, RectF(10, 8, 150, 20), StringAlignmentNear},
+      {"moved by whole pixels", L"文件00.csv report", false, 0x282828, 240, RectF(41, 21, 150, 20), StringAlignmentNear},
+      {"alpha", L"文件00.csv report", false, 0x282828, 150, RectF(41, 21, 150, 20), StringAlignmentNear},
+      {"colour", L"文件00.csv report", false, 0x0078D4, 150, RectF(41, 21, 150, 20), StringAlignmentNear},
+      {"most of a pixel across", L"文件00.csv report", false, 0x0078D4, 150, RectF(41.75f, 21, 150, 20), StringAlignmentNear},
+      {"a narrower box", L"文件00.csv report", false, 0x0078D4, 150, RectF(41.75f, 21, 60, 20), StringAlignmentNear},
+      {"aligned far", L"文件00.csv report", false, 0x0078D4, 150, RectF(41.75f, 21, 60, 20), StringAlignmentFar},
+      {"font", L"文件00.csv report", true, 0x0078D4, 150, RectF(41.75f, 21, 60, 20), StringAlignmentFar},
+      {"text", L"文件01.csv report", true, 0x0078D4, 150, RectF(41.75f, 21, 60, 20), StringAlignmentFar},
+  };
+  std::vector<uint32_t> before;
+  const size_t rendered = GetTextCacheSize().rendered;
+  for (const ExactLine& line : lines) {
+    std::vector<uint32_t> exact = DrawnLine(line, true), gdiplus = DrawnLine(line, false);
+    EXPECT_EQ(exact, gdiplus) << line.change;
+    if (line.change != std::string("again, kept")) {
+      EXPECT_NE(gdiplus, before) << line.change;
+    }
+    before = gdiplus;
+  }
+  EXPECT_EQ(GetTextCacheSize().rendered - rendered, 8u);  // all but the line drawn again and the one moved
+  ClearTextCache();
 }
 
 }  // namespace
