@@ -119,26 +119,37 @@ click_point() {
   click_at "$x" "$y" "$repeat" "$button"
   sleep 0.6
 }
-# drag PATH... : an OLE drag of the files from another program, dropped on the first drawer's body
-# (read_geometry first).
+# drag PATH... : an OLE drag of the files from another program, begun by a press on its window at
+# 100,100 as in a file manager, carried over the closed panel (it opens the first drawer, the pointer
+# never touches the strip) and dropped on its body (read_geometry first). Fails when the drag ends
+# before the button is released or the drop is not taken as a copy.
 drag() {
   move_away
-  xdotool mousedown 1
   wine 'T:\drag_files.exe' "$@" </dev/null >"$env/drag.out" 2>/dev/null &
-  local drag=$!
+  local drag=$! root_id under
+  for _ in $(seq 1 300); do grep -q ready "$env/drag.out" 2>/dev/null && break; sleep 0.1; done
+  # Wine knows the button is down only when the press lands on one of its windows: wait until X
+  # shows the program's window under the pointer.
+  root_id=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+  for _ in $(seq 1 100); do
+    under=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
+    [ -n "$under" ] && [ "$under" != $((root_id)) ] && break
+    sleep 0.1
+  done
+  xdotool mousedown 1
   for _ in $(seq 1 300); do grep -q dragging "$env/drag.out" 2>/dev/null && break; sleep 0.1; done
   grep -q dragging "$env/drag.out" 2>/dev/null || fail "the drag did not begin"
   sleep 0.3
-  for step in 300 500 700 900 1000 1100 1200; do xdotool mousemove "$step" "$mid_y"; sleep 0.15; done
-  xdotool mousemove $((right - 10)) "$mid_y"
-  probe wait tab=0 drawer=in ms=10000 >/dev/null || fail "dragging over the strip did not open the first drawer"
-  xdotool mousemove $((right - 100)) "$mid_y"
+  for step in 300 500 700 900 $((right - 200)) $((right - 100)); do xdotool mousemove "$step" "$mid_y"; sleep 0.15; done
+  probe wait tab=0 drawer=in ms=10000 >/dev/null || fail "dragging over the closed panel did not open the first drawer"
   sleep 0.5
   shot "drag$#"
+  grep -q '^hr=' "$env/drag.out" && fail "the drag ended before the button was released"
   xdotool mouseup 1
   for _ in $(seq 1 100); do kill -0 $drag 2>/dev/null || break; sleep 0.1; done
   kill $drag 2>/dev/null
   echo "drag: $(tr -d '\r' <"$env/drag.out" | tr '\n' ' ')"
+  tr -d '\r' <"$env/drag.out" | grep -q ' effect=1$' || fail "the drop was not taken as a copy"
 }
 
 # The drawer's log.txt as UTF-8 text.

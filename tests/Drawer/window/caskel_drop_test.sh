@@ -22,13 +22,11 @@ start_caskel
 wait_started 1
 read_geometry
 
-# The first drawer opened once by the pointer before any drag: the first drag after the start,
-# which opens it for the first time, is not dropped under Wine.
-open_drawer
 count() { find "$1" -maxdepth 1 -type f 2>/dev/null | wc -l; }
 
-# The copy is held after its third file: the window answers, the strip shows, the panel retracts
-# when the pointer leaves and opens again under it.
+# The first drag after the start opens the first drawer for the first time and is dropped. The copy
+# is held after its third file: the window answers, the strip shows, the panel retracts when the
+# pointer leaves and opens again under it.
 probe post "$hold" 3 >/dev/null
 drag 'C:\drop_bulk\bulk' 'C:\drop_bulk\one.txt'
 wait_log 'drop held after 3 files' || fail "the copy was not held"

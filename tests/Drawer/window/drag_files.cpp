@@ -1,12 +1,18 @@
-// A helper of the item test: drags files with OLE, as a file manager would, until the left button is
-// released. Holds the shell's own data object of the files (it carries CF_HDROP).
-//   drag_files PATH...   prints "effect=N" (1 copy, 0 none) when the drag ends
+// A helper of the item tests: drags files with OLE, as a file manager would. Shows a small window
+// around 100,100; a left-button press on it starts the drag, which lasts until the button is released.
+// The press must reach one of Wine's windows: only then does Wine know the button is down, and the
+// X server hands the pointer to this program for the length of the drag. Holds the shell's own data
+// object of the files (it carries CF_HDROP).
+//   drag_files PATH...   prints "ready" once the window shows, "dragging" when the press starts the
+//                        drag and "hr=H effect=N" (1 copy, 0 none) when it ends; gives up after 60 s
 #include <windows.h>
 #include <ole2.h>
 #include <shlobj.h>
 
 #include <cstdio>
 #include <vector>
+
+#include "tests/support/plain_window.h"
 
 namespace {
 
@@ -29,6 +35,33 @@ class DropSource : public IDropSource {
   HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
 };
 
+IDataObject* Data = nullptr;
+bool Dragged = false;
+
+void Drag() {
+  DropSource source;
+  DWORD effect = 0;
+  std::printf("dragging\n");  // the caller moves the pointer only once the drag has begun
+  std::fflush(stdout);
+  HRESULT hr = DoDragDrop(Data, &source, DROPEFFECT_COPY, &effect);
+  std::printf("hr=%08lx effect=%lu\n", static_cast<unsigned long>(hr), static_cast<unsigned long>(effect));
+  std::fflush(stdout);
+  Dragged = true;
+  PostQuitMessage(0);
+}
+
+LRESULT CALLBACK SourceProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_LBUTTONDOWN && !Dragged) {
+    Drag();
+    return 0;
+  }
+  if (msg == WM_TIMER) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcW(w, msg, wp, lp);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -44,20 +77,21 @@ int wmain(int argc, wchar_t** argv) {
   if (FAILED(SHBindToParent(lists[0], IID_IShellFolder, reinterpret_cast<void**>(&parent), &first))) return 4;
   std::vector<PCUITEMID_CHILD> children;
   for (PIDLIST_ABSOLUTE p : lists) children.push_back(ILFindLastID(p));
-  IDataObject* data = nullptr;
   if (FAILED(parent->GetUIObjectOf(nullptr, static_cast<UINT>(children.size()), children.data(), IID_IDataObject,
-                                   nullptr, reinterpret_cast<void**>(&data)))) {
+                                   nullptr, reinterpret_cast<void**>(&Data)))) {
     return 5;
   }
-  DropSource source;
-  DWORD effect = 0;
-  std::printf("dragging\n");  // the caller moves the pointer only once the drag has begun
+  HWND w = testsupport::ShowPlainWindow(L"DragSource", SourceProc, GRAY_BRUSH, WS_EX_TOPMOST, 80, 80, 40, 40);
+  if (!w) return 6;
+  SetTimer(w, 1, 60000, nullptr);
+  std::printf("ready\n");
   std::fflush(stdout);
-  HRESULT hr = DoDragDrop(data, &source, DROPEFFECT_COPY, &effect);
-  std::printf("hr=%08lx effect=%lu\n", static_cast<unsigned long>(hr), static_cast<unsigned long>(effect));
-  data->Release();
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  DestroyWindow(w);
+  Data->Release();
   parent->Release();
   for (PIDLIST_ABSOLUTE p : lists) ILFree(p);
   OleUninitialize();
-  return 0;
+  return Dragged ? 0 : 7;
 }

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/support/plain_window.h"
+
 namespace {
 
 class Catcher : public IDropTarget {
@@ -58,14 +60,8 @@ class Catcher : public IDropTarget {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 5 || FAILED(OleInitialize(nullptr))) return 2;
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-  wc.lpszClassName = L"DropCatcher";
-  RegisterClassW(&wc);
-  HWND w = CreateWindowExW(0, wc.lpszClassName, L"catcher", WS_POPUP | WS_VISIBLE, _wtoi(argv[1]), _wtoi(argv[2]),
-                           _wtoi(argv[3]), _wtoi(argv[4]), nullptr, nullptr, wc.hInstance, nullptr);
+  HWND w = testsupport::ShowPlainWindow(L"DropCatcher", DefWindowProcW, WHITE_BRUSH, 0, _wtoi(argv[1]), _wtoi(argv[2]),
+                                        _wtoi(argv[3]), _wtoi(argv[4]));
   Catcher catcher;
   if (!w || FAILED(RegisterDragDrop(w, &catcher))) return 3;
   std::printf("ready\n");
