@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/crash_dumps.h"
+#include "tests/support/test_registry.h"
 #include "tests/support/win_process.h"
 
 using namespace testsupport;
@@ -146,15 +147,11 @@ class CrashUpload : public ::testing::Test {
   }
   std::string Requests() { return ReadBytes(BinFolder() + L"\\uploadsrv\\requests.log"); }
   void SetUrl(const std::wstring& url) {
-    HKEY key;
-    RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Orvella", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
     if (url.empty()) {
-      RegDeleteValueW(key, L"CrashUploadUrl");
+      DeleteValue(L"CrashUploadUrl");
     } else {
-      RegSetValueExW(key, L"CrashUploadUrl", 0, REG_SZ, reinterpret_cast<const BYTE*>(url.c_str()),
-                     static_cast<DWORD>((url.size() + 1) * 2));
+      SetString(L"CrashUploadUrl", url);
     }
-    RegCloseKey(key);
   }
   void AddDump(const std::wstring& name, size_t size) {
     WriteFileBytes(Crashes() + L"\\" + name, std::string("MDMP") + std::string(size - 4, 'd'));

@@ -13,38 +13,12 @@
 #include "common/hub_commands.h"
 #include "common/hub_window.h"
 #include "common/updater.h"
+#include "tests/support/test_registry.h"
 #include "tests/support/win_process.h"
 
 using namespace testsupport;
 
 namespace {
-
-const wchar_t kKey[] = L"Software\\Orvella";
-const wchar_t kRun[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-
-void SetDword(const wchar_t* name, DWORD value) {
-  RegSetKeyValueW(HKEY_CURRENT_USER, kKey, name, REG_DWORD, &value, sizeof(value));
-}
-DWORD ReadDword(const wchar_t* name) {
-  DWORD value = 0xFFFFFFFF, size = sizeof(value);
-  RegGetValueW(HKEY_CURRENT_USER, kKey, name, RRF_RT_REG_DWORD, nullptr, &value, &size);
-  return value;
-}
-void SetQword(const wchar_t* name, uint64_t value) {
-  RegSetKeyValueW(HKEY_CURRENT_USER, kKey, name, REG_QWORD, &value, sizeof(value));
-}
-std::wstring RunValue() {
-  wchar_t text[600] = {};
-  DWORD size = sizeof(text) - 2;
-  if (RegGetValueW(HKEY_CURRENT_USER, kRun, L"Lumvex", RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS) {
-    return L"<none>";
-  }
-  return text;
-}
-void SetRunValue(const std::wstring& text) {
-  RegSetKeyValueW(HKEY_CURRENT_USER, kRun, L"Lumvex", REG_SZ, text.c_str(),
-                  static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
-}
 
 HWND Page(const wchar_t* className) { return FindWindowExW(HubWindow(), nullptr, className, nullptr); }
 std::wstring Text(HWND window) {
@@ -154,10 +128,10 @@ TEST(Hub, SettingsAndAboutBesideTheBar) {
   // Auto start on and off through its check box: the flag, the value and the Run entry follow.
   SendMessageW(GetDlgItem(settings, 2006), BM_CLICK, 0, 0);
   EXPECT_EQ(ReadDword(L"StartWithWindows"), 1u);
-  EXPECT_EQ(RunValue(), L"\"" + BinFolder() + L"\\Lumvex.exe\"");
+  EXPECT_EQ(RunValue(L"Lumvex"), L"\"" + BinFolder() + L"\\Lumvex.exe\"");
   SendMessageW(GetDlgItem(settings, 2006), BM_CLICK, 0, 0);
   EXPECT_EQ(ReadDword(L"StartWithWindows"), 0u);
-  EXPECT_EQ(RunValue(), L"<none>");
+  EXPECT_EQ(RunValue(L"Lumvex"), L"<none>");
   // The bottom radio writes BarPos 1.
   SendMessageW(GetDlgItem(settings, 2002), BM_CLICK, 0, 0);
   EXPECT_EQ(ReadDword(L"BarPos"), 1u);
@@ -181,13 +155,13 @@ TEST(Hub, SettingsAndAboutBesideTheBar) {
   // The autostart command follows the Run entry, not the stored flag.
   SetDword(L"StartWithWindows", 1);
   EXPECT_TRUE(HandleHubCommand(IDM_TOGGLE_AUTOSTART));  // entry missing: registered again
-  EXPECT_EQ(RunValue(), L"\"" + BinFolder() + L"\\Lumvex.exe\"");
+  EXPECT_EQ(RunValue(L"Lumvex"), L"\"" + BinFolder() + L"\\Lumvex.exe\"");
   EXPECT_EQ(ReadDword(L"StartWithWindows"), 1u);
-  SetRunValue(L"\"C:\\Elsewhere\\Lumvex.exe\"");  // the tool was moved: not registered
+  SetRunValue(L"Lumvex", L"\"C:\\Elsewhere\\Lumvex.exe\"");  // the tool was moved: not registered
   EXPECT_TRUE(HandleHubCommand(IDM_TOGGLE_AUTOSTART));
-  EXPECT_EQ(RunValue(), L"\"" + BinFolder() + L"\\Lumvex.exe\"");
+  EXPECT_EQ(RunValue(L"Lumvex"), L"\"" + BinFolder() + L"\\Lumvex.exe\"");
   EXPECT_TRUE(HandleHubCommand(IDM_TOGGLE_AUTOSTART));
-  EXPECT_EQ(RunValue(), L"<none>");
+  EXPECT_EQ(RunValue(L"Lumvex"), L"<none>");
   EXPECT_EQ(ReadDword(L"StartWithWindows"), 0u);
   EXPECT_EQ(ReadDword(L"LogEnabled"), 1u);
 

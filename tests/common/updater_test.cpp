@@ -9,13 +9,13 @@
 #include "common/hub.h"
 #include "common/updater.h"
 #include "common/utf.h"
+#include "tests/support/test_registry.h"
 #include "tests/support/win_process.h"
 
 using namespace testsupport;
 
 namespace {
 
-const wchar_t kKey[] = L"Software\\Orvella";
 const char kSha64[] = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
 std::wstring ServerDir() { return BinFolder() + L"\\updatesrv"; }
@@ -32,21 +32,6 @@ void Serve(const wchar_t* name, const std::string& bytes) {
   WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   CloseHandle(f);
 }
-
-void SetString(const wchar_t* name, const std::wstring& value) {
-  RegSetKeyValueW(HKEY_CURRENT_USER, kKey, name, REG_SZ, value.c_str(),
-                  static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-}
-void SetQword(const wchar_t* name, uint64_t value) {
-  RegSetKeyValueW(HKEY_CURRENT_USER, kKey, name, REG_QWORD, &value, sizeof(value));
-}
-uint64_t ReadQword(const wchar_t* name) {
-  uint64_t value = 0;
-  DWORD size = sizeof(value);
-  RegGetValueW(HKEY_CURRENT_USER, kKey, name, RRF_RT_REG_QWORD, nullptr, &value, &size);
-  return value;
-}
-void Delete(const wchar_t* name) { RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, name); }
 
 uint64_t Now() {
   FILETIME ft;
@@ -81,12 +66,12 @@ class Updater : public ::testing::Test {
     Hub.logEnabled = true;
     DeleteFileW(LogPath().c_str());
     SetString(L"InstalledSha", L"ABCDEF");
-    Delete(L"LastUpdateCheck");
+    DeleteValue(L"LastUpdateCheck");
   }
   void TearDown() override {
-    Delete(L"UpdateUrl");
-    Delete(L"InstalledSha");
-    Delete(L"LastUpdateCheck");
+    DeleteValue(L"UpdateUrl");
+    DeleteValue(L"InstalledSha");
+    DeleteValue(L"LastUpdateCheck");
     UpdateTimeouts = UpdateHttpTimeouts();
     UpdateDownloadLimit = kUpdateDownloadLimit;
   }
@@ -122,7 +107,7 @@ TEST_F(Updater, CheckResults) {
   EXPECT_NE(Log().find("update: refused address without https"), std::string::npos);
 
   // An empty text in UpdateUrl does not replace the built-in address (empty in this build).
-  RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"UpdateUrl", REG_SZ, L"\0\0", 4);
+  SetRawValue(L"UpdateUrl", REG_SZ, L"\0\0", 4);
   EXPECT_EQ(CheckUpdateManifest(), UpdateNoUrl);
 }
 
@@ -277,7 +262,7 @@ TEST_F(Updater, SilentProbeThrottleAndMutex) {
   EXPECT_GT(ReadQword(L"LastUpdateCheck"), stale);
 
   // Another process holding the mutex: this silent probe defers.
-  Delete(L"LastUpdateCheck");
+  DeleteValue(L"LastUpdateCheck");
   HANDLE held = CreateMutexW(nullptr, TRUE, L"OrvellaUpdateProbe");
   DeleteFileW(LogPath().c_str());
   StartUpdateProbeOnce(true);
@@ -334,7 +319,7 @@ TEST_F(Updater, ManualProbeAsksAndInstalls) {
 
   std::wstring marker = UpdateFolder() + L"\\payload-ran.txt";
   DeleteFileW(marker.c_str());
-  Delete(L"LastUpdateCheck");
+  DeleteValue(L"LastUpdateCheck");
   StartUpdateProbeOnce(true);  // a found update is offered by a silent probe too
   EXPECT_EQ(AnswerWindow(L"OrvellaUpdateAsk", 2, IDYES), L"New version 4.0 found. Download and install now?");
   WaitForProbe();

@@ -3,26 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "common/usage.h"
+#include "tests/support/test_registry.h"
 #include "tests/support/win_process.h"
 
 using namespace testsupport;
 
 namespace {
 
-const wchar_t kKey[] = L"Software\\Orvella";
-
-void SetQword(const wchar_t* name, uint64_t value) {
-  RegSetKeyValueW(HKEY_CURRENT_USER, kKey, name, REG_QWORD, &value, sizeof(value));
-}
-// The stored value and its type.
+// The stored value and its type (REG_NONE when there is none).
 uint64_t Stored(const wchar_t* name, DWORD* type = nullptr) {
+  RegValue v = ReadRawValue(name);
   uint64_t value = 0;
-  DWORD size = sizeof(value), t = 0;
-  if (RegGetValueW(HKEY_CURRENT_USER, kKey, name, RRF_RT_ANY, &t, &value, &size) != ERROR_SUCCESS) t = REG_NONE;
-  if (type) *type = t;
+  if (v.bytes.size() > sizeof(value)) v = RegValue();
+  std::memcpy(&value, v.bytes.data(), v.bytes.size());
+  if (type) *type = v.type;
   return value;
 }
 
@@ -34,11 +32,10 @@ TEST(UsageChild, CountsAndExits) {
 
 TEST(Usage, BatchesOfFiftyAndTheExitFlush) {
   for (const wchar_t* name : {L"StatSearch", L"StatOpen", L"StatFold", L"StatPeek"}) {
-    RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, name);
+    DeleteValue(name);
   }
   SetQword(L"StatSearch", 1000);
-  DWORD seven = 7;
-  RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"StatOpen", REG_DWORD, &seven, sizeof(seven));
+  SetDword(L"StatOpen", 7);
 
   AddUsage(7, 1);  // no such counter
   AddUsage(UsageSearch, 0);

@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_registry.h"
 #include "tests/support/win_process.h"
 
 using namespace testsupport;
 
 namespace {
 
-const wchar_t kSettingsKey[] = L"Software\\Orvella";
-const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const wchar_t kStubNotes[] = L"Software\\OrvellaStubTool";  // close requests the stub tools received
 
 std::wstring Installer() { return BinFolder() + L"\\testinst\\Orvella.exe"; }
@@ -30,46 +29,6 @@ std::wstring InstallFolder() { return Folder(CSIDL_LOCAL_APPDATA) + L"\\Programs
 std::wstring Installed(const wchar_t* name) { return InstallFolder() + L"\\" + name; }
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-struct RegValue {
-  bool found = false;
-  DWORD type = 0;
-  std::string bytes;
-};
-
-RegValue ReadValue(const wchar_t* keyPath, const wchar_t* name) {
-  RegValue v;
-  HKEY key;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return v;
-  DWORD size = 0;
-  if (RegQueryValueExW(key, name, nullptr, &v.type, nullptr, &size) == ERROR_SUCCESS) {
-    v.bytes.resize(size);
-    v.found = RegQueryValueExW(key, name, nullptr, &v.type, reinterpret_cast<BYTE*>(v.bytes.data()), &size) ==
-              ERROR_SUCCESS;
-  }
-  RegCloseKey(key);
-  return v;
-}
-
-DWORD ReadDword(const wchar_t* name) {
-  RegValue v = ReadValue(kSettingsKey, name);
-  DWORD d = 0xFFFFFFFF;
-  if (v.found && v.type == REG_DWORD && v.bytes.size() == 4) memcpy(&d, v.bytes.data(), 4);
-  return d;
-}
-
-std::wstring AsText(const RegValue& v) {
-  std::wstring text(reinterpret_cast<const wchar_t*>(v.bytes.data()), v.bytes.size() / 2);
-  if (!text.empty() && text.back() == 0) text.pop_back();
-  return text;
-}
-
-void SetValue(const wchar_t* name, DWORD type, const void* data, DWORD size) {
-  HKEY key;
-  RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
-  RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size);
-  RegCloseKey(key);
-}
-void SetDword(const wchar_t* name, DWORD value) { SetValue(name, REG_DWORD, &value, 4); }
 
 // Stub windows whose program is the given file.
 std::vector<HWND> StubWindowsOf(const std::wstring& image) {
@@ -183,7 +142,7 @@ TEST_F(Installer_, SilentInstallWritesEverythingAndStartsBothTools) {
   SetDword(L"BarPos", 1);
   SetDword(L"BarColor", 0x123456);
   uint64_t switches = 77;
-  SetValue(L"StatSwitch", REG_QWORD, &switches, 8);
+  SetRawValue(L"StatSwitch", REG_QWORD, &switches, 8);
   // A copy of Caskel.exe that runs from elsewhere is not ours to end.
   Process other = Start(StubFile(L"Caskel.exe"));
   ASSERT_TRUE(WaitUntil([&] { return StubWindowsOf(StubFile(L"Caskel.exe")).size() == 1; }, 20000));
@@ -194,10 +153,10 @@ TEST_F(Installer_, SilentInstallWritesEverythingAndStartsBothTools) {
   EXPECT_NE(ReadBytes(Installed(L"Lumvex.exe")), ReadBytes(Installed(L"Caskel.exe")));
 
   for (const wchar_t* tool : {L"Lumvex", L"Caskel"}) {
-    RegValue run = ReadValue(kRunKey, tool);
+    RegValue run = ReadRawValue(tool, kUserRunKey);
     std::wstring expected = L"\"" + InstallFolder() + L"\\" + tool + L".exe\"";
     EXPECT_EQ(run.type, static_cast<DWORD>(REG_SZ));
-    EXPECT_EQ(AsText(run), expected);
+    EXPECT_EQ(RegText(run), expected);
     EXPECT_EQ(run.bytes.size(), (expected.size() + 1) * 2);
     std::wstring link = Folder(CSIDL_PROGRAMS) + L"\\" + tool + L".lnk";
     EXPECT_EQ(ShortcutTarget(link), InstallFolder() + L"\\" + tool + L".exe") << link;
@@ -206,30 +165,30 @@ TEST_F(Installer_, SilentInstallWritesEverythingAndStartsBothTools) {
   EXPECT_EQ(ReadDword(L"GroupMode"), 1u);
   EXPECT_EQ(ReadDword(L"StartWithWindows"), 1u);
   EXPECT_EQ(ReadDword(L"LogEnabled"), 1u);
-  RegValue rules = ReadValue(kSettingsKey, L"AppRules");
+  RegValue rules = ReadRawValue(L"AppRules");
   EXPECT_EQ(rules.type, static_cast<DWORD>(REG_MULTI_SZ));
   EXPECT_EQ(rules.bytes, std::string(4, '\0'));
 
-  RegValue sha = ReadValue(kSettingsKey, L"InstalledSha");
+  RegValue sha = ReadRawValue(L"InstalledSha");
   std::string expectedSha = ReadBytes(Installer() + L".sha256");
   for (char& c : expectedSha) c = static_cast<char>(toupper(c));
   ASSERT_EQ(expectedSha.size(), 64u);
   EXPECT_EQ(sha.type, static_cast<DWORD>(REG_SZ));
   EXPECT_EQ(sha.bytes.size(), 130u);
-  EXPECT_EQ(AsText(sha), std::wstring(expectedSha.begin(), expectedSha.end()));
-  EXPECT_FALSE(ReadValue(L"Software\\Orvella\\Metrics", L"AnonId").found);
+  EXPECT_EQ(RegText(sha), std::wstring(expectedSha.begin(), expectedSha.end()));
+  EXPECT_FALSE(ReadRawValue(L"AnonId", L"Software\\Orvella\\Metrics").found);
 
   ASSERT_TRUE(WaitUntil(BothInstalledToolsRun, 20000));
   HWND oldLumvex = StubWindowsOf(Installed(L"Lumvex.exe"))[0];
   // A reinstall ends the running tools, starts them anew and resets only its own values.
-  RegDeleteTreeW(HKEY_CURRENT_USER, kStubNotes);
+  DeleteKeyTree(kStubNotes);
   SetDword(L"AutoGroup", 0);
   SetDword(L"LogEnabled", 0);
   ASSERT_EQ(RunToExit(Installer(), L"-y"), 0u);
   EXPECT_FALSE(IsWindow(oldLumvex));
   // Ended without being asked: a stub notes every close request.
-  EXPECT_FALSE(ReadValue(kStubNotes, L"Lumvex").found);
-  EXPECT_FALSE(ReadValue(kStubNotes, L"Caskel").found);
+  EXPECT_FALSE(ReadRawValue(L"Lumvex", kStubNotes).found);
+  EXPECT_FALSE(ReadRawValue(L"Caskel", kStubNotes).found);
   EXPECT_TRUE(WaitUntil(BothInstalledToolsRun, 20000));
   EXPECT_EQ(StubWindowsOf(StubFile(L"Caskel.exe")).size(), 1u);
   EXPECT_EQ(WaitForSingleObject(other.handle, 0), static_cast<DWORD>(WAIT_TIMEOUT));
@@ -237,7 +196,7 @@ TEST_F(Installer_, SilentInstallWritesEverythingAndStartsBothTools) {
   EXPECT_EQ(ReadDword(L"LogEnabled"), 1u);
   EXPECT_EQ(ReadDword(L"BarPos"), 1u);
   EXPECT_EQ(ReadDword(L"BarColor"), 0x123456u);
-  EXPECT_EQ(ReadValue(kSettingsKey, L"StatSwitch").bytes, std::string(reinterpret_cast<char*>(&switches), 8));
+  EXPECT_EQ(ReadRawValue(L"StatSwitch").bytes, std::string(reinterpret_cast<char*>(&switches), 8));
   TerminateProcess(other.handle, 0);
   CloseHandle(other.handle);
 }
@@ -252,8 +211,8 @@ TEST_F(Installer_, WindowInstallWithoutStartUpKeepsTheEntries) {
   PostMessageW(window, WM_COMMAND, 204, 0);
   EXPECT_EQ(ExitOf(p), 0u);
   EXPECT_EQ(ReadDword(L"StartWithWindows"), 0u);
-  EXPECT_TRUE(ReadValue(kRunKey, L"Lumvex").found);
-  EXPECT_TRUE(ReadValue(kRunKey, L"Caskel").found);
+  EXPECT_TRUE(ReadRawValue(L"Lumvex", kUserRunKey).found);
+  EXPECT_TRUE(ReadRawValue(L"Caskel", kUserRunKey).found);
   EXPECT_TRUE(WaitUntil(BothInstalledToolsRun, 20000));  // started after the window closed
 }
 
@@ -266,7 +225,7 @@ TEST_F(Installer_, UninstallAnsweredNoKeepsEverything) {
   Answer(box, IDNO);
   EXPECT_EQ(ExitOf(p), 0u);
   EXPECT_TRUE(Exists(Installed(L"Lumvex.exe")));
-  EXPECT_TRUE(ReadValue(kRunKey, L"Lumvex").found);
+  EXPECT_TRUE(ReadRawValue(L"Lumvex", kUserRunKey).found);
 }
 
 TEST_F(Installer_, ConfirmedUninstallRemovesOnlyTheListedValues) {
@@ -277,7 +236,7 @@ TEST_F(Installer_, ConfirmedUninstallRemovesOnlyTheListedValues) {
   SetDword(L"TabH", 40);
   SetDword(L"BarColor", 0x445566);
   SetDword(L"MaxTab", 200);
-  SetValue(L"CrashUploadUrl", REG_SZ, L"https://x/", 22);
+  SetRawValue(L"CrashUploadUrl", REG_SZ, L"https://x/", 22);
   HANDLE log = CreateFileW(Installed(L"Lumvex-Hub.log").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   CloseHandle(log);
 
@@ -301,11 +260,11 @@ TEST_F(Installer_, ConfirmedUninstallRemovesOnlyTheListedValues) {
   EXPECT_TRUE(WindowsOfClass(L"OrvellaStubTool").empty());
   EXPECT_FALSE(Exists(Folder(CSIDL_PROGRAMS) + L"\\Lumvex.lnk"));
   EXPECT_FALSE(Exists(Folder(CSIDL_PROGRAMS) + L"\\Caskel.lnk"));
-  EXPECT_FALSE(ReadValue(kRunKey, L"Lumvex").found);
-  EXPECT_FALSE(ReadValue(kRunKey, L"Caskel").found);
+  EXPECT_FALSE(ReadRawValue(L"Lumvex", kUserRunKey).found);
+  EXPECT_FALSE(ReadRawValue(L"Caskel", kUserRunKey).found);
   for (const wchar_t* gone : {L"AutoGroup", L"GroupMode", L"StartWithWindows", L"LogEnabled", L"AppRules", L"BarPos",
                               L"BarAutoHide", L"TabH", L"CrashUploadUrl", L"InstalledSha"}) {
-    EXPECT_FALSE(ReadValue(kSettingsKey, gone).found) << gone;
+    EXPECT_FALSE(ReadRawValue(gone).found) << gone;
   }
   EXPECT_EQ(ReadDword(L"BarColor"), 0x445566u);
   EXPECT_EQ(ReadDword(L"MaxTab"), 200u);
@@ -328,11 +287,6 @@ bool MakeShortcut(const std::wstring& link, const std::wstring& target) {
   return saved;
 }
 
-void SetRunValue(const wchar_t* name, const std::wstring& text) {
-  RegSetKeyValueW(HKEY_CURRENT_USER, kRunKey, name, REG_SZ, text.c_str(),
-                  static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
-}
-
 TEST_F(Installer_, UninstallRemovesOnlyShortcutsAndStartUpValuesOfOurPrograms) {
   ASSERT_EQ(RunToExit(Installer(), L"/silent"), 0u);
   const std::wstring desktop = Folder(CSIDL_DESKTOPDIRECTORY), programs = Folder(CSIDL_PROGRAMS);
@@ -347,14 +301,14 @@ TEST_F(Installer_, UninstallRemovesOnlyShortcutsAndStartUpValuesOfOurPrograms) {
   EXPECT_EQ(RunToExit(Installer(), L"-u -s"), 0u);
   EXPECT_FALSE(Exists(desktop + L"\\Lumvex.lnk"));
   EXPECT_FALSE(Exists(programs + L"\\Lumvex.lnk"));
-  EXPECT_FALSE(ReadValue(kRunKey, L"Lumvex").found);
+  EXPECT_FALSE(ReadRawValue(L"Lumvex", kUserRunKey).found);
   EXPECT_EQ(ShortcutTarget(desktop + L"\\Caskel.lnk"), other);
   EXPECT_EQ(ShortcutTarget(programs + L"\\Caskel.lnk"), other);
-  EXPECT_EQ(AsText(ReadValue(kRunKey, L"Caskel")), L"\"C:\\Tools\\Caskel.exe\" --tray");
+  EXPECT_EQ(RegText(ReadRawValue(L"Caskel", kUserRunKey)), L"\"C:\\Tools\\Caskel.exe\" --tray");
 
   DeleteFileW((desktop + L"\\Caskel.lnk").c_str());
   DeleteFileW((programs + L"\\Caskel.lnk").c_str());
-  RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey, L"Caskel");
+  DeleteValue(L"Caskel", kUserRunKey);
 }
 
 // An installer started from a folder deeper than MAX_PATH records its digest all the same.
@@ -381,9 +335,9 @@ TEST_F(Installer_, InstallFromADeepFolderRecordsTheDigest) {
   Process p = Start(loader, L"\"" + copy.substr(4) + L"\" /silent");
   if (p.handle) CloseHandle(p.handle);
   EXPECT_TRUE(WaitUntil(BothInstalledToolsRun, 60000));
-  EXPECT_TRUE(WaitUntil([&] { return AsText(ReadValue(kSettingsKey, L"InstalledSha")) == expected; }, 5000))
-      << "InstalledSha=" << std::string(AsText(ReadValue(kSettingsKey, L"InstalledSha")).begin(),
-                                        AsText(ReadValue(kSettingsKey, L"InstalledSha")).end());
+  EXPECT_TRUE(WaitUntil([&] { return RegText(ReadRawValue(L"InstalledSha")) == expected; }, 5000))
+      << "InstalledSha=" << std::string(RegText(ReadRawValue(L"InstalledSha")).begin(),
+                                        RegText(ReadRawValue(L"InstalledSha")).end());
 
   WaitUntil([&] { return DeleteFileW(copy.c_str()) || !Exists(copy); }, 10000);
   for (size_t i = levels.size(); i-- > 0;) RemoveDirectoryW(levels[i].c_str());
@@ -442,7 +396,7 @@ TEST_F(Installer_, SilentInstallIntoAnUnwritableFolderExitsWithOneAndNoBox) {
       30000);
   EXPECT_FALSE(boxShown);
   EXPECT_EQ(ExitOf(p, 0), 1u);
-  EXPECT_FALSE(ReadValue(kRunKey, L"Lumvex").found);
+  EXPECT_FALSE(ReadRawValue(L"Lumvex", kUserRunKey).found);
   EXPECT_TRUE(WindowsOfClass(L"OrvellaStubTool").empty());
 }
 
@@ -493,7 +447,7 @@ TEST_F(Installer_, WindowUninstallButtonAsksRemovesAndKeepsTheWindow) {
   EXPECT_EQ(GetWindow(done, GW_OWNER), window);
   EXPECT_EQ(BoxText(done), L"Lumvex + Caskel uninstalled.");
   EXPECT_FALSE(Exists(InstallFolder()));
-  EXPECT_FALSE(ReadValue(kRunKey, L"Caskel").found);
+  EXPECT_FALSE(ReadRawValue(L"Caskel", kUserRunKey).found);
   Answer(done, IDOK);
   EXPECT_TRUE(WaitUntil([&] { return WindowsOfClass(L"#32770", p.pid).empty(); }, 10000));
   EXPECT_TRUE(IsWindow(window));
@@ -505,22 +459,18 @@ TEST_F(Installer_, WindowUninstallButtonAsksRemovesAndKeepsTheWindow) {
 
 TEST_F(Installer_, FailedFolderLookupExitsWithOneAndWritesNothing) {
   const wchar_t* shellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-  RegValue saved = ReadValue(shellFolders, L"Local AppData");
+  RegValue saved = ReadRawValue(L"Local AppData", shellFolders);
   ASSERT_TRUE(saved.found);
-  HKEY key;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, shellFolders, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
   const wchar_t missing[] = L"C:\\no\\such\\folder";
-  RegSetValueExW(key, L"Local AppData", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(missing), sizeof(missing));
+  SetRawValue(L"Local AppData", REG_EXPAND_SZ, missing, sizeof(missing), shellFolders);
   DWORD silent = RunToExit(Installer(), L"/silent");
   DWORD uninstall = RunToExit(Installer(), L"-u -s");
-  RegSetValueExW(key, L"Local AppData", 0, saved.type, reinterpret_cast<const BYTE*>(saved.bytes.data()),
-                 static_cast<DWORD>(saved.bytes.size()));
-  RegCloseKey(key);
+  RestoreValue(L"Local AppData", saved, shellFolders);
   EXPECT_EQ(silent, 1u);
   EXPECT_EQ(uninstall, 1u);
   EXPECT_FALSE(Exists(L"C:\\Programs"));
   EXPECT_FALSE(Exists(L"C:\\no"));
-  EXPECT_FALSE(ReadValue(kSettingsKey, L"InstalledSha").found);
+  EXPECT_FALSE(ReadRawValue(L"InstalledSha").found);
 }
 
 }  // namespace

@@ -10,26 +10,19 @@
 #include "common/settings_registry.h"
 #include "tabsbar/bar_config.h"
 #include "tabsbar/bar_state.h"
+#include "tests/support/test_registry.h"
+
+using namespace testsupport;
 
 namespace {
-
-void DeleteSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Orvella"); }
-
-void SetString(const wchar_t* name, const wchar_t* text, DWORD type = REG_SZ, DWORD bytes = 0) {
-  HKEY key;
-  RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Orvella", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
-  if (!bytes) bytes = static_cast<DWORD>((wcslen(text) + 1) * 2);
-  RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(text), bytes);
-  RegCloseKey(key);
-}
 
 class BarSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DeleteSettings();
+    DeleteKeyTree();
     Bar = BarSettings();
   }
-  void TearDown() override { DeleteSettings(); }
+  void TearDown() override { DeleteKeyTree(); }
 };
 
 TEST_F(BarSettingsTest, DefaultsWithoutAnyValue) {
@@ -101,13 +94,13 @@ TEST_F(BarSettingsTest, StringReaders) {
   EXPECT_EQ(ReadSettingString(L"UpdateUrl"), L"");
   SetString(L"UpdateUrl", L"http://a/b");
   EXPECT_EQ(ReadSettingString(L"UpdateUrl"), L"http://a/b");
-  SetString(L"UpdateUrl", L"", REG_SZ, 2);
+  SetString(L"UpdateUrl", L"");
   EXPECT_EQ(ReadSettingString(L"UpdateUrl"), L"");
-  SetString(L"UpdateUrl", L"%TEMP%", REG_EXPAND_SZ);
+  SetString(L"UpdateUrl", L"%TEMP%", kOrvellaKey, REG_EXPAND_SZ);
   EXPECT_EQ(ReadSettingString(L"UpdateUrl"), L"");
   RegWriteString(L"BarOrder", L"a\nb\n");
   EXPECT_EQ(RegReadString(L"BarOrder"), L"a\nb\n");
-  SetString(L"BarOrder", L"x", REG_EXPAND_SZ);  // the bar's reader takes any type
+  SetString(L"BarOrder", L"x", kOrvellaKey, REG_EXPAND_SZ);  // the bar's reader takes any type
   EXPECT_EQ(RegReadString(L"BarOrder"), L"x");
   DWORD v = 0;
   EXPECT_FALSE(ReadSettingDword(L"Missing", &v));
@@ -127,25 +120,13 @@ void WriteFileOfSize(const std::wstring& path, DWORD size) {
   CloseHandle(f);
 }
 
-std::wstring RunValue(const wchar_t* name) {
-  wchar_t text[600] = {};
-  DWORD size = sizeof(text) - 2;
-  if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", name, RRF_RT_REG_SZ,
-                   nullptr, text, &size) != ERROR_SUCCESS)
-    return L"<none>";
-  return text;
-}
 
 // HubInit runs once per process (as in the programs), so one test walks through its steps.
 TEST_F(BarSettingsTest, HubInitRotatesTheLogAlignsTheRunEntryAndLogs) {
   std::wstring log = ExeFolder() + L"\\Lumvex-Hub.log";
   DeleteFileW((log + L".old").c_str());
   WriteFileOfSize(log, 4194304);  // exactly 4 MiB: rotated, with logging off
-  HKEY run;
-  RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, nullptr, 0,
-                  KEY_SET_VALUE, nullptr, &run, nullptr);
-  RegSetValueExW(run, L"Lumvex", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"left"), 10);
-  RegCloseKey(run);
+  SetRunValue(L"Lumvex", L"left");
 
   HubInit(GetModuleHandleW(nullptr), nullptr, HubToolTabsBar);
   EXPECT_EQ(Hub.exeFolder, ExeFolder());
@@ -160,8 +141,7 @@ TEST_F(BarSettingsTest, HubInitRotatesTheLogAlignsTheRunEntryAndLogs) {
   EXPECT_TRUE(IsToolAutoStartRegistered());
   std::wstring upper = RunValue(L"Lumvex");
   CharUpperW(upper.data());
-  RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", L"Lumvex", REG_SZ,
-                  upper.c_str(), static_cast<DWORD>((upper.size() + 1) * 2));
+  SetRunValue(L"Lumvex", upper);
   EXPECT_FALSE(IsToolAutoStartRegistered());
   SetToolAutoStart(false);
   EXPECT_EQ(RunValue(L"Lumvex"), L"<none>");

@@ -9,37 +9,16 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/test_registry.h"
 #include "tests/support/win_process.h"
 
 using namespace testsupport;
 
 namespace {
 
-const wchar_t kKey[] = L"Software\\Orvella";
-
 std::wstring Bin() { return BinFolder(); }
 std::wstring BarLogPath() { return Bin() + L"\\Lumvex-Bar.log"; }
 std::string Log() { return ReadBytes(BarLogPath()); }
-
-void SetDword(const wchar_t* name, DWORD value) {
-  RegSetKeyValueW(HKEY_CURRENT_USER, kKey, name, REG_DWORD, &value, sizeof(value));
-}
-
-DWORD ReadDword(const wchar_t* name, DWORD fallback) {
-  DWORD value = 0, size = sizeof(value);
-  if (RegGetValueW(HKEY_CURRENT_USER, kKey, name, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
-    return fallback;
-  return value;
-}
-
-std::wstring ReadString(const wchar_t* name) {
-  wchar_t buffer[2048] = {};
-  DWORD size = sizeof(buffer);
-  if (RegGetValueW(HKEY_CURRENT_USER, kKey, name, RRF_RT_REG_SZ | RRF_RT_REG_MULTI_SZ, nullptr, buffer, &size) !=
-      ERROR_SUCCESS)
-    return std::wstring();
-  return std::wstring(buffer, size / sizeof(wchar_t));
-}
 
 // The host's xdotool, linked into the bin folder by the build; Wine runs it as a Unix program.
 void Xdo(const std::wstring& args) { RunToExit(Bin() + L"\\xdotool.exe", args, 10000); }
@@ -97,7 +76,7 @@ class LumvexInput : public ::testing::Test {
   void SetUp() override {
     CloseAll(L"LumvexWindow");
     CloseAll(L"TabsTestWindow");
-    RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+    DeleteKeyTree();
     SetDword(L"LogEnabled", 1);
     SetDword(L"BarAutoHide", 0);
     DeleteFileW(BarLogPath().c_str());
@@ -112,7 +91,7 @@ class LumvexInput : public ::testing::Test {
     }
     CloseAll(L"TabsTestWindow");
     if (bar_.handle) CloseHandle(bar_.handle);
-    RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+    DeleteKeyTree();
   }
 
   HWND OpenApp(const wchar_t* exe, const std::wstring& title, const wchar_t* colour) {

@@ -7,21 +7,16 @@
 #include <vector>
 
 #include "tabsbar/bar_metrics.h"
+#include "tests/support/test_registry.h"
 #include "tests/support/win_process.h"
 
 using namespace testsupport;
 
 namespace {
 
-const wchar_t kKey[] = L"Software\\Orvella";
-
 std::wstring Bin() { return BinFolder(); }
 std::wstring LumvexExe() { return Bin() + L"\\Lumvex.exe"; }
 std::wstring BarLogPath() { return Bin() + L"\\Lumvex-Bar.log"; }
-
-void SetDword(const wchar_t* name, DWORD value) {
-  RegSetKeyValueW(HKEY_CURRENT_USER, kKey, name, REG_DWORD, &value, sizeof(value));
-}
 
 int RunToExit(const std::wstring& args, DWORD ms = 30000) {
   Process p = Start(LumvexExe(), args);
@@ -85,14 +80,14 @@ class LumvexProgram : public ::testing::Test {
   void SetUp() override {
     CloseAll(L"LumvexWindow");
     CloseAll(L"TabsTestWindow");
-    RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+    DeleteKeyTree();
     SetDword(L"LogEnabled", 1);
     DeleteFileW(BarLogPath().c_str());
   }
   void TearDown() override {
     CloseAll(L"LumvexWindow");
     EndTestApps();
-    RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+    DeleteKeyTree();
   }
   static std::string Log() { return ReadBytes(BarLogPath()); }
 };

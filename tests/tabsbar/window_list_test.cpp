@@ -11,7 +11,10 @@
 #include "tabsbar/bar_state.h"
 #include "tabsbar/bar_window.h"
 #include "tabsbar/window_list.h"
+#include "tests/support/test_registry.h"
 #include "tests/tabsbar/scripted_windows.h"
+
+using namespace testsupport;
 
 namespace {
 
@@ -30,7 +33,7 @@ bool WaitUntilPumped(bool (*done)(), DWORD ms) {
 class WindowListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Orvella");
+    DeleteKeyTree();
     InstallScript();
     WindowList.clear();
     Rows.clear();
@@ -44,7 +47,7 @@ class WindowListTest : public ::testing::Test {
   void TearDown() override {
     CloseScriptedWindows();
     UninstallScript();
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Orvella");
+    DeleteKeyTree();
   }
   // A bar window of this thread with the real window procedure.
   static void OpenBarWindow() {
@@ -140,11 +143,9 @@ TEST_F(WindowListTest, AfterMoveRowTheActiveRowFollowsTheForegroundWindow) {
   MoveRow(2, 0);  // C first: its tab is now row 0
   EXPECT_EQ(WindowList[Rows[0].rep].title, L"C1");
   EXPECT_EQ(BarUi.activeRow, 0);
-  wchar_t text[64] = {};
-  DWORD size = sizeof(text);
-  ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Software\\Orvella", L"BarOrder", RRF_RT_REG_SZ, nullptr, text, &size),
-            ERROR_SUCCESS);
-  EXPECT_STREQ(text, L"c\na\nb\n");
+  RegValue order = ReadRawValue(L"BarOrder");
+  ASSERT_EQ(order.type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(RegText(order), L"c\na\nb\n");
   LoadKeptOrders();
   ASSERT_EQ(WindowOrder.size(), 1u);
   EXPECT_EQ(WindowOrder[0], ToHandle(c1));

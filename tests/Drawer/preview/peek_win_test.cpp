@@ -38,6 +38,7 @@
 #include "Drawer/window/text_cache.h"
 #include "tests/Drawer/core/drawer_files.h"
 #include "tests/Drawer/preview/preview_fixtures.h"
+#include "tests/support/test_registry.h"
 
 namespace {
 
@@ -204,21 +205,13 @@ TEST_F(Pictures, TheWallpaperAccentIsSampledFromASmallDecode) {
   delete small;
 
   const wchar_t* key = L"Control Panel\\Desktop";
-  wchar_t old[300] = {};
-  DWORD bytes = sizeof(old);
-  bool had = RegGetValueW(HKEY_CURRENT_USER, key, L"Wallpaper", RRF_RT_REG_SZ, nullptr, old, &bytes) == ERROR_SUCCESS;
-  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, key, L"Wallpaper", REG_SZ, path.c_str(),
-                            static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t))),
-            ERROR_SUCCESS);
+  testsupport::RegValue saved = testsupport::ReadRawValue(L"Wallpaper", key);
+  ASSERT_TRUE(testsupport::SetString(L"Wallpaper", path, key));
   uint32_t before = WallpaperAccent;
   AccentFromWallpaper();
   uint32_t accent = WallpaperAccent;
   WallpaperAccent = before;
-  if (had) {
-    RegSetKeyValueW(HKEY_CURRENT_USER, key, L"Wallpaper", REG_SZ, old, static_cast<DWORD>((wcslen(old) + 1) * 2));
-  } else {
-    RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"Wallpaper");
-  }
+  testsupport::RestoreValue(L"Wallpaper", saved, key);
   EXPECT_EQ(accent, 40u | 120u << 8 | 200u << 16);
 }
 

@@ -25,6 +25,7 @@
 #include "Drawer/window/ui_fonts.h"
 #include "common/utf.h"
 #include "tests/support/gdiplus_environment.h"
+#include "tests/support/test_registry.h"
 
 namespace {
 
@@ -781,16 +782,11 @@ void WriteBmp(const std::wstring& path, int w, int h, const std::function<uint32
   fclose(f);
 }
 
-void SetWallpaperValue(const std::wstring& value) {
-  RegSetKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"Wallpaper", REG_SZ, value.c_str(),
-                  static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-}
+const wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
+void SetWallpaperValue(const std::wstring& value) { testsupport::SetString(L"Wallpaper", value, kDesktopKey); }
 
 TEST(DrawingKit, AccentFromTheWallpaper) {
-  wchar_t saved[262] = {};
-  DWORD bytes = sizeof(saved);
-  bool had = RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"Wallpaper", RRF_RT_REG_SZ, nullptr, saved,
-                          &bytes) == ERROR_SUCCESS;
+  testsupport::RegValue saved = testsupport::ReadRawValue(L"Wallpaper", kDesktopKey);
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
   std::wstring bmp = std::wstring(temp) + L"caskel_wallpaper_test.bmp";
@@ -812,10 +808,7 @@ TEST(DrawingKit, AccentFromTheWallpaper) {
   EXPECT_EQ(WallpaperAccent, 0xC87430u) << std::hex << WallpaperAccent;
   EXPECT_EQ(WallpaperTint, BlendColor(0xC87430, 0xFFFFFF, 82));
 
-  if (had)
-    SetWallpaperValue(saved);
-  else
-    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"Wallpaper");
+  testsupport::RestoreValue(L"Wallpaper", saved, kDesktopKey);
   DeleteFileW(bmp.c_str());
   WallpaperAccent = 0xA89B94;
   WallpaperTint = 0xF4F0EE;
