@@ -150,12 +150,19 @@ void BlendThroughGdiplus(DrawSurface& surface, const PixelLayer& layer, int x, i
 
 }  // namespace
 
-bool DrawIntoLayer(PixelLayer* layer, int x, int y, void (*draw)(DrawSurface& layer, const void* context),
-                   const void* context) {
+bool DrawIntoLayerPart(PixelLayer* layer, int x, int y, int left, int top, int right, int bottom,
+                       void (*draw)(DrawSurface& layer, const void* context), const void* context) {
+  left = std::max(left, x);
+  top = std::max(top, y);
+  right = std::min(right, x + layer->width);
+  bottom = std::min(bottom, y + layer->height);
+  if (left >= right || top >= bottom) return layer->width > 0 && layer->height > 0;
+  // A bitmap over just that part of the pixels: GDI+ works through a bitmap's whole area each time it
+  // draws into it, however little it draws.
   GpBitmap* bitmap = nullptr;
-  if (layer->width < 1 || layer->height < 1 ||
-      GdipCreateBitmapFromScan0(layer->width, layer->height, layer->width * 4, PixelFormat32bppPARGB,
-                                reinterpret_cast<BYTE*>(layer->pixels.data()), &bitmap) != Ok) {
+  BYTE* scan0 = reinterpret_cast<BYTE*>(layer->pixels.data() + static_cast<size_t>(top - y) * layer->width + (left - x));
+  if (GdipCreateBitmapFromScan0(right - left, bottom - top, layer->width * 4, PixelFormat32bppPARGB, scan0, &bitmap) !=
+      Ok) {
     return false;
   }
   DrawSurface surface;
@@ -164,7 +171,7 @@ bool DrawIntoLayer(PixelLayer* layer, int x, int y, void (*draw)(DrawSurface& la
     GdipSetSmoothingMode(surface.graphics, SmoothingModeAntiAlias);
     GdipSetTextRenderingHint(surface.graphics, TextRenderingHintAntiAliasGridFit);
     GdipSetInterpolationMode(surface.graphics, InterpolationModeHighQualityBicubic);
-    GdipTranslateWorldTransform(surface.graphics, static_cast<REAL>(-x), static_cast<REAL>(-y), MatrixOrderPrepend);
+    GdipTranslateWorldTransform(surface.graphics, static_cast<REAL>(-left), static_cast<REAL>(-top), MatrixOrderPrepend);
     draw(surface, context);
     GdipFlush(surface.graphics, FlushIntentionSync);
     GdipDeleteGraphics(surface.graphics);
@@ -172,6 +179,12 @@ bool DrawIntoLayer(PixelLayer* layer, int x, int y, void (*draw)(DrawSurface& la
   }
   GdipDisposeImage(bitmap);
   return ok;
+}
+
+bool DrawIntoLayer(PixelLayer* layer, int x, int y, void (*draw)(DrawSurface& layer, const void* context),
+                   const void* context) {
+  if (layer->width < 1 || layer->height < 1) return false;
+  return DrawIntoLayerPart(layer, x, y, x, y, x + layer->width, y + layer->height, draw, context);
 }
 
 bool RenderLayer(int x, int y, int w, int h, void (*draw)(DrawSurface& layer, const void* context), const void* context,
