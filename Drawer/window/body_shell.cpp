@@ -134,7 +134,8 @@ int nextShell = 0;
 struct ShellContext {
   const PanelLayout* l;
   const BodyFrame* b;
-  int part;  // kParts: the whole shell
+  int part;     // kParts: the whole shell
+  int end = 0;  // above part: parts [part, end)
 };
 
 void DrawShellLayer(DrawSurface& layer, const void* context) {
@@ -142,7 +143,7 @@ void DrawShellLayer(DrawSurface& layer, const void* context) {
   if (c.part == kParts) {
     DrawBodyShell(layer, *c.l, *c.b);
   } else {
-    DrawShellPart(layer, *c.l, *c.b, c.part);
+    for (int part = c.part; part < std::max(c.end, c.part + 1); ++part) DrawShellPart(layer, *c.l, *c.b, part);
   }
 }
 
@@ -371,13 +372,34 @@ bool DrawRestAhead(const PanelLayout& l, const BodyFrame& rest, const ShellKey& 
     ahead.next = kDiagonal;
     --parts;  // the narrow parts are a step of their own
   }
-  for (; parts > 0 && ahead.next < kParts; --parts, ++ahead.next) {
-    if (ahead.next == kOutlineDrag && !FilesDraggedOver) ++ahead.next;  // nothing to draw
+  for (; parts > 0 && ahead.next < kParts; --parts) {
     ShellContext c{&l, &rest, ahead.next};
-    if (!DrawIntoLayer(&ahead.layer, ahead.x, ahead.y, DrawShellLayer, &c)) {
+    const int x0 = ahead.x, y0 = ahead.y, x1 = x0 + ahead.layer.width, y1 = y0 + ahead.layer.height;
+    bool ok = true;
+    if (ahead.next == kDiagonal) {
+      ok = DrawIntoLayer(&ahead.layer, x0, y0, DrawShellLayer, &c);
+    } else {
+      // Each GDI+ drawing into a layer costs as much as the layer is large, whatever it draws: the
+      // outlines and the accent bar, all near the body's edges, are drawn in one step into the bands
+      // along them: the rows of the rounded corners above and below, and the columns of the left edge
+      // and of the right edge with the accent bar.
+      c.end = kParts;
+      const int edge = Px(l.m, 8);
+      const int top = static_cast<int>(std::floor(rest.top)) + edge;
+      // The bands never overlap, however small the body.
+      const int bottom = std::max(top, static_cast<int>(std::ceil(rest.top + rest.h)) - edge);
+      const int left = static_cast<int>(std::ceil(-rest.s)) + edge;
+      const int right = std::max(left, static_cast<int>(std::floor(rest.right)) - Px(l.m, 7) - 2);
+      ok = DrawIntoLayerPart(&ahead.layer, x0, y0, x0, y0, x1, top, DrawShellLayer, &c) &&
+           DrawIntoLayerPart(&ahead.layer, x0, y0, x0, bottom, x1, y1, DrawShellLayer, &c) &&
+           DrawIntoLayerPart(&ahead.layer, x0, y0, x0, top, left, bottom, DrawShellLayer, &c) &&
+           DrawIntoLayerPart(&ahead.layer, x0, y0, right, top, x1, bottom, DrawShellLayer, &c);
+    }
+    if (!ok) {
       ahead = RestAhead();
       return false;
     }
+    ahead.next = ahead.next == kDiagonal ? kDiagonal + 1 : kParts;
   }
   if (ahead.next < kParts) return false;
   ShellEntry& e = NewShellEntry();

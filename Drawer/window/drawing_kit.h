@@ -67,6 +67,11 @@ bool RenderLayer(int x, int y, int w, int h, void (*draw)(DrawSurface& layer, co
 // a layer drawn in several calls ends as one drawn in one.
 bool DrawIntoLayer(PixelLayer* layer, int x, int y, void (*draw)(DrawSurface& layer, const void* context),
                    const void* context);
+// As DrawIntoLayer, for the pixels of the rectangle (left, top, right, bottom) alone (in the layer's
+// frame coordinates, as x and y): they end as drawing into the whole layer leaves them, for the cost
+// of a layer that size; `draw` must change nothing outside it.
+bool DrawIntoLayerPart(PixelLayer* layer, int x, int y, int left, int top, int right, int bottom,
+                       void (*draw)(DrawSurface& layer, const void* context), const void* context);
 // One GDI+ drawing kept as the straight colours it blends in, trimmed to the pixels it reaches; (x, y)
 // is where its first pixel lies in the coordinates it was drawn in. Blended as GDI+ blends a source
 // into premultiplied pixels, it lands on exactly the pixels the drawing itself gives over any

@@ -163,12 +163,18 @@ void BlendThroughGdiplus(DrawSurface& surface, const PixelLayer& layer, int x, i
 
 namespace {
 
-bool DrawIntoPixels(PixelLayer* layer, PixelFormat format, int x, int y,
+bool DrawIntoPixels(PixelLayer* layer, PixelFormat format, int x, int y, int left, int top, int right, int bottom,
                     void (*draw)(DrawSurface& layer, const void* context), const void* context) {
+  left = std::max(left, x);
+  top = std::max(top, y);
+  right = std::min(right, x + layer->width);
+  bottom = std::min(bottom, y + layer->height);
+  if (left >= right || top >= bottom) return layer->width > 0 && layer->height > 0;
+  // A bitmap over just that part of the pixels: GDI+ works through a bitmap's whole area each time it
+  // draws into it, however little it draws.
   GpBitmap* bitmap = nullptr;
-  if (layer->width < 1 || layer->height < 1 ||
-      GdipCreateBitmapFromScan0(layer->width, layer->height, layer->width * 4, format,
-                                reinterpret_cast<BYTE*>(layer->pixels.data()), &bitmap) != Ok) {
+  BYTE* scan0 = reinterpret_cast<BYTE*>(layer->pixels.data() + static_cast<size_t>(top - y) * layer->width + (left - x));
+  if (GdipCreateBitmapFromScan0(right - left, bottom - top, layer->width * 4, format, scan0, &bitmap) != Ok) {
     return false;
   }
   DrawSurface surface;
@@ -177,7 +183,7 @@ bool DrawIntoPixels(PixelLayer* layer, PixelFormat format, int x, int y,
     GdipSetSmoothingMode(surface.graphics, SmoothingModeAntiAlias);
     GdipSetTextRenderingHint(surface.graphics, TextRenderingHintAntiAliasGridFit);
     GdipSetInterpolationMode(surface.graphics, InterpolationModeHighQualityBicubic);
-    GdipTranslateWorldTransform(surface.graphics, static_cast<REAL>(-x), static_cast<REAL>(-y), MatrixOrderPrepend);
+    GdipTranslateWorldTransform(surface.graphics, static_cast<REAL>(-left), static_cast<REAL>(-top), MatrixOrderPrepend);
     draw(surface, context);
     GdipFlush(surface.graphics, FlushIntentionSync);
     GdipDeleteGraphics(surface.graphics);
@@ -189,9 +195,15 @@ bool DrawIntoPixels(PixelLayer* layer, PixelFormat format, int x, int y,
 
 }  // namespace
 
+bool DrawIntoLayerPart(PixelLayer* layer, int x, int y, int left, int top, int right, int bottom,
+                       void (*draw)(DrawSurface& layer, const void* context), const void* context) {
+  return DrawIntoPixels(layer, PixelFormat32bppPARGB, x, y, left, top, right, bottom, draw, context);
+}
+
 bool DrawIntoLayer(PixelLayer* layer, int x, int y, void (*draw)(DrawSurface& layer, const void* context),
                    const void* context) {
-  return DrawIntoPixels(layer, PixelFormat32bppPARGB, x, y, draw, context);
+  if (layer->width < 1 || layer->height < 1) return false;
+  return DrawIntoLayerPart(layer, x, y, x, y, x + layer->width, y + layer->height, draw, context);
 }
 
 bool RenderStraightLayer(int x, int y, int w, int h, void (*draw)(DrawSurface& layer, const void* context),
@@ -203,7 +215,7 @@ bool RenderStraightLayer(int x, int y, int w, int h, void (*draw)(DrawSurface& l
   drawn.width = w;
   drawn.height = h;
   // Over nothing, GDI+ stores a source pixel as it is: the layer holds what it would blend in.
-  if (!DrawIntoPixels(&drawn, PixelFormat32bppARGB, x, y, draw, context)) return false;
+  if (!DrawIntoPixels(&drawn, PixelFormat32bppARGB, x, y, x, y, x + w, y + h, draw, context)) return false;
   int left = w, top = h, right = 0, bottom = 0;
   for (int row = 0; row < h; ++row) {
     const uint32_t* p = drawn.pixels.data() + static_cast<size_t>(row) * w;
