@@ -77,6 +77,9 @@ struct StraightLayer {
 // Draws through `draw` into a transparent w × h layer with its origin moved to (-x, -y).
 bool RenderStraightLayer(int x, int y, int w, int h, void (*draw)(DrawSurface& layer, const void* context),
                          const void* context, StraightLayer* out);
+// As RenderStraightLayer for a drawing in the one colour `rgb` (a line of text in a solid brush).
+bool RenderSolidLayer(int x, int y, int w, int h, uint32_t rgb, void (*draw)(DrawSurface& layer, const void* context),
+                      const void* context, StraightLayer* out);
 // Blends the layer onto the surface's own pixels, moved by (dx, dy), within the pixel clip; nothing
 // without pixels.
 void BlendStraightLayer(DrawSurface& surface, const StraightLayer& layer, int dx, int dy);

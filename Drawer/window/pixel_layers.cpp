@@ -194,16 +194,12 @@ bool DrawIntoLayer(PixelLayer* layer, int x, int y, void (*draw)(DrawSurface& la
   return DrawIntoPixels(layer, PixelFormat32bppPARGB, x, y, draw, context);
 }
 
-bool RenderStraightLayer(int x, int y, int w, int h, void (*draw)(DrawSurface& layer, const void* context),
-                         const void* context, StraightLayer* out) {
-  *out = StraightLayer();
-  if (w < 1 || h < 1) return false;
-  PixelLayer drawn;
-  drawn.pixels.assign(static_cast<size_t>(w) * h, 0);
-  drawn.width = w;
-  drawn.height = h;
-  // Over nothing, GDI+ stores a source pixel as it is: the layer holds what it would blend in.
-  if (!DrawIntoPixels(&drawn, PixelFormat32bppARGB, x, y, draw, context)) return false;
+namespace {
+
+// The drawn pixels of a w × h layer at (x, y), trimmed; `solid` gives every pixel that colour with its
+// alpha, else the pixels are taken as they are.
+void TrimToStraight(const PixelLayer& drawn, int x, int y, bool solid, uint32_t rgb, StraightLayer* out) {
+  const int w = drawn.width, h = drawn.height;
   int left = w, top = h, right = 0, bottom = 0;
   for (int row = 0; row < h; ++row) {
     const uint32_t* p = drawn.pixels.data() + static_cast<size_t>(row) * w;
@@ -217,16 +213,44 @@ bool RenderStraightLayer(int x, int y, int w, int h, void (*draw)(DrawSurface& l
   }
   out->x = x;
   out->y = y;
-  if (left >= right) return true;  // nothing drawn
+  if (left >= right) return;  // nothing drawn
   out->x = x + left;
   out->y = y + top;
   out->layer.width = right - left;
   out->layer.height = bottom - top;
   out->layer.pixels.resize(static_cast<size_t>(out->layer.width) * out->layer.height);
+  uint32_t* to = out->layer.pixels.data();
   for (int row = top; row < bottom; ++row) {
-    const uint32_t* p = drawn.pixels.data() + static_cast<size_t>(row) * w + left;
-    std::copy(p, p + out->layer.width, out->layer.pixels.begin() + static_cast<ptrdiff_t>(row - top) * out->layer.width);
+    const uint32_t* p = drawn.pixels.data() + static_cast<size_t>(row) * w;
+    for (int col = left; col < right; ++col) {
+      uint32_t a = p[col] & 0xFF000000u;
+      *to++ = solid ? (a ? a | (rgb & 0xFFFFFF) : 0) : p[col];
+    }
   }
+}
+
+}  // namespace
+
+bool RenderStraightLayer(int x, int y, int w, int h, void (*draw)(DrawSurface& layer, const void* context),
+                         const void* context, StraightLayer* out) {
+  *out = StraightLayer();
+  PixelLayer drawn;
+  drawn.pixels.assign(static_cast<size_t>(std::max(w, 0)) * std::max(h, 0), 0);
+  drawn.width = w;
+  drawn.height = h;
+  // Over nothing, GDI+ stores a source pixel as it is: the layer holds what it would blend in.
+  if (!DrawIntoPixels(&drawn, PixelFormat32bppARGB, x, y, draw, context)) return false;
+  TrimToStraight(drawn, x, y, false, 0, out);
+  return true;
+}
+
+bool RenderSolidLayer(int x, int y, int w, int h, uint32_t rgb, void (*draw)(DrawSurface& layer, const void* context),
+                      const void* context, StraightLayer* out) {
+  *out = StraightLayer();
+  PixelLayer drawn;
+  // Over nothing a premultiplied pixel's alpha is the source's own; GDI+ draws these faster.
+  if (!RenderLayer(x, y, w, h, draw, context, &drawn)) return false;
+  TrimToStraight(drawn, x, y, true, rgb, out);
   return true;
 }
 

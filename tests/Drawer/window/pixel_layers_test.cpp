@@ -189,6 +189,7 @@ struct Drawing {
   const char* what;
   float x, y;  // where the drawing starts; a fraction stays with the layer
   uint32_t argb;
+  bool solid = false;  // kept through RenderSolidLayer
 };
 
 GpBitmap* IconBitmap() {
@@ -238,10 +239,15 @@ TEST(PixelLayers, StraightLayersLandOnThePixelsGdiplusDraws) {
   const Drawing drawings[] = {
       {"text", 6, 5, 0xF0282828}, {"text", 6.5f, 5, 0xFF282828}, {"text", 6, 5.25f, 0xF5D77800},
       {"text", 6, 5, 0x80FFFFFF}, {"text", 6, 5, 0xFFFFFFFF},    {"icon", 6, 5, 0},
+      {"text", 6, 5, 0xF0282828, true}, {"text", 6.5f, 5.25f, 0x80FFFFFF, true},
   };
   for (const Drawing& d : drawings) {
     StraightLayer layer;
-    ASSERT_TRUE(RenderStraightLayer(0, 0, 140, 40, Draw, &d, &layer)) << d.what;
+    if (d.solid) {
+      ASSERT_TRUE(RenderSolidLayer(0, 0, 140, 40, d.argb, Draw, &d, &layer));
+    } else {
+      ASSERT_TRUE(RenderStraightLayer(0, 0, 140, 40, Draw, &d, &layer)) << d.what;
+    }
     ASSERT_GT(layer.layer.width, 0) << d.what;
     for (uint32_t seed : {3u, 5u}) {
       std::vector<uint32_t> frame = PremultipliedSpread(static_cast<size_t>(width) * height, seed);
@@ -253,7 +259,7 @@ TEST(PixelLayers, StraightLayersLandOnThePixelsGdiplusDraws) {
       std::vector<uint32_t> kept = Painted(frame, width, height, moved, &layer, 97, 13);
       int differing = 0;
       for (size_t i = 0; i < kept.size(); ++i) differing += kept[i] != gdiplus[i];
-      EXPECT_EQ(differing, 0) << d.what << " " << std::hex << d.argb << " at " << d.x << "," << d.y;
+      EXPECT_EQ(differing, 0) << d.what << " " << std::hex << d.argb << " at " << d.x << "," << d.y << " " << d.solid;
       EXPECT_NE(gdiplus, frame) << d.what;
     }
   }
