@@ -101,6 +101,7 @@ void BlendLayerReplayed(DrawSurface& surface, const PixelLayer& layer, int x, in
 // Draws through `draw` onto the surface, or copies back what an earlier drawing through `replay` left
 // in the rectangle (left, top, right, bottom) when `sameInputs` and the pixels under it are the same
 // as then. `draw` must change no pixel outside the rectangle. True when the drawing was replayed.
+// The replay keeps what the drawing left whole, and the pixels under it as runs of equal pixels.
 bool DrawReplayed(DrawSurface& surface, int left, int top, int right, int bottom, bool sameInputs, LayerReplay* replay,
                   void (*draw)(DrawSurface& surface, const void* context), const void* context);
 // Source-over of one premultiplied colour over a rectangle (left, top, right, bottom) of the pixels.

@@ -127,6 +127,31 @@ TEST(PixelLayers, ADrawingIsReplayedOnlyOverTheSamePixels) {
   }
 }
 
+// What lies under a replayed drawing is kept as runs: over a flat panel it takes little room, and a
+// single pixel changed in the middle of a run still makes the drawing go again.
+TEST(PixelLayers, PixelsUnderAReplayedDrawingAreKeptInLittleRoom) {
+  const int W = 300, H = 200;
+  std::vector<uint32_t> bits(W * H, 0xF0E0D0C0);
+  for (int x = 0; x < W; ++x) bits[100 * W + x] = 0xFF000000 | x;  // one row of distinct pixels
+  DrawSurface s;
+  s.bits = bits.data();
+  s.width = W;
+  s.height = H;
+  ResetPixelClip(s);
+  LayerReplay replay;
+  BlockPainter painter{0xFF00FF00, 0};
+  std::vector<uint32_t> under = bits;
+  EXPECT_FALSE(DrawReplayed(s, 0, 0, W, H, true, &replay, PaintBlock, &painter));
+  EXPECT_EQ(replay.over.size(), static_cast<size_t>(W * H));
+  EXPECT_LT(replay.under.size(), static_cast<size_t>(W * H) / 20);
+  bits = under;
+  EXPECT_TRUE(DrawReplayed(s, 0, 0, W, H, true, &replay, PaintBlock, &painter));
+  bits = under;
+  bits[150 * W + 170] ^= 1;
+  EXPECT_FALSE(DrawReplayed(s, 0, 0, W, H, true, &replay, PaintBlock, &painter));
+  EXPECT_EQ(painter.drawn, 2);
+}
+
 MEMORY_BASIC_INFORMATION PagesAt(const void* p) {
   MEMORY_BASIC_INFORMATION info = {};
   VirtualQuery(p, &info, sizeof(info));
