@@ -88,16 +88,22 @@ void PaintBlock(DrawSurface& s, const void* context) {
   }
 }
 
-// A drawing is copied back only while its inputs and the pixels under it stay; the copy is what the
-// drawing left, also where the rectangle reaches past the surface.
-TEST(PixelLayers, ADrawingIsReplayedOnlyOverTheSamePixels) {
-  const int W = 10, H = 6;
-  std::vector<uint32_t> bits(W * H, 0x80402010);
+// A surface over `bits` with no Graphics: only plain loops draw on it.
+DrawSurface PlainSurface(std::vector<uint32_t>& bits, int W, int H) {
   DrawSurface s;
   s.bits = bits.data();
   s.width = W;
   s.height = H;
   ResetPixelClip(s);
+  return s;
+}
+
+// A drawing is copied back only while its inputs and the pixels under it stay; the copy is what the
+// drawing left, also where the rectangle reaches past the surface.
+TEST(PixelLayers, ADrawingIsReplayedOnlyOverTheSamePixels) {
+  const int W = 10, H = 6;
+  std::vector<uint32_t> bits(W * H, 0x80402010);
+  DrawSurface s = PlainSurface(bits, W, H);
   LayerReplay replay;
   BlockPainter painter{0xFF00FF00, 0};
   struct Step {
@@ -133,11 +139,7 @@ TEST(PixelLayers, PixelsUnderAReplayedDrawingAreKeptInLittleRoom) {
   const int W = 300, H = 200;
   std::vector<uint32_t> bits(W * H, 0xF0E0D0C0);
   for (int x = 0; x < W; ++x) bits[100 * W + x] = 0xFF000000 | x;  // one row of distinct pixels
-  DrawSurface s;
-  s.bits = bits.data();
-  s.width = W;
-  s.height = H;
-  ResetPixelClip(s);
+  DrawSurface s = PlainSurface(bits, W, H);
   LayerReplay replay;
   BlockPainter painter{0xFF00FF00, 0};
   std::vector<uint32_t> under = bits;
