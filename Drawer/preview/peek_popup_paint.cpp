@@ -170,14 +170,16 @@ void DrawArchiveFace(DrawSurface& s, const void* context) {
   FillAndOutlineRoundRect(s, RectF(x, y, w, h), PeekPxF(6), ToArgb(0xFFFFFF, PeekFade(250, f)),
                           ToArgb(0x2C2420, PeekFade(70, f)));
   GpFont* font = UiFonts.Regular11;
+  // Lines are kept for the resting face; each step of a fade would keep a set of its own.
+  auto line = f >= 1 ? DrawTextExact : DrawTextLine;
   float hy = y + PeekPxF(5);
   FillEllipseArgb(s, RectF(x + PeekPxF(8), hy + (PeekPxF(16) - PeekPxF(14)) / 2, PeekPxF(14), PeekPxF(14)), ToArgb(0xD77800, PeekFade(255, f)));
-  DrawTextExact(s, L"i", font, 0xFFFFFF, PeekFade(255, f), RectF(x + PeekPxF(8), hy, PeekPxF(14), PeekPxF(16)), StringAlignmentCenter,
-                StringTrimmingNone);
-  DrawTextExact(s, L"压缩文件预览", font, 0x1E1E1E, PeekFade(245, f), RectF(x + PeekPxF(28), hy, w - PeekPxF(28) - PeekPxF(120), PeekPxF(16)),
-                StringAlignmentNear, StringTrimmingEllipsisCharacter);
-  DrawTextExact(s, PeekState.caption, font, 0x828282, PeekFade(220, f), RectF(x + w - PeekPxF(8) - PeekPxF(120), hy, PeekPxF(120), PeekPxF(16)),
-                StringAlignmentFar, StringTrimmingEllipsisCharacter);
+  line(s, L"i", font, 0xFFFFFF, PeekFade(255, f), RectF(x + PeekPxF(8), hy, PeekPxF(14), PeekPxF(16)), StringAlignmentCenter,
+       StringTrimmingNone);
+  line(s, L"压缩文件预览", font, 0x1E1E1E, PeekFade(245, f), RectF(x + PeekPxF(28), hy, w - PeekPxF(28) - PeekPxF(120), PeekPxF(16)),
+       StringAlignmentNear, StringTrimmingEllipsisCharacter);
+  line(s, PeekState.caption, font, 0x828282, PeekFade(220, f), RectF(x + w - PeekPxF(8) - PeekPxF(120), hy, PeekPxF(120), PeekPxF(16)),
+       StringAlignmentFar, StringTrimmingEllipsisCharacter);
   std::vector<std::string> keywords;
   SplitKeywords(PeekState.listingFilter, keywords);
   uint32_t accent = CurrentDrawerAccent();
@@ -199,8 +201,8 @@ void DrawArchiveFace(DrawSurface& s, const void* context) {
     float nameLeft = ix + PeekPxF(20), nameWidth = x + w - PeekPxF(8) - nameLeft;
     // GDI+ takes a box without width as one without bounds.
     if (nameWidth > 0) {
-      DrawTextExact(s, shown, font, colour, PeekFade(240, f), RectF(nameLeft, ry, nameWidth, PeekPxF(20)), StringAlignmentNear,
-                    StringTrimmingEllipsisCharacter);
+      line(s, shown, font, colour, PeekFade(240, f), RectF(nameLeft, ry, nameWidth, PeekPxF(20)), StringAlignmentNear,
+           StringTrimmingEllipsisCharacter);
     }
     if (static_cast<size_t>(i) < PeekState.archiveEntryListed.size() && PeekState.archiveEntryListed[i]) {
       ++listedPainted;

@@ -84,6 +84,9 @@ struct StraightLayer {
 // Draws through `draw` into a transparent w × h layer with its origin moved to (-x, -y).
 bool RenderStraightLayer(int x, int y, int w, int h, void (*draw)(DrawSurface& layer, const void* context),
                          const void* context, StraightLayer* out);
+// As RenderStraightLayer for a drawing in the one colour `rgb` (a line of text in a solid brush).
+bool RenderSolidLayer(int x, int y, int w, int h, uint32_t rgb, void (*draw)(DrawSurface& layer, const void* context),
+                      const void* context, StraightLayer* out);
 // Blends the layer onto the surface's own pixels, moved by (dx, dy), within the pixel clip; nothing
 // without pixels.
 void BlendStraightLayer(DrawSurface& surface, const StraightLayer& layer, int dx, int dy);
@@ -105,6 +108,7 @@ void BlendLayerReplayed(DrawSurface& surface, const PixelLayer& layer, int x, in
 // Draws through `draw` onto the surface, or copies back what an earlier drawing through `replay` left
 // in the rectangle (left, top, right, bottom) when `sameInputs` and the pixels under it are the same
 // as then. `draw` must change no pixel outside the rectangle. True when the drawing was replayed.
+// The replay keeps what the drawing left whole, and the pixels under it as runs of equal pixels.
 bool DrawReplayed(DrawSurface& surface, int left, int top, int right, int bottom, bool sameInputs, LayerReplay* replay,
                   void (*draw)(DrawSurface& surface, const void* context), const void* context);
 // Source-over of one premultiplied colour over a rectangle (left, top, right, bottom) of the pixels.

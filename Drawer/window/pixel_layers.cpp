@@ -206,16 +206,12 @@ bool DrawIntoLayer(PixelLayer* layer, int x, int y, void (*draw)(DrawSurface& la
   return DrawIntoLayerPart(layer, x, y, x, y, x + layer->width, y + layer->height, draw, context);
 }
 
-bool RenderStraightLayer(int x, int y, int w, int h, void (*draw)(DrawSurface& layer, const void* context),
-                         const void* context, StraightLayer* out) {
-  *out = StraightLayer();
-  if (w < 1 || h < 1) return false;
-  PixelLayer drawn;
-  drawn.pixels.assign(static_cast<size_t>(w) * h, 0);
-  drawn.width = w;
-  drawn.height = h;
-  // Over nothing, GDI+ stores a source pixel as it is: the layer holds what it would blend in.
-  if (!DrawIntoPixels(&drawn, PixelFormat32bppARGB, x, y, x, y, x + w, y + h, draw, context)) return false;
+namespace {
+
+// The drawn pixels of a w × h layer at (x, y), trimmed; `solid` gives every pixel that colour with its
+// alpha, else the pixels are taken as they are.
+void TrimToStraight(const PixelLayer& drawn, int x, int y, bool solid, uint32_t rgb, StraightLayer* out) {
+  const int w = drawn.width, h = drawn.height;
   int left = w, top = h, right = 0, bottom = 0;
   for (int row = 0; row < h; ++row) {
     const uint32_t* p = drawn.pixels.data() + static_cast<size_t>(row) * w;
@@ -229,16 +225,44 @@ bool RenderStraightLayer(int x, int y, int w, int h, void (*draw)(DrawSurface& l
   }
   out->x = x;
   out->y = y;
-  if (left >= right) return true;  // nothing drawn
+  if (left >= right) return;  // nothing drawn
   out->x = x + left;
   out->y = y + top;
   out->layer.width = right - left;
   out->layer.height = bottom - top;
   out->layer.pixels.resize(static_cast<size_t>(out->layer.width) * out->layer.height);
+  uint32_t* to = out->layer.pixels.data();
   for (int row = top; row < bottom; ++row) {
-    const uint32_t* p = drawn.pixels.data() + static_cast<size_t>(row) * w + left;
-    std::copy(p, p + out->layer.width, out->layer.pixels.begin() + static_cast<ptrdiff_t>(row - top) * out->layer.width);
+    const uint32_t* p = drawn.pixels.data() + static_cast<size_t>(row) * w;
+    for (int col = left; col < right; ++col) {
+      uint32_t a = p[col] & 0xFF000000u;
+      *to++ = solid ? (a ? a | (rgb & 0xFFFFFF) : 0) : p[col];
+    }
   }
+}
+
+}  // namespace
+
+bool RenderStraightLayer(int x, int y, int w, int h, void (*draw)(DrawSurface& layer, const void* context),
+                         const void* context, StraightLayer* out) {
+  *out = StraightLayer();
+  PixelLayer drawn;
+  drawn.pixels.assign(static_cast<size_t>(std::max(w, 0)) * std::max(h, 0), 0);
+  drawn.width = w;
+  drawn.height = h;
+  // Over nothing, GDI+ stores a source pixel as it is: the layer holds what it would blend in.
+  if (!DrawIntoPixels(&drawn, PixelFormat32bppARGB, x, y, x, y, x + w, y + h, draw, context)) return false;
+  TrimToStraight(drawn, x, y, false, 0, out);
+  return true;
+}
+
+bool RenderSolidLayer(int x, int y, int w, int h, uint32_t rgb, void (*draw)(DrawSurface& layer, const void* context),
+                      const void* context, StraightLayer* out) {
+  *out = StraightLayer();
+  PixelLayer drawn;
+  // Over nothing a premultiplied pixel's alpha is the source's own; GDI+ draws these faster.
+  if (!RenderLayer(x, y, w, h, draw, context, &drawn)) return false;
+  TrimToStraight(drawn, x, y, true, rgb, out);
   return true;
 }
 
@@ -357,6 +381,45 @@ void BlendLayerReplayed(DrawSurface& surface, const PixelLayer& layer, int x, in
   for (int line = y0; line < y1; ++line) std::memcpy(keptRow(r.over, line), frameRow(line), bytes);
 }
 
+namespace {
+
+// The pixels of a rectangle as runs of equal pixels, row by row: a pixel and its count. What lies
+// under a drawing is mostly flat, so this keeps it in little room.
+void EncodeRuns(const DrawSurface& surface, int x0, int y0, int x1, int y1, LayerPixels* runs) {
+  runs->clear();
+  for (int line = y0; line < y1; ++line) {
+    const uint32_t* p = surface.bits + static_cast<size_t>(line) * surface.width;
+    for (int x = x0; x < x1;) {
+      uint32_t v = p[x];
+      int end = x + 1;
+      while (end < x1 && p[end] == v) ++end;
+      runs->push_back(v);
+      runs->push_back(static_cast<uint32_t>(end - x));
+      x = end;
+    }
+  }
+}
+
+bool SameAsRuns(const DrawSurface& surface, int x0, int y0, int x1, int y1, const LayerPixels& runs) {
+  size_t k = 0;
+  for (int line = y0; line < y1; ++line) {
+    const uint32_t* p = surface.bits + static_cast<size_t>(line) * surface.width;
+    for (int x = x0; x < x1;) {
+      if (k + 1 >= runs.size()) return false;
+      uint32_t v = runs[k], count = runs[k + 1];
+      k += 2;
+      if (count == 0 || count > static_cast<uint32_t>(x1 - x)) return false;
+      uint32_t differ = 0;
+      for (uint32_t i = 0; i < count; ++i) differ |= p[x + i] ^ v;
+      if (differ) return false;
+      x += static_cast<int>(count);
+    }
+  }
+  return k == runs.size();
+}
+
+}  // namespace
+
 bool DrawReplayed(DrawSurface& surface, int left, int top, int right, int bottom, bool sameInputs, LayerReplay* replay,
                   void (*draw)(DrawSurface& surface, const void* context), const void* context) {
   int x0 = std::max(left, surface.clip[0]), x1 = std::min(right, surface.clip[2]);
@@ -370,17 +433,16 @@ bool DrawReplayed(DrawSurface& surface, int left, int top, int right, int bottom
   const size_t n = static_cast<size_t>(x1 - x0), bytes = n * 4;
   auto frameRow = [&](int line) { return surface.bits + static_cast<size_t>(line) * surface.width + x0; };
   auto keptRow = [&](LayerPixels& kept, int line) { return kept.data() + (line - y0) * n; };
+  // `under` holds the pixels under the drawing as runs, `over` what the drawing left.
   bool same = sameInputs && r.left == x0 && r.top == y0 && r.right == x1 && r.bottom == y1 &&
-              r.under.size() == n * static_cast<size_t>(y1 - y0) && r.over.size() == r.under.size();
-  for (int line = y0; same && line < y1; ++line) same = std::memcmp(frameRow(line), keptRow(r.under, line), bytes) == 0;
+              r.over.size() == n * static_cast<size_t>(y1 - y0) && SameAsRuns(surface, x0, y0, x1, y1, r.under);
   if (same) {
     for (int line = y0; line < y1; ++line) std::memcpy(frameRow(line), keptRow(r.over, line), bytes);
     return true;
   }
   PlaceReplay(&r, x0, y0, x0, y0, x1, y1);
-  r.under.resize(n * static_cast<size_t>(y1 - y0));
-  r.over.resize(r.under.size());
-  for (int line = y0; line < y1; ++line) std::memcpy(keptRow(r.under, line), frameRow(line), bytes);
+  EncodeRuns(surface, x0, y0, x1, y1, &r.under);
+  r.over.resize(n * static_cast<size_t>(y1 - y0));
   draw(surface, context);
   for (int line = y0; line < y1; ++line) std::memcpy(keptRow(r.over, line), frameRow(line), bytes);
   return false;

@@ -171,7 +171,7 @@ void DrawTextExact(DrawSurface& surface, const std::wstring& text, GpFont* font,
     LineContext c{&text, font, colorref, alpha, box, alignment, trimming};
     // Anti-aliasing reaches a pixel past the box.
     int w = static_cast<int>(std::ceil(box.X + box.Width)) + 2, h = static_cast<int>(std::ceil(box.Y + box.Height)) + 2;
-    return RenderStraightLayer(-1, -1, w + 1, h + 1, DrawLine, &c, out);
+    return RenderSolidLayer(-1, -1, w + 1, h + 1, ToArgb(colorref, 255), DrawLine, &c, out);
   });
   if (!kept) {
     DrawTextLine(surface, text, font, colorref, alpha, layout, alignment, trimming);

@@ -88,16 +88,22 @@ void PaintBlock(DrawSurface& s, const void* context) {
   }
 }
 
-// A drawing is copied back only while its inputs and the pixels under it stay; the copy is what the
-// drawing left, also where the rectangle reaches past the surface.
-TEST(PixelLayers, ADrawingIsReplayedOnlyOverTheSamePixels) {
-  const int W = 10, H = 6;
-  std::vector<uint32_t> bits(W * H, 0x80402010);
+// A surface over `bits` with no Graphics: only plain loops draw on it.
+DrawSurface PlainSurface(std::vector<uint32_t>& bits, int W, int H) {
   DrawSurface s;
   s.bits = bits.data();
   s.width = W;
   s.height = H;
   ResetPixelClip(s);
+  return s;
+}
+
+// A drawing is copied back only while its inputs and the pixels under it stay; the copy is what the
+// drawing left, also where the rectangle reaches past the surface.
+TEST(PixelLayers, ADrawingIsReplayedOnlyOverTheSamePixels) {
+  const int W = 10, H = 6;
+  std::vector<uint32_t> bits(W * H, 0x80402010);
+  DrawSurface s = PlainSurface(bits, W, H);
   LayerReplay replay;
   BlockPainter painter{0xFF00FF00, 0};
   struct Step {
@@ -125,6 +131,27 @@ TEST(PixelLayers, ADrawingIsReplayedOnlyOverTheSamePixels) {
     EXPECT_EQ(bits[5 * W + 5], 0x80402010u) << st.what;
     painter.colour = 0xFF00FF00;
   }
+}
+
+// What lies under a replayed drawing is kept as runs: over a flat panel it takes little room, and a
+// single pixel changed in the middle of a run still makes the drawing go again.
+TEST(PixelLayers, PixelsUnderAReplayedDrawingAreKeptInLittleRoom) {
+  const int W = 300, H = 200;
+  std::vector<uint32_t> bits(W * H, 0xF0E0D0C0);
+  for (int x = 0; x < W; ++x) bits[100 * W + x] = 0xFF000000 | x;  // one row of distinct pixels
+  DrawSurface s = PlainSurface(bits, W, H);
+  LayerReplay replay;
+  BlockPainter painter{0xFF00FF00, 0};
+  std::vector<uint32_t> under = bits;
+  EXPECT_FALSE(DrawReplayed(s, 0, 0, W, H, true, &replay, PaintBlock, &painter));
+  EXPECT_EQ(replay.over.size(), static_cast<size_t>(W * H));
+  EXPECT_LT(replay.under.size(), static_cast<size_t>(W * H) / 20);
+  bits = under;
+  EXPECT_TRUE(DrawReplayed(s, 0, 0, W, H, true, &replay, PaintBlock, &painter));
+  bits = under;
+  bits[150 * W + 170] ^= 1;
+  EXPECT_FALSE(DrawReplayed(s, 0, 0, W, H, true, &replay, PaintBlock, &painter));
+  EXPECT_EQ(painter.drawn, 2);
 }
 
 MEMORY_BASIC_INFORMATION PagesAt(const void* p) {
@@ -189,6 +216,7 @@ struct Drawing {
   const char* what;
   float x, y;  // where the drawing starts; a fraction stays with the layer
   uint32_t argb;
+  bool solid = false;  // kept through RenderSolidLayer
 };
 
 GpBitmap* IconBitmap() {
@@ -238,10 +266,15 @@ TEST(PixelLayers, StraightLayersLandOnThePixelsGdiplusDraws) {
   const Drawing drawings[] = {
       {"text", 6, 5, 0xF0282828}, {"text", 6.5f, 5, 0xFF282828}, {"text", 6, 5.25f, 0xF5D77800},
       {"text", 6, 5, 0x80FFFFFF}, {"text", 6, 5, 0xFFFFFFFF},    {"icon", 6, 5, 0},
+      {"text", 6, 5, 0xF0282828, true}, {"text", 6.5f, 5.25f, 0x80FFFFFF, true},
   };
   for (const Drawing& d : drawings) {
     StraightLayer layer;
-    ASSERT_TRUE(RenderStraightLayer(0, 0, 140, 40, Draw, &d, &layer)) << d.what;
+    if (d.solid) {
+      ASSERT_TRUE(RenderSolidLayer(0, 0, 140, 40, d.argb, Draw, &d, &layer));
+    } else {
+      ASSERT_TRUE(RenderStraightLayer(0, 0, 140, 40, Draw, &d, &layer)) << d.what;
+    }
     ASSERT_GT(layer.layer.width, 0) << d.what;
     for (uint32_t seed : {3u, 5u}) {
       std::vector<uint32_t> frame = PremultipliedSpread(static_cast<size_t>(width) * height, seed);
@@ -253,7 +286,7 @@ TEST(PixelLayers, StraightLayersLandOnThePixelsGdiplusDraws) {
       std::vector<uint32_t> kept = Painted(frame, width, height, moved, &layer, 97, 13);
       int differing = 0;
       for (size_t i = 0; i < kept.size(); ++i) differing += kept[i] != gdiplus[i];
-      EXPECT_EQ(differing, 0) << d.what << " " << std::hex << d.argb << " at " << d.x << "," << d.y;
+      EXPECT_EQ(differing, 0) << d.what << " " << std::hex << d.argb << " at " << d.x << "," << d.y << " " << d.solid;
       EXPECT_NE(gdiplus, frame) << d.what;
     }
   }
