@@ -79,6 +79,17 @@ void WarmUp() {
   AppendLogLine(L"warm start " + std::to_wstring(GetTickCount() - begin) + L"ms");
 }
 
+bool StartedAsReplacement = false;
+
+// The rest of the start, from the message loop's first idle turn (a timer comes only once no input or posted
+// message waits), so that the warm-up does not hold back the first answer to the pointer.
+void CALLBACK FinishStart(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  WarmUp();
+  HubInit(AppInstance, MainWindow, HubToolDrawer);
+  if (StartedAsReplacement && !DrawerTabs.empty()) OpenDrawer(0);
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
@@ -121,9 +132,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   StartFolderWatch();
   SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, OnForegroundEvent, 0, 0,
                   WINEVENT_OUTOFCONTEXT);
-  WarmUp();  // after the first frame is up; no drawer opens before the message loop
-  HubInit(instance, MainWindow, HubToolDrawer);
-  if (replaced && !DrawerTabs.empty()) OpenDrawer(0);
+  StartedAsReplacement = replaced;
+  if (!SetTimer(nullptr, 0, USER_TIMER_MINIMUM, FinishStart)) FinishStart(nullptr, WM_TIMER, 0, 0);
 
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
