@@ -123,13 +123,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   UpdatePanelMetrics();
   if (IDropTarget* target = DrawerDropTarget()) RegisterDragDrop(MainWindow, target);
   if (MainWindow) PlacePanelWindow();
-  // The collapsed first frame shows neither items nor text: the scan, the watcher, the hook and the
+  // The collapsed first frame shows neither items nor text: the watcher, the scan, the hook and the
   // fonts follow it. Nothing reaches the window before the message loop.
   RenderPanel();
   ShowWindow(MainWindow, SW_SHOWNOACTIVATE);
   RecreateUiFonts(WindowDpi);
+  StartFolderWatch();  // armed before the scan, so a change in between is not lost
   RescanDrawer();
-  StartFolderWatch();
   SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, OnForegroundEvent, 0, 0,
                   WINEVENT_OUTOFCONTEXT);
   StartedAsReplacement = replaced;

@@ -28,6 +28,7 @@ struct WatchSlot {
 // What the thread is given at its start; it reads no drawer state of its own.
 struct WatchStart {
   HANDLE stop;
+  HANDLE armed;  // set once the first reads are issued
   HWND window;
   std::vector<std::wstring> folders;
 };
@@ -43,6 +44,7 @@ bool StartRead(WatchSlot& slot, void* buffer) {
 DWORD WINAPI FolderWatchThread(void* param) {
   WatchStart* start = static_cast<WatchStart*>(param);
   HANDLE stop = start->stop;
+  HANDLE armed = start->armed;
   HWND window = start->window;
   std::vector<std::wstring> folders = std::move(start->folders);
   delete start;
@@ -59,6 +61,8 @@ DWORD WINAPI FolderWatchThread(void* param) {
     ++open;
     if (slot.event) StartRead(slot, buffer);
   }
+  SetEvent(armed);
+  CloseHandle(armed);
 
   while (open > 0) {
     HANDLE waits[1 + kMaxWatched] = {stop};
@@ -91,10 +95,23 @@ DWORD WINAPI FolderWatchThread(void* param) {
 void StartFolderWatch() {
   StopFolderWatch();
   WatchStopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  WatchStart* start = new (std::nothrow) WatchStart{WatchStopEvent, MainWindow, GetDrawerFolders()};
-  if (!start) return;
-  WatchThread = CreateThread(nullptr, 0, FolderWatchThread, start, 0, nullptr);
-  if (!WatchThread) delete start;
+  // The thread sets and closes its own handle of the event, so a wait that gives up leaves it valid.
+  HANDLE armed = CreateEventW(nullptr, TRUE, FALSE, nullptr), threadArmed = nullptr;
+  if (!armed || !DuplicateHandle(GetCurrentProcess(), armed, GetCurrentProcess(), &threadArmed, 0, FALSE,
+                                 DUPLICATE_SAME_ACCESS)) {
+    threadArmed = nullptr;
+  }
+  WatchStart* start =
+      threadArmed ? new (std::nothrow) WatchStart{WatchStopEvent, threadArmed, MainWindow, GetDrawerFolders()} : nullptr;
+  if (start) WatchThread = CreateThread(nullptr, 0, FolderWatchThread, start, 0, nullptr);
+  if (start && !WatchThread) {
+    delete start;
+    CloseHandle(threadArmed);
+  }
+  if (!start && threadArmed) CloseHandle(threadArmed);
+  // A change made once this returns is reported: callers scan after it and miss nothing in between.
+  if (WatchThread) WaitForSingleObject(armed, 5000);
+  if (armed) CloseHandle(armed);
 }
 
 void StopFolderWatch() {
