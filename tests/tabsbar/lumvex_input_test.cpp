@@ -22,7 +22,15 @@ std::string Log() { return ReadBytes(BarLogPath()); }
 
 // The host's xdotool, linked into the bin folder by the build; Wine runs it as a Unix program.
 void Xdo(const std::wstring& args) { RunToExit(Bin() + L"\\xdotool.exe", args, 10000); }
-void MoveTo(int x, int y) { Xdo(L"mousemove " + std::to_wstring(x) + L" " + std::to_wstring(y)); }
+// Returns once Wine has the pointer there: a click sent sooner could land where the pointer was.
+void MoveTo(int x, int y) {
+  Xdo(L"mousemove " + std::to_wstring(x) + L" " + std::to_wstring(y));
+  for (int i = 0; i < 200; ++i) {
+    POINT p = {};
+    if (GetCursorPos(&p) && p.x == x && p.y == y) return;
+    Sleep(10);
+  }
+}
 
 HWND FindTitled(const std::wstring& title) {
   for (HWND w : WindowsOfClass(L"TabsTestWindow")) {
