@@ -42,6 +42,8 @@ struct FailureRecord {
   uint32_t retryAt = 0;
 };
 
+uint64_t freedImages = 0;  // raised as an image is freed: a new one may take its address
+
 // A bounded map from key to image; the oldest entry goes first.
 template <typename Key>
 struct BoundedImages {
@@ -57,6 +59,7 @@ struct BoundedImages {
     auto it = images.find(key);
     if (it != images.end()) {
       GdipDisposeImage(it->second);
+      ++freedImages;
       it->second = image;
       return;
     }
@@ -65,6 +68,7 @@ struct BoundedImages {
       order.pop_front();
       if (old != images.end()) {
         GdipDisposeImage(old->second);
+        ++freedImages;
         images.erase(old);
       }
     }
@@ -73,6 +77,7 @@ struct BoundedImages {
   }
   void Clear() {
     for (auto& entry : images) GdipDisposeImage(entry.second);
+    freedImages += images.size();
     images.clear();
     order.clear();
   }
@@ -255,11 +260,18 @@ Gdiplus::GpImage* GetFileIconImage(const std::wstring& path) {
     if (known != indexOfPath.end()) {
       if (GpImage* image = byIndex.Find(known->second)) return image;
     }
-    if (GpImage* image = SharedKindImage(path)) return image;
   }
+  // A failed path waits out its delay before the file system is asked about it again: every paint of
+  // its row would otherwise read the entry's attributes.
   uint32_t now = IconSource.now();
   auto failed = IconFailures.find(path);
   if (failed != IconFailures.end() && static_cast<int32_t>(now - failed->second.retryAt) < 0) return nullptr;
+  if (!own) {
+    if (GpImage* image = SharedKindImage(path)) {
+      IconFailures.erase(path);
+      return image;
+    }
+  }
 
   HICON icon = nullptr;
   int index = -1;
@@ -307,3 +319,5 @@ void ClearIconCache() {
   IconFailures.clear();
   FreeScratch();
 }
+
+uint64_t IconImagesGeneration() { return freedImages; }

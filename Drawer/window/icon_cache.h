@@ -42,3 +42,5 @@ struct IconCacheCounts {
 IconCacheCounts GetIconCacheCounts();
 // Frees every image (before GDI+ shuts down, and in tests).
 void ClearIconCache();
+// Raised whenever an image is freed: an image pointer kept with an equal count is still the same image.
+uint64_t IconImagesGeneration();

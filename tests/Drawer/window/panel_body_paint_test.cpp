@@ -321,6 +321,29 @@ TEST(IconCache, OrdinaryEntriesAskTheShellOncePerKind) {
   ClearIconCache();
 }
 
+// A path whose icon failed is not looked at again before its retry, even once its file exists; from
+// the retry on it shows its kind's icon.
+TEST(IconCache, FailedPathWaitsItsDelay) {
+  ClearIconCache();
+  std::wstring folder = drawertest::NewScratchFolder(L"late");
+  std::wstring path = folder + L"\\late.txt";
+  kindLoads.clear();
+  IconSource = {FailingIcon, FakeNow, CountedKindIcon};
+  fakeNow = 1000;
+  EXPECT_EQ(GetFileIconImage(path), nullptr);
+  drawertest::WriteBytes(path, "x");
+  fakeNow += kIconRetryFirstMs / 2;
+  EXPECT_EQ(GetFileIconImage(path), nullptr);
+  EXPECT_TRUE(kindLoads.empty());
+  fakeNow += kIconRetryFirstMs;
+  EXPECT_NE(GetFileIconImage(path), nullptr);
+  EXPECT_EQ(kindLoads, (std::vector<std::wstring>{L"file.txt"}));
+  EXPECT_EQ(GetIconCacheCounts().failures, 0u);
+  IconSource = kRealIconSource;
+  drawertest::RemoveTree(folder);
+  ClearIconCache();
+}
+
 TEST(IconCache, RealShellIconsOfOrdinaryFilesShareOneImage) {
   ClearIconCache();
   std::wstring folder = drawertest::NewScratchFolder(L"icons");
