@@ -38,6 +38,7 @@ inline void EndPanelBench(ULONG_PTR token) {
   ClearIconCache();
   ClearTextCache();
   ClearBodyShellCache();
+  ClearBodyBandCache();
   Gdiplus::GdiplusShutdown(token);
 }
 

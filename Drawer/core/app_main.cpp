@@ -147,6 +147,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   ClearIconCache();
   ClearTextCache();
   ClearBodyShellCache();
+  ClearBodyBandCache();
   ClearTabStripCache();
   Gdiplus::GdiplusShutdown(gdiplusToken);
   OleUninitialize();

@@ -72,6 +72,12 @@ bool DrawIntoLayer(PixelLayer* layer, int x, int y, void (*draw)(DrawSurface& la
 // of a layer that size; `draw` must change nothing outside it.
 bool DrawIntoLayerPart(PixelLayer* layer, int x, int y, int left, int top, int right, int bottom,
                        void (*draw)(DrawSurface& layer, const void* context), const void* context);
+// Draws through `draw` onto the surface's own pixels within the rectangle (left, top, right, bottom) and
+// the pixel clip, through a GDI+ bitmap over that part alone (in the frame's coordinates, with the
+// frame's settings); `draw` must change nothing outside it. Drawn as it is when the surface has no
+// pixels of its own.
+void DrawInFramePart(DrawSurface& surface, int left, int top, int right, int bottom,
+                     void (*draw)(DrawSurface& surface, const void* context), const void* context);
 // One GDI+ drawing kept as the straight colours it blends in, trimmed to the pixels it reaches; (x, y)
 // is where its first pixel lies in the coordinates it was drawn in. Blended as GDI+ blends a source
 // into premultiplied pixels, it lands on exactly the pixels the drawing itself gives over any
@@ -111,6 +117,9 @@ void BlendLayerReplayed(DrawSurface& surface, const PixelLayer& layer, int x, in
 // The replay keeps what the drawing left whole, and the pixels under it as runs of equal pixels.
 bool DrawReplayed(DrawSurface& surface, int left, int top, int right, int bottom, bool sameInputs, LayerReplay* replay,
                   void (*draw)(DrawSurface& surface, const void* context), const void* context);
+// As DrawReplayed, drawing through DrawInFramePart over the same rectangle.
+bool DrawReplayedPart(DrawSurface& surface, int left, int top, int right, int bottom, bool sameInputs,
+                      LayerReplay* replay, void (*draw)(DrawSurface& surface, const void* context), const void* context);
 // Source-over of one premultiplied colour over a rectangle (left, top, right, bottom) of the pixels.
 void FillPixels(DrawSurface& surface, int left, int top, int right, int bottom, uint32_t premultiplied);
 // Sets the clip of pixel copies to the whole surface, or to a rectangle inside it.

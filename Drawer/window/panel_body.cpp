@@ -207,6 +207,19 @@ void StrokeRoundRect(DrawSurface& surface, const RectF& r, float radius, uint32_
   GdipDeletePath(path);
 }
 
+CountPill HeaderCountPill(DrawSurface& surface, const PanelLayout& l) {
+  CountPillInput pin;
+  pin.browseMode = l.browseMode;
+  pin.shownRows = static_cast<int64_t>(ViewIndex.size());
+  pin.tabItems = static_cast<int64_t>(DrawerTabs[l.currentTab].items.size());
+  pin.quickFilterSet = QuickFilter != 0;
+  pin.displayRows = static_cast<int64_t>(DisplayRows.size());
+  pin.thisPc = BrowsePath == L"::ThisPC";
+  pin.searchMode = SearchMode != 0;
+  pin.rowsTotal = RowsTotal;
+  return BuildCountPill(pin, l.m, [&](const std::wstring& t) { return MeasureRegular11(surface, t); });
+}
+
 void PaintBodyHeader(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b) {
   const DrawerTab& tab = DrawerTabs[l.currentTab];
   double d = b.drawer;
@@ -220,16 +233,7 @@ void PaintBodyHeader(DrawSurface& surface, const PanelLayout& l, const BodyFrame
     GdipDeleteBrush(dot);
   }
 
-  CountPillInput pin;
-  pin.browseMode = l.browseMode;
-  pin.shownRows = static_cast<int64_t>(ViewIndex.size());
-  pin.tabItems = static_cast<int64_t>(tab.items.size());
-  pin.quickFilterSet = QuickFilter != 0;
-  pin.displayRows = static_cast<int64_t>(DisplayRows.size());
-  pin.thisPc = BrowsePath == L"::ThisPC";
-  pin.searchMode = SearchMode != 0;
-  pin.rowsTotal = RowsTotal;
-  CountPill pill = BuildCountPill(pin, l.m, [&](const std::wstring& t) { return MeasureRegular11(surface, t); });
+  CountPill pill = HeaderCountPill(surface, l);
   RectF pillRect(b.right - PxF(l, 18) - pill.width, cy - PxF(l, 9), pill.width, PxF(l, 18));
   FillRoundRect(surface, pillRect, PxF(l, 9), ToArgb(A, Fade(34, d)));
   DrawTextCached(surface, pill.text, UiFonts.Regular11, BlendColor(A, 0, 30), Fade(255, d), pillRect,
@@ -379,8 +383,7 @@ void PaintDrawerBody(DrawSurface& surface, const PanelLayout& l, double drawer) 
   // fraction of the cost.
   GdipSetClipRect(surface.graphics, -b.s, b.top, b.right + b.s, b.h, CombineModeReplace);
   SetPixelClip(surface, 0, static_cast<int>(b.top), static_cast<int>(b.right), static_cast<int>(b.top + b.h));
-  PaintBodyHeader(surface, l, b);
-  PaintSubHeader(surface, l, b);
+  PaintHeaderRows(surface, l, b);
   MarkPaintStage(kStageHeader);
   PaintChipBand(surface, l, b);
   MarkPaintStage(kStageChips);

@@ -1,4 +1,4 @@
-// The facet-chip band, the list rows and the empty-state line of the open drawer.
+// The list rows and the empty-state line of the open drawer.
 #include <algorithm>
 
 #include "Drawer/core/drawer_state.h"
@@ -63,62 +63,99 @@ void DrawIcon(DrawSurface& surface, GpImage* icon, float x, float y, float size,
   GdipDisposeImageAttributes(attributes);
 }
 
-}  // namespace
+// What one row's pixels depend on: the row is drawn from this alone.
+struct RowFace {
+  enum Kind { kEntry, kCaption, kRule } kind = kEntry;
+  float x = 0, y = 0, w = 0, h = 0;  // the row's rectangle
+  double drawer = 0;
+  int dpi = 0;
+  uint32_t accent = 0, color = 0;
+  bool selected = false, hovered = false, current = false;
+  GpImage* icon = nullptr;
+  uint64_t icons = 0;  // IconImagesGeneration
+  GpFont* caption = nullptr;
+  GpFont* name = nullptr;
+  std::wstring label;
+  bool operator==(const RowFace&) const = default;
+};
 
-void PaintChipBand(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b) {
-  if (l.browseMode) {
-    FacetChips.clear();
+struct RowContext {
+  const PanelLayout* l;
+  const RowFace* face;
+  DrawSurface* frame;  // icons go through the frame's own Graphics: GDI+ scales them otherwise in a part
+};
+
+void DrawRow(DrawSurface& surface, const void* context) {
+  const PanelLayout& l = *static_cast<const RowContext*>(context)->l;
+  const RowFace& f = *static_cast<const RowContext*>(context)->face;
+  const double d = f.drawer;
+  const uint32_t A = f.accent;
+  RectF row(f.x, f.y, f.w, f.h);
+  if (f.kind == RowFace::kCaption) {
+    DrawTextCached(surface, f.label, f.caption, 0x877D78, Fade(150, d),
+                   RectF(row.X + PxF(l, 10), row.Y, row.Width - PxF(l, 20), row.Height), StringAlignmentNear,
+                   StringTrimmingEllipsisWord);
     return;
   }
-  const DrawerTab& tab = DrawerTabs[l.currentTab];
-  float x0 = PxF(l, 16) - b.s;
-  ChipBandInput in;
-  in.tab = &tab;
-  in.quickFilter = QuickFilter;
-  in.previousMediaClass = MediaClassShown;
-  in.room = b.right - PxF(l, 16) - x0;
-  // An open search box shares the band's row: the chips stop one gap before it.
-  if (l.searchBoxOpen && !l.quickView) in.room = std::min(in.room, SearchBoxRect(l).left - PxF(l, 6) - x0);
-  ChipBand band = BuildChipBand(
-      in, l.m, [](FacetKind kind, int32_t key) { return FacetLabel(kind, key); }, Loc(L"全部"), Loc(L"其他"),
-      [&](const std::wstring& t) { return MeasureTextWidth(surface, t, UiFonts.Regular11); });
-  FacetChips.clear();
-  if (band.kind == 0) return;
-  FacetSet = band.facetSet;
-  FacetKindShown = band.kind;
-  MediaClassShown = band.mediaClass;
-  double d = b.drawer;
-  bool queried = !QueryText.empty();
-  int alpha = queried ? static_cast<int>(235 * d * 0.45) : Fade(235, d);
-  float y = b.top + l.m.HeaderHeight + (l.quickView ? l.m.SubHeaderHeight : 0) + PxF(l, 3);
-  float h = PxF(l, 20);
-  float x = x0;
-  for (size_t i = 0; i < band.runs.size(); ++i) {
-    const ChipRun& run = band.runs[i];
-    float w = band.widths[i];
-    bool selected = run.code == QuickFilter && !queried;
-    uint32_t color = selected ? BlendColor(b.accent, 0, 10) : 0x877D78;
-    RectF r(x, y, w, h);
-    if (band.compressed && band.kind == 1) {
-      int category = run.code == 0 ? -1 : (run.code & 0xFF) - 1;
-      if ((run.code & 0xFF) == kOtherChipKey) category = kCategoryOther;
-      DrawCategoryGlyph(surface, category, r, color, alpha);
-    } else {
-      DrawTextCached(surface, run.text, UiFonts.Regular11, color, alpha, r, StringAlignmentCenter,
-                   band.compressed ? StringTrimmingEllipsisCharacter : StringTrimmingEllipsisWord);
+  if (f.kind == RowFace::kRule) {
+    GpPen* pen = nullptr;
+    if (GdipCreatePen1(ToArgb(0x877D78, Fade(70, d)), 1, UnitPixel, &pen) == Ok) {
+      float yMid = row.Y + row.Height / 2;
+      GdipDrawLine(surface.graphics, pen, row.X + PxF(l, 10), yMid, row.X + row.Width - PxF(l, 10), yMid);
+      GdipDeletePen(pen);
     }
-    if (selected) {
-      float u = band.compressed ? PxF(l, 10) : 0.55f * run.width;
-      FillRoundRect(surface, RectF(x + (w - u) / 2, y + PxF(l, 17), u, PxF(l, 2)), PxF(l, 1),
-                    ToArgb(b.accent, Fade(220, d)));
-    }
-    FacetChip chip;
-    chip.x = x + b.s;
-    chip.width = w;
-    chip.code = run.code;
-    FacetChips.push_back(chip);
-    x += w + band.gap;
+    return;
   }
+  if ((f.selected || f.hovered || f.current) && d > 0.55) {
+    int a = f.selected && f.hovered ? 46 : (f.selected || f.current ? 30 : 15);
+    FillRoundRect(surface, row, PxF(l, 5), ToArgb(A, Fade(a, d)));
+    if (f.selected) {
+      FillRoundRect(surface, RectF(row.X + PxF(l, 2), row.Y + PxF(l, 7), PxF(l, 2), row.Height - PxF(l, 14)), 0,
+                    ToArgb(A, Fade(230, d)));
+    }
+  }
+  if (f.icon) {
+    float iy = row.Y + (row.Height - PxF(l, 20)) / 2;
+    if ((f.current || f.hovered) && d > 0.55) {
+      FillRoundRect(surface, RectF(row.X + PxF(l, 6), iy - PxF(l, 4), PxF(l, 28), PxF(l, 28)), PxF(l, 4),
+                    ToArgb(A, Fade(26, d)));
+    }
+    DrawIcon(*static_cast<const RowContext*>(context)->frame, f.icon, row.X + PxF(l, 10), iy, PxF(l, 20), d);
+  }
+  DrawTextCached(surface, f.label, f.name, f.color, Fade(255, d),
+                 RectF(row.X + PxF(l, 40), row.Y, row.Width - PxF(l, 52), row.Height), StringAlignmentNear,
+                 StringTrimmingEllipsisCharacter);
+}
+
+// Each place on screen keeps the row last drawn there, copied back while its face and the pixels
+// under it are the same: a move of the pointer changes a row or two.
+struct KeptRow {
+  RowFace face;
+  LayerReplay replay;
+};
+std::vector<KeptRow> keptRows;
+
+// Draws the row of screen place k: through its kept copy at rest, directly while the drawer moves.
+void PaintRow(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b, int k, int slotTop, RowFace&& face) {
+  RowContext c{&l, &face, &surface};
+  if (!KeepBodyBands || b.drawer < 1) {
+    DrawRow(surface, &c);
+    return;
+  }
+  if (keptRows.size() <= static_cast<size_t>(k)) keptRows.resize(static_cast<size_t>(k) + 1);
+  KeptRow& kept = keptRows[static_cast<size_t>(k)];
+  bool same = kept.face == face;
+  if (!same) kept.face = std::move(face);
+  c.face = &kept.face;
+  DrawReplayedPart(surface, 0, slotTop, static_cast<int>(b.right), slotTop + l.m.RowHeight, same, &kept.replay, DrawRow,
+                   &c);
+}
+
+}  // namespace
+
+void ClearKeptRows() {
+  keptRows.clear();
+  keptRows.shrink_to_fit();
 }
 
 void PaintListRows(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b) {
@@ -136,6 +173,7 @@ void PaintListRows(DrawSurface& surface, const PanelLayout& l, const BodyFrame& 
   }
   RowTipFlags.resize(static_cast<size_t>(count), 0);
   ScrollRow = std::clamp(ScrollRow, 0, std::max(0, count - fit));
+  if (keptRows.size() > static_cast<size_t>(std::max(fit, 0))) keptRows.resize(static_cast<size_t>(std::max(fit, 0)));
   if (count < 1) {
     EmptyStateInput in;
     in.browseMode = l.browseMode;
@@ -151,6 +189,7 @@ void PaintListRows(DrawSurface& surface, const PanelLayout& l, const BodyFrame& 
     return;
   }
   bool peekOpen = !PeekFolder.empty();
+  const uint64_t icons = IconImagesGeneration();
   for (int k = 0; k < fit; ++k) {
     int r = ScrollRow + k;
     if (r >= count) break;
@@ -178,53 +217,41 @@ void PaintListRows(DrawSurface& surface, const PanelLayout& l, const BodyFrame& 
     }
     const std::wstring& path = *pathText;
     const std::wstring& label = *labelText;
-    bool current = r == CurrentRow;
-    bool hovered = r == HoverState.hoveredRow || (peekOpen && r == PeekState.index);
-    if (path == L"::QuickAccess") {
-      DrawTextCached(surface, label, UiFonts.Regular11, 0x877D78, Fade(150, d),
-                   RectF(row.X + PxF(l, 10), row.Y, row.Width - PxF(l, 20), row.Height), StringAlignmentNear,
-                   StringTrimmingEllipsisWord);
+    RowFace face;
+    face.x = row.X;
+    face.y = row.Y;
+    face.w = row.Width;
+    face.h = row.Height;
+    face.drawer = d;
+    face.dpi = l.m.Dpi;
+    face.accent = A;
+    face.caption = UiFonts.Regular11;
+    face.name = UiFonts.Regular14;
+    face.label = label;
+    int slotTop = static_cast<int>(listTop) + k * l.m.RowHeight;
+    if (path == L"::QuickAccess" || path == L"::SectionRule") {
+      face.kind = path == L"::QuickAccess" ? RowFace::kCaption : RowFace::kRule;
+      if (face.kind == RowFace::kRule) face.label.clear();
+      PaintRow(surface, l, b, k, slotTop, std::move(face));
       RowTipFlags[r] = 0;
       continue;
     }
-    if (path == L"::SectionRule") {
-      GpPen* pen = nullptr;
-      if (GdipCreatePen1(ToArgb(0x877D78, Fade(70, d)), 1, UnitPixel, &pen) == Ok) {
-        float yMid = row.Y + row.Height / 2;
-        GdipDrawLine(surface.graphics, pen, row.X + PxF(l, 10), yMid, row.X + row.Width - PxF(l, 10), yMid);
-        GdipDeletePen(pen);
-      }
-      RowTipFlags[r] = 0;
-      continue;
-    }
-    if ((selected || hovered || current) && d > 0.55) {
-      int a = selected && hovered ? 46 : (selected || current ? 30 : 15);
-      FillRoundRect(surface, row, PxF(l, 5), ToArgb(A, Fade(a, d)));
-      if (selected) {
-        FillRoundRect(surface, RectF(row.X + PxF(l, 2), row.Y + PxF(l, 7), PxF(l, 2), row.Height - PxF(l, 14)), 0,
-                      ToArgb(A, Fade(230, d)));
-      }
-    }
-    if (GpImage* icon = GetFileIconImage(path)) {
-      float iy = row.Y + (row.Height - PxF(l, 20)) / 2;
-      if ((current || hovered) && d > 0.55) {
-        FillRoundRect(surface, RectF(row.X + PxF(l, 6), iy - PxF(l, 4), PxF(l, 28), PxF(l, 28)), PxF(l, 4),
-                      ToArgb(A, Fade(26, d)));
-      }
-      DrawIcon(surface, icon, row.X + PxF(l, 10), iy, PxF(l, 20), d);
-    }
-    uint32_t color = 0x26201E;
+    face.current = r == CurrentRow;
+    face.hovered = r == HoverState.hoveredRow || (peekOpen && r == PeekState.index);
+    face.selected = selected;
+    face.icon = GetFileIconImage(path);
+    face.icons = face.icon ? icons : 0;
+    face.color = 0x26201E;
     if (selected) {
-      color = BlendColor(A, 0, 26);
-    } else if (hovered) {
-      color = BlendColor(A, 0, 38);
+      face.color = BlendColor(A, 0, 26);
+    } else if (face.hovered) {
+      face.color = BlendColor(A, 0, 38);
     } else if (SearchMode != 0 && IsArchiveName(path)) {
       const std::unordered_set<std::wstring>& hits = SearchMode == 2 ? BodyHitSet : ArchiveHitSet;
-      if (hits.count(Lower(path))) color = CurrentDrawerAccent();
+      if (hits.count(Lower(path))) face.color = CurrentDrawerAccent();
     }
+    PaintRow(surface, l, b, k, slotTop, std::move(face));
     RectF name(row.X + PxF(l, 40), row.Y, row.Width - PxF(l, 52), row.Height);
-    DrawTextCached(surface, label, UiFonts.Regular14, color, Fade(255, d), name, StringAlignmentNear,
-                 StringTrimmingEllipsisCharacter);
     float m = MeasureTextWidth(surface, label, UiFonts.Regular14);
     uint8_t tip = 0;
     if (m + 2 > name.Width) {

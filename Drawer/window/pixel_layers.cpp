@@ -163,23 +163,19 @@ void BlendThroughGdiplus(DrawSurface& surface, const PixelLayer& layer, int x, i
 
 namespace {
 
-bool DrawIntoPixels(PixelLayer* layer, PixelFormat format, int x, int y, int left, int top, int right, int bottom,
-                    void (*draw)(DrawSurface& layer, const void* context), const void* context) {
-  left = std::max(left, x);
-  top = std::max(top, y);
-  right = std::min(right, x + layer->width);
-  bottom = std::min(bottom, y + layer->height);
-  if (left >= right || top >= bottom) return layer->width > 0 && layer->height > 0;
-  // A bitmap over just that part of the pixels: GDI+ works through a bitmap's whole area each time it
-  // draws into it, however little it draws.
+// GDI+ over the part (left, top, right, bottom) alone of pixels whose first one lies at (x, y); `draw`
+// gets `surface` with a Graphics whose origin is moved to (-x, -y). A bitmap over just that part: GDI+
+// works through a bitmap's whole area each time it draws into it, however little it draws.
+GpStatus DrawOverPart(uint32_t* pixels, int stride, PixelFormat format, int x, int y, int left, int top, int right,
+                  int bottom, DrawSurface surface, void (*draw)(DrawSurface& layer, const void* context),
+                  const void* context) {
   GpBitmap* bitmap = nullptr;
-  BYTE* scan0 = reinterpret_cast<BYTE*>(layer->pixels.data() + static_cast<size_t>(top - y) * layer->width + (left - x));
-  if (GdipCreateBitmapFromScan0(right - left, bottom - top, layer->width * 4, format, scan0, &bitmap) != Ok) {
-    return false;
-  }
-  DrawSurface surface;
-  bool ok = GdipGetImageGraphicsContext(bitmap, &surface.graphics) == Ok;
-  if (ok) {
+  BYTE* scan0 = reinterpret_cast<BYTE*>(pixels + static_cast<size_t>(top - y) * stride + (left - x));
+  GpStatus status = GdipCreateBitmapFromScan0(right - left, bottom - top, stride * 4, format, scan0, &bitmap);
+  if (status != Ok) return status;
+  surface.lastStatus = Ok;
+  status = GdipGetImageGraphicsContext(bitmap, &surface.graphics);
+  if (status == Ok) {
     GdipSetSmoothingMode(surface.graphics, SmoothingModeAntiAlias);
     GdipSetTextRenderingHint(surface.graphics, TextRenderingHintAntiAliasGridFit);
     GdipSetInterpolationMode(surface.graphics, InterpolationModeHighQualityBicubic);
@@ -187,10 +183,21 @@ bool DrawIntoPixels(PixelLayer* layer, PixelFormat format, int x, int y, int lef
     draw(surface, context);
     GdipFlush(surface.graphics, FlushIntentionSync);
     GdipDeleteGraphics(surface.graphics);
-    ok = surface.lastStatus == Ok;
+    status = surface.lastStatus;
   }
   GdipDisposeImage(bitmap);
-  return ok;
+  return status;
+}
+
+bool DrawIntoPixels(PixelLayer* layer, PixelFormat format, int x, int y, int left, int top, int right, int bottom,
+                    void (*draw)(DrawSurface& layer, const void* context), const void* context) {
+  left = std::max(left, x);
+  top = std::max(top, y);
+  right = std::min(right, x + layer->width);
+  bottom = std::min(bottom, y + layer->height);
+  if (left >= right || top >= bottom) return layer->width > 0 && layer->height > 0;
+  return DrawOverPart(layer->pixels.data(), layer->width, format, x, y, left, top, right, bottom, DrawSurface(), draw,
+                      context) == Ok;
 }
 
 }  // namespace
@@ -204,6 +211,20 @@ bool DrawIntoLayer(PixelLayer* layer, int x, int y, void (*draw)(DrawSurface& la
                    const void* context) {
   if (layer->width < 1 || layer->height < 1) return false;
   return DrawIntoLayerPart(layer, x, y, x, y, x + layer->width, y + layer->height, draw, context);
+}
+
+void DrawInFramePart(DrawSurface& surface, int left, int top, int right, int bottom,
+                     void (*draw)(DrawSurface& surface, const void* context), const void* context) {
+  int x0 = std::max(left, surface.clip[0]), x1 = std::min(right, surface.clip[2]);
+  int y0 = std::max(top, surface.clip[1]), y1 = std::min(bottom, surface.clip[3]);
+  if (!surface.bits || x0 >= x1 || y0 >= y1) {
+    draw(surface, context);
+    return;
+  }
+  DrawSurface part = surface;
+  SetPixelClip(part, x0, y0, x1, y1);
+  RecordStatus(surface, DrawOverPart(surface.bits, surface.width, PixelFormat32bppPARGB, 0, 0, x0, y0, x1, y1, part,
+                                      draw, context));
 }
 
 namespace {
@@ -446,6 +467,20 @@ bool DrawReplayed(DrawSurface& surface, int left, int top, int right, int bottom
   draw(surface, context);
   for (int line = y0; line < y1; ++line) std::memcpy(keptRow(r.over, line), frameRow(line), bytes);
   return false;
+}
+
+bool DrawReplayedPart(DrawSurface& surface, int left, int top, int right, int bottom, bool sameInputs,
+                      LayerReplay* replay, void (*draw)(DrawSurface& surface, const void* context), const void* context) {
+  struct Part {
+    int left, top, right, bottom;
+    void (*draw)(DrawSurface& surface, const void* context);
+    const void* context;
+  } part{left, top, right, bottom, draw, context};
+  auto drawPart = [](DrawSurface& s, const void* c) {
+    const Part& p = *static_cast<const Part*>(c);
+    DrawInFramePart(s, p.left, p.top, p.right, p.bottom, p.draw, p.context);
+  };
+  return DrawReplayed(surface, left, top, right, bottom, sameInputs, replay, drawPart, &part);
 }
 
 void FillPixels(DrawSurface& surface, int left, int top, int right, int bottom, uint32_t premultiplied) {

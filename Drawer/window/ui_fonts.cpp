@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Drawer/window/panel_body.h"
 #include "Drawer/window/panel_metrics.h"
 #include "Drawer/window/text_cache.h"
 
@@ -60,8 +61,9 @@ GpFontFamily* ResolveFontFamily(const wchar_t* const* names, size_t count) {
 }
 
 void RecreateUiFonts(int dpi) {
-  // Kept lines and widths are keyed by font: a new font may take an old one's address.
+  // Kept lines, widths and body bands are keyed by font: a new font may take an old one's address.
   ClearTextCache();
+  ClearBodyBandCache();
   DeleteFont(UiFonts.Regular14);
   DeleteFont(UiFonts.Regular11);
   DeleteFont(UiFonts.Bold14);

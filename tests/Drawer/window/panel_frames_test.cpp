@@ -22,6 +22,7 @@
 #include "Drawer/window/panel_layout_state.h"
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
+#include "Drawer/window/ui_fonts.h"
 #include "Drawer/window/tab_strip_parts.h"
 #include "Drawer/window/text_cache.h"
 #include "tests/Drawer/core/drawer_files.h"
@@ -126,7 +127,8 @@ void ResetInputs() {
   CurrentRow = -1;
 }
 
-class PanelFrames : public ::testing::TestWithParam<FrameState> {
+template <typename Param>
+class PanelFramesOf : public ::testing::TestWithParam<Param> {
  protected:
   void SetUp() override {
     folder = drawertest::NewScratchFolder(L"frames");
@@ -154,7 +156,8 @@ class PanelFrames : public ::testing::TestWithParam<FrameState> {
     ResetInputs();
   }
   void TearDown() override {
-    ComposeShellInMotion = ComposeStripInMotion = true;
+    ComposeShellInMotion = ComposeStripInMotion = KeepBodyBands = true;
+    LastFolder.clear();
     ReleasePanelFrame(&frame);
     ResetInputs();
     DrawerTabs.clear();
@@ -166,6 +169,7 @@ class PanelFrames : public ::testing::TestWithParam<FrameState> {
   std::wstring folder;
   PanelFrame frame;
 };
+using PanelFrames = PanelFramesOf<FrameState>;
 
 // Draws the state into frame at its DPI (the window 374 × 780 at 96 dpi, scaled).
 void DrawState(const FrameState& state, PanelFrame* frame, int* W, int* H) {
@@ -334,5 +338,112 @@ TEST_P(RestAfterSlide, IsTheRestingFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Arrivals, RestAfterSlide, ::testing::ValuesIn(kArrivals),
                          [](const ::testing::TestParamInfo<FrameState>& info) { return std::string(info.param.name); });
+
+// The header, the chips and the rows kept at rest: after a change of what they show, the frame and the
+// hit records it leaves are those of a frame drawn without them, pixel for pixel.
+struct BandChange {
+  const char* name;
+  int dpi;
+  void (*before)();
+  void (*change)();
+};
+
+// The pointer at the centre of a rectangle of the layout just drawn.
+void PointAt(const LayoutRect& r) {
+  HoverState.lastX = (r.left + r.right) / 2;
+  HoverState.lastY = (r.top + r.bottom) / 2;
+}
+PanelLayout DrawnLayout() { return GatherPanelLayout(374 * PanelMetrics.Dpi / 96, 780 * PanelMetrics.Dpi / 96); }
+void QuickView() { LastFolder = L"C:\\Users\\me\\Projects"; }
+
+const BandChange kBandChanges[] = {
+    {"hover_moves", 96, Hover, [] { HoverState.hoveredRow = 4; }},
+    {"hover_leaves", 96, Hover, [] { HoverState.hoveredRow = -1; }},
+    {"current_row", 96, NoChange, [] { CurrentRow = 2; }},
+    {"chip_chosen", 96, NoChange, [] { QuickFilter = FacetCode(1, 1); }},
+    {"query_typed", 96, Hover, [] { QueryText = L"o"; }},
+    {"query_cleared", 96, [] { QueryText = L"o"; }, [] { QueryText.clear(); }},
+    {"facet_counts", 96, NoChange,
+     [] {
+       DrawerTabs[0].items.push_back(MakeDrawerItem(L"C:\\x\\", L"clip.mp4", 0x20, 1));
+       ++ItemsGeneration;
+     }},
+    {"tab_renamed", 96, NoChange, [] { DrawerTabs[0].name = L"Outbox"; }},
+    {"item_renamed", 96, NoChange, [] { DrawerTabs[0].items[0].name = L"renamed.docx"; }},
+    {"accent", 96, Hover, [] { DrawerTabs[0].accent = 0x2080F0; }},
+    {"fonts_made_anew", 96, Hover, [] { RecreateUiFonts(120); }},
+    {"dpi_changes", 96, Hover, [] { ApplyDpiMetrics(192); }},
+    {"pointer_on_quick_view", 96, QuickView,
+     [] {
+       ASSERT_FALSE(QuickViewRect.IsEmpty());
+       PointAt(QuickViewRect);
+     }},
+    {"pointer_on_search_icon", 96, NoChange, [] { PointAt(SearchBoxIconRect(DrawnLayout())); }},
+    {"pointer_on_folder_button", 96, NoChange, [] { PointAt(CornerButtonRect(DrawnLayout())); }},
+    {"pointer_off_header", 96, [] { QuickView(); PointAt(SearchBoxIconRect(DrawnLayout())); },
+     [] { HoverState.lastX = HoverState.lastY = -1; }},
+    {"rename_then_back", 96, Rename, [] { RenameMode = false; }},
+    {"dpi192_hover_moves", 192, Hover, [] { HoverState.hoveredRow = 5; }},
+    {"dpi192_chip_chosen", 192, Hover, [] { QuickFilter = FacetCode(1, 2); }},
+};
+
+class KeptBands : public PanelFramesOf<BandChange> {
+ protected:
+  // The frame at the current state and DPI, the window sized as DrawState sizes it.
+  std::vector<uint32_t> Paint() {
+    int W = 374 * PanelMetrics.Dpi / 96, H = 780 * PanelMetrics.Dpi / 96;
+    PanelPlacement.H = H;
+    PanelAnimation.PanelTop = TabTop(0);
+    PanelAnimation.PanelHeight = PanelHeightFor(H, 0);
+    RebuildVisibleItems();
+    ReleasePanelFrame(&frame);
+    EXPECT_TRUE(CreatePanelFrame(W, H, &frame));
+    PaintPanel(frame.surface, W, H);
+    FinishPanelFrame(&frame);
+    EXPECT_EQ(frame.surface.lastStatus, Gdiplus::Ok);
+    return std::vector<uint32_t>(frame.bits, frame.bits + static_cast<size_t>(W) * H);
+  }
+  void TearDown() override {
+    RecreateUiFonts(96);
+    PanelFramesOf<BandChange>::TearDown();
+  }
+};
+
+TEST_P(KeptBands, ShowWhatAFreshDrawingShows) {
+  const BandChange& c = GetParam();
+  FrameState state{c.name, c.dpi, true, 1, c.before};
+  int W = 0, H = 0;
+  DrawState(state, &frame, &W, &H);
+  c.change();
+  std::vector<uint32_t> kept = Paint();
+  std::vector<FacetChip> keptChips = FacetChips;
+  RowNameSpanTable keptSpans = RowNameSpans;
+  std::vector<uint8_t> keptTips = RowTipFlags;
+  LayoutRect keptQuickView = QuickViewRect, keptTitle = TitleRect;
+  KeepBodyBands = false;
+  std::vector<uint32_t> fresh = Paint();
+  KeepBodyBands = true;
+  ASSERT_EQ(kept.size(), fresh.size());
+  int off = 0, first = -1;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (kept[i] != fresh[i] && off++ == 0) first = static_cast<int>(i);
+  }
+  int width = 374 * PanelMetrics.Dpi / 96;
+  EXPECT_EQ(off, 0) << "first at " << first % width << "," << first / width;
+  ASSERT_EQ(keptChips.size(), FacetChips.size());
+  for (size_t i = 0; i < keptChips.size(); ++i) {
+    EXPECT_EQ(keptChips[i].x, FacetChips[i].x);
+    EXPECT_EQ(keptChips[i].code, FacetChips[i].code);
+  }
+  EXPECT_EQ(keptSpans.begin, RowNameSpans.begin);
+  EXPECT_EQ(keptSpans.end, RowNameSpans.end);
+  EXPECT_EQ(keptTips, RowTipFlags);
+  EXPECT_EQ(keptQuickView.left, QuickViewRect.left);
+  EXPECT_EQ(keptQuickView.right, QuickViewRect.right);
+  EXPECT_EQ(keptTitle.right, TitleRect.right);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, KeptBands, ::testing::ValuesIn(kBandChanges),
+                         [](const ::testing::TestParamInfo<BandChange>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -10,5 +10,6 @@ inline ::testing::Environment* NewPanelGdiplusEnvironment() {
     ClearIconCache();
     ClearTextCache();
     ClearBodyShellCache();
+    ClearBodyBandCache();
   });
 }
