@@ -174,10 +174,12 @@ void ArchivePeek(const std::wstring& folder, int dpi) {
     ForgetKeptPeekFace();
     Paint();  // at rest, the face drawn afresh as each paint did before it was kept
     double e = NowMs();
-    // A first peek of an archive whose names were never drawn: no line is kept for them.
+    // A first peek of an archive whose names were never drawn: no line is kept for them, while the
+    // panel's own lines are kept as a resting panel keeps them.
     ForgetKeptPeekFace();
     ResetPeek();
     ClearTextCache();
+    Paint();
     double g = NowMs();
     OpenPeek(0);
     Paint();

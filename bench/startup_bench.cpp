@@ -50,16 +50,20 @@ int wmain(int argc, wchar_t** argv) {
     fwprintf(stderr, L"usage: startup_bench program.exe class minimal.exe class [runs]\n");
     return 2;
   }
-  int runs = argc > 5 ? _wtoi(argv[5]) : 7;
+  int runs = argc > 5 ? _wtoi(argv[5]) : 11;
   TimeToWindow(argv[1], argv[2]);  // warm the file cache and the Wine desktop once
   TimeToWindow(argv[3], argv[4]);
-  std::vector<double> program, minimal;
+  // Each run pairs the two starts back to back, so a load that comes and goes weighs on both alike;
+  // the ratio is the median of the pairs' ratios.
+  std::vector<double> program, minimal, ratio;
   for (int i = 0; i < runs; ++i) {
-    program.push_back(TimeToWindow(argv[1], argv[2]));
-    minimal.push_back(TimeToWindow(argv[3], argv[4]));
+    double p = TimeToWindow(argv[1], argv[2]), m = TimeToWindow(argv[3], argv[4]);
+    program.push_back(p);
+    minimal.push_back(m);
+    if (p > 0 && m > 0) ratio.push_back(p / m);
   }
   double p = Median(program), m = Median(minimal);
-  wprintf(L"startup  %ls: %.1f ms  minimal window: %.1f ms  ratio: %.2f  (median of %d)\n", argv[2], p, m,
-          m > 0 ? p / m : 0.0, runs);
+  wprintf(L"startup  %ls: %.1f ms  minimal window: %.1f ms  ratio: %.2f  (median of %d paired runs)\n", argv[2], p, m,
+          Median(ratio), runs);
   return p < 0 || m < 0 ? 1 : 0;
 }

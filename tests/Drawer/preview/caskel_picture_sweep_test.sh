@@ -30,12 +30,15 @@ open_tab_rows 2 1 "$count"
 
 # The pointer rests on the first row's icon, where it started the peeks of a user.
 hover_icon 0
-out=$(wine 'T:\caskel_probe.exe' sweep "$count" </dev/null 2>/dev/null | tr -d '\r'; exit "${PIPESTATUS[0]}")
+out=$(wine 'T:\caskel_probe.exe' sweep "$count" </dev/null 2>"$work/probe.err" | tr -d '\r'; exit "${PIPESTATUS[0]}")
 rc=$?
 answered=$(grep -c '^answered' <<<"$out")
 echo "answered=$answered of $count, pictures shown=$(grep -c '^answered .* image=1 ' <<<"$out")"
 grep -v '^answered' <<<"$out" | head -20
-[ "$rc" -eq 0 ] && [ "$answered" -eq "$count" ] || fail "sweep: rc=$rc"
+if [ "$rc" -ne 0 ] || [ "$answered" -ne "$count" ]; then
+  fail "sweep: rc=$rc"
+  grep -v fixme "$work/probe.err" | tail -20
+fi
 kill -0 "$caskel" 2>/dev/null || fail "the drawer's process is gone"
 if logtext | grep -a -A3 CRASH; then fail "the drawer logged a crash"; fi
 

@@ -103,6 +103,8 @@ bool Matches(const std::string& state, int argc, wchar_t** argv) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  // Unbuffered: what a probe printed before it was ended still reaches the test.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::wstring cmd = argc > 1 ? argv[1] : L"";
   if (cmd == L"state") {
     std::printf("%s\n", State().c_str());
