@@ -41,7 +41,8 @@ struct ShadowKey {
   uint32_t color = 0;
   bool operator==(const ShadowKey&) const = default;
 };
-PartSet<ShadowKey, PlacedLayer> shadows{8};
+// One a frame: the steps of a reveal and a hide, at two DPIs.
+PartSet<ShadowKey, PlacedLayer> shadows{20};
 
 struct FaceKey {
   BoxKey box;
@@ -49,8 +50,8 @@ struct FaceKey {
   double strip = 0;
   bool operator==(const FaceKey&) const = default;
 };
-// A reveal's frames for a dozen tabs.
-PartSet<FaceKey, StraightLayer> faces{64};
+// The steps of a reveal and of a hide for nine tabs.
+PartSet<FaceKey, StraightLayer> faces{96};
 
 struct BadgeKey {
   BoxKey box;
@@ -59,7 +60,7 @@ struct BadgeKey {
   double strip = 0;
   bool operator==(const BadgeKey&) const = default;
 };
-PartSet<BadgeKey, StraightLayer> badges{64};
+PartSet<BadgeKey, StraightLayer> badges{96};
 
 struct ButtonKey {
   BoxKey box;
@@ -68,7 +69,7 @@ struct ButtonKey {
   double strip = 0;
   bool operator==(const ButtonKey&) const = default;
 };
-PartSet<ButtonKey, PlacedLayer> buttons{8};
+PartSet<ButtonKey, PlacedLayer> buttons{20};
 
 struct PartContext {
   const PanelLayout* l;

@@ -93,7 +93,7 @@ struct NameShift {
   bool found = false;  // false: no whole shift gives the name at the slide
   int shift = 0;
 };
-PartSet<ShiftKey, NameShift> nameShifts{16};
+PartSet<ShiftKey, NameShift> nameShifts{20};
 
 bool Blank(const PixelLayer& layer) {
   return std::all_of(layer.pixels.begin(), layer.pixels.end(), [](uint32_t p) { return p == 0; });
