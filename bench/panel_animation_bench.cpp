@@ -1,6 +1,6 @@
-// The full open animation of the drawer window (strip reveal, then drawer 0 opening) driven by its
-// own 16 ms timer through the real window procedure, at 96 and 192 dpi: frames presented, the worst
-// frame and the whole run against the tick.
+// The full open animation of the drawer window (strip reveal, then drawer 0 opening, then the strip
+// hidden at once and revealed again) driven by its own 16 ms timer through the real window procedure,
+// at 96 and 192 dpi: frames presented, the worst frame and the whole run against the tick.
 #include <windows.h>
 
 #include <cstdio>
@@ -20,11 +20,13 @@ namespace {
 
 const char* const kSplitNames[] = {"before", "base", "strip", "shell", "header", "chips", "rows", "peek", "after"};
 const int kSplits = 9;
+const int kStripSplit = 2;
 
 struct Run {
   int frames = 0;
   double worst = 0, total = 0;
   double each[64] = {};
+  double strip[64] = {};  // each frame's strip stage
   double worstSplit[kSplits] = {};  // the worst frame by paint stage; "after" holds the present
   double firstSplit[kSplits] = {};
 };
@@ -55,6 +57,7 @@ Run Animate(void (*start)()) {
   run.frames = 1;
   run.worst = run.each[0] = NowMs() - t0;
   for (int k = 0; k < kSplits; ++k) run.worstSplit[k] = run.firstSplit[k] = split[k];
+  run.strip[0] = split[kStripSplit];
   MSG msg;
   while (PanelAnimation.AnimationTimerOn && GetMessageW(&msg, nullptr, 0, 0) > 0) {
     bool frame = msg.message == WM_TIMER && msg.wParam == TIMER_ANIMATE;
@@ -64,7 +67,10 @@ Run Animate(void (*start)()) {
     if (frame) {
       EndSplit(NowMs());
       double d = NowMs() - a;
-      if (run.frames < 64) run.each[run.frames] = d;
+      if (run.frames < 64) {
+        run.each[run.frames] = d;
+        run.strip[run.frames] = split[kStripSplit];
+      }
       ++run.frames;
       if (d > run.worst) {
         run.worst = d;
@@ -106,6 +112,8 @@ void Print(const char* what, int dpi, const Run& r, int ideal) {
          what, dpi, r.frames, ideal, r.worst, r.worst / 16.0, r.total, r.total / (ideal * 16.0), ideal * 16);
   printf("   frames (ms):");
   for (int i = 0; i < r.frames && i < 64; ++i) printf(" %.1f", r.each[i]);
+  printf("\n   strip stage (ms):");
+  for (int i = 0; i < r.frames && i < 64; ++i) printf(" %.2f", r.strip[i]);
   printf("\n");
   PrintSplit("worst frame", r.worstSplit);
   PrintSplit("first frame", r.firstSplit);
@@ -131,6 +139,9 @@ int wmain() {
     Print("strip reveal", dpi, reveal, 7);
     Run open = Animate(Open);
     Print("drawer open", dpi, open, 15);
+    Reset();  // what the first reveal kept stays
+    Run again = Animate(Reveal);
+    Print("strip reveal again", dpi, again, 7);
   }
   EndPanelBench(token);
   return 0;

@@ -178,7 +178,7 @@ int wmain() {
     PanelAnimation.StripTarget = 1;
     Frames(3);
     Print("strip shown, 8 tabs", dpi, Frames(frames));
-    PanelAnimation.StripReveal = 0.5;  // a frame of the reveal: nothing kept applies
+    PanelAnimation.StripReveal = 0.5;  // a frame of the reveal, again and again: its parts are kept
     Print("strip half revealed", dpi, Frames(frames / 3));
     PanelAnimation.StripReveal = 1;
     for (int count : {30, 1000, 50000}) {

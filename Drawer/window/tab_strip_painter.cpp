@@ -136,12 +136,18 @@ void PaintTab(DrawSurface& surface, const PanelLayout& l, int i, float slide, do
   PaintTabBadge(surface, l, b, tab.items.size(), text, current, strip);
 }
 
+TabBox AddButtonBox(const PanelLayout& l, float slide) {
+  const PanelMetricsRecord& m = l.m;
+  return {static_cast<REAL>(l.W - m.StripWidth + Px(m, 9)) + slide,
+          static_cast<REAL>(TabTop(m, l.H, l.tabCount, l.tabCount)), static_cast<REAL>(m.StripWidth - Px(m, 15)),
+          static_cast<REAL>(m.AddButtonHeight)};
+}
+
 void PaintAddButton(DrawSurface& surface, const PanelLayout& l, float slide, double strip) {
   const PanelMetricsRecord& m = l.m;
   bool hovered = HoverState.hoveredTab == -2;
-  RectF rect(static_cast<REAL>(l.W - m.StripWidth + Px(m, 9)) + slide,
-             static_cast<REAL>(TabTop(m, l.H, l.tabCount, l.tabCount)), static_cast<REAL>(m.StripWidth - Px(m, 15)),
-             static_cast<REAL>(m.AddButtonHeight));
+  const TabBox box = AddButtonBox(l, slide);
+  RectF rect(box.x, box.y, box.w, box.h);
   float radius = static_cast<float>(Px(m, 3));
   FillSoftShadow(surface, rect, radius, 7);
   GpPath* path = nullptr;

@@ -30,7 +30,8 @@ void PaintTabBadge(DrawSurface& surface, const PanelLayout& l, const TabBox& b, 
 // ends of its gradient before the accent.
 void PaintTab(DrawSurface& surface, const PanelLayout& l, int i, float slide, double strip, double drawer,
               uint32_t base, uint32_t dark);
-// The "+" below the last tab.
+// The "+" below the last tab, and the box it is drawn in.
+TabBox AddButtonBox(const PanelLayout& l, float slide);
 void PaintAddButton(DrawSurface& surface, const PanelLayout& l, float slide, double strip);
 // Every tab, the drop marker while a tab is dragged, and the "+".
 void DrawStrip(DrawSurface& surface, const PanelLayout& l, double strip, double drawer);
@@ -40,7 +41,7 @@ void DrawStrip(DrawSurface& surface, const PanelLayout& l, double strip, double 
 bool ComposeMovingStrip(DrawSurface& surface, const PanelLayout& l, double strip, double drawer);
 // Off: the moving strip is drawn through GDI+ alone.
 extern bool ComposeStripInMotion;
-// Frees the names kept for the moving strip.
+// Frees what is kept for the moving strip: names, their shifts and the parts of its frames.
 void ClearMovingStripCache();
 
 // The entry KeepEntry would replace next (the one used longest ago), or null while there is room.
@@ -61,4 +62,35 @@ Entry* KeepEntry(std::vector<Entry>& kept, size_t limit, Entry&& fresh) {
   Entry& oldest = *NextToReplace(kept, limit);
   oldest = std::move(fresh);
   return &oldest;
+}
+
+// Parts kept by what they are drawn from, at most `limit`; the one used longest ago goes first.
+template <typename Key, typename Part>
+struct KeptPart {
+  Key key;
+  Part part;
+  uint64_t used = 0;
+};
+template <typename Key, typename Part>
+struct PartSet {
+  size_t limit;
+  std::vector<KeptPart<Key, Part>> kept;
+  uint64_t use = 0;
+};
+
+// The part kept for `key`, else the one `draw` makes, kept in place of the one used longest ago;
+// null when drawing fails.
+template <typename Key, typename Part, typename Draw>
+Part* KeptOrDrawn(PartSet<Key, Part>& set, const Key& key, Draw draw) {
+  for (KeptPart<Key, Part>& e : set.kept) {
+    if (e.key == key) {
+      e.used = ++set.use;
+      return &e.part;
+    }
+  }
+  KeptPart<Key, Part> fresh;
+  if (!draw(&fresh.part)) return nullptr;
+  fresh.key = key;
+  fresh.used = ++set.use;
+  return &KeepEntry(set.kept, set.limit, std::move(fresh))->part;
 }

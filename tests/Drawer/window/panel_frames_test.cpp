@@ -90,6 +90,12 @@ void OddNames() {
   DrawerTabs[2].name = L"\u6587\u6863 \u62a5\u544a";
   DrawerTabs[3].name = L"W";
 }
+// Count badges of one to four figures and a thousands one.
+void WideBadges() {
+  DrawerTabs[1].items.resize(1);
+  DrawerTabs[2].items.resize(120);
+  DrawerTabs[3].items.resize(1234);
+}
 void SearchQuery() {
   SearchFocus = true;
   QueryText = L"o";
@@ -127,8 +133,8 @@ void ResetInputs() {
   CurrentRow = -1;
 }
 
-template <typename Param>
-class PanelFramesOf : public ::testing::TestWithParam<Param> {
+// The drawers and inputs every frame here is drawn with.
+class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder = drawertest::NewScratchFolder(L"frames");
@@ -169,6 +175,8 @@ class PanelFramesOf : public ::testing::TestWithParam<Param> {
   std::wstring folder;
   PanelFrame frame;
 };
+template <typename Param>
+class PanelFramesOf : public FrameTest, public ::testing::WithParamInterface<Param> {};
 using PanelFrames = PanelFramesOf<FrameState>;
 
 // Draws the state into frame at its DPI (the window 374 × 780 at 96 dpi, scaled).
@@ -268,23 +276,39 @@ const FrameState kMotion[] = {
     {"dpi192_strip_first_step", 192, false, 0, NoChange, 0.17},
     {"dpi192_strip_odd_names", 192, false, 0, OddNames, 0.51},
     {"dpi192_strip_closing", 192, true, 0.83, Chips, 0.83},
+    // Every step of a reveal and of a hide, so each fraction of a pixel the slide passes is drawn from
+    // kept parts; badges of one to four figures, a hovered tab or "+", the current tab.
+    {"strip_reveal_2", 96, false, 0, NoChange, 0.34},
+    {"strip_reveal_3", 96, false, 0, WideBadges, 0.51},
+    {"strip_reveal_4", 96, false, 0, NoChange, 0.68},
+    {"strip_hide_1", 96, false, 0, WideBadges, 0.83},
+    {"strip_hide_3", 96, false, 0, NoChange, 0.49},
+    {"strip_hide_5", 96, false, 0, [] { HoverState.hoveredTab = 0; }, 0.15},
+    {"strip_current_hovered", 96, true, 0.83, [] { HoverState.hoveredTab = 1; }, 0.68},
+    {"dpi192_strip_reveal_2", 192, false, 0, WideBadges, 0.34},
+    {"dpi192_strip_reveal_4", 192, false, 0, [] { HoverState.hoveredTab = 2; }, 0.68},
+    {"dpi192_strip_reveal_5", 192, false, 0, [] { HoverState.hoveredTab = -2; }, 0.85},
+    {"dpi192_strip_hide_4", 192, false, 0, NoChange, 0.32},
 };
 
-TEST_P(ComposedFrames, StayNearTheGdiplusDrawing) {
-  const FrameState& state = GetParam();
+// Draws the state through GDI+ alone, then composed (from what is kept, unless `fresh`), and expects
+// the two within 8 levels on every channel.
+void ExpectComposedNearGdiplus(const FrameState& state, bool fresh, PanelFrame* frame) {
   int W = 0, H = 0;
   ComposeShellInMotion = ComposeStripInMotion = false;
-  DrawState(state, &frame, &W, &H);
+  DrawState(state, frame, &W, &H);
   const size_t pixels = static_cast<size_t>(W) * H;
-  std::vector<uint32_t> drawn(frame.bits, frame.bits + pixels);
+  std::vector<uint32_t> drawn(frame->bits, frame->bits + pixels);
   ComposeShellInMotion = ComposeStripInMotion = true;
-  ClearBodyShellCache();
-  ClearTabStripCache();
-  DrawState(state, &frame, &W, &H);
+  if (fresh) {
+    ClearBodyShellCache();
+    ClearTabStripCache();
+  }
+  DrawState(state, frame, &W, &H);
   int worst = 0, at = -1, over = 0;
   for (size_t i = 0; i < pixels; ++i) {
     for (int shift = 0; shift < 32; shift += 8) {
-      int d = std::abs(static_cast<int>((frame.bits[i] >> shift) & 0xFF) - static_cast<int>((drawn[i] >> shift) & 0xFF));
+      int d = std::abs(static_cast<int>((frame->bits[i] >> shift) & 0xFF) - static_cast<int>((drawn[i] >> shift) & 0xFF));
       over += d > 8;
       if (d > worst) {
         worst = d;
@@ -293,11 +317,63 @@ TEST_P(ComposedFrames, StayNearTheGdiplusDrawing) {
     }
   }
   EXPECT_EQ(over, 0) << "worst " << worst << " at " << at % W << "," << at / W << std::hex << ": "
-                     << frame.bits[at] << " against " << drawn[at];
+                     << frame->bits[at] << " against " << drawn[at];
 }
+
+TEST_P(ComposedFrames, StayNearTheGdiplusDrawing) { ExpectComposedNearGdiplus(GetParam(), true, &frame); }
 
 INSTANTIATE_TEST_SUITE_P(Motion, ComposedFrames, ::testing::ValuesIn(kMotion),
                          [](const ::testing::TestParamInfo<FrameState>& info) { return std::string(info.param.name); });
+
+// A sliding strip drawn again at the same step after one of what its parts are drawn from changed:
+// nothing kept for the old state is shown.
+struct PartChange {
+  const char* name;
+  void (*change)();
+};
+const PartChange kChanges[] = {
+    {"accent", [] { DrawerTabs[1].accent = 0xFFFFFF; }},
+    {"count", [] { DrawerTabs[2].items.resize(57); }},
+    {"name", [] { DrawerTabs[3].name = L"Renamed"; }},
+    {"wallpaper", [] {
+       WallpaperAccent = 0x3050A0;
+       WallpaperTint = 0xE0E8F8;
+     }},
+    {"plus_hovered", [] { HoverState.hoveredTab = -2; }},
+    {"tab_added", [] {
+       DrawerTab more = DrawerTabs[1];
+       more.name = L"More";
+       DrawerTabs.resize(6, more);  // once, however often the state is set
+     }},
+};
+
+class KeptStripParts : public FrameTest, public ::testing::WithParamInterface<PartChange> {
+ protected:
+  void TearDown() override {
+    WallpaperAccent = accent;
+    WallpaperTint = tint;
+    FrameTest::TearDown();
+  }
+  uint32_t accent = WallpaperAccent, tint = WallpaperTint;
+};
+
+TEST_P(KeptStripParts, FollowWhatTheyAreDrawnFrom) {
+  const std::vector<DrawerTab> tabs = DrawerTabs;
+  for (int dpi : {96, 192}) {
+    DrawerTabs = tabs;
+    ResetInputs();
+    WallpaperAccent = accent;
+    WallpaperTint = tint;
+    FrameState before{"before", dpi, false, 0, NoChange, 0.85};
+    ExpectComposedNearGdiplus(before, true, &frame);
+    FrameState after = before;
+    after.set = GetParam().change;
+    ExpectComposedNearGdiplus(after, false, &frame);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, KeptStripParts, ::testing::ValuesIn(kChanges),
+                         [](const ::testing::TestParamInfo<PartChange>& info) { return std::string(info.param.name); });
 
 // The resting frame after a slide (of the drawer, whose shell was drawn ahead a part per frame, or of
 // the strip) is the resting frame drawn afresh, pixel for pixel.
