@@ -1,6 +1,7 @@
-// The full open animation of the drawer window (strip reveal, then drawer 0 opening, then the strip
-// hidden at once and revealed again) driven by its own 16 ms timer through the real window procedure,
-// at 96 and 192 dpi: frames presented, the worst frame and the whole run against the tick.
+// The full open animation of the drawer window (strip reveal with nothing kept, then drawer 0 opening,
+// then the strip hidden at once and revealed as the program reveals it after its idle warm-up) driven
+// by its own 16 ms timer through the real window procedure, at 96 and 192 dpi: frames presented, the
+// worst frame and the whole run against the tick.
 #include <windows.h>
 
 #include <cstdio>
@@ -135,13 +136,16 @@ int wmain() {
   for (int dpi : {96, 192}) {
     ApplyDpiMetrics(dpi);
     Reset();
-    Run reveal = Animate(Reveal);
-    Print("strip reveal", dpi, reveal, 7);
+    Run cold = Animate(Reveal);
+    Print("strip reveal with nothing kept", dpi, cold, 7);
     Run open = Animate(Open);
     Print("drawer open", dpi, open, 15);
-    Reset();  // what the first reveal kept stays
-    Run again = Animate(Reveal);
-    Print("strip reveal again", dpi, again, 7);
+    // As the program reveals it: start-up and a DPI change warm the reveal once the loop is idle.
+    ClearTabStripCache();
+    Reset();
+    WarmStripReveal();
+    Run reveal = Animate(Reveal);
+    Print("strip reveal", dpi, reveal, 7);
   }
   EndPanelBench(token);
   return 0;

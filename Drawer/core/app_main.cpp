@@ -22,6 +22,7 @@
 #include "Drawer/core/single_instance.h"
 #include "Drawer/core/visible_items.h"
 #include "Drawer/preview/preview_shutdown.h"
+#include "Drawer/window/drawer_timers.h"
 #include "Drawer/window/drawer_wndproc.h"
 #include "Drawer/window/drawing_kit.h"
 #include "Drawer/window/icon_cache.h"
@@ -88,6 +89,7 @@ void CALLBACK FinishStart(HWND, UINT, UINT_PTR timer, DWORD) {
   WarmUp();
   HubInit(AppInstance, MainWindow, HubToolDrawer);
   if (StartedAsReplacement && !DrawerTabs.empty()) OpenDrawer(0);
+  WarmStripRevealWhenIdle();
 }
 
 }  // namespace

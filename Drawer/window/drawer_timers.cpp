@@ -15,6 +15,7 @@
 #include "Drawer/window/hit_records.h"
 #include "Drawer/window/input_state.h"
 #include "Drawer/window/menus.h"
+#include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/search_hint.h"
 #include "Drawer/window/tooltip.h"
@@ -101,3 +102,14 @@ void OnTimer(HWND window, WPARAM id) {
       break;
   }
 }
+
+namespace {
+
+void CALLBACK WarmStripRevealTimer(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  WarmStripReveal();
+}
+
+}  // namespace
+
+void WarmStripRevealWhenIdle() { SetTimer(nullptr, 0, USER_TIMER_MINIMUM, WarmStripRevealTimer); }

@@ -44,6 +44,7 @@ void OnDpiChanged() {
   UpdateDpiMetrics();
   RepositionPanel();
   RenderPanel();
+  WarmStripRevealWhenIdle();
 }
 
 }  // namespace

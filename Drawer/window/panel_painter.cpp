@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "Drawer/core/app_main.h"
+#include "Drawer/core/drawer_state.h"
 #include "Drawer/core/panel_animation.h"
+#include "Drawer/core/panel_tick.h"
 #include "Drawer/core/visible_items.h"
 #include "Drawer/window/input_state.h"
 #include "Drawer/window/panel_body.h"
@@ -176,6 +178,21 @@ void RenderPanel() {
   if (!PaintKeptPanelFrame(&keptFrame, W, H)) return;
   PresentPanelFrame(MainWindow, keptFrame);
   MarkPaintStage(kStagePresent);
+}
+
+void WarmStripReveal() {
+  if (!MainWindow || PanelAnimation.StripReveal != 0 || PanelAnimation.StripTarget != 0 || CurrentTab >= 0) return;
+  RECT r = {};
+  GetWindowRect(MainWindow, &r);
+  int W = r.right - r.left, H = r.bottom - r.top;
+  const PanelAnimationRecord saved = PanelAnimation;
+  PanelAnimation.StripTarget = 1;
+  PanelFrame scratch;
+  // The strip's values step by step as the timer takes them (the drawer stays closed).
+  while (AnimateStep(PanelAnimation, TickInputs()) == kTickMoving && PaintKeptPanelFrame(&scratch, W, H)) {
+  }
+  ReleasePanelFrame(&scratch);
+  PanelAnimation = saved;
 }
 
 bool ChangedPixels(const uint32_t* now, const uint32_t* last, int w, int h, RECT* changed) {

@@ -31,6 +31,11 @@ void ReleasePanelFrame(PanelFrame* frame);
 // surface.
 bool PaintKeptPanelFrame(PanelFrame* frame, int W, int H);
 
+// From the closed strip: paints each step of a reveal into a scratch frame and forgets it, so the
+// first reveal copies the parts its steps keep instead of drawing them. Nothing is presented and the
+// animation state is left as it was.
+void WarmStripReveal();
+
 // Hands the frame to the layered window, passing only the band that differs from the frame it
 // presented last (nothing when none does); the whole frame after a change of size or window.
 void PresentPanelFrame(HWND window, const PanelFrame& frame);

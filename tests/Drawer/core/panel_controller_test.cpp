@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Drawer/core/app_main.h"
 #include "Drawer/core/drawer_folders.h"
@@ -13,6 +14,7 @@
 #include "Drawer/core/file_types.h"
 #include "Drawer/core/panel_animation.h"
 #include "Drawer/core/panel_controller.h"
+#include "Drawer/core/panel_tick.h"
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
 #include "tests/Drawer/core/drawer_files.h"
@@ -146,6 +148,65 @@ TEST_F(PanelController, TheOpeningRescanLandsBeforeTheNextTick) {
     AnimateTick();
     ExpectSamePlace(deferredNext, PanelAnimation);
   }
+}
+
+// The frames of a reveal from the closed strip, each step painted as the timer paints it.
+std::vector<std::vector<uint32_t>> RevealFrames() {
+  RECT r = {};
+  GetWindowRect(MainWindow, &r);
+  int W = r.right - r.left, H = r.bottom - r.top;
+  PanelAnimation = PanelAnimationRecord();
+  PanelAnimation.StripTarget = 1;
+  std::vector<std::vector<uint32_t>> frames;
+  PanelFrame frame;
+  while (AnimateStep(PanelAnimation, TickInputs()) == kTickMoving && PaintKeptPanelFrame(&frame, W, H)) {
+    frames.emplace_back(frame.bits, frame.bits + static_cast<size_t>(W) * H);
+  }
+  ReleasePanelFrame(&frame);
+  PanelAnimation = PanelAnimationRecord();
+  return frames;
+}
+
+int steps = 0;
+void CountSteps(int stage) { steps += stage == kStageBase; }
+
+// The idle warm-up of the strip's first reveal: it paints each step of a reveal from the closed strip and
+// leaves the state as it was; the reveal after it shows the very frames of one with nothing kept.
+TEST_F(PanelController, TheWarmedRevealShowsTheFramesOfAColdOne) {
+  for (int dpi : {96, 192}) {
+    SCOPED_TRACE(dpi);
+    ApplyDpiMetrics(dpi);
+    PanelAnimation = PanelAnimationRecord();
+    PlacePanelWindow();
+    ClearTabStripCache();
+    const std::vector<std::vector<uint32_t>> cold = RevealFrames();
+    ClearTabStripCache();
+    PaintStageDone = CountSteps;
+    steps = 0;
+    WarmStripReveal();
+    PaintStageDone = nullptr;
+    EXPECT_EQ(steps, static_cast<int>(cold.size()));
+    ExpectSamePlace(PanelAnimation, PanelAnimationRecord());
+    EXPECT_EQ(PanelAnimation.StripTarget, 0);
+    EXPECT_EQ(CurrentTab, -1);
+    const std::vector<std::vector<uint32_t>> warmed = RevealFrames();
+    ASSERT_EQ(warmed.size(), cold.size());
+    for (size_t k = 0; k < cold.size(); ++k) EXPECT_TRUE(warmed[k] == cold[k]) << "step " << k + 1;
+  }
+  // Nothing to warm while the strip is out or a drawer is open.
+  PaintStageDone = CountSteps;
+  steps = 0;
+  Restart();
+  WarmStripReveal();
+  EXPECT_EQ(steps, 0);
+  OpenDrawer(0);
+  HandleNotices();
+  const PanelAnimationRecord open = PanelAnimation;
+  steps = 0;
+  WarmStripReveal();
+  PaintStageDone = nullptr;
+  EXPECT_EQ(steps, 0);
+  ExpectSamePlace(PanelAnimation, open);
 }
 
 }  // namespace
