@@ -22,12 +22,14 @@ namespace {
 const char* const kSplitNames[] = {"before", "base", "strip", "shell", "header", "chips", "rows", "peek", "after"};
 const int kSplits = 9;
 const int kStripSplit = 2;
+const int kShellSplit = 3;
 
 struct Run {
   int frames = 0;
   double worst = 0, total = 0;
   double each[64] = {};
   double strip[64] = {};  // each frame's strip stage
+  double shell[64] = {};  // and its shell stage
   double worstSplit[kSplits] = {};  // the worst frame by paint stage; "after" holds the present
   double firstSplit[kSplits] = {};
 };
@@ -59,6 +61,7 @@ Run Animate(void (*start)()) {
   run.worst = run.each[0] = NowMs() - t0;
   for (int k = 0; k < kSplits; ++k) run.worstSplit[k] = run.firstSplit[k] = split[k];
   run.strip[0] = split[kStripSplit];
+  run.shell[0] = split[kShellSplit];
   MSG msg;
   while (PanelAnimation.AnimationTimerOn && GetMessageW(&msg, nullptr, 0, 0) > 0) {
     bool frame = msg.message == WM_TIMER && msg.wParam == TIMER_ANIMATE;
@@ -71,6 +74,7 @@ Run Animate(void (*start)()) {
       if (run.frames < 64) {
         run.each[run.frames] = d;
         run.strip[run.frames] = split[kStripSplit];
+        run.shell[run.frames] = split[kShellSplit];
       }
       ++run.frames;
       if (d > run.worst) {
@@ -116,6 +120,11 @@ void Print(const char* what, int dpi, const Run& r, int ideal) {
   printf("\n   strip stage (ms):");
   for (int i = 0; i < r.frames && i < 64; ++i) printf(" %.2f", r.strip[i]);
   printf("\n");
+  if (r.shell[0] > 0) {
+    printf("   shell stage (ms):");
+    for (int i = 0; i < r.frames && i < 64; ++i) printf(" %.2f", r.shell[i]);
+    printf("\n");
+  }
   PrintSplit("worst frame", r.worstSplit);
   PrintSplit("first frame", r.firstSplit);
 }

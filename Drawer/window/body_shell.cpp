@@ -149,14 +149,14 @@ void DrawShellLayer(DrawSurface& layer, const void* context) {
 
 // The shell in motion: its parts at full alpha for the body slid out all the way (left edge at -slide),
 // faded one by one as drawing them at the frame's alpha would. Every part but the diagonal sheen is the
-// same in each column between the corners, so each is drawn narrow through GDI+ and its middle column
-// stands for all the columns between; the sheen is drawn by our own loop.
+// same in each column between the corners, so each is drawn narrow through GDI+ and its first column
+// stands for all the columns up to the right corner; the sheen is drawn by our own loop.
 struct MotionShell {
   ShellShape shape;
-  PixelLayer parts[kAccentBar];  // narrow; no diagonal sheen
+  PixelLayer parts[kAccentBar];  // narrow: the middle column, then the right corner; no diagonal sheen
   int x = 0, y = 0;  // frame position of the parts' top-left pixel
   int width = 0;     // the width they stand for
-  int cap = 0;       // narrow columns [0, cap) and (cap, end) are the corners, column cap the middle
+  double lastDrawer = 0;  // the last frame's reveal
   std::vector<uint32_t> row;  // scratch
 };
 MotionShell motion;
@@ -171,33 +171,29 @@ bool BuildMotionShell(const PanelLayout& l, const BodyFrame& b, const ShellShape
   narrow.drawer = 1;
   narrow.s = static_cast<float>(slide);
   narrow.right = static_cast<float>(narrowWidth - slide);
-  const int x = -slide - margin, y = static_cast<int>(std::floor(b.top)) - margin;
+  // The left corner never shows from here (left of the slide's end GDI+ draws it): the parts start at
+  // the middle column.
+  const int x = -slide + cap, y = static_cast<int>(std::floor(b.top)) - margin;
   const int h = static_cast<int>(std::ceil(b.h)) + 2 * margin + 1;
   for (int part = kShadow; part < kAccentBar; ++part) {
     if (part == kDiagonal || (part == kOutlineDrag && !FilesDraggedOver)) continue;
     ShellContext c{&l, &narrow, part};
-    if (!RenderLayer(x, y, narrowWidth + 2 * margin, h, DrawShellLayer, &c, &motion.parts[part])) return false;
+    if (!RenderLayer(x, y, cap + 1 + margin, h, DrawShellLayer, &c, &motion.parts[part])) return false;
   }
   motion.shape = shape;
   motion.x = x;
   motion.y = y;
-  motion.width = shapeWidth + 2 * margin;
-  motion.cap = margin + cap;
+  motion.width = shapeWidth + margin - cap;
   return true;
 }
 
 // One row of a narrow part over frame columns [from, to), faded.
 void BlendPartRow(const PixelLayer& part, int line, uint32_t* dst, int from, int to, int alpha) {
   const uint32_t* src = part.pixels.data() + static_cast<size_t>(line) * part.width;
-  const int cap = motion.cap, tail = part.width - cap - 1;
+  const int tail = part.width - 1;
   const int middleEnd = motion.x + motion.width - tail;  // frame column where the right corner starts
-  auto segment = [&](int start, int end, const uint32_t* from0) {  // narrow pixels from0.. at frame column start
-    int a = std::max(start, from), b = std::min(end, to);
-    if (a < b) BlendPixels(from0 + (a - start), dst + a, b - a, alpha);
-  };
-  segment(motion.x, motion.x + cap, src);
-  const uint32_t middle = src[cap];
-  int a = std::max(motion.x + cap, from), b = std::min(middleEnd, to);
+  const uint32_t middle = src[0];
+  int a = std::max(motion.x, from), b = std::min(middleEnd, to);
   if (a < b && (middle >> 24) != 0) {
     uint32_t* d = dst + a;
     const int n = b - a;
@@ -210,22 +206,22 @@ void BlendPartRow(const PixelLayer& part, int line, uint32_t* dst, int from, int
       BlendPixels(motion.row.data(), d, n, alpha);
     }
   }
-  segment(middleEnd, middleEnd + tail, src + cap + 1);
+  a = std::max(middleEnd, from);
+  b = std::min(middleEnd + tail, to);
+  if (a < b) BlendPixels(src + 1 + (a - middleEnd), dst + a, b - a, alpha);
 }
 
 // The diagonal sheen over the pixels the fill covers in frame columns [from, to) of one row.
 void BlendDiagonalRow(int line, int fy, uint32_t* dst, int from, int to, const DiagonalSheen& sheen, int alpha) {
   const PixelLayer& fill = motion.parts[kFill];
   const uint32_t* src = fill.pixels.data() + static_cast<size_t>(line) * fill.width;
-  const int cap = motion.cap, tail = fill.width - cap - 1;
-  const int middleEnd = motion.x + motion.width - tail;
+  const int middleEnd = motion.x + motion.width - (fill.width - 1);
   const double dx = sheen.to.X - sheen.from.X, dy = sheen.to.Y - sheen.from.Y, len2 = dx * dx + dy * dy;
   if (len2 <= 0 || alpha <= 0 || from >= to) return;
   motion.row.assign(static_cast<size_t>(to - from), 0);
   const double base = (fy - sheen.from.Y) * dy;
   for (int fx = from; fx < to; ++fx) {
-    int nx = fx - motion.x;
-    if (fx >= motion.x + cap) nx = fx < middleEnd ? cap : fx - middleEnd + cap + 1;
+    int nx = fx < motion.x ? -1 : (fx < middleEnd ? 0 : fx - middleEnd + 1);
     if (nx < 0 || nx >= fill.width || (src[nx] >> 24) == 0) continue;
     float t = static_cast<float>(((fx - sheen.from.X) * dx + base) / len2);
     if (t <= -2 || t >= 2) t = std::fmod(t, 2.0f);  // rare: the body's pixels lie within a period or two
@@ -261,10 +257,13 @@ void ComposeMotionShell(DrawSurface& surface, const PanelLayout& l, const BodyFr
     narrow.right = static_cast<float>(2 * cap + 1) - b.s;
     DiagonalSheen sheen = DiagonalOf(b);
     const int margin = Px(l.m, 18);
-    const int x = static_cast<int>(std::floor(-b.s)) - margin, y = static_cast<int>(std::floor(b.top)) - margin;
+    // Little more than what lies in the frame's clip, as GDI+ pays for the whole layer. Where a path
+    // crosses a bitmap's edge GDI+ rounds the pixels along it differently: those columns stay out of view.
+    const int x = std::max(static_cast<int>(std::floor(-b.s)) - margin, clip[0] - 16);
+    const int y = static_cast<int>(std::floor(b.top)) - margin;
     PixelLayer corner;
     CornerContext c{&l, &narrow, &sheen};
-    if (RenderLayer(x, y, split - x, static_cast<int>(std::ceil(b.h)) + 2 * margin + 1, DrawCornerLayer, &c, &corner)) {
+    if (split > x && RenderLayer(x, y, split - x, static_cast<int>(std::ceil(b.h)) + 2 * margin + 1, DrawCornerLayer, &c, &corner)) {
       SetPixelClip(surface, clip[0], clip[1], std::min(clip[2], split), clip[3]);
       BlendLayer(surface, corner, x, y, 255);
     }
@@ -333,12 +332,13 @@ void PlaceShell(const PanelLayout& l, const BodyFrame& b, int* x, int* y, int* w
   *h = static_cast<int>(std::ceil(b.h)) + 2 * margin + 1;
 }
 
-// The resting shell drawn ahead while the body slides in, a part per frame, into the layer it is
+// The resting shell drawn ahead while the body slides in, a step per frame, into the layer it is
 // kept in: the parts land on the pixels drawing them in one go gives.
 struct RestAhead {
   ShellKey key;
+  PixelLayer thin;   // the parts up to the sheen drawn narrow, until they are widened into `layer`
   PixelLayer layer;
-  int x = 0, y = 0;
+  int x = 0, y = 0, width = 0;
   int next = kParts;  // the part to draw next; kParts when nothing is under way
 };
 RestAhead ahead;
@@ -350,33 +350,38 @@ ShellEntry& NewShellEntry() {
   return e;
 }
 
-// Draws up to `parts` more parts of the resting shell `rest`; true once it is kept.
+// Draws up to `parts` more steps of the resting shell `rest`; true once it is kept.
 bool DrawRestAhead(const PanelLayout& l, const BodyFrame& rest, const ShellKey& key, int parts) {
+  const int margin = Px(l.m, 18), cap = Px(l.m, 10);
   if (ahead.next == kParts || !(ahead.key == key)) {
-    int w = 0, h = 0;
+    int h = 0;
     ahead = RestAhead();
-    PlaceShell(l, rest, &ahead.x, &ahead.y, &w, &h);
-    if (w < 1 || h < 1) return false;
+    PlaceShell(l, rest, &ahead.x, &ahead.y, &ahead.width, &h);
     // The parts up to the sheen are the same in every column between the corners: drawn narrow, widened.
-    const int margin = Px(l.m, 18), cap = Px(l.m, 10);
     BodyFrame narrow = rest;
     narrow.right = static_cast<float>(2 * cap + 1) - rest.s;
-    PixelLayer thin;
     ShellContext c{&l, &narrow, kDiagonal};
-    if (w <= 2 * cap + 1 + 2 * margin || !RenderLayer(ahead.x, ahead.y, 2 * cap + 1 + 2 * margin, h, DrawFirstParts, &c, &thin)) {
+    if (h < 1 || ahead.width <= 2 * cap + 1 + 2 * margin ||
+        !RenderLayer(ahead.x, ahead.y, 2 * cap + 1 + 2 * margin, h, DrawFirstParts, &c, &ahead.thin)) {
       ahead = RestAhead();
       return false;
     }
-    Widen(thin, margin + cap, w, &ahead.layer);
     ahead.key = key;
     ahead.next = kDiagonal;
-    --parts;  // the narrow parts are a step of their own
+    --parts;  // the narrow parts are a step of their own, and so is their widening (fresh pages)
   }
-  for (; parts > 0 && ahead.next < kParts; --parts) {
+  if (parts > 0 && !ahead.thin.pixels.empty()) {
+    Widen(ahead.thin, margin + cap, ahead.width, &ahead.layer);
+    ahead.thin = PixelLayer();
+    --parts;
+  }
+  for (; parts > 0 && ahead.thin.pixels.empty() && ahead.next < kParts; --parts) {
     ShellContext c{&l, &rest, ahead.next};
     const int x0 = ahead.x, y0 = ahead.y, x1 = x0 + ahead.layer.width, y1 = y0 + ahead.layer.height;
     bool ok = true;
     if (ahead.next == kDiagonal) {
+      // In one go: GDI+ steps a gradient from the bitmap's edges, so one drawn in bands would land a
+      // level off here and there.
       ok = DrawIntoLayer(&ahead.layer, x0, y0, DrawShellLayer, &c);
     } else {
       // Each GDI+ drawing into a layer costs as much as the layer is large, whatever it draws: the
@@ -495,9 +500,12 @@ void PaintBodyShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
     }
     ComposeMotionShell(surface, l, b);
     DrawShellPart(surface, l, b, kAccentBar);
-    // While the drawer opens its resting shell is drawn ahead from the next frame on, a step per frame.
+    // While the drawer opens its resting shell is drawn ahead from the next frame on, a step per frame,
+    // but for the frame the drawer passes half way: the strip then shows its tab as current.
+    const bool halfway = motion.lastDrawer <= 0.5 && b.drawer > 0.5;
+    motion.lastDrawer = b.drawer;
     ShellKey restKey = RestKeyOf(key);
-    if (!built && PanelAnimation.DrawerTarget == 1 && !FindShell(restKey)) {
+    if (!built && !halfway && PanelAnimation.DrawerTarget == 1 && !FindShell(restKey)) {
       BodyFrame rest = b;
       rest.s = 0;
       rest.drawer = 1;

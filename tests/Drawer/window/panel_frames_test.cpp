@@ -397,19 +397,24 @@ TEST_P(RestAfterSlide, IsTheRestingFrame) {
   DrawState(state, &frame, &W, &H);
   const size_t pixels = static_cast<size_t>(W) * H;
   std::vector<uint32_t> fresh(frame.bits, frame.bits + pixels);
-  ClearBodyShellCache();
-  ClearTabStripCache();
-  for (double reveal : {0.15, 0.45, 0.75}) {  // fewer paints than the shell has parts
-    (state.drawerOpen ? state.drawerReveal : state.stripReveal) = reveal;
+  // Each state is painted twice: a slide of two paints leaves most of the shell's steps to the resting
+  // frame, one of six paints draws them all on the way.
+  const std::vector<double> slides[] = {{0.45}, {0.15, 0.45, 0.75}};
+  for (const std::vector<double>& slide : slides) {
+    ClearBodyShellCache();
+    ClearTabStripCache();
+    for (double reveal : slide) {
+      (state.drawerOpen ? state.drawerReveal : state.stripReveal) = reveal;
+      DrawState(state, &frame, &W, &H);
+    }
+    (state.drawerOpen ? state.drawerReveal : state.stripReveal) = 1;
     DrawState(state, &frame, &W, &H);
+    int off = 0, first = -1;
+    for (size_t i = 0; i < pixels; ++i) {
+      if (frame.bits[i] != fresh[i] && off++ == 0) first = static_cast<int>(i);
+    }
+    EXPECT_EQ(off, 0) << slide.size() << " steps; first at " << first % W << "," << first / W;
   }
-  (state.drawerOpen ? state.drawerReveal : state.stripReveal) = 1;
-  DrawState(state, &frame, &W, &H);
-  int off = 0, first = -1;
-  for (size_t i = 0; i < pixels; ++i) {
-    if (frame.bits[i] != fresh[i] && off++ == 0) first = static_cast<int>(i);
-  }
-  EXPECT_EQ(off, 0) << "first at " << first % W << "," << first / W;
 }
 
 INSTANTIATE_TEST_SUITE_P(Arrivals, RestAfterSlide, ::testing::ValuesIn(kArrivals),
