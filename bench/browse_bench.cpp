@@ -127,6 +127,11 @@ int wmain(int argc, wchar_t** argv) {
       double t2 = painted;
       ListingStageDone = nullptr;
       PaintStageDone = nullptr;
+      if (t2 == 0) {
+        std::fprintf(stderr, "the click presented no frame\n");
+        std::printf("%8d failed: the click presented no frame\n", count);
+        return 1;
+      }
       // The rest of the growth, a frame per tick, as the animation timer runs it.
       double worst = 0;
       for (int i = 0; i < 20 && PanelAnimation.MorphProgress < 1; ++i) {

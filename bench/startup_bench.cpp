@@ -63,7 +63,12 @@ int wmain(int argc, wchar_t** argv) {
     if (p > 0 && m > 0) ratio.push_back(p / m);
   }
   double p = Median(program), m = Median(minimal);
+  if (ratio.size() != program.size()) {
+    wprintf(L"startup  %ls: failed, %d of %d paired runs never showed a window\n", argv[2],
+            static_cast<int>(program.size() - ratio.size()), runs);
+    return 1;
+  }
   wprintf(L"startup  %ls: %.1f ms  minimal window: %.1f ms  ratio: %.2f  (median of %d paired runs)\n", argv[2], p, m,
           Median(ratio), runs);
-  return p < 0 || m < 0 ? 1 : 0;
+  return 0;
 }
