@@ -49,4 +49,6 @@ run_case() {  # file, label, our query, grep options, pattern; rg takes -F like 
 run_case "$names" "synthetic names, plain word 'report'" report -F report
 run_case "$names" "synthetic names, pattern" 're:rep[a-z]*_[0-9]+\.pdf$' -E 'rep[a-z]*_[0-9]+\.pdf$'
 run_case "$paths" "paths of this machine, plain word 'python'" python -F python
+run_case "$paths" "paths of this machine, plain word 'share' (s folds from U+017F too)" share -F share
+run_case "$paths" "paths of this machine, rare plain word 'kiosk' (k folds from U+212A too)" kiosk -F kiosk
 run_case "$paths" "paths of this machine, pattern" 're:lib/python[0-9.]+/.*\.pyc?$' -E 'lib/python[0-9.]+/.*\.pyc?$'

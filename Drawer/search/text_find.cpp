@@ -228,6 +228,28 @@ bool FoldsIntoAscii(char c) {
   return false;
 }
 
+std::vector<std::string> Utf8FoldingIntoAscii(char c) {
+  std::vector<std::string> out;
+  const unsigned char u = static_cast<unsigned char>(c);
+  if (u >= 0x80) return out;
+  const uint16_t* fold = CaseFoldTable();
+  const uint16_t target = fold[u];
+  for (uint32_t v = 0x80; v <= 0xFFFF; ++v) {
+    if ((v >= 0xD800 && v <= 0xDFFF) || fold[v] != target) continue;
+    char bytes[3];
+    size_t n = 0;
+    if (v < 0x800) {
+      bytes[n++] = static_cast<char>(0xC0 | (v >> 6));
+    } else {
+      bytes[n++] = static_cast<char>(0xE0 | (v >> 12));
+      bytes[n++] = static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+    }
+    bytes[n++] = static_cast<char>(0x80 | (v & 0x3F));
+    out.emplace_back(bytes, n);
+  }
+  return out;
+}
+
 void PrepareNeedle(const wchar_t* word, size_t length, const uint16_t* fold, WordNeedle& out) {
   out.fold = fold;
   out.units.resize(length);
@@ -262,26 +284,73 @@ bool SameBytesAt(const char* text, size_t at, const std::string& lowered) {
   return true;
 }
 
+// How common a byte is in names and paths, most common first; bytes not listed are rarer still.
+struct ByteRanks {
+  uint8_t rank[256] = {};
+  ByteRanks() {
+    static const char kCommon[] = "/e.sa_rtinol-cpuhmd0b1gf2y3v4k5w6x7j8q9z";
+    for (size_t k = 0; k + 1 < sizeof(kCommon); ++k) {
+      rank[static_cast<unsigned char>(kCommon[k])] = static_cast<uint8_t>(sizeof(kCommon) - k);
+    }
+  }
+};
+
+int ByteCommonness(char c) {
+  static const ByteRanks ranks;
+  return ranks.rank[static_cast<unsigned char>(c)];
+}
+
+// A word lowered, and the places of its two rarest bytes (the scan's first test): kept for the
+// next call, which is most often for the same word.
+struct AsciiProbe {
+  std::string word, lowered;
+  size_t a = 0, b = 0;
+};
+
+const AsciiProbe& PrepareAsciiProbe(const std::string& word) {
+  thread_local AsciiProbe probe;
+  if (probe.word == word && !word.empty()) return probe;
+  probe.word = word;
+  probe.lowered = word;
+  std::string& w = probe.lowered;
+  for (char& c : w) c = LowerAscii(c);
+  const size_t m = w.size();
+  size_t a = 0;
+  for (size_t k = 1; k < m; ++k) {
+    if (ByteCommonness(w[k]) < ByteCommonness(w[a])) a = k;
+  }
+  size_t b = a == 0 && m > 1 ? m - 1 : 0;
+  for (size_t k = 0; k < m; ++k) {
+    if (k == a) continue;
+    const bool other = w[k] != w[a], bOther = w[b] != w[a];
+    if ((other && !bOther) || (other == bOther && ByteCommonness(w[k]) < ByteCommonness(w[b]))) b = k;
+  }
+  probe.a = a;
+  probe.b = b;
+  return probe;
+}
+
 }  // namespace
 
 size_t FindAsciiNoCase(const char* text, size_t n, size_t from, const std::string& word) {
-  std::string w = word;
-  for (char& c : w) c = LowerAscii(c);
+  const AsciiProbe& probe = PrepareAsciiProbe(word);
+  const std::string& w = probe.lowered;
   const size_t m = w.size();
   if (m == 0) return from <= n ? from : n;
   if (m > n) return n;
   size_t i = from;
 #if defined(__SSE2__)
-  // Sixteen places at a time: the first and the last byte, in either case, must fit.
+  // Sixteen places at a time: the word's two rarest bytes, in either case, must fit.
+  const size_t a = probe.a, b = probe.b;
   auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-  const __m128i f0 = _mm_set1_epi8(w[0]), f1 = _mm_set1_epi8(upper(w[0]));
-  const __m128i l0 = _mm_set1_epi8(w[m - 1]), l1 = _mm_set1_epi8(upper(w[m - 1]));
+  const __m128i f0 = _mm_set1_epi8(w[a]), f1 = _mm_set1_epi8(upper(w[a]));
+  const __m128i l0 = _mm_set1_epi8(w[b]), l1 = _mm_set1_epi8(upper(w[b]));
   for (; i + m + 15 <= n; i += 16) {
-    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + m - 1));
-    __m128i ea = _mm_or_si128(_mm_cmpeq_epi8(a, f0), _mm_cmpeq_epi8(a, f1));
-    __m128i eb = _mm_or_si128(_mm_cmpeq_epi8(b, l0), _mm_cmpeq_epi8(b, l1));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(ea, eb)));
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + a));
+    __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + b));
+    __m128i ex = _mm_or_si128(_mm_cmpeq_epi8(x, f0), _mm_cmpeq_epi8(x, f1));
+    __m128i ey = _mm_or_si128(_mm_cmpeq_epi8(y, l0), _mm_cmpeq_epi8(y, l1));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(ex, ey)));
     while (mask) {
       unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
       if (SameBytesAt(text, i + bit, w)) return i + bit;

@@ -43,3 +43,5 @@ size_t FindNeedle(const WordNeedle& needle, const char16_t* text, size_t length,
 size_t FindAsciiNoCase(const char* text, size_t length, size_t from, const std::string& word);
 // True when some unit beyond ASCII folds into this ASCII character.
 bool FoldsIntoAscii(char c);
+// The UTF-8 forms of those units (KELVIN SIGN's E2 84 AA for k).
+std::vector<std::string> Utf8FoldingIntoAscii(char c);

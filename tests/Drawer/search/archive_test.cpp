@@ -151,14 +151,16 @@ TEST_F(ArchiveTools, MatcherToolAgreesWithTheQueryRule) {
   // Mixed lines, some non-ASCII or invalid, some long, the last one without a line feed.
   std::vector<std::string> lines = {"\xc3\x89mile REPORT.txt", "report\xff", "x\xc3\xa9report", "no", "RePoRt",
                                     std::string(5000, 'r') + "eport" + std::string(70, 'x'), "\xc3\x89T\xc3\x89 report",
-                                    "rep\xc3\xa9ort", "report"};
+                                    "rep\xc3\xa9ort", "\xc5\xbfhare.txt", "SHARE", "shar e", "\xe2\x84\xaa" "elvin",
+                                    "\xc3\x89MILE", "SkInS.png", "\xc5\xbf\xe2\x84\xaa" "ins", "report"};
   std::string file = gDir + "/mixed.txt";
   FILE* f = std::fopen(file.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   for (size_t i = 0; i < lines.size(); ++i) std::fprintf(f, i + 1 < lines.size() ? "%s\n" : "%s", lines[i].c_str());
   std::fclose(f);
   std::string tool = std::getenv("MATCH_LINES");
-  for (const char* q : {"report", "\xc3\xa9t\xc3\xa9 report", "re:rep.ort", "re:^x.+t$ r", "REPORT re:\\.txt$"}) {
+  for (const char* q : {"report", "\xc3\xa9t\xc3\xa9 report", "re:rep.ort", "re:^x.+t$ r", "REPORT re:\\.txt$", "share",
+                        "kelvin", "\xc3\xa9mile", "share re:\\.txt$", "skins"}) {
     QueryText = Utf8ToWide(q, std::strlen(q));
     size_t want = 0;
     for (const std::string& l : lines) want += MatchesQuery(Utf8ToWide(l.data(), l.size())) ? 1 : 0;
@@ -167,6 +169,23 @@ TEST_F(ArchiveTools, MatcherToolAgreesWithTheQueryRule) {
     EXPECT_EQ(ours[0], std::to_string(want)) << q;
   }
   QueryText.clear();
+}
+
+TEST_F(ArchiveTools, MatcherToolMatchesALongLineOnItsFirstMebibyte) {
+  // A 3 MiB line without a line feed among short ones: the word in its first mebibyte counts, the
+  // one beyond it is never read into the match, and the lines after it are still matched.
+  std::string file = gDir + "/long-line.txt";
+  FILE* f = std::fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::string filler(3 << 20, 'x');
+  filler.replace(1000, 6, "report");
+  filler.replace(filler.size() - 100, 6, "beyond");
+  std::fprintf(f, "report one\n%s\nreport two\nbeyond\n", filler.c_str());
+  std::fclose(f);
+  std::string tool = std::getenv("MATCH_LINES");
+  EXPECT_EQ(Lines(tool + " -c report " + file), std::vector<std::string>{"3"});
+  EXPECT_EQ(Lines(tool + " -c beyond " + file), std::vector<std::string>{"1"});
+  EXPECT_EQ(Lines(tool + " -c re:x+beyond " + file), std::vector<std::string>{"0"});
 }
 
 TEST_F(ArchiveTools, ZipNamesWithoutUtf8FlagThatAreUtf8) {
