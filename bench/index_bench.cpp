@@ -1,5 +1,5 @@
 // The index builder and the content workers under Wine, each figure in seconds on one line:
-//   index_bench walk ROOT DATA      cold build, bare FindFirstFileW walk, warm build with nothing
+//   index_bench walk ROOT DATA      cold build, bare FindFirstFileW walk (best of three each), warm build with nothing
 //                                   changed (index files kept in DATA)
 //   index_bench load FILE           reading and parsing a fileindex.bin into the live index
 //   index_bench content FOLDER OUT WORD
@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -137,15 +138,21 @@ int wmain(int argc, wchar_t** argv) {
     Root = argv[2];
     Data = argv[3];
     IndexFiles = IndexSeam{BenchRoots, BenchFileIndex, BenchArchiveIndex};
-    DeleteFileW(BenchFileIndex().c_str());
-    // The bare walk first: it warms the file system's caches for the build, not the other way.
-    double t0 = NowSeconds();
-    size_t bare = BareWalk(Root);
-    double walk = NowSeconds() - t0;
+    // The best of three rounds of each; in a round the bare walk goes first: it warms the file
+    // system's caches for the build, not the other way.
+    size_t bare = 0;
+    double walk = 1e9, cold = 1e9, t0 = 0;
     IndexBuildResult r;
-    t0 = NowSeconds();
-    BuildFileIndex(r);
-    double cold = NowSeconds() - t0;
+    for (int round = 0; round < 3; ++round) {
+      DeleteFileW(BenchFileIndex().c_str());
+      t0 = NowSeconds();
+      bare = BareWalk(Root);
+      walk = std::min(walk, NowSeconds() - t0);
+      r = IndexBuildResult();
+      t0 = NowSeconds();
+      BuildFileIndex(r);
+      cold = std::min(cold, NowSeconds() - t0);
+    }
     t0 = NowSeconds();
     BuildFileIndex(r);
     double warm = NowSeconds() - t0;

@@ -66,22 +66,39 @@ size_t DecodeUtf8At(const char* bytes, size_t count, char32_t* value) {
   return static_cast<size_t>(extra) + 1;
 }
 
-std::string WideToUtf8(const std::wstring& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
+void AppendWideAsUtf8(std::string& out, const std::wstring& text) {
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    // A run of ASCII is copied in one step.
+    size_t run = i;
+    while (run < n && static_cast<uint32_t>(text[run]) < 0x80) ++run;
+    if (run > i) {
+      const size_t at = out.size();
+      out.resize(at + (run - i));
+      for (size_t k = i; k < run; ++k) out[at + (k - i)] = static_cast<char>(text[k]);
+      i = run;
+      if (i == n) break;
+    }
     char32_t c = static_cast<char32_t>(text[i]) & 0xFFFF;
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n) {
       char32_t low = static_cast<char32_t>(text[i + 1]) & 0xFFFF;
       if (low >= 0xDC00 && low <= 0xDFFF) {
         AppendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
-        ++i;
+        i += 2;
         continue;
       }
     }
     if (c >= 0xD800 && c <= 0xDFFF) c = kReplacement;
     AppendUtf8(out, c);
+    ++i;
   }
+}
+
+std::string WideToUtf8(const std::wstring& text) {
+  std::string out;
+  out.reserve(text.size());
+  AppendWideAsUtf8(out, text);
   return out;
 }
 

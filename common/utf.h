@@ -6,6 +6,8 @@
 
 // Invalid input (unpaired surrogates, bad UTF-8) becomes U+FFFD, as the system conversions do.
 std::string WideToUtf8(const std::wstring& text);
+// The same, appended to what `out` holds.
+void AppendWideAsUtf8(std::string& out, const std::wstring& text);
 std::wstring Utf8ToWide(const char* bytes, size_t count);
 // Utf8ToWide's units written to out, which has room for count units (no byte yields more than
 // one); returns the number of units.

@@ -54,10 +54,22 @@ std::wstring DataFolderFile(const wchar_t* name) {
 std::wstring RealFileIndexPath() { return DataFolderFile(L"fileindex.bin"); }
 std::wstring RealArchiveIndexPath() { return DataFolderFile(L"archindex.bin"); }
 
+// A against the ASCII name B, A-Z ignoring case: the walk asks this of every entry, and the C
+// library's _wcsicmp costs far more per call.
+bool SameAsciiNoCase(const wchar_t* a, const wchar_t* b) {
+  for (;; ++a, ++b) {
+    wchar_t x = *a, y = *b;
+    if (x >= L'A' && x <= L'Z') x = static_cast<wchar_t>(x + 32);
+    if (y >= L'A' && y <= L'Z') y = static_cast<wchar_t>(y + 32);
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}
+
 bool Skipped(const wchar_t* name) {
   if (!name[0] || name[0] == L'.' || name[0] == L'$') return true;
   for (const wchar_t* s : kSkippedFolderNames) {
-    if (_wcsicmp(name, s) == 0) return true;
+    if (SameAsciiNoCase(name, s)) return true;
   }
   return false;
 }
@@ -66,7 +78,7 @@ bool IsIndexedArchive(const std::wstring& path) {
   const wchar_t* ext = PathFindExtensionW(path.c_str());
   if (!ext || ext[0] != L'.') return false;
   for (const wchar_t* e : kIndexedArchiveExtensions) {
-    if (_wcsicmp(ext, e) == 0) return true;
+    if (SameAsciiNoCase(ext, e)) return true;
   }
   return false;
 }

@@ -120,7 +120,7 @@ std::string FileIndexText(const IndexEntries& e, const RootTimes& roots) {
     } else {
       text.push_back('F');
     }
-    text += WideToUtf8(e.paths[i]);
+    AppendWideAsUtf8(text, e.paths[i]);
     text.push_back('\n');
   }
   return text;
