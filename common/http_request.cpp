@@ -84,11 +84,18 @@ void ArmHttpDeadline(HttpHandles* http, uint64_t deadline) {
   }
 }
 
-HttpOpenResult OpenHttpRequest(const std::wstring& address, const wchar_t* verb, const HttpTimeouts& timeouts,
-                               HttpHandles* http) {
+HttpOpenResult CheckHttpAddress(const std::wstring& address) {
   Address parts;
   if (!Crack(address, &parts)) return HttpOpenFailed;
-  if (!UpdateAddressAllowed(parts.https, parts.http, parts.host)) return HttpAddressRefused;
+  return UpdateAddressAllowed(parts.https, parts.http, parts.host) ? HttpOpened : HttpAddressRefused;
+}
+
+HttpOpenResult OpenHttpRequest(const std::wstring& address, const wchar_t* verb, const HttpTimeouts& timeouts,
+                               HttpHandles* http) {
+  HttpOpenResult checked = CheckHttpAddress(address);
+  if (checked != HttpOpened) return checked;
+  Address parts;
+  Crack(address, &parts);
   http->session =
       WinHttpOpen(kAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
   if (!http->session) return HttpOpenFailed;

@@ -39,6 +39,10 @@ struct HttpTimeouts {
 
 enum HttpOpenResult { HttpOpened, HttpAddressRefused, HttpOpenFailed, HttpRedirectRefused, HttpPastDeadline };
 
+// HttpOpened when OpenHttpRequest would accept `address`, HttpAddressRefused for plain HTTP to another host,
+// HttpOpenFailed when it cannot be split.
+HttpOpenResult CheckHttpAddress(const std::wstring& address);
+
 // Opens a `verb` request to `address`; only HTTPS, or plain HTTP to the loopback, is accepted. WinHTTP
 // follows no redirect of the request.
 HttpOpenResult OpenHttpRequest(const std::wstring& address, const wchar_t* verb, const HttpTimeouts& timeouts,
