@@ -54,6 +54,17 @@ bool UploadOne(const std::wstring& base, const std::wstring& inFlight, const std
 DWORD WINAPI CrashUploadThread(LPVOID) {
   std::wstring base = ReadSettingString(L"CrashUploadUrl");
   if (base.empty()) return 0;
+  // Dumps hold window titles and paths: they go over HTTPS only (plain HTTP to the loopback aside). A
+  // refused address leaves every dump where it is.
+  HttpOpenResult checked = CheckHttpAddress(CrashUploadAddress(base, L"unknown"));
+  if (checked == HttpAddressRefused) {
+    HubLog("crash: refused upload address without https");
+    return 0;
+  }
+  if (checked != HttpOpened) {
+    HubLog("crash: upload address cannot be read");
+    return 0;
+  }
   std::wstring folder = CrashFolder();
   if (folder.empty()) return 0;
 

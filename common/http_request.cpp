@@ -61,13 +61,41 @@ std::wstring LocationOf(HINTERNET request) {
   return std::wstring(text.data());
 }
 
+VOID CALLBACK OnHttpDeadline(PVOID parameter, BOOLEAN) {
+  auto* http = static_cast<HttpHandles*>(parameter);
+  http->expired = true;
+  if (HINTERNET request = http->request.exchange(nullptr)) WinHttpCloseHandle(request);
+}
+
 }  // namespace
+
+HttpHandles::~HttpHandles() {
+  // Waits for a running timer callback, so the request is closed once.
+  if (deadlineTimer) DeleteTimerQueueTimer(nullptr, deadlineTimer, INVALID_HANDLE_VALUE);
+  Close();
+}
+
+void ArmHttpDeadline(HttpHandles* http, uint64_t deadline) {
+  http->deadline = deadline;
+  uint64_t now = GetTickCount64();
+  DWORD due = static_cast<DWORD>(std::min<uint64_t>(deadline > now ? deadline - now : 0, 0x7FFFFFFF));
+  if (!CreateTimerQueueTimer(&http->deadlineTimer, nullptr, OnHttpDeadline, http, due, 0, WT_EXECUTEONLYONCE)) {
+    http->deadlineTimer = nullptr;
+  }
+}
+
+HttpOpenResult CheckHttpAddress(const std::wstring& address) {
+  Address parts;
+  if (!Crack(address, &parts)) return HttpOpenFailed;
+  return UpdateAddressAllowed(parts.https, parts.http, parts.host) ? HttpOpened : HttpAddressRefused;
+}
 
 HttpOpenResult OpenHttpRequest(const std::wstring& address, const wchar_t* verb, const HttpTimeouts& timeouts,
                                HttpHandles* http) {
+  HttpOpenResult checked = CheckHttpAddress(address);
+  if (checked != HttpOpened) return checked;
   Address parts;
-  if (!Crack(address, &parts)) return HttpOpenFailed;
-  if (!UpdateAddressAllowed(parts.https, parts.http, parts.host)) return HttpAddressRefused;
+  Crack(address, &parts);
   http->session =
       WinHttpOpen(kAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
   if (!http->session) return HttpOpenFailed;
@@ -89,10 +117,20 @@ HttpOpenResult SendHttpGet(const std::wstring& address, const HttpTimeouts& time
   for (int hop = 0; hop <= kMaxRedirects; ++hop) {
     http->Close();
     HttpOpenResult opened = OpenHttpRequest(current, L"GET", timeouts, http);
+    // A request opened after the timer fired is not closed by it.
+    if (http->expired) return HttpPastDeadline;
     if (opened != HttpOpened) return opened;
+    if (http->deadline) {
+      // A little past the timer's close, which a blocked call under Wine does not see.
+      uint64_t now = GetTickCount64();
+      DWORD wait = static_cast<DWORD>(std::min<uint64_t>(http->deadline > now ? http->deadline - now : 0, 0x7FFFFFFF));
+      wait += 250;
+      WinHttpSetOption(http->request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &wait, sizeof(wait));
+    }
     if (!WinHttpSendRequest(http->request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
         !WinHttpReceiveResponse(http->request, nullptr)) {
-      return HttpOpenFailed;
+      bool past = http->expired || (http->deadline && GetTickCount64() >= http->deadline);
+      return past ? HttpPastDeadline : HttpOpenFailed;
     }
     if (!IsRedirect(HttpStatusOf(http->request))) return HttpOpened;
     std::wstring next = ResolveRedirectAddress(current, LocationOf(http->request));
@@ -136,25 +174,35 @@ bool HttpContentLengthOf(HINTERNET request, uint64_t* length) {
   return true;
 }
 
-HttpBodyEnd ReadHttpBody(HINTERNET request, DWORD piece, uint64_t limit, uint64_t deadline, int receive,
-                         const std::function<bool(const char*, DWORD)>& take) {
+HttpBodyRead ReadHttpBody(const HttpHandles& http, DWORD piece, uint64_t limit, uint64_t deadline, int receive,
+                          const std::function<bool(const char*, DWORD)>& take) {
+  HttpBodyRead result;
+  HINTERNET request = http.request;
+  result.announced = request && HttpContentLengthOf(request, &result.length);
   std::vector<char> buffer(piece);
-  uint64_t total = 0;
+  auto end = [&](HttpBodyEnd how) {
+    result.end = how;
+    return result;
+  };
   for (;;) {
     uint64_t now = GetTickCount64();
-    if (now >= deadline) return HttpBodyPastDeadline;
+    if (now >= deadline || http.expired) return end(HttpBodyPastDeadline);
     uint64_t left = std::min<uint64_t>(deadline - now, 0x7FFFFFFF);
     if (receive > 0) left = std::min<uint64_t>(left, static_cast<uint64_t>(receive));
     DWORD wait = static_cast<DWORD>(left);
     WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_TIMEOUT, &wait, sizeof(wait));
     // Only what has arrived is read: a read of a whole piece waits until the piece is full.
     DWORD available = 0, read = 0;
-    if (!WinHttpQueryDataAvailable(request, &available) || available == 0 ||
-        !WinHttpReadData(request, buffer.data(), std::min(available, piece), &read) || read == 0) {
-      return GetTickCount64() >= deadline ? HttpBodyPastDeadline : HttpBodyEnded;
+    bool ok = WinHttpQueryDataAvailable(request, &available) != FALSE;
+    if (ok && available > 0) ok = WinHttpReadData(request, buffer.data(), std::min(available, piece), &read) != FALSE;
+    if (!ok || read == 0) {
+      if (GetTickCount64() >= deadline || http.expired) return end(HttpBodyPastDeadline);
+      // A failed read (the receive time-out, a reset) or an end short of the announced length cuts the body.
+      if (!ok || (result.announced && result.received < result.length)) return end(HttpBodyCut);
+      return end(HttpBodyEnded);
     }
-    total += read;
-    if (!take(buffer.data(), read)) return HttpBodyNotTaken;
-    if (total > limit) return HttpBodyOverLimit;
+    result.received += read;
+    if (!take(buffer.data(), read)) return end(HttpBodyNotTaken);
+    if (result.received > limit) return end(HttpBodyOverLimit);
   }
 }

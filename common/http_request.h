@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -10,22 +11,37 @@
 struct HttpHandles {
   HINTERNET session = nullptr;
   HINTERNET connection = nullptr;
-  HINTERNET request = nullptr;
+  // Closed by whichever comes first, Close or the deadline timer.
+  std::atomic<HINTERNET> request{nullptr};
+  // The deadline timer (ArmHttpDeadline), its GetTickCount64 deadline and whether it has closed the request.
+  HANDLE deadlineTimer = nullptr;
+  uint64_t deadline = 0;
+  std::atomic<bool> expired{false};
   void Close() {
-    if (request) WinHttpCloseHandle(request);
+    if (HINTERNET r = request.exchange(nullptr)) WinHttpCloseHandle(r);
     if (connection) WinHttpCloseHandle(connection);
     if (session) WinHttpCloseHandle(session);
-    request = connection = session = nullptr;
+    connection = session = nullptr;
   }
-  ~HttpHandles() { Close(); }
+  ~HttpHandles();
 };
+
+// Closes the request of `http` once GetTickCount64 reaches `deadline`, whatever request it holds then, so a
+// WinHTTP call blocked on it returns. Wine ends a blocked call only at a time-out, and its receive time-out
+// does not bound the wait for the response headers: SendHttpGet bounds that wait by the deadline too. The
+// timer ends with `http`.
+void ArmHttpDeadline(HttpHandles* http, uint64_t deadline);
 
 // WinHTTP time-outs in milliseconds; 0 leaves WinHTTP's own.
 struct HttpTimeouts {
   int resolve = 0, connect = 0, send = 0, receive = 0;
 };
 
-enum HttpOpenResult { HttpOpened, HttpAddressRefused, HttpOpenFailed, HttpRedirectRefused };
+enum HttpOpenResult { HttpOpened, HttpAddressRefused, HttpOpenFailed, HttpRedirectRefused, HttpPastDeadline };
+
+// HttpOpened when OpenHttpRequest would accept `address`, HttpAddressRefused for plain HTTP to another host,
+// HttpOpenFailed when it cannot be split.
+HttpOpenResult CheckHttpAddress(const std::wstring& address);
 
 // Opens a `verb` request to `address`; only HTTPS, or plain HTTP to the loopback, is accepted. WinHTTP
 // follows no redirect of the request.
@@ -33,7 +49,8 @@ HttpOpenResult OpenHttpRequest(const std::wstring& address, const wchar_t* verb,
                                HttpHandles* http);
 
 // A GET of `address` up to its received response. Redirects are followed here, at most five, and only
-// where UpdateRedirectAllowed accepts them; `refused` then receives the refused address.
+// where UpdateRedirectAllowed accepts them; `refused` then receives the refused address. HttpPastDeadline
+// when the deadline armed on `http` came first.
 HttpOpenResult SendHttpGet(const std::wstring& address, const HttpTimeouts& timeouts, HttpHandles* http,
                            std::wstring* refused);
 
@@ -42,10 +59,19 @@ DWORD HttpStatusOf(HINTERNET request);
 // The response's Content-Length; false when it has none.
 bool HttpContentLengthOf(HINTERNET request, uint64_t* length);
 
-enum HttpBodyEnd { HttpBodyEnded, HttpBodyOverLimit, HttpBodyPastDeadline, HttpBodyNotTaken };
+enum HttpBodyEnd { HttpBodyEnded, HttpBodyOverLimit, HttpBodyPastDeadline, HttpBodyNotTaken, HttpBodyCut };
 
-// Reads the body in pieces of at most `piece` bytes into `take` until a read fails or returns nothing
-// (the end), more than `limit` bytes have come, GetTickCount64 passes `deadline`, or `take` refuses a piece.
-// Each read waits at most `receive` ms (0: no bound of its own) and never past the deadline.
-HttpBodyEnd ReadHttpBody(HINTERNET request, DWORD piece, uint64_t limit, uint64_t deadline, int receive,
-                         const std::function<bool(const char*, DWORD)>& take);
+struct HttpBodyRead {
+  HttpBodyEnd end = HttpBodyEnded;
+  uint64_t received = 0;
+  // The announced Content-Length, when there is one.
+  bool announced = false;
+  uint64_t length = 0;
+};
+
+// Reads the body in pieces of at most `piece` bytes into `take` until a read returns nothing (the end),
+// more than `limit` bytes have come, GetTickCount64 passes `deadline` (or the deadline timer closed the
+// request), or `take` refuses a piece. A read that fails, or an end before the announced Content-Length,
+// is a cut body. Each read waits at most `receive` ms (0: no bound of its own) and never past the deadline.
+HttpBodyRead ReadHttpBody(const HttpHandles& http, DWORD piece, uint64_t limit, uint64_t deadline, int receive,
+                          const std::function<bool(const char*, DWORD)>& take);

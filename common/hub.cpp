@@ -3,11 +3,14 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
+#include <string>
 
 #include "common/crash_dumps.h"
 #include "common/hub_text.h"
 #include "common/settings_registry.h"
 #include "common/updater.h"
+#include "common/utf.h"
 
 HubContext Hub;
 
@@ -79,20 +82,33 @@ void HubLog(const char* format, ...) {
   if (!Hub.logEnabled) return;
   SYSTEMTIME t;
   GetLocalTime(&t);
-  char line[560];
-  int used = snprintf(line, sizeof(line), "[%04u-%02u-%02u %02u:%02u:%02u] ", t.wYear, t.wMonth, t.wDay, t.wHour,
-                      t.wMinute, t.wSecond);
-  if (used < 0 || used >= static_cast<int>(sizeof(line))) return;
+  // Formatted wide and converted here: the C library's %ls conversion stops at the first non-ASCII character.
+  wchar_t wideFormat[560];
+  size_t n = 0;
+  for (; format[n] && n + 1 < 560; ++n) wideFormat[n] = static_cast<unsigned char>(format[n]);
+  wideFormat[n] = L'\0';
+  wchar_t text[560];
   va_list args;
   va_start(args, format);
-  vsnprintf(line + used, sizeof(line) - used, format, args);
+  int length = vswprintf(text, 560, wideFormat, args);
   va_end(args);
+  if (length < 0) text[559] = L'\0';  // too long: what fitted stays
+  char stamp[32];
+  snprintf(stamp, sizeof(stamp), "[%04u-%02u-%02u %02u:%02u:%02u] ", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+           t.wSecond);
+  std::string line = std::string(stamp) + WideToUtf8(text);
+  // At most 559 bytes, never half a character.
+  if (line.size() > 559) {
+    size_t cut = 559;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    line.resize(cut);
+  }
 
   HANDLE file = CreateFileW(HubLogPath().c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   DWORD written = 0;
-  WriteFile(file, line, static_cast<DWORD>(strlen(line)), &written, nullptr);
+  WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
   WriteFile(file, "\r\n", 2, &written, nullptr);
   CloseHandle(file);
 }

@@ -30,7 +30,7 @@ float MainWindowScale();
 // Starts the common services on the main thread, after the tool's main window exists; a later call does nothing.
 void HubInit(HINSTANCE instance, HWND mainWindow, HubTool tool);
 
-// One line of the hub log when LogEnabled is set; any thread. %ls arguments are converted to 8-bit text.
+// One line of the hub log, in UTF-8, when LogEnabled is set; any thread.
 void HubLog(const char* format, ...);
 
 // Writes or deletes the tool's value under the Run key; the registry error code.

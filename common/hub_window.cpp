@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
 
@@ -79,6 +80,18 @@ int MeasureWrappedTextHeight(HWND window, const std::wstring& text, int width) {
   if (old) SelectObject(dc, old);
   ReleaseDC(window, dc);
   return r.bottom - r.top;
+}
+
+// The size of a one-line text in the message font.
+SIZE MeasureLineText(HWND window, const wchar_t* text) {
+  HDC dc = GetDC(window);
+  HFONT font = MessageFont();
+  HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+  SIZE size = {0, 0};
+  GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
+  if (old) SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  return size;
 }
 
 std::wstring GetToolDescription() {
@@ -205,16 +218,29 @@ void ApplySettingsPage(HWND page) {
 void CreateSettingsControls(HWND page) {
   INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_BAR_CLASSES};
   InitCommonControlsEx(&icc);
-  CreateChildControl(page, L"BUTTON", Localize(L"屏幕顶部"), WS_GROUP | BS_AUTORADIOBUTTON, S(8), S(8), S(96), S(22),
-                     IdTop);
-  CreateChildControl(page, L"BUTTON", Localize(L"屏幕底部"), BS_AUTORADIOBUTTON, S(116), S(8), S(96), S(22), IdBottom);
+  // The two radios and the height label are as wide as their texts need, at least their 96-dpi sizes; what
+  // follows them on their row moves right.
+  const wchar_t* topText = Localize(L"屏幕顶部");
+  const wchar_t* bottomText = Localize(L"屏幕底部");
+  const wchar_t* heightText = Localize(L"条高度");
+  int mark = GetSystemMetrics(SM_CXMENUCHECK) + S(10);  // the radio's circle, its gap and the focus frame
+  int topWidth = std::max(S(96), static_cast<int>(MeasureLineText(page, topText).cx) + mark);
+  int bottomX = std::max(S(116), S(8) + topWidth + S(12));
+  int bottomWidth = std::max(S(96), static_cast<int>(MeasureLineText(page, bottomText).cx) + mark);
+  SIZE heightSize = MeasureLineText(page, heightText);
+  int labelWidth = std::max(S(56), static_cast<int>(heightSize.cx) + S(2));
+  int labelHeight = std::max(S(20), static_cast<int>(heightSize.cy));
+  int sliderX = std::max(S(64), S(8) + labelWidth + S(4));
+  int sliderWidth = S(364) - sliderX;
+  CreateChildControl(page, L"BUTTON", topText, WS_GROUP | BS_AUTORADIOBUTTON, S(8), S(8), topWidth, S(22), IdTop);
+  CreateChildControl(page, L"BUTTON", bottomText, BS_AUTORADIOBUTTON, bottomX, S(8), bottomWidth, S(22), IdBottom);
   CreateChildControl(page, L"BUTTON", Localize(L"自动启动"), BS_AUTOCHECKBOX, S(8), S(36), S(300), S(22), IdAutoStart);
   CreateChildControl(page, L"BUTTON", Localize(L"自动隐藏"), BS_AUTOCHECKBOX, S(8), S(64), S(300), S(22), IdAutoHide);
   CreateChildControl(page, L"BUTTON", Localize(L"记录日志"), BS_AUTOCHECKBOX, S(8), S(92), S(300), S(22), IdLogToFile);
   CreateChildControl(page, L"STATIC", L"", SS_ETCHEDHORZ, S(8), S(120), S(444), S(1), IdSettingsStatic);
-  CreateChildControl(page, L"STATIC", Localize(L"条高度"), 0, S(8), S(140), S(56), S(20), IdSettingsStatic);
-  HWND slider = CreateChildControl(page, TRACKBAR_CLASSW, L"", WS_TABSTOP | TBS_AUTOTICKS, S(64), S(134), S(300),
-                                   S(32), IdHeightSlider);
+  CreateChildControl(page, L"STATIC", heightText, 0, S(8), S(140), labelWidth, labelHeight, IdSettingsStatic);
+  HWND slider = CreateChildControl(page, TRACKBAR_CLASSW, L"", WS_TABSTOP | TBS_AUTOTICKS, sliderX, S(134),
+                                   sliderWidth, S(32), IdHeightSlider);
   CreateChildControl(page, L"STATIC", L"", SS_RIGHT, S(372), S(140), S(80), S(20), IdHeightValue);
   SendMessageW(slider, TBM_SETRANGE, TRUE, MAKELPARAM(20, 64));
   SendMessageW(slider, TBM_SETTICFREQ, 4, 0);

@@ -40,6 +40,7 @@ const UiStringRow kRows[] = {
     {L"已是最新版本（Kestu %ls）。", L"You are up to date (Kestu %ls)."},
     {L"更新包下载失败，请检查网络后重试。", L"Failed to download the update. Check your network and try again."},
     {L"更新包校验失败，已放弃本次更新。", L"The update failed verification and was discarded."},
+    {L"与更新服务的连接中途断开，请检查网络后重试。", L"The connection to the update service broke off part-way. Check your network and try again."},
     {L"导出诊断包", L"Export Diagnostics"},
     {L"关于 Lumvex", L"About Lumvex"},
     {L"退出", L"Exit"},

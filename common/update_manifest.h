@@ -36,8 +36,9 @@ bool UpdateRedirectAllowed(bool fromHttps, const std::wstring& fromHost, bool to
 // last path segment.
 std::wstring ResolveRedirectAddress(const std::wstring& from, const std::wstring& location);
 
-enum UpdateCheckResult { UpdateNoUrl = 0, UpdateCheckFailed = 1, UpdateUpToDate = 2, UpdateFound = 3 };
-enum UpdateDownloadResult { UpdateDownloadFailed = 4, UpdateVerifyFailed = 5, UpdateReady = 6 };
+// UpdateCheckCut and UpdateDownloadCut: the server stopped sending before the end of the body.
+enum UpdateCheckResult { UpdateNoUrl = 0, UpdateCheckFailed = 1, UpdateUpToDate = 2, UpdateFound = 3, UpdateCheckCut = 4 };
+enum UpdateDownloadResult { UpdateDownloadFailed = 4, UpdateVerifyFailed = 5, UpdateReady = 6, UpdateDownloadCut = 7 };
 
 // Up to date when the manifest has no digest or its digest equals the installed one (both normalised).
 bool UpdateDigestDiffers(const std::wstring& manifestSha, const std::wstring& installedSha);

@@ -48,10 +48,12 @@ const PendingUpdate* CurrentPending() { return Pending.load(std::memory_order_ac
 bool SendGet(const std::wstring& address, HttpHandles* http, uint64_t* deadline) {
   *deadline = GetTickCount64() + static_cast<uint64_t>(UpdateTimeouts.total > 0 ? UpdateTimeouts.total : 0);
   HttpTimeouts timeouts = {UpdateTimeouts.resolve, UpdateTimeouts.connect, UpdateTimeouts.send, UpdateTimeouts.receive};
+  ArmHttpDeadline(http, *deadline);
   std::wstring refused;
   HttpOpenResult opened = SendHttpGet(address, timeouts, http, &refused);
   if (opened == HttpAddressRefused) HubLog("update: refused address without https");
   if (opened == HttpRedirectRefused) HubLog("update: refused redirect to %ls", refused.c_str());
+  if (opened == HttpPastDeadline) HubLog("update: no response by the deadline");
   return opened == HttpOpened;
 }
 
@@ -218,10 +220,11 @@ void RunProbe(bool silent) {
   };
 
   UpdateCheckResult result = CheckUpdateManifest();
-  if (result == UpdateNoUrl || result == UpdateCheckFailed) {
+  if (result == UpdateNoUrl || result == UpdateCheckFailed || result == UpdateCheckCut) {
     releaseMutex();
     if (!silent) {
       Box(result == UpdateCheckFailed ? Localize(L"无法连接更新服务，请检查网络后重试。")
+          : result == UpdateCheckCut  ? Localize(L"与更新服务的连接中途断开，请检查网络后重试。")
                                       : Localize(L"当前版本未开启在线更新。"),
           MB_ICONINFORMATION);
     }
@@ -245,6 +248,8 @@ void RunProbe(bool silent) {
     if (!LaunchReadyUpdate()) Box(Localize(L"更新安装器启动失败，可手动运行下载的安装包。"), MB_ICONWARNING);
   } else if (download == UpdateVerifyFailed) {
     Box(Localize(L"更新包校验失败，已放弃本次更新。"), MB_ICONWARNING);
+  } else if (download == UpdateDownloadCut) {
+    Box(Localize(L"与更新服务的连接中途断开，请检查网络后重试。"), MB_ICONWARNING);
   } else {
     Box(Localize(L"更新包下载失败，请检查网络后重试。"), MB_ICONWARNING);
   }
@@ -256,21 +261,31 @@ DWORD WINAPI UpdateProbeThread(LPVOID parameter) {
   return 0;
 }
 
-// The body into the file, within the size limit and the deadline; false (logged) on any failure.
-bool DownloadBody(HINTERNET request, HANDLE file, uint64_t deadline) {
-  uint64_t announced = 0;
-  if (HttpContentLengthOf(request, &announced) && announced > UpdateDownloadLimit) {
-    HubLog("update: download of %llu bytes over the limit", static_cast<unsigned long long>(announced));
-    return false;
+void LogCut(const char* what, const HttpBodyRead& read) {
+  if (read.announced) {
+    HubLog("update: %s cut off at %llu of %llu bytes", what, static_cast<unsigned long long>(read.received),
+           static_cast<unsigned long long>(read.length));
+  } else {
+    HubLog("update: %s cut off after %llu bytes", what, static_cast<unsigned long long>(read.received));
   }
-  HttpBodyEnd end = ReadHttpBody(request, 65536, UpdateDownloadLimit, deadline, UpdateTimeouts.receive,
-                                 [&](const char* data, DWORD size) {
-                                   DWORD written = 0;
-                                   return WriteFile(file, data, size, &written, nullptr) && written == size;
-                                 });
-  if (end == HttpBodyOverLimit) HubLog("update: download over the limit");
-  if (end == HttpBodyPastDeadline) HubLog("update: download past its deadline");
-  return end == HttpBodyEnded;
+}
+
+// The body into the file, within the size limit and the deadline; any end but HttpBodyEnded is logged.
+HttpBodyEnd DownloadBody(const HttpHandles& http, HANDLE file, uint64_t deadline) {
+  uint64_t announced = 0;
+  if (HttpContentLengthOf(http.request, &announced) && announced > UpdateDownloadLimit) {
+    HubLog("update: download of %llu bytes over the limit", static_cast<unsigned long long>(announced));
+    return HttpBodyOverLimit;
+  }
+  HttpBodyRead read = ReadHttpBody(http, 65536, UpdateDownloadLimit, deadline, UpdateTimeouts.receive,
+                                   [&](const char* data, DWORD size) {
+                                     DWORD written = 0;
+                                     return WriteFile(file, data, size, &written, nullptr) && written == size;
+                                   });
+  if (read.end == HttpBodyOverLimit) HubLog("update: download over the limit");
+  if (read.end == HttpBodyPastDeadline) HubLog("update: download past its deadline");
+  if (read.end == HttpBodyCut) LogCut("download", read);
+  return read.end;
 }
 
 }  // namespace
@@ -309,15 +324,19 @@ UpdateCheckResult CheckUpdateManifest() {
     HttpHandles http;
     uint64_t deadline = 0;
     if (SendGet(address, &http, &deadline)) {
-      HttpBodyEnd end = ReadHttpBody(http.request, 4096, kManifestReadLimit, deadline, UpdateTimeouts.receive,
-                                     [&](const char* data, DWORD size) {
-                                       body.append(data, size);
-                                       return true;
-                                     });
-      // A manifest cut off by the deadline is not trusted.
-      if (end == HttpBodyPastDeadline) {
+      HttpBodyRead read = ReadHttpBody(http, 4096, kManifestReadLimit, deadline, UpdateTimeouts.receive,
+                                       [&](const char* data, DWORD size) {
+                                         body.append(data, size);
+                                         return true;
+                                       });
+      // A manifest cut off by the deadline or the server is not trusted.
+      if (read.end == HttpBodyPastDeadline) {
         HubLog("update: manifest past its deadline");
         body.clear();
+      }
+      if (read.end == HttpBodyCut) {
+        LogCut("manifest", read);
+        return UpdateCheckCut;
       }
     }
   }
@@ -373,12 +392,12 @@ UpdateDownloadResult DownloadUpdate() {
       HubLog("update: download failed");
       return UpdateDownloadFailed;
     }
-    bool ok = DownloadBody(http.request, file, deadline);
+    HttpBodyEnd end = DownloadBody(http, file, deadline);
     CloseHandle(file);
-    if (!ok) {
+    if (end != HttpBodyEnded) {
       DeleteFileW(path.c_str());
       HubLog("update: download failed");
-      return UpdateDownloadFailed;
+      return end == HttpBodyCut ? UpdateDownloadCut : UpdateDownloadFailed;
     }
   }
 

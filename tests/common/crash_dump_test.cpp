@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/crash_dumps.h"
+#include "common/hub.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/win_process.h"
 
@@ -205,6 +207,58 @@ TEST_F(CrashUpload, FailureKeepsEveryDump) {
   std::vector<std::wstring> names = ListFolder(Crashes());
   EXPECT_EQ(names.size(), 4u);
   for (const std::wstring& n : names) EXPECT_TRUE(IsSetupDumpName(n)) << n;  // no ".up" left behind
+}
+
+// Counts renames in the crash folder while `run` runs.
+int RenamesDuring(const std::function<void()>& run) {
+  HANDLE folder = CreateFileW(Crashes().c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+  OVERLAPPED overlapped = {};
+  overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  alignas(DWORD) static char buffer[65536];
+  ReadDirectoryChangesW(folder, buffer, sizeof(buffer), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME, nullptr, &overlapped,
+                        nullptr);
+  run();
+  int renames = 0;
+  DWORD size = 0;
+  if (WaitForSingleObject(overlapped.hEvent, 1000) == WAIT_OBJECT_0 &&
+      GetOverlappedResult(folder, &overlapped, &size, FALSE)) {
+    for (DWORD at = 0; at + sizeof(FILE_NOTIFY_INFORMATION) <= size;) {
+      auto* info = reinterpret_cast<FILE_NOTIFY_INFORMATION*>(buffer + at);
+      renames += info->Action == FILE_ACTION_RENAMED_OLD_NAME;
+      if (!info->NextEntryOffset) break;
+      at += info->NextEntryOffset;
+    }
+  } else {
+    CancelIo(folder);
+    WaitForSingleObject(overlapped.hEvent, 1000);
+  }
+  CloseHandle(overlapped.hEvent);
+  CloseHandle(folder);
+  return renames;
+}
+
+TEST_F(CrashUpload, PlainHttpToAnotherHostIsRefusedOnceWithoutTouchingTheDumps) {
+  Hub.exeFolder = BinFolder();
+  Hub.logName = L"CrashUploadTest-Hub.log";
+  Hub.logEnabled = true;
+  std::wstring log = BinFolder() + L"\\CrashUploadTest-Hub.log";
+  DeleteFileW(log.c_str());
+  for (int i = 0; i < 2; ++i) AddDump(L"Orvella-bar-2026010" + std::to_wstring(i) + L"-000000.dmp", 50);
+
+  SetUrl(L"http://crash.example/upload");
+  EXPECT_EQ(RenamesDuring([] { CrashUploadThread(nullptr); }), 0);
+  std::string text = ReadBytes(log);
+  EXPECT_NE(text.find("crash: refused upload address without https"), std::string::npos) << text;
+  EXPECT_EQ(text.find("without https"), text.rfind("without https")) << text;  // one line for all dumps
+  EXPECT_EQ(ListFolder(Crashes()).size(), 2u);
+
+  // The watch sees the renames of an attempt that fails at the endpoint.
+  SetUrl(Base(L"/fail"));
+  EXPECT_GT(RenamesDuring([] { CrashUploadThread(nullptr); }), 0);
+  EXPECT_EQ(ListFolder(Crashes()).size(), 2u);
+  Hub.logEnabled = false;
+  DeleteFileW(log.c_str());
 }
 
 }  // namespace

@@ -45,6 +45,48 @@ std::wstring CloseBoxOfThisProcess() {
   return text;
 }
 
+RECT ChildRect(HWND page, HWND child) {
+  RECT r;
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// Each text of the Settings page's first and last rows fits its control on one line, in the control's
+// own font, and the controls of a row do not overlap.
+void ExpectSettingsTextsFit(HWND settings) {
+  const int mark = GetSystemMetrics(SM_CXMENUCHECK);
+  struct Fit {
+    HWND control;
+    int beside;  // room the control needs beside its text
+  };
+  HWND label = nullptr;
+  for (HWND c = GetWindow(settings, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (GetDlgCtrlID(c) == 2011 && !Text(c).empty()) label = c;
+  }
+  ASSERT_TRUE(label);
+  const Fit fits[] = {{GetDlgItem(settings, 2001), mark}, {GetDlgItem(settings, 2002), mark}, {label, 0}};
+  for (const Fit& f : fits) {
+    std::wstring text = Text(f.control);
+    HDC dc = GetDC(f.control);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(f.control, WM_GETFONT, 0, 0)));
+    SIZE line = {};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &line);
+    RECT client;
+    GetClientRect(f.control, &client);
+    RECT wrapped = {0, 0, client.right, 0};
+    DrawTextW(dc, text.c_str(), -1, &wrapped, DT_CALCRECT | DT_WORDBREAK);
+    SelectObject(dc, old);
+    ReleaseDC(f.control, dc);
+    EXPECT_GE(client.right, line.cx + f.beside) << text;
+    EXPECT_EQ(wrapped.bottom, line.cy) << text << " wraps";
+    EXPECT_GE(client.bottom, line.cy) << text;
+  }
+  EXPECT_LE(ChildRect(settings, fits[0].control).right, ChildRect(settings, fits[1].control).left);
+  EXPECT_LE(ChildRect(settings, label).right, ChildRect(settings, GetDlgItem(settings, 2005)).left);
+  EXPECT_LE(ChildRect(settings, GetDlgItem(settings, 2005)).right, ChildRect(settings, GetDlgItem(settings, 2004)).left);
+}
+
 // HubInit runs once per process, and so does this walk through the hub beside a running bar.
 TEST(Hub, SettingsAndAboutBesideTheBar) {
   static_assert(std::is_same<decltype(HubContext::logEnabled), std::atomic<bool>>::value,
@@ -105,6 +147,7 @@ TEST(Hub, SettingsAndAboutBesideTheBar) {
   EXPECT_TRUE(HandleHubCommand(IDM_HUB_SETTINGS));
   EXPECT_TRUE(IsWindowVisible(settings));
   HWND slider = GetDlgItem(settings, 2005);
+  ExpectSettingsTextsFit(settings);
   EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), 32);
   EXPECT_EQ(Text(GetDlgItem(settings, 2004)), L"32 px");
   for (int i = 0; i < 8; ++i) {

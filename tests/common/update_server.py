@@ -3,7 +3,9 @@
 Writes its port to DIR/port. GET /files/NAME answers DIR/files/NAME (404 when missing); GET /stall accepts
 and never answers (the connection is held for at most 60 s). GET /redirect?to=ADDRESS answers 302 to the
 address. GET /trickle/NAME?claim=N sends DIR/files/NAME one byte every 0.2 s, announcing a length of N
-bytes when given. Every request path is appended to DIR/requests.log."""
+bytes when given. GET /halt/NAME?after=K announces the length of DIR/files/NAME, sends its first K bytes
+and then nothing (the connection is held for at most 60 s). Every request path is appended to
+DIR/requests.log."""
 import http.server
 import os
 import sys
@@ -26,6 +28,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header('Location', query['to'][0])
             self.send_header('Content-Length', '0')
             self.end_headers()
+            return
+        if self.path.startswith('/halt/'):
+            name = os.path.basename(self.path.split('?')[0])
+            with open(os.path.join(folder, 'files', name), 'rb') as f:
+                body = f.read()
+            self.send_response(200)
+            self.send_header('Content-Length', str(len(body)))
+            self.end_headers()
+            self.wfile.write(body[:int(query['after'][0])])
+            self.wfile.flush()
+            time.sleep(60)
             return
         if self.path.startswith('/trickle/'):
             name = os.path.basename(self.path.split('?')[0])

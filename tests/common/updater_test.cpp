@@ -121,10 +121,64 @@ TEST_F(Updater, LargeManifestIsReadUpToItsLimit) {
 }
 
 TEST_F(Updater, StalledServerEndsByTimeOut) {
+  // The server accepts and never answers (for 60 s): the request ends at its deadline, not the server's.
   UpdateTimeouts.receive = 1500;
+  UpdateTimeouts.total = 2000;
   SetString(L"UpdateUrl", Address(L"/stall"));
   EXPECT_EQ(CheckUpdateManifest(), UpdateCheckFailed);
+  EXPECT_NE(Log().find("update: no response by the deadline"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("update: manifest empty/unreachable"), std::string::npos) << Log();
   EXPECT_FALSE(UpdateProbeRunning());
+
+  // So does a download from such a server.
+  Manifest(L"stalled.txt", Offer("6.3", Url(L"/stall/setup.exe"), PayloadSha()));
+  ASSERT_EQ(CheckUpdateManifest(), UpdateFound);
+  DeleteFileW(LogPath().c_str());
+  EXPECT_EQ(DownloadUpdate(), UpdateDownloadFailed);
+  EXPECT_NE(Log().find("update: no response by the deadline"), std::string::npos) << Log();
+}
+
+TEST_F(Updater, CutBodiesAreNetworkFailures) {
+  Serve(L"setup.exe", PayloadBytes());
+  const std::string size = std::to_string(PayloadBytes().size());
+  // A download whose server stops sending part-way (held open, or closed short of its Content-Length)
+  // is never hashed.
+  UpdateTimeouts.receive = 1500;
+  struct Case {
+    const wchar_t* path;
+    std::string logLine;
+  };
+  Serve(L"ten.bin", "0123456789");
+  const Case downloads[] = {
+      {L"/halt/setup.exe?after=1000", "update: download cut off at 1000 of " + size + " bytes"},
+      {L"/trickle/ten.bin?claim=20", "update: download cut off at 10 of 20 bytes"},
+  };
+  for (const Case& c : downloads) {
+    Manifest(L"cut.txt", Offer("8.0", Url(c.path), PayloadSha()));
+    ASSERT_EQ(CheckUpdateManifest(), UpdateFound);
+    DeleteFileW(LogPath().c_str());
+    EXPECT_EQ(DownloadUpdate(), UpdateDownloadCut) << WideToUtf8(c.path);
+    EXPECT_NE(Log().find(c.logLine), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("update: sha mismatch"), std::string::npos) << Log();
+    EXPECT_FALSE(Exists(Downloaded()));
+  }
+  // A body without a length that the server ends by closing is whole: it is hashed.
+  Manifest(L"whole.txt", Offer("8.0", Url(L"/trickle/ten.bin"), PayloadSha()));
+  ASSERT_EQ(CheckUpdateManifest(), UpdateFound);
+  DeleteFileW(LogPath().c_str());
+  EXPECT_EQ(DownloadUpdate(), UpdateVerifyFailed) << Log();
+  EXPECT_NE(Log().find("update: sha mismatch"), std::string::npos) << Log();
+
+  // A manifest cut after its first 30 bytes is not parsed (its url would end in the middle).
+  const std::string manifest = Offer("8.1", Url(L"/files/setup.exe"), PayloadSha());
+  Serve(L"cut-manifest.txt", manifest);
+  DeleteFileW(LogPath().c_str());
+  SetString(L"UpdateUrl", Address(L"/halt/cut-manifest.txt?after=30"));
+  EXPECT_EQ(CheckUpdateManifest(), UpdateCheckCut);
+  EXPECT_NE(Log().find("update: manifest cut off at 30 of " + std::to_string(manifest.size()) + " bytes"),
+            std::string::npos)
+      << Log();
+  EXPECT_EQ(Log().find("update: found"), std::string::npos) << Log();
 }
 
 TEST_F(Updater, RedirectsStayOnTheSameHost) {
@@ -294,6 +348,33 @@ std::wstring AnswerWindow(const wchar_t* className, int textId, WPARAM command) 
   GetDlgItemTextW(window, textId, text, 512);
   PostMessageW(window, WM_COMMAND, command, 0);
   return text;
+}
+
+TEST_F(Updater, ManualCheckOfAStalledOrCutServerSaysSo) {
+  UpdateTimeouts.receive = 1500;
+  UpdateTimeouts.total = 2000;
+  SetString(L"UpdateUrl", Address(L"/stall"));
+  StartUpdateProbeOnce(false);
+  EXPECT_EQ(AnswerWindow(L"#32770", 0xFFFF, IDOK), L"Cannot reach the update service. Check your network and try again.");
+  WaitForProbe();
+
+  // The next check runs: a manifest cut part-way has a box of its own.
+  Serve(L"cut-manifest.txt", Offer("8.2", Url(L"/files/setup.exe"), PayloadSha()));
+  SetString(L"UpdateUrl", Address(L"/halt/cut-manifest.txt?after=30"));
+  StartUpdateProbeOnce(false);
+  EXPECT_EQ(AnswerWindow(L"#32770", 0xFFFF, IDOK),
+            L"The connection to the update service broke off part-way. Check your network and try again.");
+  WaitForProbe();
+
+  // And so has a download cut part-way.
+  Serve(L"setup.exe", PayloadBytes());
+  Manifest(L"offer.txt", Offer("8.3", Url(L"/halt/setup.exe?after=1000"), PayloadSha()));
+  StartUpdateProbeOnce(false);
+  EXPECT_EQ(AnswerWindow(L"OrvellaUpdateAsk", 2, IDYES), L"New version 8.3 found. Download and install now?");
+  EXPECT_EQ(AnswerWindow(L"#32770", 0xFFFF, IDOK),
+            L"The connection to the update service broke off part-way. Check your network and try again.");
+  WaitForProbe();
+  EXPECT_FALSE(Exists(Downloaded()));
 }
 
 TEST_F(Updater, ManualProbeAsksAndInstalls) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/hub.h"
 #include "common/settings_registry.h"
@@ -161,6 +162,46 @@ TEST_F(BarSettingsTest, HubInitRotatesTheLogAlignsTheRunEntryAndLogs) {
   EXPECT_EQ(text[0], '[');
   DeleteFileW(log.c_str());
   DeleteFileW((log + L".old").c_str());
+}
+
+std::string ReadLog(const std::wstring& path) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  std::string text(4096, '\0');
+  DWORD read = 0;
+  ReadFile(f, text.data(), static_cast<DWORD>(text.size()), &read, nullptr);
+  CloseHandle(f);
+  text.resize(read);
+  return text;
+}
+
+TEST_F(BarSettingsTest, HubLogWritesWideArgumentsAsUtf8) {
+  std::wstring folder = Hub.exeFolder, name = Hub.logName;
+  Hub.exeFolder = ExeFolder();
+  Hub.logName = L"HubLogText.log";
+  std::wstring log = ExeFolder() + L"\\HubLogText.log";
+  DeleteFileW(log.c_str());
+  Hub.logEnabled = true;
+  HubLog("update: %ls ready at %ls|end", L"1.9", L"C:\\Users\\\u5f20\u4e09\\Orvella.exe");
+  HubLog("update: %s cut off at %llu of %llu bytes; err=%d %u", "download", 10ull, 20ull, -5, 7u);
+  HubLog("crash: uploaded %ls", L"\U0001F600.dmp");  // a surrogate pair
+  // A long line is cut to 559 bytes, never inside a character (3 bytes each here).
+  HubLog("%ls", std::wstring(300, L'\u4e09').c_str());
+  Hub.logEnabled = false;
+  Hub.exeFolder = folder;
+  Hub.logName = name;
+
+  std::string text = ReadLog(log);
+  DeleteFileW(log.c_str());
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    lines.push_back(text.substr(at + 22, end - at - 22));
+  }
+  ASSERT_EQ(lines.size(), 4u) << text;
+  EXPECT_EQ(lines[0], "update: 1.9 ready at C:\\Users\\\xE5\xBC\xA0\xE4\xB8\x89\\Orvella.exe|end");
+  EXPECT_EQ(lines[1], "update: download cut off at 10 of 20 bytes; err=-5 7");
+  EXPECT_EQ(lines[2], "crash: uploaded \xF0\x9F\x98\x80.dmp");
+  EXPECT_EQ(lines[3].size(), 537u - 537u % 3);  // 559 bytes less the 22 of the time stamp
+  EXPECT_EQ(lines[3].substr(0, 3), "\xE4\xB8\x89");
 }
 
 }  // namespace

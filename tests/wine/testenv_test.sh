@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# `testenv up` on a folder a run left behind: the new prefix gets a live display of its own, or the
+# caller's DISPLAY, never the old run's; `down` then ends only the Xvfb that `up` started.
+#   testenv_test.sh DIR BINDIR
+set -u
+dir=$1 bin=$2
+testenv=$(dirname "$(readlink -f "$0")")/testenv
+fail=0
+check() { if ! eval "$1"; then echo "FAIL: $2"; fail=1; fi; }
+value() { sed -n "s/.* $1='\([^']*\)'.*/\1/p" "$dir/env.sh"; }
+alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
+own_xvfb=""
+cleanup() {
+  "$testenv" down "$dir" >/dev/null 2>&1
+  [ -n "$own_xvfb" ] && kill "$own_xvfb" 2>/dev/null
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+
+unset DISPLAY
+rm -rf "$dir"
+"$testenv" up "$dir" "$bin" || { echo "FAIL: first up"; exit 1; }
+first_pid=$(value SUITE_XVFB_PID) first_display=$(value DISPLAY)
+check 'alive "$first_pid"' "the first up started no Xvfb ($first_pid)"
+
+# As after an interrupted run: env.sh is still there.
+"$testenv" up "$dir" "$bin" || { echo "FAIL: second up"; exit 1; }
+second_pid=$(value SUITE_XVFB_PID) second_display=$(value DISPLAY)
+check '! alive "$first_pid"' "the old run's Xvfb $first_pid still runs"
+check 'alive "$second_pid"' "the second up has no live Xvfb of its own (SUITE_XVFB_PID='$second_pid')"
+check '[ -e "/tmp/.X11-unix/X${second_display#:}" ]' "the second up's display $second_display is gone"
+
+# A caller's own display is kept, and left running by down.
+for n in $(seq 200 299); do
+  [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] && continue
+  Xvfb :$n -screen 0 640x480x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+  own_xvfb=$!
+  for _ in $(seq 1 100); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.05; done
+  break
+done
+DISPLAY=:$n "$testenv" up "$dir" "$bin" || { echo "FAIL: third up"; exit 1; }
+check '[ "$(value DISPLAY)" = ":$n" ]' "the caller's DISPLAY :$n became $(value DISPLAY)"
+check '[ -z "$(value SUITE_XVFB_PID)" ]' "up started an Xvfb beside the caller's display"
+check '! alive "$second_pid"' "the second run's Xvfb $second_pid still runs"
+"$testenv" down "$dir"
+check 'alive "$own_xvfb"' "down ended the caller's Xvfb"
+exit $fail
