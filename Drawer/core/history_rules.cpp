@@ -39,19 +39,57 @@ std::wstring HistoryEntryNamed(const std::vector<std::wstring>& history, const s
   return std::wstring();
 }
 
+namespace {
+
+// Whether one item of an ID list has the layout of a kind the shell is handed: a root item (a class
+// id), a drive item (X:\ ending inside the item) or a file-system item (its name ending inside the
+// item, UTF-16 when the type says so). `cb` counts the size field and lies within the value.
+bool ShellItemLayoutOk(const uint8_t* item, size_t cb) {
+  if (cb < 3) return false;
+  uint8_t type = item[2];
+  if (type == 0x1F) return cb >= 20;  // size, type, sort index, 16-byte class id
+  if ((type & 0x70) == 0x20 && type != 0x2E) {
+    if (cb < 7) return false;
+    uint8_t letter = item[3] & 0xDF;
+    if (letter < 'A' || letter > 'Z' || item[4] != ':' || item[5] != '\\') return false;
+    for (size_t i = 6; i < cb; ++i) {
+      if (item[i] == 0) return true;
+    }
+    return false;
+  }
+  if ((type & 0x70) == 0x30) {
+    // size, type, a byte, file size (4), date and time (4), attributes (2), then the name
+    const size_t name = 14;
+    if (type & 0x04) {
+      for (size_t i = name; i + 1 < cb; i += 2) {
+        if ((item[i] | item[i + 1]) == 0) return i > name;
+      }
+      return false;
+    }
+    for (size_t i = name; i < cb; ++i) {
+      if (item[i] == 0) return i > name;
+    }
+    return false;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool DialogMruIdListOffset(const uint8_t* data, size_t size, size_t* offset) {
   if (!data || size < 4) return false;
   size_t i = 0;
   while (i + 1 < size && (data[i] | data[i + 1]) != 0) i += 2;
   if (i + 1 >= size) return false;  // no terminator inside the value
   size_t list = i + 2;
-  // Every item's size must fit in what is left, and the zero-size terminator must follow inside.
+  // Every item's size must fit in what is left, its layout must be one the shell reads within it,
+  // and the zero-size terminator must follow inside.
   size_t at = list;
-  for (;;) {  // each item is at least 2 bytes, so this ends within size / 2 steps
+  for (;;) {  // each item is at least 3 bytes, so this ends within size / 3 steps
     if (at + 2 > size) return false;
     size_t cb = static_cast<size_t>(data[at]) | static_cast<size_t>(data[at + 1]) << 8;
     if (cb == 0) break;
-    if (cb < 2 || cb > size - at) return false;
+    if (cb < 2 || cb > size - at || !ShellItemLayoutOk(data + at, cb)) return false;
     at += cb;
   }
   if (at == list) return false;  // an empty list names nothing

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Drawer/preview/tiff_structure.h"
+
 namespace {
 
 uint32_t Be16(const unsigned char* p) { return static_cast<uint32_t>(p[0]) << 8 | p[1]; }
@@ -227,6 +229,7 @@ bool WithinPictureBudget(uint32_t width, uint32_t height) {
 }
 
 bool PictureMayBeDecoded(const unsigned char* data, size_t size) {
+  if (ImageFormatOf(data, size) == kImageFormatTiff && !TiffStructureIsSound(data, size)) return false;
   ImageHeaderInfo info;
   if (ReadImageHeader(data, size, info)) {
     return info.largestSide <= kPictureSideLimit && info.largestPixels <= kPicturePixelLimit;

@@ -41,6 +41,6 @@ bool ReadImageHeader(const unsigned char* data, size_t size, ImageHeaderInfo& ou
 bool WithinPictureBudget(uint32_t width, uint32_t height);
 
 // Whether a codec may see these bytes: a known format must declare a readable size within the
-// budget for every frame the reader finds; a format the reader does not know is left to the codec,
-// whose frame size the caller checks with WithinPictureBudget.
+// budget for every frame the reader finds, and a TIFF a sound IFD structure; a format the reader
+// does not know is left to the codec, whose frame size the caller checks with WithinPictureBudget.
 bool PictureMayBeDecoded(const unsigned char* data, size_t size);

@@ -53,17 +53,17 @@ struct ArchiveFile {
   bool ReadAt(uint64_t offset, void* buffer, size_t count);
 };
 
-// UTF-8 when the bytes decode strictly as UTF-8 (with or without the format's flag), else the ANSI
-// code page; the flag no longer changes the result.
+// UTF-8 when the bytes decode strictly as UTF-8 and the format says so (forceUtf8), or they are
+// ASCII, or they hold a character above U+07FF; else the ANSI code page.
 std::wstring DecodeArchiveName(const unsigned char* bytes, size_t count, bool forceUtf8);
 // As DecodeArchiveName, into `out` (whose buffer a walk reuses from entry to entry).
-void DecodeArchiveNameInto(const unsigned char* bytes, size_t count, std::wstring& out);
-// A ZIP entry name: the Unicode Path extra field when it belongs to the stored name, else the
-// stored bytes (UTF-8 when the flag says so).
+void DecodeArchiveNameInto(const unsigned char* bytes, size_t count, bool forceUtf8, std::wstring& out);
+// A ZIP entry name: the Unicode Path extra field (UTF-8) when it belongs to the stored name, else
+// the stored bytes (UTF-8 when the flag says so).
 std::wstring DecodeZipName(const unsigned char* name, size_t nameLen, const unsigned char* extra, size_t extraLen,
                            bool utf8Flag);
 void DecodeZipNameInto(const unsigned char* name, size_t nameLen, const unsigned char* extra, size_t extraLen,
-                       std::wstring& out);
+                       bool utf8Flag, std::wstring& out);
 uint32_t Crc32(const unsigned char* bytes, size_t count);
 bool Read7zNumber(const unsigned char* data, size_t length, size_t& position, uint64_t& value);
 uint64_t ReadU64At(const unsigned char* buffer, size_t offset);

@@ -137,18 +137,28 @@ bool DecodeUtf8Strict(const unsigned char* p, size_t n, std::wstring& out) {
   return true;
 }
 
-std::wstring DecodeArchiveName(const unsigned char* bytes, size_t count, bool /*forceUtf8*/) {
+std::wstring DecodeArchiveName(const unsigned char* bytes, size_t count, bool forceUtf8) {
   std::wstring wide;
-  DecodeArchiveNameInto(bytes, count, wide);
+  DecodeArchiveNameInto(bytes, count, forceUtf8, wide);
   return wide;
 }
 
-void DecodeArchiveNameInto(const unsigned char* bytes, size_t count, std::wstring& out) {
+void DecodeArchiveNameInto(const unsigned char* bytes, size_t count, bool forceUtf8, std::wstring& out) {
   out.clear();
   if (!bytes || count == 0) return;
-  // Names of code pages almost never form valid multi-byte UTF-8, so a strict decode that met one is
-  // taken as UTF-8 whatever a format's flag says; pure ASCII is the same either way.
-  if (!DecodeUtf8Strict(bytes, count, out)) out = DecodeCodePage(reinterpret_cast<const char*>(bytes), count, AnsiCodePage());
+  if (DecodeUtf8Strict(bytes, count, out)) {
+    if (forceUtf8) return;
+    // Valid UTF-8 whose letters all lie in 0080-07FF is as likely a pair of code-page bytes (GBK's
+    // "目录" reads as "Ŀ¼"): without the format's word for UTF-8 it is read in the ANSI code page.
+    bool ascii = true;
+    for (wchar_t c : out) {
+      unsigned u = static_cast<unsigned>(c) & 0xFFFF;
+      if (u > 0x7FF) return;
+      if (u > 0x7F) ascii = false;
+    }
+    if (ascii) return;
+  }
+  out = DecodeCodePage(reinterpret_cast<const char*>(bytes), count, AnsiCodePage());
 }
 
 bool Read7zNumber(const unsigned char* data, size_t length, size_t& position, uint64_t& value) {

@@ -42,7 +42,8 @@ bool ArchiveFile::ListZip(ArchiveListing& listing) {
     if (nameLen > 0) {
       unsigned char last = h[46 + nameLen - 1];
       if (last != '/' && last != '\\') {
-        DecodeZipNameInto(h + 46, nameLen, h + 46 + nameLen, ReadU16At(h, 30), name);
+        bool utf8 = (ReadU16At(h, 8) & 0x0800) != 0;  // general-purpose flag bit 11
+        DecodeZipNameInto(h + 46, nameLen, h + 46 + nameLen, ReadU16At(h, 30), utf8, name);
         listing.AddEntry(name);
       }
     }

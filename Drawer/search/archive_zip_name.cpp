@@ -17,14 +17,14 @@ uint32_t Crc32(const unsigned char* bytes, size_t count) {
 }
 
 std::wstring DecodeZipName(const unsigned char* name, size_t nameLen, const unsigned char* extra, size_t extraLen,
-                           bool /*utf8Flag*/) {
+                           bool utf8Flag) {
   std::wstring out;
-  DecodeZipNameInto(name, nameLen, extra, extraLen, out);
+  DecodeZipNameInto(name, nameLen, extra, extraLen, utf8Flag, out);
   return out;
 }
 
 void DecodeZipNameInto(const unsigned char* name, size_t nameLen, const unsigned char* extra, size_t extraLen,
-                       std::wstring& out) {
+                       bool utf8Flag, std::wstring& out) {
   // Extra field blocks: 16-bit tag, 16-bit size, data. The Unicode Path block (0x7075) holds a
   // version (1), the CRC-32 of the stored name and the name in UTF-8; it counts only while the
   // stored name is the one it was written for.
@@ -35,10 +35,10 @@ void DecodeZipNameInto(const unsigned char* name, size_t nameLen, const unsigned
     if (len > extraLen - pos - 4) break;
     const unsigned char* data = extra + pos + 4;
     if (tag == 0x7075 && len > 5 && data[0] == 1 && ReadU32At(data, 1) == Crc32(name, nameLen)) {
-      DecodeArchiveNameInto(data + 5, len - 5, out);
+      DecodeArchiveNameInto(data + 5, len - 5, true, out);
       return;
     }
     pos += 4 + len;
   }
-  DecodeArchiveNameInto(name, nameLen, out);
+  DecodeArchiveNameInto(name, nameLen, utf8Flag, out);
 }

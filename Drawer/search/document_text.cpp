@@ -379,16 +379,42 @@ bool ExtractTarMembersText(const unsigned char* d, size_t n, std::string& out) {
   return !out.empty();
 }
 
+namespace {
+
+// Groups whose text is no part of the document: the tables, the document's properties and pictures.
+bool IsRtfNonTextDestination(std::string_view word) {
+  static const char* const kWords[] = {"fonttbl", "colortbl", "stylesheet", "info", "listtable",
+                                       "listoverridetable", "revtbl", "rsidtbl", "filetbl", "pict"};
+  for (const char* w : kWords) {
+    if (word == w) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool ExtractRtfText(const unsigned char* d, size_t n, std::string& out) {
   std::string pending;
-  uint32_t high = 0;  // a high surrogate waiting for its low half
+  uint32_t high = 0;          // a high surrogate waiting for its low half
+  unsigned codePage = 0;      // the document's own (\ansicpg), 0 for the system's
+  size_t depth = 0;           // open groups
+  size_t skipFrom = 0;        // the depth of the group being skipped, 0 when none
+  bool groupStart = false;    // nothing read yet in the group just opened
   auto flush = [&]() {
     if (pending.empty()) return;
     if (high) AppendUtf8(0xFFFD, out), high = 0;
-    out += CodePageToUtf8(pending.data(), pending.size(), AnsiCodePage());
+    std::string text;
+    if (codePage) text = CodePageToUtf8(pending.data(), pending.size(), codePage);
+    // A code page this build cannot decode falls back to the system's.
+    if (text.empty()) text = CodePageToUtf8(pending.data(), pending.size(), AnsiCodePage());
+    out += text;
     pending.clear();
   };
+  auto keep = [&](char c) {
+    if (!skipFrom) pending.push_back(c);
+  };
   auto unit = [&](uint32_t v) {
+    if (skipFrom) return;
     if (v >= 0xD800 && v <= 0xDBFF) {
       if (high) AppendUtf8(0xFFFD, out);
       high = v;
@@ -403,6 +429,12 @@ bool ExtractRtfText(const unsigned char* d, size_t n, std::string& out) {
     if (high) AppendUtf8(0xFFFD, out), high = 0;
     AppendCodePoint(v, out);
   };
+  auto skipGroup = [&]() {
+    if (!skipFrom && depth > 0) {
+      flush();
+      skipFrom = depth;
+    }
+  };
   auto isLetter = [](unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
   auto isDigit = [](unsigned char c) { return c >= '0' && c <= '9'; };
   size_t fallback = 1;  // characters after each \u that stand in for it (\ucN)
@@ -415,24 +447,44 @@ bool ExtractRtfText(const unsigned char* d, size_t n, std::string& out) {
     }
     if (pending.size() >= ExtractedTextCap) flush();
     unsigned char c = d[i];
-    if (c == '{' || c == '}' || c == '\r' || c == '\n') {
+    if (c == '{') {
+      ++depth;
+      groupStart = true;
       ++i;
       continue;
     }
+    if (c == '}') {
+      if (depth > 0) --depth;
+      if (skipFrom && depth < skipFrom) skipFrom = 0;
+      groupStart = false;
+      ++i;
+      continue;
+    }
+    if (c == '\r' || c == '\n') {
+      ++i;
+      continue;
+    }
+    bool opening = groupStart;
+    groupStart = false;
     if (c != '\\') {
-      pending.push_back(static_cast<char>(c));
+      keep(static_cast<char>(c));
       ++i;
       continue;
     }
     unsigned char next = i + 1 < n ? d[i + 1] : 0;
+    if (next == '*') {  // an optional destination: none of it is text read here
+      skipGroup();
+      i += 2;
+      continue;
+    }
     if (next == '\'' && n - i >= 4) {
       int hi = DigitValue(d[i + 2], true), lo = DigitValue(d[i + 3], true);
-      if (hi >= 0 && lo >= 0) pending.push_back(static_cast<char>(hi * 16 + lo));
+      if (hi >= 0 && lo >= 0) keep(static_cast<char>(hi * 16 + lo));
       i += 4;
       continue;
     }
     if ((next == 'u' || next == 'U') && i + 2 < n && (d[i + 2] == '-' || isDigit(d[i + 2]))) {
-      flush();
+      if (!skipFrom) flush();
       size_t k = i + 2;
       bool negative = d[k] == '-';
       if (negative) ++k;
@@ -454,33 +506,46 @@ bool ExtractRtfText(const unsigned char* d, size_t n, std::string& out) {
     }
     // Optional hyphens vanish inside their word; non-breaking spaces and hyphens are themselves.
     if (next == '-' || next == '~' || next == '_') {
-      if (next != '-') pending.push_back(next == '~' ? ' ' : '-');
+      if (next != '-') keep(next == '~' ? ' ' : '-');
       i += 2;
       continue;
     }
     if (next == '\\' || next == '{' || next == '}') {
-      pending.push_back(static_cast<char>(next));
+      keep(static_cast<char>(next));
       i += 2;
       continue;
     }
     size_t k = i + 1;
     while (k < n && isLetter(d[k])) ++k;
     std::string_view word(reinterpret_cast<const char*>(d) + i + 1, k - i - 1);
+    if (opening && IsRtfNonTextDestination(word)) skipGroup();
     bool uc = word == "uc";
     // Paragraphs, lines, rows and sections end a line; cells and tabs give a blank.
     bool line = word == "par" || word == "line" || word == "row" || word == "sect" || word == "page";
-    if (line || word == "cell" || word == "tab") {
+    if (!skipFrom && (line || word == "cell" || word == "tab")) {
       flush();
       if (line) EndLine(out);
       else AddBlank(out);
     }
     size_t digits = k;
+    bool negative = k < n && d[k] == '-';
     while (k < n && (d[k] == '-' || isDigit(d[k]))) ++k;
+    uint64_t value = 0;
+    for (size_t j = digits + (negative ? 1 : 0); j < k && isDigit(d[j]); ++j) {
+      if (value <= 0xFFFFFFFFull) value = value * 10 + (d[j] - '0');
+    }
     if (uc) {
       fallback = 0;
       for (size_t j = digits; j < k && j < digits + 2; ++j) fallback = isDigit(d[j]) ? fallback * 10 + (d[j] - '0') : fallback;
     }
+    if (word == "ansicpg" && !negative && value > 0 && value < 65536) {
+      flush();
+      codePage = static_cast<unsigned>(value);
+    }
     if (k < n && d[k] == ' ') ++k;
+    if (word == "bin" && !negative) {  // raw bytes, braces among them, that are never text
+      k += value < n - k ? static_cast<size_t>(value) : n - k;
+    }
     i = k;
   }
   flush();

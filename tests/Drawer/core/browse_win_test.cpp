@@ -228,6 +228,43 @@ TEST_F(DrawerItemsTest, ThisPcSourcesAndRules) {
   EXPECT_EQ(middle, (std::vector<std::wstring>{L"::SectionRule", folder_, L"D:\\gone\\x", L"::SectionRule"}));
 }
 
+// A save dialog's history in the registry: the shell's own ID list of a folder is listed among the
+// recent folders, and an entry whose items run on past their sizes (one seen in the wild) is skipped
+// before the shell reads it.
+TEST_F(DrawerItemsTest, ThisPcSkipsMalformedDialogHistory) {
+  const wchar_t* keyName = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32\\LastVisitedPidlMRU";
+  std::wstring recent = folder_ + L"\\saved here";
+  ASSERT_TRUE(CreateDirectoryW(recent.c_str(), nullptr));
+  PIDLIST_ABSOLUTE pidl = nullptr;
+  ASSERT_TRUE(SUCCEEDED(SHParseDisplayName(recent.c_str(), nullptr, &pidl, 0, nullptr)) && pidl);
+  std::vector<uint8_t> good;
+  for (wchar_t c : std::wstring(L"notes.exe")) good.insert(good.end(), {static_cast<uint8_t>(c), 0});
+  good.insert(good.end(), {0, 0});
+  const uint8_t* list = reinterpret_cast<const uint8_t*>(pidl);
+  good.insert(good.end(), list, list + ILGetSize(pidl));
+  CoTaskMemFree(pidl);
+  const char* badHex =
+      "64006c006700320030002e00650078006500000011002f433a5c7da4c31f9537fde40d440a1100315d55349f800f0931638509ed7ae30000";
+  std::vector<uint8_t> bad;
+  for (const char* p = badHex; p[0] && p[1]; p += 2) bad.push_back(static_cast<uint8_t>(std::stoi(std::string(p, 2), nullptr, 16)));
+  const uint8_t order[] = {0, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, keyName, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, L"0", 0, REG_BINARY, bad.data(), static_cast<DWORD>(bad.size()));
+  RegSetValueExW(key, L"1", 0, REG_BINARY, good.data(), static_cast<DWORD>(good.size()));
+  RegSetValueExW(key, L"MRUListEx", 0, REG_BINARY, order, sizeof order);
+  RegCloseKey(key);
+  std::vector<std::wstring> out;
+  ListLocation(L"::ThisPC", out);
+  RegDeleteTreeW(HKEY_CURRENT_USER, keyName);
+  auto rule = std::find(out.begin(), out.end(), L"::SectionRule");
+  ASSERT_NE(rule, out.end());
+  ASSERT_LT(rule + 2, out.end());
+  EXPECT_EQ(rule[1], recent);
+  EXPECT_EQ(rule[2], L"::SectionRule");
+}
+
 TEST_F(DrawerItemsTest, NavigationTable) {
   std::wstring a = folder_ + L"\\a", b = a + L"\\b";
   CreateDirectoryW(a.c_str(), nullptr);

@@ -1,10 +1,23 @@
 // Any bytes as a dialog-history value and as its order list: an accepted ID list must lie inside
-// the value and end with its zero-size terminator there.
+// the value and end with its zero-size terminator there, and the text of each drive or file-system
+// item must end inside its item.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "Drawer/core/history_rules.h"
+
+namespace {
+
+// A zero byte (a zero unit when `wide`) within [from, end) of the item.
+bool EndsInside(const uint8_t* item, size_t from, size_t end, bool wide) {
+  for (size_t i = from; i + (wide ? 1 : 0) < end; i += wide ? 2 : 1) {
+    if (item[i] == 0 && (!wide || item[i + 1] == 0)) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t offset = 0;
@@ -14,7 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (at + 2 > size) abort();
       size_t cb = static_cast<size_t>(data[at]) | static_cast<size_t>(data[at + 1]) << 8;
       if (cb == 0) break;
-      if (cb < 2 || cb > size - at) abort();
+      if (cb < 3 || cb > size - at) abort();
+      const uint8_t* item = data + at;
+      uint8_t kind = item[2] & 0x70;
+      if (item[2] == 0x1F) {
+        if (cb < 20) abort();
+      } else if (kind == 0x20) {
+        if (!EndsInside(item, 3, cb, false)) abort();
+      } else if (kind == 0x30) {
+        if (!EndsInside(item, 14, cb, (item[2] & 0x04) != 0)) abort();
+      } else {
+        abort();  // a kind the shell is never handed
+      }
       at += cb;
     }
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -246,20 +247,60 @@ std::vector<uint8_t> MruValue(const std::wstring& app, const std::vector<std::ve
   return v;
 }
 
+std::vector<uint8_t> FromHex(const char* hex) {
+  std::vector<uint8_t> out;
+  for (const char* p = hex; p[0] && p[1]; p += 2) out.push_back(static_cast<uint8_t>(std::stoi(std::string(p, 2), nullptr, 16)));
+  return out;
+}
+
+// A file-system item: size, type, a byte, size, date, time, attributes, the name, then `tail`.
+std::vector<uint8_t> FileItem(uint8_t type, const std::vector<uint8_t>& name, const std::vector<uint8_t>& tail = {}) {
+  std::vector<uint8_t> item = {0, 0, type, 0, 0, 0, 0, 0, 0x21, 0x59, 0x40, 0x8C, 0x10, 0};
+  item.insert(item.end(), name.begin(), name.end());
+  item.insert(item.end(), tail.begin(), tail.end());
+  item[0] = static_cast<uint8_t>(item.size());
+  item[1] = static_cast<uint8_t>(item.size() >> 8);
+  return item;
+}
+
 TEST(History, DialogMruValues) {
-  std::vector<uint8_t> item = {6, 0, 1, 2, 3, 4};
+  // My Computer's class id, a drive item padded as the shell writes it, a folder "Data" with its
+  // extension block, the same name in UTF-16.
+  std::vector<uint8_t> computer = FromHex("14001F50E04FD020EA3A6910A2D808002B30309D");
+  std::vector<uint8_t> drive = FromHex("19002F433A5C000000000000000000000000000000000000");
+  drive.resize(25);
+  std::vector<uint8_t> folder = FileItem(0x31, {'D', 'A', 'T', 'A', 0, 0}, FromHex("0A000300EFBE0000"));
+  std::vector<uint8_t> wide = FileItem(0x35, {'D', 0, 'a', 0, 0, 0});
+  std::vector<uint8_t> shortRoot(computer.begin(), computer.begin() + 19);
+  shortRoot[0] = 19;
+  std::vector<uint8_t> unterminated = drive;
+  std::fill(unterminated.begin() + 6, unterminated.end(), 'x');
   struct Case {
     std::vector<uint8_t> value;
     bool ok;
   } cases[] = {
-      {MruValue(L"app.exe", {item}, true), true},
-      {MruValue(L"app.exe", {item, item}, true), true},
-      {MruValue(L"app.exe", {item}, false), false},            // the terminator is missing
+      {MruValue(L"app.exe", {drive}, true), true},
+      {MruValue(L"app.exe", {computer, drive, folder}, true), true},
+      {MruValue(L"app.exe", {computer, drive, wide, folder}, true), true},
+      {MruValue(L"app.exe", {drive}, false), false},           // the terminator is missing
       {MruValue(L"app.exe", {{60, 0, 1, 2}}, true), false},    // an item larger than the value
       {MruValue(L"app.exe", {{1, 0}}, true), false},           // an item size below 2
       {MruValue(L"app.exe", {}, true), false},                 // no item at all
       {{'a', 0, 'p', 0}, false},                               // the name never ends
       {{0, 0}, false},
+      // A save dialog's entry seen in the wild: a drive item and a folder item whose texts run on
+      // past their items.
+      {FromHex("64006c006700320030002e00650078006500000011002f433a5c7da4c31f9537fde40d440a1100315d5534"
+               "9f800f0931638509ed7ae30000"),
+       false},
+      {MruValue(L"app.exe", {unterminated}, true), false},                               // drive text runs on
+      {MruValue(L"app.exe", {FromHex("07002F433A2F00")}, true), false},                 // no X:\ in it
+      {MruValue(L"app.exe", {drive, FileItem(0x31, {'D', 'A', 'T', 'A'})}, true), false},  // name runs on
+      {MruValue(L"app.exe", {drive, FileItem(0x31, {0, 0})}, true), false},              // an empty name
+      {MruValue(L"app.exe", {drive, FileItem(0x35, {'D', 0, 'a', 0})}, true), false},    // UTF-16 name runs on
+      {MruValue(L"app.exe", {drive, FileItem(0x32, {})}, true), false},                  // no room for a name
+      {MruValue(L"app.exe", {shortRoot}, true), false},                                  // a class id cut short
+      {MruValue(L"app.exe", {FromHex("0600610A0B0C")}, true), false},                   // a kind not read here
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     size_t offset = 0;

@@ -188,19 +188,28 @@ TEST_F(ArchiveTools, MatcherToolMatchesALongLineOnItsFirstMebibyte) {
   EXPECT_EQ(Lines(tool + " -c re:x+beyond " + file), std::vector<std::string>{"0"});
 }
 
-TEST_F(ArchiveTools, ZipNamesWithoutUtf8FlagThatAreUtf8) {
-  // zip stores these bytes without the UTF-8 flag: valid UTF-8 is taken as such, also when every
-  // letter lies below U+0800.
+// The host's reading of name bytes in the ANSI code page (1252).
+std::string Ansi(const std::string& bytes) { return WideToUtf8(Cp1252ToWide(bytes.data(), bytes.size())); }
+
+TEST_F(ArchiveTools, ZipNamesWithoutTheUtf8Flag) {
+  // zip stores these UTF-8 bytes without the flag: a name with a letter above U+07FF is UTF-8, one
+  // whose letters all lie below U+0800 may as well be code-page bytes and is read in the ANSI code
+  // page.
   std::set<std::string> names = Names(List("tool.zip").listing);
   EXPECT_EQ(names.count("\xe4\xb8\xad\xe6\x96\x87/\xe6\x8a\xa5\xe5\x91\x8a.doc"), 1u);
-  EXPECT_EQ(names.count("\xc3\x89mile.txt"), 1u);
+  EXPECT_EQ(names.count(Ansi("\xc3\x89mile.txt")), 1u);
   EXPECT_EQ(names.count("docs/deep/notes.txt"), 1u);
   EXPECT_EQ(names.count("docs/"), 0u);
   Listed latin = List("latin.zip");
   ASSERT_TRUE(latin.ok);
-  EXPECT_EQ(Names(latin.listing), (std::set<std::string>{"Gr\xc3\xb6\xc3\x9f" "e.txt",
-                                                          "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82/"
-                                                          "\xd0\xbc\xd0\xb8\xd1\x80.txt"}));
+  EXPECT_EQ(Names(latin.listing),
+            (std::set<std::string>{Ansi("Gr\xc3\xb6\xc3\x9f" "e.txt"),
+                                   Ansi("\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82/\xd0\xbc\xd0\xb8\xd1\x80.txt")}));
+  // bsdtar's names in code page 936, unflagged: "目录" and "学习" are valid UTF-8 below U+0800.
+  std::set<std::string> gbk = {Ansi("\xc4\xbf\xc2\xbc.txt"), Ansi("\xd1\xa7\xcf\xb0.txt")};
+  EXPECT_EQ(Names(List("gbk.zip").listing), gbk);
+  std::vector<std::string> printed = Lines(std::string(std::getenv("LIST_ARCHIVE")) + " '" + gDir + "/gbk.zip'");
+  EXPECT_EQ(std::set<std::string>(printed.begin(), printed.end()), gbk);
 }
 
 TEST_F(ArchiveTools, StoredRarArchives) {
@@ -284,10 +293,11 @@ TEST_F(ArchiveTools, TarNamesAsStored) {
 }
 
 TEST_F(ArchiveTools, ZipUnicodePathField) {
-  // Stored as UTF-8 without the flag: the Unicode Path field names it when its CRC belongs to the
-  // stored name; otherwise the stored bytes stand, not the field's "sub/other.txt".
+  // Stored as UTF-8 without the flag: the Unicode Path field (UTF-8) names it when its CRC belongs
+  // to the stored name; otherwise the stored bytes stand (read in the ANSI code page), not the
+  // field's "sub/other.txt".
   EXPECT_EQ(Names(List("unicode-path.zip").listing), (std::set<std::string>{"sub/\xc3\xbcn\xc3\xaf.txt"}));
-  EXPECT_EQ(Names(List("unicode-path-stale.zip").listing), (std::set<std::string>{"sub/\xc3\xbcn\xc3\xaf.txt"}));
+  EXPECT_EQ(Names(List("unicode-path-stale.zip").listing), (std::set<std::string>{Ansi("sub/\xc3\xbcn\xc3\xaf.txt")}));
 }
 
 TEST_F(ArchiveTools, ClutterRules) {

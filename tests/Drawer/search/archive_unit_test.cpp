@@ -55,19 +55,30 @@ TEST(ArchiveListing, DuplicatesPastTheFirstNamesAreCountedOnceAndCaseCounts) {
   }
 }
 
+// Valid UTF-8 whose letters all lie in 0080-07FF is read in the ANSI code page (1252 here) unless
+// the format says UTF-8: GBK's "目录" and "学习" are such byte pairs.
 TEST(ArchiveListing, DecodeArchiveName) {
-  const unsigned char latin[] = {0xC3, 0xA9, 'e'};      // valid UTF-8, only U+00E9
-  const unsigned char cyrillic[] = {0xD0, 0x9F, 0xD1, 0x80};  // "Пр", all below U+0800
-  const unsigned char cjk[] = {0xE4, 0xB8, 0xAD};       // valid UTF-8 above U+07FF
-  const unsigned char bad[] = {'a', 0xE9, 'b'};         // not UTF-8
-  const unsigned char overlong[] = {0xC0, 0xAF};        // overlong "/": not UTF-8
-  EXPECT_EQ(DecodeArchiveName(latin, 3, true), L"\u00e9e");
-  EXPECT_EQ(DecodeArchiveName(latin, 3, false), L"\u00e9e");
-  EXPECT_EQ(DecodeArchiveName(cyrillic, 4, false), L"\u041f\u0440");
-  EXPECT_EQ(DecodeArchiveName(cjk, 3, false), L"\u4e2d");
-  EXPECT_EQ(DecodeArchiveName(bad, 3, true), L"a\u00e9b");
-  EXPECT_EQ(DecodeArchiveName(overlong, 2, true), L"\u00c0\u00af");
-  EXPECT_EQ(DecodeArchiveName(latin, 0, true), L"");
+  struct {
+    const char* bytes;
+    bool forceUtf8;
+    const wchar_t* name;
+  } cases[] = {
+      {"\xC3\xA9" "e", true, L"\u00e9e"},
+      {"\xC3\xA9" "e", false, L"\u00c3\u00a9" L"e"},
+      {"\xD0\x9F\xD1\x80", true, L"\u041f\u0440"},                       // "Пр"
+      {"\xD0\x9F\xD1\x80", false, L"\u00d0\u0178\u00d1\u20ac"},
+      {"\xC4\xBF\xC2\xBC.txt", true, L"\u013f\u00bc.txt"},               // "目录" read as UTF-8
+      {"\xC4\xBF\xC2\xBC.txt", false, L"\u00c4\u00bf\u00c2\u00bc.txt"},
+      {"\xE4\xB8\xAD/\xC3\xA9", false, L"\u4e2d/\u00e9"},                 // one letter above 07FF
+      {"plain.txt", false, L"plain.txt"},
+      {"a\xE9" "b", true, L"a\u00e9" L"b"},                                    // not UTF-8
+      {"\xC0\xAF", true, L"\u00c0\u00af"},                                  // overlong "/": not UTF-8
+      {"", true, L""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DecodeArchiveName(reinterpret_cast<const unsigned char*>(c.bytes), strlen(c.bytes), c.forceUtf8), c.name)
+        << c.bytes << " " << c.forceUtf8;
+  }
 }
 
 TEST(ArchiveListing, Read7zNumber) {

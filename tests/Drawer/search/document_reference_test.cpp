@@ -105,11 +105,11 @@ TEST(DocumentReference, HeldOutDocumentsMatchTheReferenceWords) {
   struct {
     const char* file;
     const char* words;
-    double precision;  // 0: not checked (RTF keeps its font and style names)
+    double precision;  // 0: not checked
   } cases[] = {
       {"harbour-writer.pdf", "harbour-writer.pdf.words", 0.95}, {"manual-groff.pdf", "manual-groff.pdf.words", 0.95},
       {"manual-gs.pdf", "manual-gs.pdf.words", 0.95},           {"harbour.docx", "harbour.docx.words", 0.95},
-      {"harbour.rtf", "harbour.docx.words", 0},
+      {"harbour.rtf", "harbour.docx.words", 0.95},
   };
   for (const auto& c : cases) {
     std::map<std::string, int> ref = WordList(Documents() + "/" + c.words);

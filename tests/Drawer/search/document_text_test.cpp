@@ -75,7 +75,7 @@ TEST(DocumentText, RtfEscapes) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Price \\u8364? \\'e9t\\'e9\\par}", "Arial;Price \xE2\x82\xAC \xC3\xA9t\xC3\xA9\n"},
+      {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Price \\u8364? \\'e9t\\'e9\\par}", "Price \xE2\x82\xAC \xC3\xA9t\xC3\xA9\n"},
       {"\\u-10179?\\u-8704?", "\xF0\x9F\x98\x80"},              // a surrogate pair is one character
       {"\\u55357?x", "\xEF\xBF\xBDx"},                           // a lone high half
       {"\\u99999999999999999999?z", "\xEF\xBF\xBDz"},            // a long run does not wrap
@@ -89,6 +89,38 @@ TEST(DocumentText, RtfEscapes) {
       {"light\\-house\\~keeper\\_in\\-law", "lighthouse keeper-inlaw"},
   };
   for (const auto& c : cases) EXPECT_EQ(Text(c.in, L".rtf"), c.out) << c.in;
+}
+
+// The tables, the properties, pictures and optional destinations hold no document text; escaped
+// braces and raw \bin bytes inside them do not end them.
+TEST(DocumentText, RtfSkipsGroupsThatAreNotText) {
+  struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fnil\\fcharset134 SimSun;}}"
+       "{\\colortbl;\\red0\\green0\\blue0;}{\\stylesheet{\\s0 Normal;}{\\s1\\sbasedon0 heading 1;}{\\*\\cs10 Default;}}"
+       "{\\*\\generator Writer 7;}{\\info{\\title Quarterly}{\\author Ann Lee}{\\*\\company Acme}}"
+       "\\pard\\plain Harbour report\\par}",
+       "Harbour report\n"},
+      {"{\\rtf1 Before {\\*\\bkmkstart a}{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt link}} after}", "Before link after"},
+      {"{\\rtf1 a{\\*\\x b\\}c{d}e}f}", "af"},                   // escaped and nested braces stay inside
+      {"{\\rtf1 x{\\pict\\pngblip\\bin4 }{}{ 89504e47}y}", "xy"},  // raw bytes of a picture
+      {"{\\rtf1 one{\\info{\\author Ann}}two}", "onetwo"},
+      {"\\*stray{\\fonttbl x", "stray"},                           // outside any group, then cut short
+      {"{\\rtf1 {\\b bold {\\i fonttbl}} end}", "bold fonttbl end"},  // only a group's first word names it
+  };
+  for (const auto& c : cases) EXPECT_EQ(Text(c.in, L".rtf"), c.out) << c.in;
+}
+
+// Escaped bytes are read in the code page the document names.
+TEST(DocumentText, RtfCodePageOfTheDocument) {
+  EXPECT_EQ(Text("{\\rtf1\\ansi\\ansicpg65001 \\'e2\\'82\\'ac 5}", L".rtf"), "\xE2\x82\xAC 5");
+  EXPECT_EQ(Text("{\\rtf1\\ansi\\ansicpg1252 caf\\'e9}", L".rtf"), "caf\xC3\xA9");
+#ifdef _WIN32
+  // "目录" in code page 936, whatever the system's code page is.
+  EXPECT_EQ(Text("{\\rtf1\\ansi\\ansicpg936\\deff0 \\'c4\\'bf\\'c2\\'bc\\par}", L".rtf"), "\xE7\x9B\xAE\xE5\xBD\x95\n");
+#endif
 }
 
 TEST(DocumentText, OfficeOpenXmlRunsAndLines) {

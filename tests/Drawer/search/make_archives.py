@@ -36,6 +36,13 @@ for f in ["Gr\u00f6\u00dfe.txt", "\u041f\u0440\u0438\u0432\u0435\u0442/\u043c\u0
     os.makedirs(os.path.dirname(p), exist_ok=True)
     open(p, "wb").write(b"x\n")
 run(["zip", "-qr", path("latin.zip"), "."], latin, unflagged)
+# bsdtar writes names in code page 936 without the UTF-8 flag; both are valid UTF-8 below U+0800.
+gbk = os.path.join(src, "gbk")
+os.makedirs(gbk, exist_ok=True)
+for f in ["\u76ee\u5f55.txt", "\u5b66\u4e60.txt"]:
+    open(os.path.join(gbk, f), "wb").write(b"x\n")
+run(["bsdtar", "--format", "zip", "--options", "zip:hdrcharset=CP936", "-cf", path("gbk.zip"),
+     "\u76ee\u5f55.txt", "\u5b66\u4e60.txt"], gbk, dict(os.environ, LC_ALL="C.UTF-8"))
 for fmt in ["ustar", "pax", "gnutar"]:
     run(["bsdtar", "--format", fmt, "-cf", path("tool-%s.tar" % fmt), "."], tree)
 run(["7z", "a", "-bd", "-mhc=off", path("plain.7z"), "."], tree)

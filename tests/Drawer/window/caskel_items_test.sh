@@ -2,7 +2,8 @@
 # The drawer program (its test build) under Wine, acting on items as a user would with xdotool:
 # a click on a .txt row opens it with its handler (a recorder registered for .txt in the prefix) and
 # retracts the panel; a file nothing opens is logged and the panel stays; a double click browses into
-# a folder, the toolbar goes back and up to This PC; the corner button and the context menu hand the
+# a folder, the toolbar goes back and up to This PC (past a save dialog's history entry whose items run
+# on past their sizes, with the drawer alive); the corner button and the context menu hand the
 # drawer folder and an item to the RevealTemplate program; an OLE drag of files from another program
 # onto the panel copies them into the drawer folder under free names; a name holding "%USERNAME%"
 # opens as listed, and a template program in a folder with blanks gets each odd name as one argument.
@@ -32,8 +33,16 @@ register_txt_recorder
 wine reg add 'HKCU\Software\Orvella' /v RevealTemplate /d '"T:\argv_recorder.exe" --reveal "{file}" {dir}' /f \
   </dev/null >/dev/null 2>&1
 
+# A save dialog's history entry seen in the wild: a drive item and a folder item whose texts run on
+# past their items.
+mru='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\ComDlg32\LastVisitedPidlMRU'
+wine reg add "$mru" /v 0 /t REG_BINARY /f </dev/null >/dev/null 2>&1 \
+  /d 64006c006700320030002e00650078006500000011002f433a5c7da4c31f9537fde40d440a1100315d55349f800f0931638509ed7ae30000
+wine reg add "$mru" /v MRUListEx /t REG_BINARY /d 00000000ffffffff /f </dev/null >/dev/null 2>&1
+
 cleanup() {
   restore_txt_handler
+  wine reg delete "$mru" /f </dev/null >/dev/null 2>&1
   wine reg delete 'HKCU\Software\Orvella' /v RevealTemplate /f </dev/null >/dev/null 2>&1
 }
 start_caskel
@@ -78,6 +87,8 @@ wait_view 'browse=[C:\] ' || fail "up did not reach C:\\"
 click_point toolbar 2
 wait_view 'browse=[::ThisPC] ' || fail "up did not reach This PC"
 [ "$(view | sed -n 2p)" = '0 [::QuickAccess]' ] || fail "This PC does not start with Quick access: $(view | head -3)"
+sleep 1
+kill -0 "$caskel" 2>/dev/null || fail "the drawer's process is gone after listing This PC"
 shot thispc
 click_point toolbar 3
 wait_view 'browse=[] ' || fail "the browser was not left"
