@@ -12,4 +12,4 @@ if [ ! -f build/bench/CMakeCache.txt ]; then
   CC=clang CXX=clang++ cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DSUITE_SANITIZE= >/dev/null
 fi
-cmake --build build/bench --target list_archive match_lines name_match_bench extract_text index_query_bench >/dev/null
+cmake --build build/bench --target list_archive match_lines name_match_bench extract_text index_query_bench ini_load_bench >/dev/null

@@ -62,6 +62,10 @@ bench/archive_listing.sh
 bench/name_matching.sh
 bench/index_query.sh
 
+echo "== drawers.ini load against splitting its lines (host)"
+bench/build_tools.sh
+build/bench/bin/ini_load_bench
+
 echo "== document text against pdftotext, antiword and docx2txt (host)"
 bench/document_text.sh
 

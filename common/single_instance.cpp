@@ -1,5 +1,7 @@
 #include "common/single_instance.h"
 
+#include <string>
+
 namespace {
 
 const DWORD kPollMs = 50;
@@ -34,14 +36,18 @@ void EndProcess(DWORD pid) {
   CloseHandle(process);
 }
 
-// True once this start owns the mutex; false when another start showed its window first.
-bool WaitToOwn(HANDLE mutex, const wchar_t* windowClass) {
+// How a start that closed the old window comes out: owning the mutex, beaten by another start, with the
+// mutex still held by a process without a window, or with the old window still there.
+enum class Own { Owned, OtherWon, StillHeld, Stayed };
+
+// Whether this start comes to own the mutex, another start shows its window first, or neither in time.
+Own WaitToOwn(HANDLE mutex, const wchar_t* windowClass) {
   for (int poll = 0; poll < kOwnPolls; ++poll) {
     DWORD wait = WaitForSingleObject(mutex, kPollMs);
-    if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) return true;
-    if (FindWindowW(windowClass, nullptr)) return false;
+    if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) return Own::Owned;
+    if (FindWindowW(windowClass, nullptr)) return Own::OtherWon;
   }
-  return false;
+  return Own::StillHeld;
 }
 
 }  // namespace
@@ -71,8 +77,22 @@ SingleInstanceResult TakeSingleInstance(const SingleInstanceRule& rule) {
         result.skippedPid = pid;
       }
     }
-    result.run = !IsWindow(window) && WaitToOwn(mutex, rule.windowClass);
+    Own own = IsWindow(window) ? Own::Stayed : WaitToOwn(mutex, rule.windowClass);
+    result.run = own == Own::Owned || own == Own::StillHeld;
+    result.unowned = own == Own::StillHeld;
+    result.otherWon = own == Own::OtherWon;
+    if (own == Own::Stayed) result.stayedPid = pid;
+  } else {  // a holder without a window: this start goes on beside it
+    result.run = result.unowned = true;
   }
   if (!result.run) CloseHandle(mutex);
   return result;
+}
+
+std::wstring SingleInstanceNote(const SingleInstanceResult& result, DWORD pid) {
+  std::wstring self = L"pid=" + std::to_wstring(pid);
+  if (result.unowned) return self + L" goes on: instance mutex held without a window";
+  if (result.otherWon) return self + L" ends: another start runs";
+  if (!result.run) return self + L" ends: pid=" + std::to_wstring(result.stayedPid) + L" did not close";
+  return std::wstring();
 }

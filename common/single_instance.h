@@ -2,6 +2,8 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 struct SingleInstanceRule {
   const wchar_t* mutexName;
   const wchar_t* windowClass;
@@ -10,13 +12,21 @@ struct SingleInstanceRule {
 };
 
 struct SingleInstanceResult {
-  bool run = false;       // this start owns the mutex and goes on
-  bool replaced = false;  // another instance held the mutex at start
-  DWORD skippedPid = 0;   // the window's process that `mayEnd` refused, else 0
+  bool run = false;        // this start goes on
+  bool replaced = false;   // another instance held the mutex at start
+  bool unowned = false;    // it goes on without owning the mutex: its holder showed no window in time
+  bool otherWon = false;   // it gives up: another start showed its window first
+  DWORD skippedPid = 0;    // the window's process that `mayEnd` refused, else 0
+  DWORD stayedPid = 0;     // it gives up: the process of the window that did not go, else 0
 };
 
 // Takes the mutex, initially owned; the handle stays open while this start runs. When another start
-// holds it: waits (bounded) for its window, closes it (then ends its process), and goes on only once
-// this start owns the mutex. A holder that shows no window in time, or another start that got the mutex
-// first, makes this start give up. Of many concurrent starts exactly one goes on.
+// holds it: waits (bounded, long enough for a start under way to show its window) for its window,
+// closes it (then ends its process), and goes on once this start owns the mutex. Of concurrent starts
+// whose holders show their windows in time exactly one goes on. A holder that shows no window in time
+// (before or after its window closed) does not stop the start: it goes on without owning the mutex.
+// It gives up when the old window stays, or when another start showed its window first.
 SingleInstanceResult TakeSingleInstance(const SingleInstanceRule& rule);
+
+// The log line for a start `pid` that goes on without the mutex or gives up; empty otherwise.
+std::wstring SingleInstanceNote(const SingleInstanceResult& result, DWORD pid);

@@ -21,8 +21,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   std::wstring line = commandLine ? commandLine : L"";
   if (HasShotSwitch(line)) return RunShotMode(line);
 
-  if (!ReplaceRunningBar()) return 0;
+  SingleInstanceResult single = ReplaceRunningBar();
   InitBarLog();
+  std::wstring note = SingleInstanceNote(single, GetCurrentProcessId());
+  if (!note.empty()) BarLog("%s", ToUtf8Ring(note.c_str()));
+  if (!single.run) return 0;
   InitDpiAwareness();
   LoadBarConfig();
   LoadKeptOrders();

@@ -19,6 +19,6 @@ bool ProcessIsBar(DWORD pid) {
 
 }  // namespace
 
-bool ReplaceRunningBar() {
-  return TakeSingleInstance({L"Local\\Lumvex.SingleInstance", L"LumvexWindow", ProcessIsBar}).run;
+SingleInstanceResult ReplaceRunningBar() {
+  return TakeSingleInstance({L"Local\\Lumvex.SingleInstance", L"LumvexWindow", ProcessIsBar});
 }

@@ -1,5 +1,7 @@
 // Lumvex's single instance by replacement.
 #pragma once
 
-// False when this start gives up: a running bar neither closed nor could be ended, or another start won.
-bool ReplaceRunningBar();
+#include "common/single_instance.h"
+
+// `run` false when this start gives up: a running bar neither closed nor could be ended, or another start won.
+SingleInstanceResult ReplaceRunningBar();

@@ -46,8 +46,9 @@ void SetUpDataFolder() {
 }
 
 // Logged once the log's folder is known.
-void LogSkippedReplace(unsigned long pid) {
-  if (pid != 0) AppendLogLine(L"replace skipped pid=" + std::to_wstring(pid) + L" not Caskel.exe");
+void LogReplace(unsigned long skippedPid, const std::wstring& note) {
+  if (skippedPid != 0) AppendLogLine(L"replace skipped pid=" + std::to_wstring(skippedPid) + L" not Caskel.exe");
+  if (!note.empty()) AppendLogLine(note);
 }
 
 bool CreateMainWindow(HINSTANCE instance) {
@@ -102,9 +103,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
   bool replaced = false;
   unsigned long skippedPid = 0;
-  if (!ReplaceRunningInstance(&replaced, &skippedPid)) {
+  std::wstring replaceNote;
+  if (!ReplaceRunningInstance(&replaced, &skippedPid, &replaceNote)) {
     SetUpDataFolder();
-    LogSkippedReplace(skippedPid);
+    LogReplace(skippedPid, replaceNote);
     return 0;
   }
 
@@ -118,7 +120,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   DrawerTabs.clear();
   CurrentTab = -1;
   LoadDrawersIni();
-  LogSkippedReplace(skippedPid);
+  LogReplace(skippedPid, replaceNote);
   AppendLogLine(L"start pid=" + std::to_wstring(GetCurrentProcessId()) + (replaced ? L" replaced" : L""));
 
   CreateMainWindow(instance);

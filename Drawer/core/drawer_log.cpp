@@ -5,6 +5,31 @@
 
 #include "Drawer/core/drawer_state.h"
 
+namespace {
+
+BOOL WriteLogBytes(HANDLE file, const void* data, DWORD size, DWORD* written) {
+  return WriteFile(file, data, size, written, nullptr);
+}
+
+// Appends all bytes; false when a write fails or stops short, after the file was cut back to `end`.
+bool AppendWhole(HANDLE file, LARGE_INTEGER end, const char* data, DWORD size) {
+  while (size > 0) {
+    DWORD written = 0;
+    if (!LogFileWrite(file, data, size, &written) || written == 0 || written > size) {
+      SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
+      SetEndOfFile(file);
+      return false;
+    }
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+}  // namespace
+
+BOOL (*LogFileWrite)(HANDLE file, const void* data, DWORD size, DWORD* written) = WriteLogBytes;
+
 std::wstring LogFilePath() {
   if (IniPath.empty()) return std::wstring();
   size_t slash = IniPath.find_last_of(L'\\');
@@ -31,9 +56,10 @@ void AppendLogLine(const std::wstring& text) {
   wchar_t stamp[16];
   swprintf(stamp, 16, L"[%02d:%02d:%02d] ", now.wHour, now.wMinute, now.wSecond);
   std::wstring line = stamp + text + L"\r\n";
-  SetFilePointer(file, 0, nullptr, FILE_END);
-  DWORD written = 0;
-  WriteFile(file, line.data(), static_cast<DWORD>(line.size() * sizeof(wchar_t)), &written, nullptr);
+  LARGE_INTEGER zero = {}, end = {};
+  if (SetFilePointerEx(file, zero, &end, FILE_END)) {
+    AppendWhole(file, end, reinterpret_cast<const char*>(line.data()), static_cast<DWORD>(line.size() * sizeof(wchar_t)));
+  }
   CloseHandle(file);
 }
 

@@ -7,7 +7,11 @@
 const DWORD kLogLimitBytes = 2 * 1024 * 1024;
 
 // One line "[hh:mm:ss] text" CR LF in UTF-16LE; nothing while IniPath is empty; failures are silent.
+// A line is written whole or not at all: what a short or failed write left of it is cut off again.
 void AppendLogLine(const std::wstring& text);
+
+// The write of a log line (WriteFile); tests put short and failing writes in.
+extern BOOL (*LogFileWrite)(HANDLE file, const void* data, DWORD size, DWORD* written);
 
 // Full path of log.txt, empty when there is no data folder.
 std::wstring LogFilePath();

@@ -1,6 +1,7 @@
 #include "Drawer/core/drawers_ini_format.h"
 
 #include <climits>
+#include <unordered_map>
 
 #include "common/utf.h"
 #include "Drawer/core/file_types.h"
@@ -225,12 +226,20 @@ uint32_t AccentFromText(const std::wstring& text) {
 
 void ApplyIniSections(const std::vector<IniSection>& sections,
                       const std::function<bool(const std::wstring&)>& isUsablePath, DrawersIniData& data) {
-  if (const IniSection* general = FindIniSection(sections, L"General")) ApplyGeneral(*general, isUsablePath, data);
+  // The first section of each name, found in one pass.
+  std::unordered_map<std::wstring, const IniSection*> first;
+  first.reserve(sections.size());
+  for (const IniSection& s : sections) first.emplace(s.name, &s);
+  auto find = [&first](const std::wstring& name) -> const IniSection* {
+    auto it = first.find(name);
+    return it == first.end() ? nullptr : it->second;
+  };
+  if (const IniSection* general = find(L"General")) ApplyGeneral(*general, isUsablePath, data);
 
   size_t accepted = 0;
   // Each step finds one section, so the walk ends after at most as many steps as there are sections.
   for (size_t k = 0; k <= sections.size(); ++k) {
-    const IniSection* section = FindIniSection(sections, L"D" + std::to_wstring(k));
+    const IniSection* section = find(L"D" + std::to_wstring(k));
     if (!section) break;
     const std::wstring* name = FindValue(*section, L"Name");
     if (!name || name->empty()) continue;

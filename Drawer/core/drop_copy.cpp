@@ -5,6 +5,8 @@
 #include "Drawer/core/locations.h"
 #include "Drawer/core/text_helpers.h"
 
+BOOL (*DropFileCopy)(const wchar_t* from, const wchar_t* to, CopyGoOn goOn, void* context) = CopyFileWithProgress;
+
 namespace {
 
 const int kFreeNameTries = 999;
@@ -54,9 +56,25 @@ struct SourceCopy {
     if (control->stop && control->stop->load()) stopped = true;
     return stopped;
   }
+  static bool GoOn(uint64_t, uint64_t, void* self) { return !static_cast<SourceCopy*>(self)->StopNow(); }
+  static void RemoveFile(const std::wstring& path) {
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(path.c_str());
+  }
   bool CopyOneFile(const std::wstring& from, const std::wstring& to) {
     if (StopNow()) return false;
-    if (!CopyFileW(from.c_str(), to.c_str(), TRUE)) return Fail(GetLastError());
+    if (!DropFileCopy(from.c_str(), to.c_str(), GoOn, this)) {
+      DWORD err = GetLastError();
+      // The name was taken before the copy began: that file is not ours.
+      if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return Fail(err);
+      // What a cancelled copy wrote goes at once; a failed one's goes with the rest of the source.
+      if (stopped) {
+        RemoveFile(to);
+        return false;
+      }
+      made.push_back({to, false});
+      return Fail(err);
+    }
     made.push_back({to, false});
     ++progress->filesCopied;
     if (control->progress) control->progress(*progress, control->context);
@@ -68,8 +86,7 @@ struct SourceCopy {
       if (made[i].folder) {
         RemoveDirectoryW(made[i].path.c_str());
       } else {
-        SetFileAttributesW(made[i].path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(made[i].path.c_str());
+        RemoveFile(made[i].path);
       }
     }
     made.clear();
@@ -111,10 +128,13 @@ bool CopyFolderTree(const std::wstring& from, const std::wstring& to, int depth,
 }
 
 // One source under the first free name of the target; a name taken meanwhile moves on to the next.
-// A copy that fails takes back what it made; a stopped one keeps it.
+// A copy that fails takes back what it made; a stopped one keeps what it copied whole.
 bool CopyUnderFreeName(const std::wstring& source, const std::wstring& target, SourceCopy& copy) {
   DWORD a = GetFileAttributesW(source.c_str());
-  if (a == INVALID_FILE_ATTRIBUTES) return false;
+  if (a == INVALID_FILE_ATTRIBUTES) {
+    AppendLogLine(L"drop source missing err=" + std::to_wstring(GetLastError()) + L" path=" + source);
+    return false;
+  }
   std::wstring name = LastComponent(source);
   int filesBefore = copy.progress->filesCopied;
   for (int attempt = 0; attempt < 8; ++attempt) {

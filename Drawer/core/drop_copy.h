@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "Drawer/core/file_copy.h"
+
 struct DropCopyCounts {
   int copied = 0;        // sources copied whole
   int total = 0;         // sources dropped
   bool refused = false;  // the target lies in one of the sources: nothing was copied
-  bool stopped = false;  // the stop flag ended the copy after the file in hand
+  bool stopped = false;  // the stop flag ended the copy; the file in hand was cancelled
 };
 
 struct DropCopyProgress {
@@ -19,14 +21,19 @@ struct DropCopyProgress {
 };
 
 struct DropCopyControl {
-  const std::atomic<bool>* stop = nullptr;  // set: stop before the next file, keep what was copied
+  // Set: the file in hand is cancelled and what it wrote removed; what was copied whole stays.
+  const std::atomic<bool>* stop = nullptr;
   // Called after each file copied and after each source (on the copying thread).
   void (*progress)(const DropCopyProgress& progress, void* context) = nullptr;
   void* context = nullptr;
 };
 
+// The copy of one file (CopyFileWithProgress); tests put in copies that fail part-way.
+extern BOOL (*DropFileCopy)(const wchar_t* from, const wchar_t* to, CopyGoOn goOn, void* context);
+
 // Copies the sources that do not already lie in `target` into it. A clashing name gets a free
-// "name (2).ext" and nothing is ever overwritten; folders are copied whole, and a folder whose copy
-// fails is removed again. A drop whose target is one of the folders or lies below one copies nothing.
+// "name (2).ext" and nothing is ever overwritten; folders are copied whole. A source whose copy fails
+// leaves nothing behind: the file it was writing and the folders it made go again. A drop whose target
+// is one of the folders or lies below one copies nothing.
 DropCopyCounts CopyDroppedFiles(const std::vector<std::wstring>& sources, const std::wstring& target,
                                 const DropCopyControl& control = DropCopyControl());

@@ -27,8 +27,9 @@ DropCopyStatus CurrentDropCopy();
 // The window took the progress notice: the worker may post the next one.
 void TakeDropProgressNotice();
 
-// At exit: a drop being copied stops after the file in hand (what was copied stays), queued drops
-// are not started; waits up to `ms` for the worker. False when it was still busy then.
+// At exit: a drop being copied stops, the file in hand cancelled and what it wrote removed (what was
+// copied whole stays); queued drops are not started. Waits up to `ms` for the worker. False when it was
+// still busy then.
 bool StopDropCopies(DWORD ms);
 // True when the stop has been asked for.
 bool DropCopiesStopping();

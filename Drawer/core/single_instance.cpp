@@ -20,9 +20,10 @@ bool ProcessIsDrawer(unsigned long pid) {
   return !image.empty() && WideCompareNoCase(FileNameOf(image), L"Caskel.exe") == 0;
 }
 
-bool ReplaceRunningInstance(bool* replaced, unsigned long* skippedPid) {
+bool ReplaceRunningInstance(bool* replaced, unsigned long* skippedPid, std::wstring* note) {
   SingleInstanceResult result = TakeSingleInstance({L"Caskel.SingleInstance", L"CASKEL", MayEnd});
   *replaced = result.replaced;
   *skippedPid = result.skippedPid;
+  *note = SingleInstanceNote(result, GetCurrentProcessId());
   return result.run;
 }

@@ -136,6 +136,31 @@ void HoldDropCopy(int filesCopied) {
   HoldDropsAfter = 0;
 }
 
+std::atomic<int> HoldDropMiB{0};
+
+struct HeldFile {
+  const wchar_t* from;
+  CopyGoOn goOn;
+  void* context;
+};
+
+// Asked between the chunks of a file's copy: waits there once the file has passed the hold's size.
+bool HoldInsideFile(uint64_t done, uint64_t total, void* context) {
+  auto* held = static_cast<HeldFile*>(context);
+  int n = HoldDropMiB.load();
+  if (n > 0 && done >= (static_cast<uint64_t>(n) << 20)) {
+    AppendLogLine(L"drop held after " + std::to_wstring(n) + L" MiB of " + held->from);
+    for (int i = 0; i < 6000 && HoldDropMiB.load() > 0 && !DropCopiesStopping(); ++i) Sleep(10);
+    HoldDropMiB = 0;
+  }
+  return held->goOn(done, total, held->context);
+}
+
+BOOL HeldFileCopy(const wchar_t* from, const wchar_t* to, CopyGoOn goOn, void* context) {
+  HeldFile held{from, goOn, context};
+  return CopyFileWithProgress(from, to, HoldInsideFile, &held);
+}
+
 LRESULT PackedDropState() {
   DropCopyStatus s = CurrentDropCopy();
   return (s.running ? 1 : 0) | static_cast<LRESULT>(s.done & 0xFFFFFF) << 1 |
@@ -376,6 +401,11 @@ bool HandleTestHook(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
     case kTestHookHoldDrops:
       DropFileCopiedHook = HoldDropCopy;
       HoldDropsAfter = static_cast<int>(lParam);
+      *result = 0;
+      return true;
+    case kTestHookHoldDropBytes:
+      DropFileCopy = HeldFileCopy;
+      HoldDropMiB = static_cast<int>(lParam);
       *result = 0;
       return true;
     case kTestHookDropState:

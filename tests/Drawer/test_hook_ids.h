@@ -58,6 +58,9 @@ const UINT kTestHookSearchPoint = WM_APP + 173;
 const UINT kTestHookHoldDrops = WM_APP + 180;
 // bit 0 a drop is queued or being copied, 1-24 sources handled, 25-48 sources queued in all.
 const UINT kTestHookDropState = WM_APP + 181;
+// lParam N > 0: the drop worker logs "drop held after N MiB of PATH" once the copy of a file has passed
+// N MiB and waits there, inside that file's copy, until a 0 releases it or the program stops its copies.
+const UINT kTestHookHoldDropBytes = WM_APP + 182;
 
 // Cache hooks. wParam 0: kept text-line bytes, 1: kept width bytes, 2: kept text lines, 3: icons kept by
 // path, 4: icons kept by system index, 5: paths whose index is known, 6: the process's GDI objects,

@@ -38,6 +38,27 @@ DWORD RunToExit(const std::wstring& exe, const std::wstring& args, DWORD ms) {
   return code;
 }
 
+Process StartMutexHolder(const std::wstring& name) {
+  Process holder = Start(BinFolder() + L"\\mutex_holder.exe", name);
+  if (!holder.handle) return holder;
+  bool held = WaitUntil(
+      [&] {
+        HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
+        if (!mutex) return false;
+        DWORD wait = WaitForSingleObject(mutex, 0);
+        if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) ReleaseMutex(mutex);  // nobody held it yet
+        CloseHandle(mutex);
+        return wait == WAIT_TIMEOUT;
+      },
+      20000);
+  if (!held) {
+    TerminateProcess(holder.handle, 0);
+    CloseHandle(holder.handle);
+    holder = Process();
+  }
+  return holder;
+}
+
 bool WaitUntil(const std::function<bool()>& done, DWORD ms) {
   DWORD start = GetTickCount();
   for (;;) {

@@ -28,6 +28,10 @@ DWORD RunToExit(const std::wstring& exe, const std::wstring& args, DWORD ms = 60
 // returns those still running (the caller closes their handles).
 std::vector<Process> StartAtOnce(const std::wstring& exe, int count, DWORD ms);
 
+// Starts mutex_holder.exe (beside the test) on the named mutex and waits until it holds it; a null handle
+// when it did not within 20 s. The caller ends it with TerminateProcess.
+Process StartMutexHolder(const std::wstring& name);
+
 // Polls `done` every 20 ms for at most `ms` milliseconds.
 bool WaitUntil(const std::function<bool()>& done, DWORD ms);
 

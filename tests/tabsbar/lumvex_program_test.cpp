@@ -233,6 +233,22 @@ TEST_F(LumvexProgram, FiveStartsAtOnceLeaveOneBar) {
   CloseHandle(left[0].handle);
 }
 
+// Another program holds the bar's mutex and never shows a bar window: the start waits for one, then goes
+// on and logs it.
+TEST_F(LumvexProgram, AHolderWithoutAWindowDoesNotStopTheStart) {
+  Process holder = StartMutexHolder(L"Local\\Lumvex.SingleInstance");
+  ASSERT_TRUE(holder.handle);
+  Process bar = Start(LumvexExe());
+  EXPECT_TRUE(WaitForBar(bar.pid));
+  std::string line = "] pid=" + std::to_string(bar.pid) + " goes on: instance mutex held without a window\r\n";
+  EXPECT_NE(Log().find(line), std::string::npos) << Log();
+  EXPECT_NE(Log().find("=== Lumvex start"), std::string::npos);
+  TerminateProcess(holder.handle, 0);
+  WaitForSingleObject(holder.handle, 5000);
+  CloseHandle(holder.handle);
+  CloseHandle(bar.handle);
+}
+
 // BarPos 1 puts the bar at the bottom edge; with auto-hide off it shows at start and stays shown.
 TEST_F(LumvexProgram, BottomBarShowsAtStartWithoutAutoHideAndRevealsAtTheBottomEdge) {
   SetDword(L"BarPos", 1);

@@ -101,15 +101,28 @@ TEST_F(CaskelStart, FiveStartsAtOnceLeaveOneDrawer) {
   CloseHandle(left[0].handle);
 }
 
-TEST_F(CaskelStart, AHeldMutexWithoutAWindowEndsTheStart) {
-  // This test program holds the mutex and never shows a drawer window: the start waits, then gives up.
-  HANDLE mutex = HoldDrawerMutex();
-  ASSERT_TRUE(mutex);
-  EXPECT_EQ(RunToExit(CaskelExe(), L"", 40000), 0u);
-  EXPECT_TRUE(WindowsOfClass(L"CASKEL").empty());
-  EXPECT_FALSE(LogHas(L"start pid="));
-  ReleaseMutex(mutex);
-  CloseHandle(mutex);
+TEST_F(CaskelStart, AHolderWithoutAWindowDoesNotStopTheStart) {
+  // Another program holds the mutex and never shows a drawer window: the start waits for one, then goes
+  // on and says so. A later start replaces that drawer although the mutex stays held.
+  Process holder = StartMutexHolder(L"Caskel.SingleInstance");
+  ASSERT_TRUE(holder.handle);
+  Process first = Start(CaskelExe());
+  ASSERT_TRUE(WaitForDrawerWindow(first.pid));
+  EXPECT_TRUE(WaitUntil([&] { return LogHas(L"start pid=" + std::to_wstring(first.pid) + L" replaced\r\n"); }, 5000));
+  EXPECT_TRUE(LogHas(L"] pid=" + std::to_wstring(first.pid) + L" goes on: instance mutex held without a window\r\n"))
+      << ReadUtf16File(LogPath());
+
+  Process second = Start(CaskelExe());
+  EXPECT_EQ(WaitForSingleObject(first.handle, 10000), WAIT_OBJECT_0);
+  ASSERT_TRUE(WaitForDrawerWindow(second.pid));
+  EXPECT_EQ(WindowsOfClass(L"CASKEL").size(), 1u);
+  EXPECT_TRUE(WaitUntil([&] { return LogHas(L"start pid=" + std::to_wstring(second.pid) + L" replaced\r\n"); }, 5000));
+  EXPECT_TRUE(LogHas(L"] pid=" + std::to_wstring(second.pid) + L" goes on: instance mutex held without a window\r\n"));
+  TerminateProcess(holder.handle, 0);
+  WaitForSingleObject(holder.handle, 5000);
+  CloseHandle(holder.handle);
+  CloseHandle(first.handle);
+  CloseHandle(second.handle);
 }
 
 LRESULT CALLBACK IgnoresClose(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -137,6 +150,8 @@ TEST_F(CaskelStart, AnotherProgramHoldingTheWindowIsLeftAloneAndLogged) {
             std::wstring::npos)
       << log;
   EXPECT_EQ(log.find(L"start pid="), std::wstring::npos);
+  EXPECT_NE(log.find(L" ends: pid=" + std::to_wstring(GetCurrentProcessId()) + L" did not close\r\n"), std::wstring::npos)
+      << log;
 
   DestroyWindow(holder);
   UnregisterClassW(L"CASKEL", wc.hInstance);

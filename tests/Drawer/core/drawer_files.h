@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace drawertest {
 
@@ -12,5 +13,7 @@ void RemoveTree(const std::wstring& folder);
 bool WriteBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadAllBytes(const std::wstring& path);
 bool Exists(const std::wstring& path);
+// The entries of a folder as listed, "." and ".." left out.
+std::vector<WIN32_FIND_DATAW> EntriesOf(const std::wstring& folder);
 
 }  // namespace drawertest

@@ -9,6 +9,8 @@
 
 namespace {
 
+BOOL (*const kRealLogWrite)(HANDLE, const void*, DWORD, DWORD*) = LogFileWrite;
+
 std::wstring TempFolder() {
   wchar_t base[MAX_PATH];
   GetTempPathW(MAX_PATH, base);
@@ -60,6 +62,59 @@ TEST_F(DrawerLog, EmptiedOnlyAboveTwoMebibytes) {
     AppendLogLine(L"next");
     size_t expected = size > kLogLimitBytes ? 0 : size / 2;
     EXPECT_EQ(ReadLog().size(), expected + 11 + 4 + 2) << size;
+  }
+}
+
+// A disk that fills while a line is written: the first write takes `firstBytes` of it and reports them,
+// every later one fails (or, with `thenWrites`, writes the rest).
+DWORD firstBytes = 0;
+bool thenWrites = false;
+int writes = 0;
+BOOL ShortWrite(HANDLE file, const void* data, DWORD size, DWORD* written) {
+  if (writes++ == 0) {
+    WriteFile(file, data, firstBytes < size ? firstBytes : size, written, nullptr);
+    return TRUE;
+  }
+  if (thenWrites) return WriteFile(file, data, size, written, nullptr);
+  *written = 0;
+  SetLastError(ERROR_DISK_FULL);
+  return FALSE;
+}
+
+TEST_F(DrawerLog, AShortWriteLeavesNoPartOfTheLine) {
+  struct Case {
+    DWORD firstBytes;
+    bool thenWrites;
+    const wchar_t* logged;  // the second line as it lands in the log, or nothing
+  } cases[] = {
+      {7, false, L""},                   // cut inside a character: nothing of it stays
+      {10, false, L""},                  // cut after a whole character
+      {0, false, L""},                   // nothing written at all
+      {7, true, L"drop copy failed\r\n"},  // a write that stops short, then goes on: the line is whole
+  };
+  for (const Case& c : cases) {
+    DeleteFileW(LogFilePath().c_str());
+    AppendLogLine(L"before");
+    std::wstring before = ReadLog();
+    firstBytes = c.firstBytes;
+    thenWrites = c.thenWrites;
+    writes = 0;
+    LogFileWrite = ShortWrite;
+    AppendLogLine(L"drop copy failed");
+    LogFileWrite = kRealLogWrite;
+    std::wstring log = ReadLog();
+    ASSERT_EQ(log.substr(0, before.size()), before) << c.firstBytes;
+    std::wstring added = log.substr(before.size());
+    if (*c.logged) {
+      EXPECT_EQ(added.substr(added.size() > 11 ? 11 : 0), c.logged) << c.firstBytes;
+    } else {
+      EXPECT_EQ(added, L"") << c.firstBytes;
+    }
+    // The next line starts a line of its own.
+    AppendLogLine(L"after");
+    log = ReadLog();
+    EXPECT_EQ(log.substr(log.size() - 9), L"] after\r\n");
+    EXPECT_EQ(log.size(), before.size() + added.size() + 11 + 5 + 2) << c.firstBytes;
   }
 }
 

@@ -151,10 +151,26 @@ TEST(DrawersIniFormat, BuildsTheDrawersFromLegacyAndOddInput) {
       {L"Cat out of range is the Inbox", L"[D0]\nName=Big\nCat=12\n[D1]\nName=Inbox\nCat=-1\n", L"Big:-1 "},
       {L"blank before the key", L"[D0]\n Name=Inbox\n", L"Inbox:-1 "},
       {L"[general] is another section", L"[general]\nLastQuery=q\n[D0]\nName=Work\nCat=0\n", L"Inbox:-1 Work:0 "},
+      {L"the first of two equal sections", L"[D0]\nName=Work\nCat=0\n[D1]\nName=Pics\nCat=1\n[D0]\nName=Late\nCat=2\n",
+       L"Inbox:-1 Work:0 Pics:1 "},
+      {L"numbered order, not file order", L"[D1]\nName=B\nCat=1\n[D0]\nName=A\nCat=0\n", L"Inbox:-1 A:0 B:1 "},
   };
   for (const Case& c : cases) EXPECT_EQ(Describe(Load(c.text)), c.drawers) << c.what;
   EXPECT_EQ(Load(L"[general]\nLastQuery=q\n").lastQuery, L"");
+  EXPECT_EQ(Load(L"[General]\nLastQuery=a\n[General]\nLastQuery=b\n").lastQuery, L"a");
   EXPECT_EQ(Load(L"[D0]\n Name=Inbox\n").tabs[0].accent, 0xD47800u);  // the inserted Inbox
+}
+
+// Tens of thousands of sections: every number is still found, the first of equal names still wins.
+TEST(DrawersIniFormat, ManySectionsAreWalkedToTheLastNumber) {
+  std::wstring text = L"[General]\nLastQuery=first\n";
+  const int count = 20000;
+  for (int k = 0; k < count - 1; ++k) text += L"[D" + std::to_wstring(k) + L"]\nName=\n";
+  text += L"[D" + std::to_wstring(count - 1) + L"]\nName=Last\nCat=7\n";
+  text += L"[D" + std::to_wstring(count - 1) + L"]\nName=Shadow\nCat=6\n[General]\nLastQuery=second\n";
+  DrawersIniData data = Load(text);
+  EXPECT_EQ(Describe(data), L"Inbox:-1 Last:7 ");
+  EXPECT_EQ(data.lastQuery, L"first");
 }
 
 TEST(DrawersIniFormat, AccentsDefaultByAcceptedDrawers) {

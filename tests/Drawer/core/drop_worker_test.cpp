@@ -25,6 +25,26 @@ void Hold(int filesCopied) {
   holdAt = 0;
 }
 
+// The copy of a large file that waits after its first chunk until the stop is asked for, then goes on
+// asking the drawer's own routine, which cancels it.
+std::atomic<uint64_t> heldAtBytes{0};
+struct HeldCopy {
+  CopyGoOn goOn;
+  void* context;
+};
+bool HoldAfterFirstChunk(uint64_t done, uint64_t total, void* context) {
+  auto* held = static_cast<HeldCopy*>(context);
+  if (done > 0 && heldAtBytes == 0 && total > (4u << 20)) {
+    heldAtBytes = done;
+    for (int i = 0; i < 3000 && !DropCopiesStopping(); ++i) Sleep(10);
+  }
+  return held->goOn(done, total, held->context);
+}
+BOOL CopyHeldAfterFirstChunk(const wchar_t* from, const wchar_t* to, CopyGoOn goOn, void* context) {
+  HeldCopy held{goOn, context};
+  return CopyFileInChunks(from, to, HoldAfterFirstChunk, &held);
+}
+
 std::vector<LPARAM> doneRecords;
 int progressNotices = 0;
 
@@ -65,6 +85,7 @@ class DropWorkerTest : public DropFoldersTest {
     holdAt = 0;
     EXPECT_TRUE(WaitForDropCopies(20000));
     DropFileCopiedHook = nullptr;
+    DropFileCopy = CopyFileWithProgress;
     Pump();
     FreeAllPostedRecords();
     DestroyWindow(window_);
@@ -88,13 +109,7 @@ class DropWorkerTest : public DropFoldersTest {
   }
   int FilesIn(const std::wstring& folder) {
     int n = 0;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return 0;
-    do {
-      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++n;
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
+    for (const WIN32_FIND_DATAW& fd : EntriesOf(folder)) n += !(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
     return n;
   }
   std::vector<std::wstring> sources_;
@@ -158,6 +173,41 @@ TEST_F(DropWorkerTest, AStopEndsAfterTheFileInHandAndKeepsWhatWasCopied) {
   ASSERT_TRUE(PumpUntilDone(2));
   EXPECT_TRUE(FreePostedRecord(kRecordDropDone, doneRecords[1]));
   EXPECT_EQ(ReadAllBytes(into_ + L"\\f4.txt"), "file 4");
+}
+
+// Closing during a large copy: the file in hand is cancelled and what it wrote removed, what was copied
+// whole stays, and the worker is done well before the exit's wait ends.
+TEST_F(DropWorkerTest, AStopCancelsTheLargeFileInHandAndRemovesWhatItWrote) {
+  std::wstring big = from_ + L"\\big.bin";
+  WriteBytes(big, std::string(8 << 20, 'b'));
+  std::wstring tree = from_ + L"\\tree";
+  CreateDirectoryW(tree.c_str(), nullptr);
+  WriteBytes(tree + L"\\a.txt", "a");
+  WriteBytes(tree + L"\\huge.bin", std::string(6 << 20, 'h'));
+  for (const std::wstring& inHand : {big, tree + L"\\huge.bin"}) {
+    RemoveTree(into_);
+    CreateDirectoryW(into_.c_str(), nullptr);
+    DeleteFileW((folder_ + L"\\log.txt").c_str());
+    heldAtBytes = 0;
+    DropFileCopy = CopyHeldAfterFirstChunk;
+    std::vector<std::wstring> sources = inHand == big ? std::vector<std::wstring>{sources_[0], big, sources_[1]}
+                                                      : std::vector<std::wstring>{sources_[0], tree, sources_[1]};
+    QueueDropCopy(window_, sources, into_);
+    for (int i = 0; i < 2000 && heldAtBytes == 0; ++i) Sleep(10);
+    ASSERT_NE(heldAtBytes.load(), 0u);
+    std::wstring partial = into_ + (inHand == big ? L"\\big.bin" : L"\\tree\\huge.bin");
+    EXPECT_TRUE(Exists(partial));  // the first chunk is written
+    EXPECT_TRUE(StopDropCopies(20000));
+    EXPECT_FALSE(Exists(partial));
+    EXPECT_EQ(ReadAllBytes(into_ + L"\\f0.txt"), "file 0");
+    EXPECT_FALSE(Exists(into_ + L"\\f1.txt"));
+    if (inHand != big && Exists(into_ + L"\\tree\\a.txt")) {  // copied whole before, when listed first
+      EXPECT_EQ(ReadAllBytes(into_ + L"\\tree\\a.txt"), "a");
+    }
+    std::wstring log = Log();
+    EXPECT_NE(log.find(L"drop copy stopped copied=1 of 3 "), std::wstring::npos) << log;
+    ASSERT_TRUE(PumpUntilDone(doneRecords.size() + 1));
+  }
 }
 
 }  // namespace

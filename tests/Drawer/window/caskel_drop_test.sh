@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The drawer program (its test build) under Wine with files dragged onto it from another program:
 # the copy runs beside the window, which keeps answering the pointer and shows the progress strip
-# while a test hook holds the copy; a drawer closed in the middle of a copy stops after the file in
-# hand and keeps what was copied; the drawer's own folder dropped onto it is not copied into itself.
+# while a test hook holds the copy; a drawer closed in the middle of a copy keeps what was copied
+# whole, and one replaced in the middle of a large file cancels that file and removes what it wrote;
+# the drawer's own folder dropped onto it is not copied into itself.
 #   caskel_drop_test.sh BUILD_DIR [SHOT_DIR]   (SHOT_DIR: keep screenshots there)
 # shellcheck source=tests/Drawer/caskel_test_lib.sh
 . "$(dirname "$0")/../caskel_test_lib.sh" "$@"
@@ -10,6 +11,7 @@
 root="$drive_c/drawer_drop"
 src="$drive_c/drop_bulk"
 hold=$((0x8000 + 180))  # kTestHookHoldDrops
+hold_bytes=$((0x8000 + 182))  # kTestHookHoldDropBytes
 
 rm -rf "$root" "$src" "$log"
 mkdir -p "$root" "$src/bulk"
@@ -57,6 +59,28 @@ stop_caskel
 wait_log 'drop copy stopped copied=0 of 1 files=2 into C:\drawer_drop' 10 || fail "no stop line"
 [ "$(count "$root/bulk (2)")" -eq 2 ] || fail "the stopped copy kept $(count "$root/bulk (2)") files"
 logtext | grep -F 'still running at exit' && fail "the exit did not wait for the copy"
+
+# A second start replaces a drawer that is inside a large file's copy: the file in hand is cancelled and
+# what it wrote removed; the file copied whole before it stays.
+head -c $((64 << 20)) /dev/zero >"$src/large.bin"
+start_caskel
+wait_started 1
+read_geometry
+probe post "$hold_bytes" 2 >/dev/null
+drag 'C:\drop_bulk\one.txt' 'C:\drop_bulk\large.bin'
+if wait_log 'drop held after 2 MiB of C:\drop_bulk\large.bin'; then
+  [ -e "$root/large.bin" ] || fail "no part of large.bin was written while held"
+  first=$caskel
+  start_caskel
+  wait "$first" 2>/dev/null
+  wait_log 'drop copy stopped copied=1 of 2 files=1 into C:\drawer_drop' 10 || fail "no stop line for large.bin"
+  [ -e "$root/large.bin" ] && fail "the cancelled large.bin was left behind ($(stat -c %s "$root/large.bin") bytes)"
+  [ "$(cat "$root/one (2).txt" 2>/dev/null)" = "one" ] || fail "one.txt copied before large.bin did not stay"
+  logtext | grep -F 'still running at exit' && fail "the replaced drawer did not wait for the copy"
+  probe wait "tabs=1" ms=20000 >/dev/null || fail "the second start did not come up"
+else
+  fail "the large file's copy was not held"
+fi
 
 echo "failures=$failures"
 [ "$failures" -eq 0 ]
