@@ -51,7 +51,7 @@ PY
 win 'T:\bench\browse_bench.exe' 'C:\browse_bench' 'C:\browse_bench\drawers.ini'
 rm -rf "$browse"
 
-echo "== drawer working set under file churn on the Desktop (3 rounds of 30 s, Inbox open)"
+echo "== drawer working set under file churn on the Desktop, internet shortcuts among the files (3 rounds of 30 s; opened, two peeks, closed every 10 s)"
 win 'T:\bench\churn_bench.exe' 'T:\testbin\Caskel.exe' 30 1000 3
 
 echo "== full-disk index and content workers (under Wine)"
