@@ -1,13 +1,17 @@
 // The drawer's working set under file churn on the Desktop: the test build runs with its Inbox open
-// while this program creates and deletes files of many types (about `rate` of each a second, a second
-// apart) for several rounds, then leaves the Desktop as it was. After each round it prints the working
-// set, the drawer's GDI objects and what its caches hold, so levelling off (or not) shows.
+// while this program creates and deletes files of many types, internet shortcuts among them (about
+// `rate` files a second, each kept a second), for several rounds, then leaves the Desktop as it was.
+// Every 10 s the drawer is used as a person would: opened, two rows peeked, closed. After each round
+// it prints the working set, the drawer's GDI objects, its system image list entries and what its
+// caches hold, and at the end the growth from the first round to 30 s after the last, so levelling
+// off (or not) shows.
 //   churn_bench.exe CASKEL_TEST_BUILD SECONDS [RATE] [ROUNDS]
 #include <windows.h>
 #include <psapi.h>
 #include <shlobj.h>
 
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <string>
 
@@ -19,7 +23,8 @@ namespace {
 
 const wchar_t* const kTypes[] = {L"txt", L"docx", L"xlsx", L"pptx", L"pdf", L"jpg", L"png", L"gif", L"mp3",
                                  L"mp4", L"mkv", L"zip", L"7z", L"rar", L"iso", L"exe", L"msi", L"bat",
-                                 L"lnk", L"html", L"cpp", L"json", L"csv", L"psd", L"dat"};
+                                 L"lnk", L"html", L"cpp", L"json", L"csv", L"psd", L"dat", L"url"};
+const size_t kTypeCount = sizeof(kTypes) / sizeof(kTypes[0]);
 
 double Megabytes(HANDLE process) {
   PROCESS_MEMORY_COUNTERS c = {};
@@ -44,18 +49,43 @@ LRESULT Ask(HWND window, WPARAM which) {
   return static_cast<LRESULT>(answer);
 }
 
-void PrintState(HWND window, HANDLE process, const char* when) {
-  std::printf("%-14s working set %6.1f MB, heap %.1f MB in use of %.1f MB, layer pages %.1f MB, GDI objects %ld, text lines %ld (%.1f MB), widths %.2f MB, icons %ld by "
-              "path + %ld by index, %ld names, %ld posted records out\n",
-              when, Megabytes(process), static_cast<double>(Ask(window, 8)) / (1024.0 * 1024.0),
+struct State {
+  double workingSet = 0;
+  long gdiObjects = 0, imageListEntries = 0;
+};
+
+State PrintState(HWND window, HANDLE process, const char* when) {
+  State state;
+  state.workingSet = Megabytes(process);
+  state.gdiObjects = static_cast<long>(Ask(window, 6));
+  state.imageListEntries = static_cast<long>(Ask(window, 12));
+  std::printf("%-14s working set %6.1f MB, heap %.1f MB in use of %.1f MB, layer pages %.1f MB, GDI objects %ld, system image list entries %ld, text lines %ld (%.1f MB), widths %.2f MB, icons %ld by "
+              "path + %ld by index + %ld by location, %ld names, %ld posted records out\n",
+              when, state.workingSet, static_cast<double>(Ask(window, 8)) / (1024.0 * 1024.0),
               static_cast<double>(Ask(window, 9)) / (1024.0 * 1024.0),
               static_cast<double>(Ask(window, 11) > 0 ? Ask(window, 11) : 0) / (1024.0 * 1024.0),
-              static_cast<long>(Ask(window, 6)), static_cast<long>(Ask(window, 2)),
+              state.gdiObjects, state.imageListEntries, static_cast<long>(Ask(window, 2)),
               static_cast<double>(Ask(window, 0)) / (1024.0 * 1024.0),
               static_cast<double>(Ask(window, 1)) / (1024.0 * 1024.0), static_cast<long>(Ask(window, 3)),
-              static_cast<long>(Ask(window, 4)), static_cast<long>(Ask(window, 5)), static_cast<long>(Ask(window, 7)));
+              static_cast<long>(Ask(window, 4)), static_cast<long>(Ask(window, 13)), static_cast<long>(Ask(window, 5)),
+              static_cast<long>(Ask(window, 7)));
   std::fflush(stdout);
+  return state;
 }
+
+// Opens the Inbox, peeks at two rows, closes the drawer (the strip stays).
+void UseDrawer(HWND window) {
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(window, kTestHookOpenTab, 0, 0, SMTO_NORMAL, 20000, &answer);
+  for (WPARAM row = 0; row < 2; ++row) {
+    SendMessageTimeoutW(window, kTestHookPeekRow, row, 0, SMTO_NORMAL, 20000, &answer);
+    Settle(window, 300);
+  }
+  SendMessageTimeoutW(window, kTestHookSetReveal, 100, 0, SMTO_NORMAL, 20000, &answer);
+}
+
+// What an internet shortcut holds; each names an address of its own.
+const char* ShortcutText() { return "[InternetShortcut]\r\nURL=http://127.0.0.1/churn\r\n"; }
 
 }  // namespace
 
@@ -90,7 +120,8 @@ int wmain(int argc, wchar_t** argv) {
   DWORD_PTR rows = 0;
   SendMessageTimeoutW(window, kTestHookOpenTab, 0, 0, SMTO_NORMAL, 20000, &rows);
   Settle(window, 3000);
-  PrintState(window, pi.hProcess, "before");
+  State before = PrintState(window, pi.hProcess, "before");
+  State warm;
 
   // Every 10 ms a batch of new files, and the batch made a second before goes.
   int batch = rate / 100;
@@ -99,11 +130,21 @@ int wmain(int argc, wchar_t** argv) {
     std::deque<std::wstring> live;
     unsigned first = serial;
     double start = NowMs();
+    double used = start;
     for (int tick = 0; NowMs() - start < seconds * 1000.0; ++tick) {
+      if (NowMs() - used >= 10000.0) {
+        UseDrawer(window);
+        used = NowMs();
+      }
       for (int k = 0; k < batch; ++k, ++serial) {
-        std::wstring name = desktop + L"\\churn" + std::to_wstring(serial) + L"." + kTypes[serial % 25];
+        const wchar_t* type = kTypes[serial % kTypeCount];
+        std::wstring name = desktop + L"\\churn" + std::to_wstring(serial) + L"." + type;
         HANDLE f = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (f != INVALID_HANDLE_VALUE) {
+          if (type[0] == L'u') {
+            DWORD wrote = 0;
+            WriteFile(f, ShortcutText(), static_cast<DWORD>(std::strlen(ShortcutText())), &wrote, nullptr);
+          }
           CloseHandle(f);
           live.push_back(name);
         }
@@ -123,10 +164,16 @@ int wmain(int argc, wchar_t** argv) {
                 serial - first, elapsed, static_cast<int>(rows));
     char when[32];
     std::snprintf(when, sizeof(when), "after round %d", round);
-    PrintState(window, pi.hProcess, when);
+    State now = PrintState(window, pi.hProcess, when);
+    if (round == 1) warm = now;
   }
   Settle(window, 30000);
-  PrintState(window, pi.hProcess, "30 s later");
+  State later = PrintState(window, pi.hProcess, "30 s later");
+  std::printf("from before to 30 s later: working set %+.1f MB, GDI objects %+ld, system image list entries %+ld; "
+              "after the first round (warm) to 30 s later: %+.1f MB, %+ld GDI objects, %+ld entries (aim: flat)\n",
+              later.workingSet - before.workingSet, later.gdiObjects - before.gdiObjects,
+              later.imageListEntries - before.imageListEntries, later.workingSet - warm.workingSet,
+              later.gdiObjects - warm.gdiObjects, later.imageListEntries - warm.imageListEntries);
 
   PostMessageW(window, WM_CLOSE, 0, 0);
   if (WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);

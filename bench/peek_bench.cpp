@@ -1,8 +1,11 @@
 // Hover previews: the time from OpenPeek to the painted picture of a 24-megapixel JPEG against a
 // bare WIC decode of the same file to the same size, an archive peek of a 4,000-entry ZIP against
 // the listing alone (at 96 and 192 dpi, split by stage), a cached peek's repaint against the 16 ms
-// tick, and the peak working set while the pointer moves over 30 large pictures.
+// tick, and the peak working set while the pointer moves over 30 large pictures; with `declared`,
+// only the peak working set while it moves over ten small files that declare 16384 x 16384 pixels
+// (a process of its own, as the peak is the process's).
 //   peek_bench FOLDER   (FOLDER holds photo.jpg, entries.zip and big01.jpg .. big30.jpg)
+//   peek_bench FOLDER declared   (FOLDER holds declared01.jpg .. declared10.jpg)
 #include <windows.h>
 #include <psapi.h>
 #include <wincodec.h>
@@ -217,6 +220,17 @@ size_t WorkingSet(bool peak) {
   return peak ? c.PeakWorkingSetSize : c.WorkingSetSize;
 }
 
+int EndBench(ULONG_PTR token) {
+  ReleasePanelFrame(&keptFrame);
+  ResetPeek();
+  ShutDownPreviews();
+  FreeAllPostedRecords();
+  DestroyWindow(MainWindow);
+  Gdiplus::GdiplusShutdown(token);
+  OleUninitialize();
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -238,13 +252,17 @@ int wmain(int argc, wchar_t** argv) {
   ImageExtensionList();
 
   // Memory first, while the process's peak is still the idle one.
-  std::vector<std::wstring> bigs;
-  for (int i = 1; i <= 30; ++i) bigs.push_back(L"big" + std::wstring(i < 10 ? L"0" : L"") + std::to_wstring(i) + L".jpg");
-  ShowDrawer(folder, bigs);
+  bool declared = argc > 2 && std::wstring(argv[2]) == L"declared";
+  int count = declared ? 10 : 30;
+  std::vector<std::wstring> pictures;
+  for (int i = 1; i <= count; ++i) {
+    pictures.push_back((declared ? L"declared" : L"big") + std::wstring(i < 10 ? L"0" : L"") + std::to_wstring(i) + L".jpg");
+  }
+  ShowDrawer(folder, pictures);
   Paint();
   size_t idle = WorkingSet(false);
   for (int pass = 0; pass < 2; ++pass) {
-    for (int r = 0; r < 30; ++r) {
+    for (int r = 0; r < count; ++r) {
       OpenPeek(r);
       Paint();
       AwaitPicture(40);  // the pointer rests 40 ms on each row
@@ -253,6 +271,12 @@ int wmain(int argc, wchar_t** argv) {
   AwaitPicture(10000);
   AwaitIdleWorkers();
   double above = static_cast<double>(WorkingSet(true) - std::min(idle, WorkingSet(true))) / (1024.0 * 1024.0);
+  if (declared) {
+    printf("peak working set hovering 10 small files declaring 16384 x 16384: %.0f MB above idle (%.2f of the 600 MB "
+           "aim), %d workers at most\n",
+           above, above / 600.0, PeakPreviewWorkers());
+    return EndBench(token);
+  }
   printf("peak working set hovering 30 large pictures: %.0f MB above idle (%.2f of the 150 MB budget), %d workers at most\n",
          above, above / 150.0, PeakPreviewWorkers());
 
@@ -274,7 +298,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   FitResult fit = FitPictureToBox(w, h, 1, MulDiv(260, PanelMetrics.Dpi, 96), kH - MulDiv(16, PanelMetrics.Dpi, 96));
   for (int i = 0; i < 3; ++i) bare.push_back(BareDecode(folder + L"\\photo.jpg", fit.targetWidth, fit.targetHeight));
-  printf("24-megapixel JPEG (%ux%u to %ux%u): peek to painted picture %.1f ms, bare WIC decode %.1f ms, ratio %.2f\n",
+  printf("24-megapixel JPEG (%ux%u to %ux%u): peek to painted picture %.1f ms, bare WIC decode %.1f ms, ratio %.2f (aim 1.1)\n",
          w, h, fit.targetWidth, fit.targetHeight, Median(peek), Median(bare), Median(peek) / Median(bare));
 
   // A cached peek: opening and repainting it, against the 16 ms tick.
@@ -289,13 +313,5 @@ int wmain(int argc, wchar_t** argv) {
   printf("cached preview: open and repaint %.2f ms (%.2f of the 16 ms tick)\n", Median(cached), Median(cached) / 16.0);
 
   for (int dpi : {96, 192}) ArchivePeek(folder, dpi);
-
-  ReleasePanelFrame(&keptFrame);
-  ResetPeek();
-  ShutDownPreviews();
-  FreeAllPostedRecords();
-  DestroyWindow(MainWindow);
-  Gdiplus::GdiplusShutdown(token);
-  OleUninitialize();
-  return 0;
+  return EndBench(token);
 }

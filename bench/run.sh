@@ -51,7 +51,7 @@ PY
 win 'T:\bench\browse_bench.exe' 'C:\browse_bench' 'C:\browse_bench\drawers.ini'
 rm -rf "$browse"
 
-echo "== drawer working set under file churn on the Desktop (3 rounds of 30 s, Inbox open)"
+echo "== drawer working set under file churn on the Desktop, internet shortcuts among the files (3 rounds of 30 s; opened, two peeks, closed every 10 s)"
 win 'T:\bench\churn_bench.exe' 'T:\testbin\Caskel.exe' 30 1000 3
 
 echo "== full-disk index and content workers (under Wine)"
@@ -85,7 +85,7 @@ win 'T:\bench\preview_bench.exe' "pptx, 40 slides" 'C:\preview_bench\slides40.pp
 win 'T:\bench\preview_bench.exe' "xlsx, one 100 MiB cell" 'C:\preview_bench\cell100.xlsx'
 rm -rf "$previews"
 
-echo "== hover previews: a 24-megapixel JPEG against a bare WIC decode, a 4,000-entry ZIP against its listing"
+echo "== hover previews: a 24-megapixel JPEG against a bare WIC decode, a 4,000-entry ZIP against its listing, peak memory over 30 large pictures and over 10 small files declaring 16384 x 16384"
 peek=$WINEPREFIX/drive_c/peek_bench
 mkdir -p "$peek"
 convert -size 1500x1000 plasma:fractal -resize 6000x4000 -quality 90 "$peek/photo.jpg"
@@ -97,6 +97,17 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
         z.writestr("folder%02d/entry%04d.txt" % (i // 100, i), "")
 PY
 win 'T:\bench\peek_bench.exe' 'C:\peek_bench'
+# Ten small JPEGs whose frame header declares 16384 x 16384 pixels.
+convert -size 64x64 plasma:fractal -quality 90 "$peek/small.jpg"
+python3 - "$peek" <<'PY'
+import os, sys
+data = bytearray(open(os.path.join(sys.argv[1], "small.jpg"), "rb").read())
+at = data.index(b"\xff\xc0")
+data[at + 5:at + 9] = b"\x40\x00\x40\x00"
+for i in range(1, 11):
+    open(os.path.join(sys.argv[1], "declared%02d.jpg" % i), "wb").write(data)
+PY
+win 'T:\bench\peek_bench.exe' 'C:\peek_bench' declared
 rm -rf "$peek"
 
 echo "== Lumvex (figure = time / 150 ms auto-hide tick)"

@@ -1,5 +1,8 @@
 #include "Drawer/core/test_hooks.h"
 
+#include <commctrl.h>
+#include <shlobj.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -55,6 +58,13 @@ LRESULT HeapBytes(bool committed) {
   return static_cast<LRESULT>(total);
 }
 
+// Entries in the process's system image lists (large and small), which are never freed.
+LRESULT SystemImageListEntries() {
+  HIMAGELIST large = nullptr, small = nullptr;
+  if (!Shell_GetImageLists(&large, &small)) return -1;
+  return ImageList_GetImageCount(large) + ImageList_GetImageCount(small);
+}
+
 LRESULT CacheState(WPARAM which) {
   TextCacheSize text = GetTextCacheSize();
   IconCacheCounts icons = GetIconCacheCounts();
@@ -70,6 +80,8 @@ LRESULT CacheState(WPARAM which) {
     case 8: return HeapBytes(false);
     case 9: return HeapBytes(true);
     case 11: return static_cast<LRESULT>(LayerPageBytes());
+    case 12: return SystemImageListEntries();
+    case 13: return static_cast<LRESULT>(icons.byLocation);
   }
   return -1;
 }

@@ -2,7 +2,10 @@
 
 #include <propidl.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "Drawer/preview/preview_platform.h"
 #include "Drawer/preview/preview_rules.h"
 #include "Drawer/preview/visual_sources.h"
+#include "Drawer/search/work_stop.h"
 
 // MinGW's wincodec.h lacks the decoder-side transform interface.
 MIDL_INTERFACE("3B16811B-6A43-4ec9-B713-3D5A0C13B940")
@@ -83,6 +87,51 @@ struct OpenFrame {
   UINT width = 0, height = 0;
   int orientation = 1;
 };
+
+// Pixels being decoded at once by all threads together. A decode that would take them past the
+// budget waits until the others end (one larger picture still runs, alone), and gives up once its
+// work is stopped.
+std::mutex decodeLock;
+std::condition_variable decodeEnded;
+uint64_t pixelsDecoding = 0;
+
+struct DecodePixelsHold {
+  uint64_t pixels = 0;
+  bool held = false;
+  explicit DecodePixelsHold(uint64_t n) : pixels(n) {
+    std::unique_lock<std::mutex> lock(decodeLock);
+    while (pixelsDecoding > 0 && pixelsDecoding + pixels > kDecodePixelBudget) {
+      if (WorkStopped()) return;
+      decodeEnded.wait_for(lock, std::chrono::milliseconds(20));
+    }
+    pixelsDecoding += pixels;
+    held = true;
+  }
+  ~DecodePixelsHold() {
+    if (!held) return;
+    {
+      std::lock_guard<std::mutex> lock(decodeLock);
+      pixelsDecoding -= pixels;
+    }
+    decodeEnded.notify_all();
+  }
+  DecodePixelsHold(const DecodePixelsHold&) = delete;
+  DecodePixelsHold& operator=(const DecodePixelsHold&) = delete;
+};
+
+// The most pixels any frame of the file declares in its first bytes; 0 when the header reader
+// cannot tell.
+uint64_t DeclaredPixels(const std::wstring& path) {
+  HANDLE file = OpenForReadKeepAccessTime(path);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  std::vector<unsigned char> head(kImageHeaderBytes);
+  DWORD got = 0;
+  ImageHeaderInfo info;
+  bool ok = ReadFile(file, head.data(), static_cast<DWORD>(head.size()), &got, nullptr) &&
+            ReadImageHeader(head.data(), got, info);
+  CloseHandle(file);
+  return ok ? info.largestPixels : 0;
+}
 
 // The whole file in a stream, or null when it cannot be read or declares a size no codec may see;
 // `orientation` is the one the header reader finds in the bytes (1 when none); `unreadable` tells
@@ -296,6 +345,11 @@ Bitmap* DecodePictureForBox(const std::wstring& path, int boxWidth, int boxHeigh
                             bool* unreadable) {
   width = height = 0;
   int headerOrientation = 1;
+  // A codec may decode the whole picture as it opens it: the budget is taken before the file is
+  // read, and a format the header reader does not know takes all of it.
+  uint64_t pixels = DeclaredPixels(path);
+  DecodePixelsHold hold(pixels ? pixels : kDecodePixelBudget);
+  if (!hold.held) return nullptr;
   IStream* stream = PictureStream(path, headerOrientation, unreadable);
   if (!stream) return nullptr;
   Bitmap* out = nullptr;
@@ -326,13 +380,16 @@ bool ReadImagePixelSize(const std::wstring& path, uint32_t& width, uint32_t& hei
   DWORD got = 0;
   ImageHeaderInfo info;
   bool read = ReadFile(file, head.data(), static_cast<DWORD>(head.size()), &got, nullptr);
-  bool ok = read && ReadImageHeader(head.data(), got, info) && WithinPictureBudget(info.width, info.height);
+  LARGE_INTEGER fileSize = {};
+  bool ok = read && ReadImageHeader(head.data(), got, info) && WithinPictureBudget(info.width, info.height) &&
+            GetFileSizeEx(file, &fileSize) && static_cast<uint64_t>(fileSize.QuadPart) >= info.leastFileBytes;
   if (ok) {
     bool swap = OrientationSwapsSides(info.orientation);
     width = swap ? info.height : info.width;
     height = swap ? info.width : info.height;
   } else if (!read || info.format != kImageFormatUnknown) {
-    // A format the reader knows but cannot size, or one over the budget, never reaches a codec here.
+    // A format the reader knows but cannot size, one over the budget or one the file cannot hold
+    // never reaches a codec here.
   } else if (IWICImagingFactory* factory = SharedWicFactory()) {
     SetFilePointer(file, 0, nullptr, FILE_BEGIN);
     ComPtr<IWICBitmapDecoder> decoder;
@@ -354,6 +411,7 @@ bool ReadImagePixelSize(const std::wstring& path, uint32_t& width, uint32_t& hei
 
 Bitmap* DecodeSmallPicture(const std::wstring& path, uint32_t longSide) {
   int headerOrientation = 1;
+  // Outside the workers' budget: the window's thread never waits for them.
   IStream* stream = PictureStream(path, headerOrientation);
   OpenFrame f;
   bool open = OpenFirstFrame(stream, headerOrientation, f);

@@ -19,6 +19,10 @@ int ReadExifOrientationFromMetadata(IWICBitmapFrameDecode* frame);
 // Turns and flips the bitmap to an EXIF orientation.
 void ApplyOrientation(Gdiplus::Bitmap* bitmap, int orientation);
 
+// Pixels decoded at once by all threads together (a 24-megapixel photo, not two): a decode that
+// would pass it waits for the others to end.
+const uint64_t kDecodePixelBudget = 32ull << 20;
+
 // The picture fitted into the box (never enlarged), turned to its orientation, 32 bpp ARGB; the
 // full oriented size goes to width and height. Null (and 0 × 0) when no decoder reads the file;
 // `unreadable` is set when the file itself could not be opened or read whole.

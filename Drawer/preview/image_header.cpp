@@ -78,7 +78,12 @@ bool ReadJpeg(const unsigned char* d, size_t n, ImageHeaderInfo& out) {
     if (frame) {
       if (bodyLength < 5) return false;
       out.orientation = orientation;
-      return SetSize(out, Be16(body + 3), Be16(body + 1));
+      if (!SetSize(out, Be16(body + 3), Be16(body + 1))) return false;
+      // Huffman codes spend at least a bit on every 8 x 8 block (here half of that); arithmetic
+      // codes far less, so only a loose bound holds for them.
+      bool arithmetic = marker >= 0xC9;
+      out.leastFileBytes = out.largestPixels / (arithmetic ? 65536 : 1024);
+      return true;
     }
     if (marker == 0xE1 && bodyLength > 6 && body[0] == 'E' && body[1] == 'x' && body[2] == 'i' && body[3] == 'f' &&
         body[4] == 0 && body[5] == 0) {
@@ -123,6 +128,7 @@ bool ReadGif(const unsigned char* d, size_t n, ImageHeaderInfo& out) {
     while (at < n && d[at] != 0) at += 1 + static_cast<size_t>(d[at]);
     ++at;
   }
+  out.leastFileBytes = out.largestPixels / 65536;  // a 12-bit LZW code stands for at most 4,096 pixels
   return true;
 }
 
@@ -153,7 +159,25 @@ bool ReadIco(const unsigned char* d, size_t n, ImageHeaderInfo& out) {
       NoteFrame(out, w, h);
     }
   }
+  out.leastFileBytes = out.largestPixels / 16384;  // as for a PNG
   return true;
+}
+
+// An uncompressed DIB holds every row (here half of them); run-length and embedded codes can
+// leave most of a picture out.
+uint64_t LeastBmpBytes(const unsigned char* info, size_t n, uint32_t w, uint32_t h) {
+  uint32_t headerSize = n >= 4 ? Le32(info) : 0;
+  uint32_t bits = 0, compression = 0;
+  if (headerSize == 12 && n >= 12) {
+    bits = Le16(info + 10);
+  } else if (headerSize >= 20 && n >= 20) {
+    bits = Le16(info + 14);
+    compression = Le32(info + 16);
+  }
+  bool rows = bits >= 1 && bits <= 64 && (compression == 0 || compression == 3 || compression == 6);
+  if (!rows) return static_cast<uint64_t>(w) * h / 65536;
+  uint64_t stride = (static_cast<uint64_t>(w) * bits + 31) / 32 * 4;
+  return stride * h / 2;
 }
 
 bool ReadWebp(const unsigned char* d, size_t n, ImageHeaderInfo& out) {
@@ -199,13 +223,17 @@ bool ReadImageHeader(const unsigned char* d, size_t n, ImageHeaderInfo& out) {
     case kImageFormatPng: {
       if (n < 24 || !(d[12] == 'I' && d[13] == 'H' && d[14] == 'D' && d[15] == 'R')) return false;
       uint32_t w = Be32(d + 16), h = Be32(d + 20);
+      // At least a bit a pixel, deflated at most 1,032 to 1 (here half of that).
+      out.leastFileBytes = static_cast<uint64_t>(w) * h / 16384;
       return SetSize(out, w, h) && w <= 0x7FFFFFFF && h <= 0x7FFFFFFF;
     }
     case kImageFormatGif:
       return ReadGif(d, n, out);
     case kImageFormatBmp: {
       uint32_t w = 0, h = 0;
-      return n >= 26 && ReadBmpInfo(d + 14, n - 14, w, h) && SetSize(out, w, h);
+      if (!(n >= 26 && ReadBmpInfo(d + 14, n - 14, w, h) && SetSize(out, w, h))) return false;
+      out.leastFileBytes = LeastBmpBytes(d + 14, n - 14, w, h);
+      return true;
     }
     case kImageFormatJpeg:
       return n >= 4 && ReadJpeg(d, n, out);
@@ -232,7 +260,8 @@ bool PictureMayBeDecoded(const unsigned char* data, size_t size) {
   if (ImageFormatOf(data, size) == kImageFormatTiff && !TiffStructureIsSound(data, size)) return false;
   ImageHeaderInfo info;
   if (ReadImageHeader(data, size, info)) {
-    return info.largestSide <= kPictureSideLimit && info.largestPixels <= kPicturePixelLimit;
+    return info.largestSide <= kPictureSideLimit && info.largestPixels <= kPicturePixelLimit &&
+           size >= info.leastFileBytes;
   }
   return info.format == kImageFormatUnknown;
 }

@@ -22,6 +22,9 @@ struct ImageHeaderInfo {
   // The widest side and the most pixels any frame the reader saw declares.
   uint32_t largestSide = 0;
   uint64_t largestPixels = 0;
+  // The fewest bytes a real file of this format declaring these frames holds: its codes cannot
+  // describe more pixels per byte (0 for the formats that can code a plain picture in next to nothing).
+  uint64_t leastFileBytes = 0;
 };
 
 // How much of the file the reader looks at when it is not given the whole file.
@@ -40,7 +43,8 @@ bool ReadImageHeader(const unsigned char* data, size_t size, ImageHeaderInfo& ou
 // A width × height within both limits (and neither side 0).
 bool WithinPictureBudget(uint32_t width, uint32_t height);
 
-// Whether a codec may see these bytes: a known format must declare a readable size within the
-// budget for every frame the reader finds, and a TIFF a sound IFD structure; a format the reader
-// does not know is left to the codec, whose frame size the caller checks with WithinPictureBudget.
+// Whether a codec may see these bytes (the whole file): a known format must declare a readable size
+// within the budget for every frame the reader finds, and one the file is large enough to hold, and
+// a TIFF a sound IFD structure; a format the reader does not know is left to the codec, whose frame
+// size the caller checks with WithinPictureBudget.
 bool PictureMayBeDecoded(const unsigned char* data, size_t size);

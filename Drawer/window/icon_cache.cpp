@@ -10,6 +10,7 @@
 #include "Drawer/core/access_time.h"
 #include "Drawer/core/drawer_log.h"
 #include "Drawer/core/file_types.h"
+#include "Drawer/core/url_shortcut.h"
 #include "common/dib.h"
 
 using namespace Gdiplus;
@@ -33,6 +34,11 @@ bool LoadSharedIcon(const std::wstring& name, DWORD attributes, HICON* icon, int
   *icon = ok ? info.hIcon : nullptr;
   *systemIndex = ok ? info.iIcon : -1;
   return *icon != nullptr;
+}
+
+bool LoadLocationIcon(const std::wstring& file, int index, HICON* icon) {
+  *icon = nullptr;
+  return ExtractIconExW(file.c_str(), index, icon, nullptr, 1) > 0 && *icon;
 }
 
 uint32_t TickNow() { return GetTickCount(); }
@@ -91,6 +97,11 @@ const size_t kIndexOfPathLimit = 8192;  // about 1.5 MB of names
 // The system icon index of each kind of ordinary entry ("\\" a plain folder, else ".ext").
 std::unordered_map<std::wstring, int> indexOfKind;
 const size_t kIndexOfKindLimit = 1024;
+// Icons internet shortcuts name of their own, by location ("file,index" in lower case), and the
+// location each shortcut named (empty: it shows its kind's icon); names only, bounded by clearing.
+BoundedImages<std::wstring> byLocation{{}, {}, kIconCacheLocationLimit};
+std::unordered_map<std::wstring, std::wstring> locationOfPath;
+const size_t kLocationOfPathLimit = 4096;
 std::map<std::wstring, FailureRecord> IconFailures;
 const size_t kFailureLimit = 4096;
 
@@ -240,9 +251,89 @@ GpImage* SharedKindImage(const std::wstring& path) {
   return image;
 }
 
+bool IsInternetShortcut(const std::wstring& path) {
+  size_t dot = FindExtensionDot(path);
+  return dot != std::wstring::npos && path.size() - dot == 4 && _wcsicmp(path.c_str() + dot, L".url") == 0;
+}
+
+// The icon location the shortcut names, when it names one on a file that exists; the file is read
+// only up to its first bytes.
+bool NamedIconLocation(const std::wstring& path, std::wstring* file, int* index) {
+  HANDLE h = OpenForReadKeepAccessTime(path);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  std::string bytes(kUrlShortcutBytes, '\0');
+  DWORD got = 0;
+  bool read = ReadFile(h, &bytes[0], static_cast<DWORD>(bytes.size()), &got, nullptr) != FALSE;
+  CloseHandle(h);
+  UrlShortcutIcon icon;
+  if (!read || !ReadUrlShortcutIcon(reinterpret_cast<const unsigned char*>(bytes.data()), got, icon)) return false;
+  UINT page = icon.utf8 ? CP_UTF8 : CP_ACP;
+  wchar_t named[kUrlIconFileLimit + 1] = {};
+  int n = MultiByteToWideChar(page, 0, icon.file.data(), static_cast<int>(icon.file.size()), named, kUrlIconFileLimit);
+  if (n <= 0) return false;
+  named[n] = 0;
+  wchar_t expanded[kUrlIconFileLimit + 1] = {};
+  DWORD e = ExpandEnvironmentStringsW(named, expanded, kUrlIconFileLimit + 1);
+  if (e == 0 || e > kUrlIconFileLimit + 1) return false;
+  // A web address or a file that is gone leaves the kind's icon.
+  DWORD a = GetFileAttributesW(expanded);
+  if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  *file = expanded;
+  *index = icon.index;
+  return true;
+}
+
+void RememberLocation(const std::wstring& path, const std::wstring& key) {
+  if (locationOfPath.size() >= kLocationOfPathLimit) locationOfPath.clear();
+  locationOfPath[path] = key;
+}
+
+// An internet shortcut shows the icon it names, loaded once per location, or else its kind's icon:
+// asking the shell about the file itself would add entries to the system image lists for good.
+GpImage* InternetShortcutImage(const std::wstring& path, uint32_t now) {
+  auto known = locationOfPath.find(path);
+  if (known != locationOfPath.end()) {
+    if (known->second.empty()) {
+      auto index = indexOfPath.find(path);
+      if (index != indexOfPath.end()) {
+        if (GpImage* image = byIndex.Find(index->second)) return image;
+      }
+    } else if (GpImage* image = byLocation.Find(known->second)) {
+      return image;
+    }
+  }
+  auto failed = IconFailures.find(path);
+  if (failed != IconFailures.end() && static_cast<int32_t>(now - failed->second.retryAt) < 0) return nullptr;
+  std::wstring file;
+  int index = 0;
+  if (IconSource.loadLocation && NamedIconLocation(path, &file, &index)) {
+    std::wstring key = file + L"," + std::to_wstring(index);
+    for (wchar_t& c : key) c = static_cast<wchar_t>(towlower(c));
+    GpImage* image = byLocation.Find(key);
+    HICON icon = nullptr;
+    if (!image && IconSource.loadLocation(file, index, &icon) && icon) {
+      image = ImageFromIcon(icon);
+      if (image) byLocation.Put(key, image);
+    }
+    if (icon) DestroyIcon(icon);
+    if (image) {
+      RememberLocation(path, key);
+      IconFailures.erase(path);
+      return image;
+    }
+  }
+  if (GpImage* image = SharedKindImage(path)) {
+    RememberLocation(path, std::wstring());
+    IconFailures.erase(path);
+    return image;
+  }
+  NoteFailure(path, now);
+  return nullptr;
+}
+
 }  // namespace
 
-const IconSourceTable kRealIconSource = {LoadShellIcon, TickNow, LoadSharedIcon};
+const IconSourceTable kRealIconSource = {LoadShellIcon, TickNow, LoadSharedIcon, LoadLocationIcon};
 IconSourceTable IconSource = kRealIconSource;
 
 uint32_t IconRetryDelay(uint32_t failures) {
@@ -252,6 +343,7 @@ uint32_t IconRetryDelay(uint32_t failures) {
 }
 
 Gdiplus::GpImage* GetFileIconImage(const std::wstring& path) {
+  if (IsInternetShortcut(path) && IconSource.loadShared) return InternetShortcutImage(path, IconSource.now());
   bool own = HasOwnIcon(path);
   if (own) {
     if (GpImage* image = byPath.Find(path)) return image;
@@ -307,14 +399,17 @@ IconCacheCounts GetIconCacheCounts() {
   c.byPath = byPath.images.size();
   c.byIndex = byIndex.images.size();
   c.failures = IconFailures.size();
-  c.names = indexOfPath.size();
+  c.names = indexOfPath.size() + locationOfPath.size();
+  c.byLocation = byLocation.images.size();
   return c;
 }
 
 void ClearIconCache() {
   byPath.Clear();
   byIndex.Clear();
+  byLocation.Clear();
   indexOfPath.clear();
+  locationOfPath.clear();
   indexOfKind.clear();
   IconFailures.clear();
   FreeScratch();

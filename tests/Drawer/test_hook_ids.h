@@ -65,7 +65,8 @@ const UINT kTestHookHoldDropBytes = WM_APP + 182;
 // Cache hooks. wParam 0: kept text-line bytes, 1: kept width bytes, 2: kept text lines, 3: icons kept by
 // path, 4: icons kept by system index, 5: paths whose index is known, 6: the process's GDI objects,
 // 7: posted records not yet taken back, 8: bytes in use in the process's heaps, 9: bytes they have committed,
-// 11: bytes of the pixel layers that have pages of their own (outside the heaps).
+// 11: bytes of the pixel layers that have pages of their own (outside the heaps), 12: entries in the
+// process's system image lists, 13: icons kept by the location an internet shortcut names.
 const UINT kTestHookCacheState = WM_APP + 190;
 // wParam N (1..100): the window acts on N folder-change notices in a row (a rescan and a paint each);
 // returns how many blocks operator new handed out meanwhile.

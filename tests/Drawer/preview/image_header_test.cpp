@@ -126,6 +126,8 @@ TEST(ImageHeader, TruncatedAndForeignBytesAreRefused) {
 bool MayDecode(const std::string& bytes) {
   return PictureMayBeDecoded(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
+// The head followed by as many bytes as a real file of that size would at least hold.
+std::string Filled(const std::string& head, size_t bytes) { return head + std::string(bytes, '\x55'); }
 
 struct SizeCase {
   const char* what;
@@ -165,7 +167,8 @@ TEST(ImageHeader, EveryFormatGivesItsFirstFrameSize) {
     EXPECT_EQ(i.width, c.width) << c.what;
     EXPECT_EQ(i.height, c.height) << c.what;
     EXPECT_EQ(i.orientation, c.orientation) << c.what;
-    EXPECT_TRUE(MayDecode(c.bytes)) << c.what;
+    // Header-only bytes stand for a whole file only once they are as long as it would be.
+    EXPECT_TRUE(MayDecode(i.leastFileBytes > c.bytes.size() ? Filled(c.bytes, i.leastFileBytes) : c.bytes)) << c.what;
   }
 }
 
@@ -209,7 +212,7 @@ TEST(ImageHeader, AbsurdSizesAreRefusedBeforeAnyCodec) {
   icoBadDib.replace(icoBadDib.size() - 8, 4, Le32(64));
   EXPECT_TRUE(MayDecode(icoBadDib));
   // Within the budget: a panorama of 60,000 × 4,000 and a format the reader does not know.
-  EXPECT_TRUE(MayDecode(Png(60000, 4000)));
+  EXPECT_TRUE(MayDecode(Filled(Png(60000, 4000), 64 * 1024)));
   EXPECT_TRUE(MayDecode("DDS " + std::string(120, '\0')));
   std::string tga = std::string("\0\0\x02\0\0\0\0\0\0\0\0\0", 12) + Le16(0xFFFF) + Le16(0xFFFF) + "\x20\x08";
   EXPECT_EQ(ImageFormatOf(reinterpret_cast<const unsigned char*>(tga.data()), tga.size()), kImageFormatUnknown);
@@ -217,6 +220,42 @@ TEST(ImageHeader, AbsurdSizesAreRefusedBeforeAnyCodec) {
   EXPECT_TRUE(WithinPictureBudget(16384, 16384));
   EXPECT_FALSE(WithinPictureBudget(16384, 16385));
   EXPECT_FALSE(WithinPictureBudget(65536, 1));
+}
+
+// A small file that declares a large picture cannot hold it: each format's codes describe at most
+// so many pixels a byte. Files as small as real pictures of the size can be still pass.
+TEST(ImageHeader, SizesTheFileCannotHoldAreRefused) {
+  std::string arithmetic = Jpeg(16384, 16384, 0, false);
+  arithmetic[arithmetic.size() - 18] = '\xC9';  // SOF9: arithmetic codes
+  std::string rle = Bmp(16384, 16384);
+  rle.replace(14 + 16, 4, Le32(1));  // BI_RLE8
+  std::string bmp1 = Bmp(8192, 8192);
+  bmp1.replace(14 + 14, 2, Le16(1));  // 1 bit a pixel
+  struct FillCase {
+    const char* what;
+    std::string head;
+    size_t refused, passed;  // a file of this many bytes after the head is refused, passes
+  };
+  const FillCase cases[] = {
+      {"jpeg 16384 x 16384 in 726 bytes", Jpeg(16384, 16384, 0, false), 700, 256 * 1024},
+      {"jpeg 6000 x 4000 (a plain photo is larger than 24 KB)", Jpeg(6000, 4000, 1, false), 10 * 1024, 24 * 1024},
+      {"jpeg with arithmetic codes", arithmetic, 2 * 1024, 4 * 1024},
+      {"png 16384 x 16384", Png(16384, 16384), 8 * 1024, 16 * 1024},
+      {"png 60000 x 4000", Png(60000, 4000), 7 * 1024, 15 * 1024},
+      {"bmp 30 x 20, 24 bits", Bmp(30, 20), 400, 920},
+      {"bmp 8192 x 8192, 1 bit", bmp1, 2 * 1024 * 1024, 4 * 1024 * 1024},
+      {"bmp run-length coded", rle, 2 * 1024, 4 * 1024},
+      {"gif 16384 x 16384", "GIF89a" + Le16(16384) + Le16(16384) + std::string("\0\0\0", 3), 2 * 1024, 4 * 1024},
+      {"ico with a png of 16384 x 16384", Ico({{0, 0}}, 16384, 16384), 8 * 1024, 16 * 1024},
+  };
+  for (const FillCase& c : cases) {
+    EXPECT_FALSE(MayDecode(Filled(c.head, c.refused))) << c.what;
+    EXPECT_TRUE(MayDecode(Filled(c.head, c.passed))) << c.what;
+    EXPECT_GT(Read(c.head).leastFileBytes, 0u) << c.what;
+  }
+  // Formats whose codes can hold a plain picture in a few bytes are left to the decode budget.
+  EXPECT_TRUE(MayDecode(Tiff(16384, 16384, 1, false)));
+  EXPECT_TRUE(MayDecode(Webp("VP8L", "\x2F" + Le32(16383u | (16383u << 14)))));
 }
 
 }  // namespace

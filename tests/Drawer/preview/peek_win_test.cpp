@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,23 @@ TEST_F(Pictures, AJpegTurnedByItsExifIsDrawnTheWayItIsLaidOut) {
   delete turned;
 }
 
+// The small fixture declaring 16384 × 16384: a codec would fill a gigabyte of pixels from it.
+TEST_F(Pictures, ASmallFileDeclaringAHugePictureIsNeitherSizedNorDecoded) {
+  std::string jpeg = previewtest::Fixture("thumb.jpg");
+  size_t frame = jpeg.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  ASSERT_LT(jpeg.size(), 4096u);
+  std::wstring path = folder + L"\\declared.jpg";
+  ASSERT_TRUE(drawertest::WriteBytes(path, jpeg));
+  uint32_t w = 0, h = 0;
+  EXPECT_TRUE(ReadImagePixelSize(path, w, h));
+  jpeg.replace(frame + 5, 4, std::string("\x40\x00\x40\x00", 4));
+  ASSERT_TRUE(drawertest::WriteBytes(path, jpeg));
+  EXPECT_FALSE(ReadImagePixelSize(path, w, h));
+  EXPECT_EQ(DecodePictureForBox(path, 260, 700, w, h), nullptr);
+  EXPECT_EQ(w, 0u);
+}
+
 TEST_F(Pictures, ALargePictureIsFittedAndUnreadableFilesGiveNone) {
   std::wstring big = folder + L"\\big.png";
   ASSERT_TRUE(WritePng(big, 1200, 600, 300));
@@ -182,6 +200,75 @@ TEST_F(Pictures, ALargePictureIsFittedAndUnreadableFilesGiveNone) {
     EXPECT_FALSE(ReadImagePixelSize(path, w, h));
   }
   EXPECT_EQ(FileToStream(folder + L"\\missing.png"), nullptr);
+}
+
+// A w × h BMP of one bit a pixel (stripes): every row is in the file, as in a real one.
+bool WriteStripedBmp(const std::wstring& path, uint32_t w, uint32_t h) {
+  uint32_t stride = (w + 31) / 32 * 4;
+  std::string bytes(14 + 40 + 8, '\0');
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put32(2, static_cast<uint32_t>(bytes.size()) + stride * h);
+  put32(10, static_cast<uint32_t>(bytes.size()));
+  put32(14, 40);
+  put32(18, w);
+  put32(22, h);
+  bytes[26] = 1;
+  bytes[28] = 1;
+  put32(14 + 40 + 4, 0x00FFFFFF);  // colour 1 white, colour 0 black
+  for (uint32_t y = 0; y < h; ++y) bytes += std::string(stride, y % 16 < 8 ? '\x0F' : '\xF0');
+  return drawertest::WriteBytes(path, bytes);
+}
+
+// Counts the decodes whose frame is open at once: each stays open a while.
+std::atomic<int> framesOpen{0}, mostFramesOpen{0};
+int SlowOrientation(IWICBitmapFrameDecode*) {
+  int now = ++framesOpen;
+  int most = mostFramesOpen.load();
+  while (now > most && !mostFramesOpen.compare_exchange_weak(most, now)) {
+  }
+  Sleep(400);
+  --framesOpen;
+  return 1;
+}
+
+// Two threads decode at once: two small pictures together, two 24-megapixel ones one after the other.
+TEST_F(Pictures, ASecondLargeDecodeWaitsForTheFirst) {
+  PreviewPlatform.exifOrientation = SlowOrientation;
+  struct Pair {
+    uint32_t w, h;
+    int most;
+  };
+  for (Pair pair : {Pair{1000, 1000, 2}, Pair{6000, 4000, 1}}) {
+    std::wstring a = folder + L"\\a.bmp", b = folder + L"\\b.bmp";
+    ASSERT_TRUE(WriteStripedBmp(a, pair.w, pair.h));
+    ASSERT_TRUE(WriteStripedBmp(b, pair.w, pair.h));
+    mostFramesOpen = 0;
+    auto decode = [](void* path) -> DWORD {
+      uint32_t w = 0, h = 0;
+      Gdiplus::Bitmap* picture = DecodePictureForBox(*static_cast<std::wstring*>(path), 260, 700, w, h);
+      DWORD ok = picture && w > 0 ? 1 : 0;
+      delete picture;
+      return ok;
+    };
+    HANDLE threads[2] = {
+        CreateThread(nullptr, 0, decode, &a, 0, nullptr),
+        CreateThread(nullptr, 0, decode, &b, 0, nullptr),
+    };
+    ASSERT_NE(threads[0], nullptr);
+    ASSERT_NE(threads[1], nullptr);
+    ASSERT_EQ(WaitForMultipleObjects(2, threads, TRUE, 60000), WAIT_OBJECT_0);
+    for (HANDLE t : threads) {
+      DWORD ok = 0;
+      GetExitCodeThread(t, &ok);
+      EXPECT_EQ(ok, 1u) << pair.w;
+      CloseHandle(t);
+    }
+    EXPECT_EQ(mostFramesOpen.load(), pair.most) << pair.w << " x " << pair.h;
+  }
 }
 
 // A w × h PNG of one colour, written by GDI+.

@@ -2,6 +2,9 @@
 // chips, the empty state, and the icon cache's GDI objects and retries.
 #include <windows.h>
 
+#include <commctrl.h>
+#include <shlobj.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -340,6 +343,98 @@ TEST(IconCache, FailedPathWaitsItsDelay) {
   EXPECT_EQ(kindLoads, (std::vector<std::wstring>{L"file.txt"}));
   EXPECT_EQ(GetIconCacheCounts().failures, 0u);
   IconSource = kRealIconSource;
+  drawertest::RemoveTree(folder);
+  ClearIconCache();
+}
+
+// Internet shortcuts: the shell is never asked about the file itself (each such question adds an
+// entry to the system image lists for good); the kind's icon is shared, and an icon the shortcut names
+// is loaded once per location.
+std::vector<std::wstring> locationLoads;
+std::string Ansi(const std::wstring& text) {
+  char buffer[MAX_PATH * 2] = {};
+  int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, buffer, sizeof(buffer), nullptr, nullptr);
+  return n > 0 ? std::string(buffer) : std::string();
+}
+bool CountedLocationIcon(const std::wstring& file, int index, HICON* icon) {
+  locationLoads.push_back(file + L"," + std::to_wstring(index));
+  int unused = 0;
+  return FakeIcon(file, icon, &unused);
+}
+
+TEST(IconCache, InternetShortcutsShowTheirKindOrTheIconTheyName) {
+  ClearIconCache();
+  std::wstring folder = drawertest::NewScratchFolder(L"links");
+  std::wstring icons = folder + L"\\site.ico";
+  drawertest::WriteBytes(icons, "not read by the fake");
+  for (int i = 0; i < 6; ++i) {
+    std::string text = "[InternetShortcut]\r\nURL=http://127.0.0.1/" + std::to_string(i) + "\r\n";
+    if (i >= 3) text += "IconIndex=" + std::to_string(i / 5) + "\r\nIconFile=" + Ansi(icons) + "\r\n";
+    drawertest::WriteBytes(folder + L"\\link" + std::to_wstring(i) + L".url", text);
+  }
+  drawertest::WriteBytes(folder + L"\\elsewhere.url", "[InternetShortcut]\r\nIconFile=C:\\missing\\x.ico\r\n");
+  pathLoads.clear();
+  kindLoads.clear();
+  locationLoads.clear();
+  IconSource = {CountedPathIcon, FakeNow, CountedKindIcon, CountedLocationIcon};
+  std::vector<Gdiplus::GpImage*> shown;
+  for (int frame = 0; frame < 3; ++frame) {
+    for (int i = 0; i < 6; ++i) {
+      Gdiplus::GpImage* image = GetFileIconImage(folder + L"\\link" + std::to_wstring(i) + L".url");
+      ASSERT_NE(image, nullptr) << i;
+      if (frame == 0) shown.push_back(image);
+      EXPECT_EQ(image, shown[i]) << frame;
+    }
+  }
+  EXPECT_NE(GetFileIconImage(folder + L"\\elsewhere.url"), nullptr);
+  EXPECT_EQ(shown[0], shown[1]);
+  EXPECT_EQ(shown[0], shown[2]);
+  EXPECT_EQ(GetFileIconImage(folder + L"\\elsewhere.url"), shown[0]);
+  EXPECT_EQ(shown[3], shown[4]);
+  EXPECT_NE(shown[3], shown[5]);
+  EXPECT_NE(shown[3], shown[0]);
+  EXPECT_TRUE(pathLoads.empty());
+  EXPECT_EQ(kindLoads, (std::vector<std::wstring>{L"file.url"}));
+  EXPECT_EQ(locationLoads, (std::vector<std::wstring>{icons + L",0", icons + L",1"}));
+  IconSource = kRealIconSource;
+  drawertest::RemoveTree(folder);
+  ClearIconCache();
+}
+
+// Entries in the process's system image lists (large and small), which nothing ever frees.
+int SystemImageListEntries() {
+  HIMAGELIST large = nullptr, small = nullptr;
+  if (!Shell_GetImageLists(&large, &small)) return -1;
+  return ImageList_GetImageCount(large) + ImageList_GetImageCount(small);
+}
+
+// The real shell: many distinct internet shortcuts add no system image list entry and no GDI object
+// once the first few are shown.
+TEST(IconCache, RealInternetShortcutsCostNothingPerFile) {
+  ClearIconCache();
+  std::wstring folder = drawertest::NewScratchFolder(L"reallinks");
+  const int kLinks = 60;
+  for (int i = 0; i < kLinks; ++i) {
+    drawertest::WriteBytes(folder + L"\\site" + std::to_wstring(i) + L".url",
+                           "[InternetShortcut]\r\nURL=http://127.0.0.1/" + std::to_string(i) + "\r\n");
+  }
+  DWORD warmObjects = 0;
+  int warmEntries = 0;
+  Gdiplus::GpImage* first = nullptr;
+  for (int i = 0; i < kLinks; ++i) {
+    Gdiplus::GpImage* image = GetFileIconImage(folder + L"\\site" + std::to_wstring(i) + L".url");
+    ASSERT_NE(image, nullptr) << i;
+    if (i == 0) first = image;
+    EXPECT_EQ(image, first) << i;
+    if (i == 9) {
+      warmObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+      warmEntries = SystemImageListEntries();
+    }
+  }
+  ASSERT_GE(warmEntries, 0);
+  EXPECT_EQ(SystemImageListEntries(), warmEntries) << "over " << kLinks - 10 << " shortcuts";
+  DWORD objects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  EXPECT_LT(objects, warmObjects + 20u) << warmObjects << " -> " << objects;
   drawertest::RemoveTree(folder);
   ClearIconCache();
 }
