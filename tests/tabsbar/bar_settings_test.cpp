@@ -9,6 +9,7 @@
 #include "common/hub.h"
 #include "common/settings_registry.h"
 #include "tabsbar/bar_config.h"
+#include "tabsbar/bar_metrics.h"
 #include "tabsbar/bar_state.h"
 #include "tests/support/test_registry.h"
 
@@ -62,6 +63,27 @@ TEST_F(BarSettingsTest, ClampsAgreeBetweenBarAndSettingsPage) {
   WriteSettingDword(L"RevealEdge", 50);
   LoadBarConfig();
   EXPECT_EQ(Bar.revealEdge, 12);
+}
+
+// Sizes far out of range load as the nearest value that keeps labels, buttons and auto-hide working.
+TEST_F(BarSettingsTest, ExtremeSizesLoadClamped) {
+  struct Case {
+    DWORD stored;
+    int tab, pad, grow;
+  } cases[] = {{0x7FFFFFFF, 640, 64, 64}, {0x80000000, 640, 64, 64}, {0xFFFFFFFF, 640, 64, 64}, {0, 80, 0, 0},
+               {12, 80, 12, 12}};
+  for (const Case& c : cases) {
+    for (const wchar_t* name : {L"MaxTab", L"MinTab", L"Pad", L"HotGrow"}) WriteSettingDword(name, c.stored);
+    Bar = BarSettings();
+    Bar.scale = 1.5f;
+    LoadBarConfig();
+    EXPECT_EQ(Bar.maxTab, c.tab) << c.stored;
+    EXPECT_EQ(Bar.minTab, c.tab) << c.stored;
+    EXPECT_EQ(Bar.pad, c.pad) << c.stored;
+    EXPECT_EQ(Bar.hotGrow, c.grow) << c.stored;
+    EXPECT_EQ(Bar.minTabPx, ScaleSp(c.tab, 1.5f)) << c.stored;
+    EXPECT_EQ(Bar.padPx, ScaleSp(c.pad, 1.5f)) << c.stored;
+  }
 }
 
 TEST_F(BarSettingsTest, WrongTypeIsIgnoredAndValueInForceStays) {

@@ -144,7 +144,8 @@ TEST_F(LumvexProgram, ShotWithManyWindowsDrawsTheOverflowArrow) {
   DeleteFileW(path.c_str());
 }
 
-// MaxTab, MinTab, Pad and HotGrow are used as stored, even near 2^31: the bar still renders.
+// MaxTab, MinTab, Pad and HotGrow near 2^31 or negative load clamped (640, 640, 64, 64): the first tab
+// stands after a 64-px pad and the colour button and shows its window's title.
 TEST_F(LumvexProgram, ShotWithExtremeSizeSettings) {
   StartTestApp(L"TabsTestAppA.exe", 3, L"Wide");
   ASSERT_TRUE(WaitUntil([] { return CountWindowsTitled(L"Wide ") == 3; }, 20000));
@@ -156,6 +157,13 @@ TEST_F(LumvexProgram, ShotWithExtremeSizeSettings) {
     Bmp bmp = ReadBmp(path);
     EXPECT_EQ(bmp.width, 1280) << v;
     EXPECT_EQ(bmp.height, 32) << v;
+    if (bmp.width != 1280 || bmp.height != 32) continue;
+    int dark = 0;  // title text in the light theme's colours over the light bar
+    for (int y = 4; y < 28; ++y) {
+      for (int x = 64 + 28 + 28; x < 64 + 28 + 640 - 1 - 18 - 5; ++x) dark += (bmp.Pixel(x, y) & 0xFF) < 0x90;
+    }
+    EXPECT_GT(dark, 30) << v;
+    EXPECT_EQ(bmp.Pixel(40, 16), 0xF8EBDFu) << v;  // the pad left of the colour button
   }
   DeleteFileW(path.c_str());
 }
