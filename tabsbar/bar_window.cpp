@@ -195,7 +195,9 @@ void AutoHideTick() {
     info.cbSize = sizeof(info);
     if (!GetMonitorInfoW(monitor, &info)) return;
     TabRect r = ToTabRect(GetBarRect(monitor));
-    reveal = InRevealStrip(r, Bar.barPos != 0, Bar.revealEdge, pt.x, pt.y);
+    RECT area;
+    IntersectRect(&area, &info.rcMonitor, &info.rcWork);
+    reveal = InRevealStrip(r, ToTabRect(area), Bar.barPos != 0, Bar.revealEdge, pt.x, pt.y);
     if (!reveal) {
       if (BarUi.shown && !InHotArea(r, Sp(Bar.hotGrow), pt.x, pt.y)) HideBar();
       return;

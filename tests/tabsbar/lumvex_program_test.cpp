@@ -252,7 +252,7 @@ TEST_F(LumvexProgram, BottomBarShowsAtStartWithoutAutoHideAndRevealsAtTheBottomE
   HWND window = WaitForBar(bar.pid);
   ASSERT_TRUE(window);
   ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
-  // Wine reports an auto-hidden taskbar whose edge it cannot tell: the bar leaves 2 px at the bottom.
+  // Wine's desktop reports an auto-hidden taskbar, one row high, at the bottom edge: the bar leaves 2 px.
   RECT r = {};
   GetWindowRect(window, &r);
   EXPECT_EQ(r.top, 800 - 2 - 32);
@@ -271,10 +271,17 @@ TEST_F(LumvexProgram, BottomBarShowsAtStartWithoutAutoHideAndRevealsAtTheBottomE
   SetCursorPos(640, 0);
   Sleep(450);
   EXPECT_FALSE(IsWindowVisible(window));
-  SetCursorPos(640, 796);  // within the 3-px reveal strip above the bar's bottom edge
+  SetCursorPos(640, 794);  // above the 3-px reveal strip
+  Sleep(450);
+  EXPECT_FALSE(IsWindowVisible(window));
+  SetCursorPos(640, 799);  // the screen's last row, in the gap below the bar
   EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
   GetWindowRect(window, &r);
   EXPECT_EQ(r.top, 766);
+  SetCursorPos(640, 400);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); }, 5000));
+  SetCursorPos(640, 796);  // within the strip above the bar's bottom edge
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
   CloseHandle(bar.handle);
 }
 
