@@ -12,6 +12,7 @@
 #include "tabsbar/bar_metrics.h"
 #include "tabsbar/bar_state.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/win_process.h"
 
 using namespace testsupport;
 
@@ -142,6 +143,26 @@ void WriteFileOfSize(const std::wstring& path, DWORD size) {
   CloseHandle(f);
 }
 
+// The bar log is moved aside to "Lumvex-Bar.log.old" once it has reached 4 MiB, at the next line.
+TEST_F(BarSettingsTest, BarLogIsMovedAsideAtFourMiB) {
+  std::wstring log = ExeFolder() + L"\\Lumvex-Bar.log", old = log + L".old";
+  DeleteFileW(old.c_str());
+  InitBarLog();
+  ASSERT_EQ(std::wstring(Bar.logPath), log);
+  Bar.logEnabled = true;
+  WriteFileOfSize(log, 4194304 - 1);
+  BarLog("first %d", 1);
+  EXPECT_EQ(GetFileAttributesW(old.c_str()), INVALID_FILE_ATTRIBUTES);
+  std::string full = ReadBytes(log);
+  EXPECT_GT(full.size(), 4194304u);
+  BarLog("second %d", 2);
+  EXPECT_EQ(ReadBytes(old).size(), full.size());
+  std::string fresh = ReadBytes(log);
+  EXPECT_NE(fresh.find("] second 2\r\n"), std::string::npos) << fresh;
+  EXPECT_LT(fresh.size(), 40u);
+  DeleteFileW(log.c_str());
+  DeleteFileW(old.c_str());
+}
 
 // HubInit runs once per process (as in the programs), so one test walks through its steps.
 TEST_F(BarSettingsTest, HubInitRotatesTheLogAlignsTheRunEntryAndLogs) {

@@ -12,6 +12,7 @@
 #include "tabsbar/bar_window.h"
 #include "tabsbar/window_list.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/win_process.h"
 #include "tests/tabsbar/scripted_windows.h"
 
 using namespace testsupport;
@@ -99,6 +100,35 @@ TEST_F(WindowListTest, ListsCandidatesGroupedByAppAndFoldsOthersThanTheForegroun
   // Apps joined the app order in row order.
   ASSERT_EQ(AppOrder.size(), 2u);
   EXPECT_EQ(AppOrder[0], L"alpha");
+}
+
+// A refresh writes its "rows" line only when the rows changed: the rechecks while a card shows, every
+// 300 ms, leave the bar log alone.
+TEST_F(WindowListTest, RefreshesThatChangeNothingWriteNoRowsLine) {
+  std::wstring full = BinFolder() + L"\\rows-test.log";
+  wcsncpy(Bar.logPath, full.c_str(), 259);
+  DeleteFileW(full.c_str());
+  Bar.logEnabled = true;
+  auto rowsLines = [&] {
+    std::string text = ReadBytes(full);
+    int n = 0;
+    for (size_t at = text.find("rows n="); at != std::string::npos; at = text.find("rows n=", at + 1)) ++n;
+    return n;
+  };
+  OpenScriptedWindow(L"L1", 10, L"C:\\logq.exe");
+  for (int i = 0; i < 5; ++i) RefreshWindowList(true);
+  EXPECT_EQ(rowsLines(), 1);
+  HWND l2 = OpenScriptedWindow(L"L2", 20, L"C:\\logr.exe");
+  RefreshWindowList(true);
+  RefreshWindowList(true);
+  EXPECT_EQ(rowsLines(), 2);
+  std::string text = ReadBytes(full);
+  EXPECT_NE(text.find("rows n=2: [0]logq* x1 [1]logr* x1"), std::string::npos) << text;
+  ShowWindow(l2, SW_HIDE);
+  RefreshWindowList(true);
+  EXPECT_EQ(rowsLines(), 3);
+  Bar.logEnabled = false;
+  DeleteFileW(full.c_str());
 }
 
 TEST_F(WindowListTest, CloakedAndHiddenWindowsAreDroppedAndComeBackBehindTheirApp) {
