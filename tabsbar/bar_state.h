@@ -22,6 +22,7 @@ enum BarTimer {
   BAR_TIMER_PREVIEW_GROW = 9,
   BAR_TIMER_PREVIEW_GLIDE = 10,
   BAR_TIMER_RECHECK = 11,
+  BAR_TIMER_SWITCH_CHECK = 12,
 };
 
 struct BarSettings {

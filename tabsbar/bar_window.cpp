@@ -109,6 +109,9 @@ void OnTimer(HWND window, WPARAM id) {
     case BAR_TIMER_RECHECK:
       OnRecheckTimer();
       break;
+    case BAR_TIMER_SWITCH_CHECK:
+      OnSwitchCheckTimer();
+      break;
     case BAR_TIMER_TIP_DELAY:
     case BAR_TIMER_TIP_FADE:
     case BAR_TIMER_PREVIEW_GROW:

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/usage.h"
+#include "tabsbar/bar_input.h"
 #include "tabsbar/bar_rows.h"
 #include "tabsbar/bar_state.h"
 #include "tabsbar/bar_window.h"
@@ -129,6 +131,45 @@ TEST_F(WindowListTest, RefreshesThatChangeNothingWriteNoRowsLine) {
   EXPECT_EQ(rowsLines(), 3);
   Bar.logEnabled = false;
   DeleteFileW(full.c_str());
+}
+
+// The foreground change of an activation may land after SetForegroundWindow returns: the switch counts
+// once the target is in front, within a second; an activation that never lands counts nothing.
+TEST_F(WindowListTest, ASwitchCountsWhenTheForegroundChangesLater) {
+  OpenBarWindow();
+  ASSERT_TRUE(BarWindow);
+  HWND a = OpenScriptedWindow(L"A1", 10, L"C:\\a.exe");
+  HWND b = OpenScriptedWindow(L"B1", 20, L"C:\\b.exe");
+  Script.foreground = a;
+  RefreshWindowList(true);
+  EnsureUsageLoaded();
+  const uint64_t base = UsageCount(UsageSwitch);
+  ActivateWindow(b);
+  EXPECT_EQ(UsageCount(UsageSwitch), base);
+  WaitUntilPumped([] { return false; }, 200);
+  EXPECT_EQ(UsageCount(UsageSwitch), base);
+  Script.foreground = b;  // the change lands
+  WaitUntilPumped([] { return false; }, 300);
+  EXPECT_EQ(UsageCount(UsageSwitch), base + 1);
+  WaitUntilPumped([] { return false; }, 200);
+  EXPECT_EQ(UsageCount(UsageSwitch), base + 1);  // counted once
+
+  ActivateWindow(a);  // stays behind for more than a second
+  WaitUntilPumped([] { return false; }, 1300);
+  Script.foreground = a;
+  WaitUntilPumped([] { return false; }, 300);
+  EXPECT_EQ(UsageCount(UsageSwitch), base + 1);
+
+  ActivateWindow(a);  // already in front: no switch
+  WaitUntilPumped([] { return false; }, 200);
+  EXPECT_EQ(UsageCount(UsageSwitch), base + 1);
+
+  ActivateWindow(b);  // a later activation while one is watched
+  ActivateWindow(b);
+  Script.foreground = b;
+  WaitUntilPumped([] { return false; }, 300);
+  EXPECT_EQ(UsageCount(UsageSwitch), base + 2);
+  CloseBarWindow();
 }
 
 TEST_F(WindowListTest, CloakedAndHiddenWindowsAreDroppedAndComeBackBehindTheirApp) {
