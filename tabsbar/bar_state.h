@@ -23,6 +23,7 @@ enum BarTimer {
   BAR_TIMER_PREVIEW_GLIDE = 10,
   BAR_TIMER_RECHECK = 11,
   BAR_TIMER_SWITCH_CHECK = 12,
+  BAR_TIMER_LIST_CHECK = 13,
 };
 
 struct BarSettings {

@@ -112,6 +112,13 @@ void OnTimer(HWND window, WPARAM id) {
     case BAR_TIMER_SWITCH_CHECK:
       OnSwitchCheckTimer();
       break;
+    case BAR_TIMER_LIST_CHECK:
+      // A hidden bar refreshes when it shows.
+      if (BarUi.shown && ListedWindowVanished()) {
+        RefreshWindowList(true);
+        Repaint();
+      }
+      break;
     case BAR_TIMER_TIP_DELAY:
     case BAR_TIMER_TIP_FADE:
     case BAR_TIMER_PREVIEW_GROW:

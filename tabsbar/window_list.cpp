@@ -26,6 +26,17 @@ struct ProcessIcon {
 };
 std::vector<ProcessIcon> ProcessIconCache;
 
+// The bar window whose timer 13 runs; set once, so that frequent refreshes do not restart it.
+HWND WatchingWindow = nullptr;
+
+void WatchListedWindows(bool on) {
+  HWND want = on ? BarWindow : nullptr;
+  if (want == WatchingWindow) return;
+  if (WatchingWindow) KillTimer(WatchingWindow, BAR_TIMER_LIST_CHECK);
+  WatchingWindow = want;
+  if (want) SetTimer(want, BAR_TIMER_LIST_CHECK, 500, nullptr);
+}
+
 bool Refreshing = false;
 bool RefreshDeferred = false;
 void RefreshListedWindows(bool locate);
@@ -140,6 +151,14 @@ int ForegroundListIndex() {
   return -1;
 }
 
+bool ListedWindowVanished() {
+  for (const WindowEntry& entry : WindowList) {
+    HWND window = ToHwnd(entry.hwnd);
+    if (!IsWindow(window) || !IsWindowVisible(window)) return true;
+  }
+  return false;
+}
+
 void RefreshWindowList(bool locate) {
   // Entries are held by reference across window queries: a refresh asked for meanwhile (by a message
   // that reached the bar) runs later, from the refresh timer.
@@ -201,6 +220,7 @@ void RefreshListedWindows(bool locate) {
   if (BarUi.hoverRow >= rowCount) BarUi.hoverRow = -1;
   RefreshPreviewTarget();
   if (!WindowList.empty()) RaiseUsagePeak(WindowList.size());
+  WatchListedWindows(!WindowList.empty());
 }
 
 }  // namespace

@@ -14,6 +14,9 @@ HICON GetProcessIcon(HWND window);
 // File name of the process image without folder and without a final ".exe"; empty when unreadable.
 std::wstring GetProcessExeName(DWORD processId, size_t capacity);
 void RefreshWindowList(bool locate);
+// A listed window that no longer exists or is no longer visible: where a window of another process closes
+// without any event, timer 13 looks for one every 500 ms while windows are listed.
+bool ListedWindowVanished();
 // The list index of a window, or -1.
 int FindListedWindow(HWND window);
 // The foreground group of BuildRows: the foreground window's index, else its listed root owner's, else -1.

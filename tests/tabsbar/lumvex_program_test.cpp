@@ -233,6 +233,32 @@ TEST_F(LumvexProgram, BarListsFoldsShowsAndHidesAtTheEdge) {
   CloseHandle(second.handle);
 }
 
+// Windows of another process that close send the bar no event under Wine: their tabs still leave within
+// about a second, with the pointer far from the bar.
+TEST_F(LumvexProgram, TabsOfAnotherProcessLeaveWhenItsWindowsClose) {
+  SetDword(L"BarAutoHide", 0);
+  SetCursorPos(640, 400);
+  Process app = StartTestApp(L"TabsTestAppA.exe", 3, L"Gone");
+  ASSERT_TRUE(WaitUntil([] { return CountWindowsTitled(L"Gone ") == 3; }, 20000));
+  StartTestApp(L"TabsTestAppB.exe", 1, L"Stays");
+  ASSERT_TRUE(WaitUntil([] { return CountWindowsTitled(L"Stays ") == 1; }, 20000));
+  Process bar = Start(LumvexExe());
+  ASSERT_TRUE(WaitForBar(bar.pid));
+  ASSERT_TRUE(WaitUntil([] { return Log().find("bar show n=4") != std::string::npos; }, 10000)) << Log();
+  for (HWND w : WindowsOfClass(L"TabsTestWindow", app.pid)) PostMessageW(w, WM_CLOSE, 0, 0);
+  ASSERT_EQ(WaitForSingleObject(app.handle, 10000), WAIT_OBJECT_0);
+  auto drops = [] {
+    std::string log = Log();
+    int n = 0;
+    for (size_t at = log.find("drop hwnd="); at != std::string::npos; at = log.find("drop hwnd=", at + 1)) ++n;
+    return n;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return drops() == 3; }, 3000)) << Log();
+  EXPECT_TRUE(WaitUntil([] { return Log().find("rows n=1: [0]TabsTestAppB* x1") != std::string::npos; }, 3000))
+      << Log();
+  CloseHandle(bar.handle);
+}
+
 TEST_F(LumvexProgram, FiveStartsAtOnceLeaveOneBar) {
   std::vector<Process> left = StartAtOnce(LumvexExe(), 5, 60000);
   ASSERT_EQ(left.size(), 1u);

@@ -67,6 +67,15 @@ class WindowListTest : public ::testing::Test {
     BarWindow = nullptr;
     UnregisterClassW(L"LumvexWindow", GetModuleHandleW(nullptr));
   }
+  // Windows of `count` applications, one each: titles and exe names prefix0, prefix1, ...
+  static std::vector<HWND> OpenApps(const std::wstring& prefix, int count, DWORD firstPid) {
+    std::vector<HWND> windows;
+    for (int i = 0; i < count; ++i) {
+      std::wstring n = std::to_wstring(i);
+      windows.push_back(OpenScriptedWindow(prefix + n, firstPid + i, L"C:\\apps\\" + prefix + n + L".exe"));
+    }
+    return windows;
+  }
   static bool PumpUntilRefreshed() { return WaitUntilPumped([] { return !BarUi.refreshPending; }, 3000); }
   static std::wstring Titles() {
     std::wstring s;
@@ -335,6 +344,38 @@ TEST_F(WindowListTest, WindowNoticesAreDebouncedAndWaitWhileHidden) {
 
 int RefreshesWanted = 0;
 
+// Windows that close or hide without any notice (as other processes' windows do under Wine) lose their
+// tabs within a second; while nothing changes, the check refreshes nothing.
+TEST_F(WindowListTest, VanishedWindowsLeaveWithoutANotice) {
+  OpenBarWindow();
+  ASSERT_TRUE(BarWindow);
+  BarUi.shown = true;
+  std::vector<HWND> windows = OpenApps(L"V", 4, 300);
+  RefreshWindowList(true);
+  ASSERT_EQ(Titles(), L"V0;V1;V2;V3;");
+  const int before = Script.enumerations;
+  WaitUntilPumped([] { return false; }, 1200);
+  EXPECT_EQ(Script.enumerations, before);  // nothing changed: no refresh
+
+  DestroyWindow(windows[1]);
+  ShowWindow(windows[3], SW_HIDE);
+  EXPECT_TRUE(WaitUntilPumped([] { return WindowList.size() == 2; }, 1500)) << Titles();
+  EXPECT_EQ(Titles(), L"V0;V2;");
+  EXPECT_EQ(Rows.size(), 2u);
+  EXPECT_EQ(Script.enumerations, before + 1);
+  WaitUntilPumped([] { return false; }, 1200);
+  EXPECT_EQ(Script.enumerations, before + 1);
+
+  // A hidden bar leaves the list for the refresh of the next show.
+  ShowBar(false);
+  DestroyWindow(windows[0]);
+  WaitUntilPumped([] { return false; }, 1200);
+  EXPECT_EQ(Script.enumerations, before + 1);
+  ShowBar(true);
+  EXPECT_EQ(Titles(), L"V2;");
+  CloseBarWindow();
+}
+
 // While a card shows, and five times after a close, the bar re-checks its windows every 300 ms. The
 // strip stays where "▶" scrolled it through those refreshes; only a change of the active window brings
 // that window's tab into view.
@@ -342,11 +383,7 @@ TEST_F(WindowListTest, ArrowScrollOutlastsRechecksUntilAnotherWindowIsActive) {
   OpenBarWindow();
   ASSERT_TRUE(BarWindow);
   BarUi.shown = true;
-  std::vector<HWND> windows;
-  for (int i = 0; i < 20; ++i) {
-    std::wstring n = std::to_wstring(i);
-    windows.push_back(OpenScriptedWindow(L"W" + n, 100 + i, L"C:\\apps\\w" + n + L".exe"));
-  }
+  std::vector<HWND> windows = OpenApps(L"W", 20, 100);
   Script.foreground = windows[0];
   RefreshWindowList(true);
   ASSERT_EQ(Rows.size(), 20u);
