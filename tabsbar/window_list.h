@@ -10,7 +10,10 @@ BOOL CALLBACK CollectCandidatesProc(HWND window, LPARAM param);  // param: std::
 BOOL CALLBACK AddNewWindowsProc(HWND window, LPARAM param);
 void AddWindowEntry(HWND window);
 HICON GetWindowIcon(HWND window);
+// Icon 0 of the window's process image, cached for the process (id and image path) while one of its windows
+// is listed; each refresh destroys the icons of processes without listed windows.
 HICON GetProcessIcon(HWND window);
+size_t ProcessIconCount();
 // File name of the process image without folder and without a final ".exe"; empty when unreadable.
 std::wstring GetProcessExeName(DWORD processId, size_t capacity);
 void RefreshWindowList(bool locate);

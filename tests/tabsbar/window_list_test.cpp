@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,74 @@ TEST_F(WindowListTest, ASwitchCountsWhenTheForegroundChangesLater) {
   WaitUntilPumped([] { return false; }, 300);
   EXPECT_EQ(UsageCount(UsageSwitch), base + 2);
   CloseBarWindow();
+}
+
+// Icons extracted from process images, by image path: each call makes a new icon, as ExtractIconExW does.
+std::vector<std::pair<std::wstring, HICON>> Extracted;
+
+HICON MadeIcon(const std::wstring& image) {
+  BYTE andMask[32 * 4], xorMask[32 * 4];
+  memset(andMask, 0xFF, sizeof(andMask));
+  memset(xorMask, 0, sizeof(xorMask));
+  HICON icon = CreateIcon(nullptr, 32, 32, 1, 1, andMask, xorMask);
+  Extracted.push_back({image, icon});
+  return icon;
+}
+
+bool IconAlive(HICON icon) {
+  ICONINFO info = {};
+  if (!GetIconInfo(icon, &info)) return false;
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  return true;
+}
+
+// A process icon lives while a listed window belongs to its process; a process that was given the id of an
+// ended one gets its own image's icon, also while the ended one's tab is still listed.
+TEST_F(WindowListTest, ProcessIconsLeaveWithTheirProcessesWindows) {
+  Extracted.clear();
+  Query.extractImageIcon = MadeIcon;
+  HWND a = OpenScriptedWindow(L"A1", 700, L"C:\\apps\\alpha.exe");
+  HWND a2 = OpenScriptedWindow(L"A2", 700, L"C:\\apps\\alpha.exe");
+  RefreshWindowList(true);
+  ASSERT_EQ(Extracted.size(), 1u);  // one icon for both windows of the process
+  HICON alpha = Extracted[0].second;
+  ASSERT_TRUE(alpha);
+  EXPECT_EQ(WindowList[0].icon, alpha);
+  EXPECT_EQ(WindowList[1].icon, alpha);
+  EXPECT_EQ(ProcessIconCount(), 1u);
+
+  // Process 700 ended (its windows are still listed, as under Wine) and a new one has the same id.
+  Script.image[700] = L"C:\\apps\\beta.exe";
+  HWND b = OpenScriptedWindow(L"B1", 700, L"");
+  RefreshWindowList(true);
+  ASSERT_EQ(Extracted.size(), 2u);
+  EXPECT_EQ(Extracted[1].first, L"C:\\apps\\beta.exe");
+  int bi = FindListedWindow(b);
+  ASSERT_GE(bi, 0);
+  EXPECT_EQ(WindowList[bi].icon, Extracted[1].second);
+  EXPECT_NE(WindowList[bi].icon, alpha);
+
+  DestroyWindow(a);
+  DestroyWindow(a2);
+  DestroyWindow(b);
+  RefreshWindowList(true);
+  EXPECT_TRUE(WindowList.empty());
+  EXPECT_EQ(ProcessIconCount(), 0u);
+  for (const auto& made : Extracted) EXPECT_FALSE(IconAlive(made.second));
+
+  // Programs that come and go leave no icons behind.
+  for (int i = 0; i < 30; ++i) {
+    HWND w = OpenScriptedWindow(L"N", 800 + i, L"C:\\apps\\notepad.exe");
+    RefreshWindowList(true);
+    EXPECT_EQ(ProcessIconCount(), 1u);
+    DestroyWindow(w);
+  }
+  RefreshWindowList(true);
+  EXPECT_EQ(ProcessIconCount(), 0u);
+  int alive = 0;
+  for (const auto& made : Extracted) alive += IconAlive(made.second);
+  EXPECT_EQ(alive, 0);
 }
 
 TEST_F(WindowListTest, CloakedAndHiddenWindowsAreDroppedAndComeBackBehindTheirApp) {
