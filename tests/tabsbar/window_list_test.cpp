@@ -10,6 +10,7 @@
 
 #include "common/usage.h"
 #include "tabsbar/bar_input.h"
+#include "tabsbar/bar_preview.h"
 #include "tabsbar/bar_rows.h"
 #include "tabsbar/bar_state.h"
 #include "tabsbar/bar_window.h"
@@ -248,6 +249,59 @@ TEST_F(WindowListTest, ProcessIconsLeaveWithTheirProcessesWindows) {
   int alive = 0;
   for (const auto& made : Extracted) alive += IconAlive(made.second);
   EXPECT_EQ(alive, 0);
+}
+
+// Live thumbnails behind the query table: registered ones get ids 1, 2, ...
+std::vector<HTHUMBNAIL> Registered, Unregistered;
+
+HRESULT FakeRegister(HWND, HWND, HTHUMBNAIL* thumbnail) {
+  *thumbnail = reinterpret_cast<HTHUMBNAIL>(static_cast<INT_PTR>(Registered.size() + 1));
+  Registered.push_back(*thumbnail);
+  return S_OK;
+}
+HRESULT FakeUpdate(HTHUMBNAIL, const DWM_THUMBNAIL_PROPERTIES*) { return S_OK; }
+HRESULT FakeUnregister(HTHUMBNAIL thumbnail) {
+  Unregistered.push_back(thumbnail);
+  return S_OK;
+}
+
+// A live card whose window is minimised drops its thumbnail at the next refresh and stays shown (on the
+// capture or the icon); a card whose window is gone hides.
+TEST_F(WindowListTest, ALiveCardFallsBackWhenItsWindowIsMinimised) {
+  OpenBarWindow();
+  ASSERT_TRUE(BarWindow);
+  BarUi.shown = true;
+  Registered.clear();
+  Unregistered.clear();
+  Query.registerThumbnail = FakeRegister;
+  Query.updateThumbnail = FakeUpdate;
+  Query.unregisterThumbnail = FakeUnregister;
+  HWND a = OpenScriptedWindow(L"A1", 10, L"C:\\a.exe");
+  HWND b = OpenScriptedWindow(L"B1", 20, L"C:\\b.exe");
+  RefreshWindowList(true);
+  ShowPreview(0);
+  ASSERT_TRUE(PreviewShown());
+  ASSERT_EQ(Registered.size(), 1u);
+  RefreshWindowList(true);  // nothing changed: the thumbnail stays
+  EXPECT_TRUE(Unregistered.empty());
+
+  ShowWindow(a, SW_MINIMIZE);
+  RefreshWindowList(true);
+  EXPECT_TRUE(PreviewShown());
+  ASSERT_EQ(Unregistered.size(), 1u);
+  EXPECT_EQ(Unregistered[0], Registered[0]);
+  RefreshWindowList(true);
+  HidePreview("");
+  EXPECT_EQ(Unregistered.size(), 1u);  // unregistered once
+
+  ShowPreview(1);  // the other window's live card; the window closes under it
+  ASSERT_EQ(Registered.size(), 2u);
+  DestroyWindow(b);
+  RefreshWindowList(true);
+  EXPECT_FALSE(PreviewShown());
+  ASSERT_EQ(Unregistered.size(), 2u);
+  EXPECT_EQ(Unregistered[1], Registered[1]);
+  CloseBarWindow();
 }
 
 TEST_F(WindowListTest, CloakedAndHiddenWindowsAreDroppedAndComeBackBehindTheirApp) {
