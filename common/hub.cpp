@@ -23,8 +23,9 @@ std::wstring HubLogPath() {
   return Hub.exeFolder + L"\\" + Hub.logName;
 }
 
-void RotateHubLog() {
-  std::wstring path = HubLogPath();
+}  // namespace
+
+void RotateLogFile(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return;
   if (!HubLogNeedsRotation(data.nFileSizeLow, data.nFileSizeHigh)) return;
@@ -32,6 +33,8 @@ void RotateHubLog() {
   DeleteFileW(old.c_str());
   MoveFileExW(path.c_str(), old.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
+
+namespace {
 
 std::wstring ExpectedRunEntry() { return RunEntryText(Hub.exeFolder, HubToolName(Hub.tool)); }
 
@@ -67,7 +70,7 @@ void HubInit(HINSTANCE instance, HWND mainWindow, HubTool tool) {
   if (ReadSettingDword(L"StartWithWindows", &value)) Hub.startWithWindows = value != 0;
   if (ReadSettingDword(L"LogEnabled", &value)) Hub.logEnabled = value != 0;
 
-  RotateHubLog();
+  RotateLogFile(HubLogPath());
 
   if (tool == HubToolTabsBar) {
     InstallCrashDumpFilter(L"bar");

@@ -33,6 +33,9 @@ void HubInit(HINSTANCE instance, HWND mainWindow, HubTool tool);
 // One line of the hub log, in UTF-8, when LogEnabled is set; any thread.
 void HubLog(const char* format, ...);
 
+// Moves a log file aside to "<path>.old", replacing an older one, once it has reached 4 MiB.
+void RotateLogFile(const std::wstring& path);
+
 // Writes or deletes the tool's value under the Run key; the registry error code.
 LONG SetToolAutoStart(bool enable);
 bool IsToolAutoStartRegistered();

@@ -21,11 +21,11 @@ void UpdateThemeColors() {
 
 void LoadBarConfig() {
   Bar.tabHeight = ClampBarTabHeight(static_cast<uint32_t>(RegReadDword(L"TabH", Bar.tabHeight)));
-  Bar.maxTab = RegReadDword(L"MaxTab", Bar.maxTab);
-  Bar.minTab = RegReadDword(L"MinTab", Bar.minTab);
-  Bar.pad = RegReadDword(L"Pad", Bar.pad);
+  Bar.maxTab = ClampTabWidthSetting(static_cast<uint32_t>(RegReadDword(L"MaxTab", Bar.maxTab)));
+  Bar.minTab = ClampTabWidthSetting(static_cast<uint32_t>(RegReadDword(L"MinTab", Bar.minTab)));
+  Bar.pad = ClampPadSetting(static_cast<uint32_t>(RegReadDword(L"Pad", Bar.pad)));
   Bar.revealEdge = ClampRevealEdge(RegReadDword(L"RevealEdge", Bar.revealEdge));
-  Bar.hotGrow = RegReadDword(L"HotGrow", Bar.hotGrow);
+  Bar.hotGrow = ClampHotGrowSetting(static_cast<uint32_t>(RegReadDword(L"HotGrow", Bar.hotGrow)));
   Bar.barPos = RegReadDword(L"BarPos", Bar.barPos);
   Bar.autoHide = RegReadDword(L"BarAutoHide", Bar.autoHide);
   ScaleBarMetrics();

@@ -10,7 +10,10 @@ void EnsureRowVisible(int row);
 int HitTestTab(int x, bool* outClose);
 bool HitTestNewButton(int x);
 
+// Brings a window to the front; StatSwitch counts it once the foreground has become that window, at once or
+// within a second (timer 12): the change to another process's window may land after SetForegroundWindow.
 void ActivateWindow(HWND window);
+void OnSwitchCheckTimer();
 void CloseWindowGently(HWND window);
 void CloseRow(int row);
 void MinimizeOrMaximizeAll(bool minimize);

@@ -26,6 +26,29 @@ SwitchToThisWindowFn SwitchToThisWindowProc() {
   return fn;
 }
 
+// An activation whose foreground change had not landed when ActivateWindow returned.
+HWND SwitchTarget = nullptr;
+DWORD SwitchSince = 0;
+const DWORD kSwitchWaitMs = 1000;
+
+void EndSwitchWatch() {
+  SwitchTarget = nullptr;
+  if (BarWindow) KillTimer(BarWindow, BAR_TIMER_SWITCH_CHECK);
+}
+
+// Counts a switch to `target` now, or watches for it.
+void CountSwitchWhenForeground(HWND target) {
+  EndSwitchWatch();
+  if (Query.foregroundWindow() == target) {
+    AddUsage(UsageSwitch, 1);
+    return;
+  }
+  if (!BarWindow) return;
+  SwitchTarget = target;
+  SwitchSince = GetTickCount();
+  SetTimer(BarWindow, BAR_TIMER_SWITCH_CHECK, 50, nullptr);
+}
+
 std::vector<HWND> Candidates() {
   std::vector<HWND> windows;
   Query.enumWindows(CollectCandidatesProc, reinterpret_cast<LPARAM>(&windows));
@@ -94,7 +117,20 @@ void ActivateWindow(HWND hwnd) {
       BarLog("activate hwnd=%p via fallback ok=%d", static_cast<void*>(hwnd), ok ? 1 : 0);
     }
   }
-  if (hwnd && hwnd != before && Query.foregroundWindow() == hwnd) AddUsage(UsageSwitch, 1);
+  if (hwnd && hwnd != before) CountSwitchWhenForeground(hwnd);
+}
+
+void OnSwitchCheckTimer() {
+  if (!SwitchTarget) {
+    EndSwitchWatch();
+    return;
+  }
+  if (Query.foregroundWindow() == SwitchTarget) {
+    EndSwitchWatch();
+    AddUsage(UsageSwitch, 1);
+  } else if (GetTickCount() - SwitchSince >= kSwitchWaitMs || !IsWindow(SwitchTarget)) {
+    EndSwitchWatch();
+  }
 }
 
 void CloseWindowGently(HWND hwnd) {

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/hub.h"
 #include "common/settings_registry.h"
 #include "common/utf.h"
 #include "tabsbar/bar_config.h"
@@ -29,6 +30,8 @@ void BarLog(const char* format, ...) {
   GetLocalTime(&t);
   char line[1200];
   snprintf(line, sizeof(line), "[%02d:%02d:%02d.%03d] %s\r\n", t.wHour, t.wMinute, t.wSecond, t.wMilliseconds, message);
+  // A bar runs for weeks: the log is moved aside as the hub log is, checked at every line.
+  RotateLogFile(Bar.logPath);
   HANDLE file = CreateFileW(Bar.logPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;

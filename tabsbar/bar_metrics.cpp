@@ -22,6 +22,16 @@ int ClampBarTabHeight(uint32_t stored) {
 
 int ClampRevealEdge(int value) { return value < 1 ? 1 : (value > 12 ? 12 : value); }
 
+namespace {
+int ClampStored(uint32_t stored, uint32_t low, uint32_t high) {
+  return static_cast<int>(stored < low ? low : (stored > high ? high : stored));
+}
+}  // namespace
+
+int ClampTabWidthSetting(uint32_t stored) { return ClampStored(stored, 80, 640); }
+int ClampPadSetting(uint32_t stored) { return ClampStored(stored, 0, 64); }
+int ClampHotGrowSetting(uint32_t stored) { return ClampStored(stored, 0, 64); }
+
 bool IsLightBarColor(BarColor c) { return WeightedLuma(c) > 127999; }
 
 ThemeColors ThemeColorsFor(BarColor barColor) {

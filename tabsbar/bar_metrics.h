@@ -15,6 +15,11 @@ float ScaleFromLogPixels(int logPixelsY, float current);
 // TabH as an unsigned number: at most 64, then at least 20.
 int ClampBarTabHeight(uint32_t stored);
 int ClampRevealEdge(int value);
+// MaxTab and MinTab, Pad and HotGrow as unsigned numbers (a negative value reads as the largest): each held
+// to a range in which the tabs keep their labels and the bar its buttons.
+int ClampTabWidthSetting(uint32_t stored);
+int ClampPadSetting(uint32_t stored);
+int ClampHotGrowSetting(uint32_t stored);
 
 struct ThemeColors {
   BarColor text, secondary, line, arrow;

@@ -20,7 +20,8 @@ HBITMAP CaptureWindowBitmap(HWND window);
 // Snapshot threads that still run (detached ones and those left behind by SnapshotWindows).
 int RunningSnapshotThreads();
 
-// After a refresh: hides a preview whose target is gone.
+// After a refresh: hides a preview whose target is gone; a live card of a minimised or hidden target falls
+// back to the capture or the icon.
 void RefreshPreviewTarget();
 void ShowPreview(int row);
 void HidePreview(const char* reason);

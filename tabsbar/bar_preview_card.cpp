@@ -463,7 +463,20 @@ void ShowPreview(int row) {
 
 void RefreshPreviewTarget() {
   if (!Preview.shown || !Preview.target) return;
-  if (!IsWindow(Preview.target) || FindListedWindow(Preview.target) < 0) HidePreview("gone");
+  if (!IsWindow(Preview.target) || FindListedWindow(Preview.target) < 0) {
+    HidePreview("gone");
+    return;
+  }
+  // A live thumbnail of a minimised or hidden window shows nothing: the card falls back to the last capture
+  // or the icon, painted before the thumbnail goes so that it never flashes empty.
+  if (Preview.live && (IsIconic(Preview.target) || !IsWindowVisible(Preview.target))) {
+    Preview.live = false;
+    if (Preview.previewWindow) {
+      InvalidateRect(Preview.previewWindow, nullptr, TRUE);
+      UpdateWindow(Preview.previewWindow);
+    }
+    UnregisterThumbnail();
+  }
 }
 
 void OnSnapshotStored(HWND window) {

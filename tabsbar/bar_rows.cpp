@@ -1,5 +1,8 @@
 #include "tabsbar/bar_rows.h"
 
+#include <string>
+#include <utility>
+
 #include "common/usage.h"
 #include "tabsbar/bar_config.h"
 #include "tabsbar/bar_state.h"
@@ -19,7 +22,13 @@ void BuildRows() {
   FoldCounter = folded;
   ExtendAppOrder(Rows, WindowList, AppOrder);
   SortRows(Rows, WindowList, AppOrder, WindowOrder);
-  if (Bar.logEnabled) BarLog("%s", RowsLogLine(Rows, WindowList).c_str());
+  if (Bar.logEnabled) {
+    // Refreshes that leave the rows as they were (the rechecks while a card shows) write nothing.
+    static std::string logged;
+    std::string line = RowsLogLine(Rows, WindowList);
+    if (line != logged) BarLog("%s", line.c_str());
+    logged = std::move(line);
+  }
 }
 
 int RowOfForegroundWindow() {

@@ -109,6 +109,16 @@ void OnTimer(HWND window, WPARAM id) {
     case BAR_TIMER_RECHECK:
       OnRecheckTimer();
       break;
+    case BAR_TIMER_SWITCH_CHECK:
+      OnSwitchCheckTimer();
+      break;
+    case BAR_TIMER_LIST_CHECK:
+      // A hidden bar refreshes when it shows.
+      if (BarUi.shown && ListedWindowVanished()) {
+        RefreshWindowList(true);
+        Repaint();
+      }
+      break;
     case BAR_TIMER_TIP_DELAY:
     case BAR_TIMER_TIP_FADE:
     case BAR_TIMER_PREVIEW_GROW:
@@ -195,7 +205,9 @@ void AutoHideTick() {
     info.cbSize = sizeof(info);
     if (!GetMonitorInfoW(monitor, &info)) return;
     TabRect r = ToTabRect(GetBarRect(monitor));
-    reveal = InRevealStrip(r, Bar.barPos != 0, Bar.revealEdge, pt.x, pt.y);
+    RECT area;
+    IntersectRect(&area, &info.rcMonitor, &info.rcWork);
+    reveal = InRevealStrip(r, ToTabRect(area), Bar.barPos != 0, Bar.revealEdge, pt.x, pt.y);
     if (!reveal) {
       if (BarUi.shown && !InHotArea(r, Sp(Bar.hotGrow), pt.x, pt.y)) HideBar();
       return;

@@ -68,7 +68,7 @@ TabRect ComputeBarRect(const BarRectInput& in) {
   TabRect r = in.area;
   if (in.taskbarAutoHide) {
     if (in.taskbarEdge == 1) r.top += 2;
-    if ((in.taskbarEdge == 3 || in.taskbarEdge < 0) && in.bottom) r.bottom -= 2;
+    if (in.taskbarEdge == 3 && in.bottom) r.bottom -= 2;
   }
   if (in.bottom) {
     int top = r.bottom - in.tabHeightPx;
@@ -81,10 +81,10 @@ TabRect ComputeBarRect(const BarRectInput& in) {
 
 int BarWidthOnMonitor(int rectWidth, float scale) { return std::max(rectWidth, ScaleSp(80, scale)); }
 
-bool InRevealStrip(const TabRect& bar, bool bottom, int revealEdge, int x, int y) {
+bool InRevealStrip(const TabRect& bar, const TabRect& area, bool bottom, int revealEdge, int x, int y) {
   if (x < bar.left || x >= bar.right) return false;
-  if (bottom) return bar.bottom - revealEdge <= y && y <= bar.bottom;
-  return bar.top <= y && y <= bar.top + revealEdge;
+  if (bottom) return bar.bottom - revealEdge <= y && y <= std::max(bar.bottom, area.bottom - 1);
+  return std::min(bar.top, area.top) <= y && y <= bar.top + revealEdge;
 }
 
 bool InHotArea(const TabRect& bar, int hotGrowPx, int x, int y) {

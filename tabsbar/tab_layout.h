@@ -37,7 +37,8 @@ struct TabLayout {
 TabLayout LayoutTabs(const LayoutInput& in, int& scrollOffset);
 
 // The bar rectangle on a monitor: monitor rectangle ∩ work area, the 2-px gap beside an auto-hidden
-// taskbar (taskbarEdge: 1 top, 3 bottom, -1 when its position is unknown), then the bar's height at its edge.
+// taskbar known to sit at the bar's edge (taskbarEdge: 1 top, 3 bottom, -1 when its position is unknown),
+// then the bar's height at its edge.
 struct BarRectInput {
   TabRect area;
   bool taskbarAutoHide = false;
@@ -50,6 +51,7 @@ TabRect ComputeBarRect(const BarRectInput& in);
 // The bar window's width on a monitor: the bar rectangle's width, at least 80 sp.
 int BarWidthOnMonitor(int rectWidth, float scale);
 
-// The reveal strip and the kept-shown area of AutoHideTick.
-bool InRevealStrip(const TabRect& bar, bool bottom, int revealEdge, int x, int y);
+// The reveal strip and the kept-shown area of AutoHideTick. The strip reaches from revealEdge px inside the
+// bar's outer edge to the edge of the area (monitor ∩ work area), so a pointer pushed against it reveals the bar.
+bool InRevealStrip(const TabRect& bar, const TabRect& area, bool bottom, int revealEdge, int x, int y);
 bool InHotArea(const TabRect& bar, int hotGrowPx, int x, int y);

@@ -20,11 +20,37 @@ const wchar_t* const kExcludedClasses[] = {
     L"MultitaskingViewFrame", L"ForegroundStaging", L"XamlExplorerHostIslandWindow", L"LumvexWindow",
     L"LumvexPreviewWindow"};
 
+// One icon per process, kept while a listed window belongs to that process. The image path is part of the
+// key, so a process that was given the id of an ended one does not take over its icon.
 struct ProcessIcon {
   DWORD processId;
-  HICON icon;
+  std::wstring image;
+  HICON icon;  // owned; may be null
 };
 std::vector<ProcessIcon> ProcessIconCache;
+
+// Destroys the icons of processes that no listed window belongs to any more.
+void PruneProcessIcons() {
+  for (size_t i = ProcessIconCache.size(); i-- > 0;) {
+    DWORD pid = ProcessIconCache[i].processId;
+    bool listed = std::any_of(WindowList.begin(), WindowList.end(),
+                              [pid](const WindowEntry& e) { return e.processId == pid; });
+    if (listed) continue;
+    if (ProcessIconCache[i].icon) DestroyIcon(ProcessIconCache[i].icon);
+    ProcessIconCache.erase(ProcessIconCache.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+// The bar window whose timer 13 runs; set once, so that frequent refreshes do not restart it.
+HWND WatchingWindow = nullptr;
+
+void WatchListedWindows(bool on) {
+  HWND want = on ? BarWindow : nullptr;
+  if (want == WatchingWindow) return;
+  if (WatchingWindow) KillTimer(WatchingWindow, BAR_TIMER_LIST_CHECK);
+  WatchingWindow = want;
+  if (want) SetTimer(want, BAR_TIMER_LIST_CHECK, 500, nullptr);
+}
 
 bool Refreshing = false;
 bool RefreshDeferred = false;
@@ -97,15 +123,16 @@ std::wstring GetProcessExeName(DWORD processId, size_t capacity) {
 
 HICON GetProcessIcon(HWND window) {
   DWORD pid = Query.windowProcessId(window);
-  for (const ProcessIcon& cached : ProcessIconCache) {
-    if (cached.processId == pid) return cached.icon;
-  }
-  HICON icon = nullptr;
   std::wstring image = Query.processImagePath(pid);
-  if (!image.empty()) icon = Query.extractImageIcon(image);
-  ProcessIconCache.push_back({pid, icon});
+  for (const ProcessIcon& cached : ProcessIconCache) {
+    if (cached.processId == pid && cached.image == image) return cached.icon;
+  }
+  HICON icon = image.empty() ? nullptr : Query.extractImageIcon(image);
+  ProcessIconCache.push_back({pid, image, icon});
   return icon;
 }
+
+size_t ProcessIconCount() { return ProcessIconCache.size(); }
 
 HICON GetWindowIcon(HWND window) {
   const WPARAM kinds[] = {ICON_SMALL2, ICON_SMALL, ICON_BIG};
@@ -138,6 +165,14 @@ int ForegroundListIndex() {
   HWND root = GetAncestor(fg, GA_ROOTOWNER);
   if (root && root != fg) return FindListedWindow(root);
   return -1;
+}
+
+bool ListedWindowVanished() {
+  for (const WindowEntry& entry : WindowList) {
+    HWND window = ToHwnd(entry.hwnd);
+    if (!IsWindow(window) || !IsWindowVisible(window)) return true;
+  }
+  return false;
 }
 
 void RefreshWindowList(bool locate) {
@@ -173,6 +208,7 @@ void RefreshListedWindows(bool locate) {
   HWND fg = Query.foregroundWindow();
   if (fg) Activation.stamps[ToHandle(fg)] = ++Activation.counter;
   Query.enumWindows(AddNewWindowsProc, 0);
+  PruneProcessIcons();
   BuildRows();
 
   int rowCount = static_cast<int>(Rows.size());
@@ -201,6 +237,7 @@ void RefreshListedWindows(bool locate) {
   if (BarUi.hoverRow >= rowCount) BarUi.hoverRow = -1;
   RefreshPreviewTarget();
   if (!WindowList.empty()) RaiseUsagePeak(WindowList.size());
+  WatchListedWindows(!WindowList.empty());
 }
 
 }  // namespace

@@ -49,6 +49,23 @@ TEST(BarMetrics, ClampsAgreeWithTheSettingsPage) {
   EXPECT_EQ(ClampRevealEdge(5), 5);
 }
 
+// MaxTab, MinTab, Pad and HotGrow as stored DWORDs: values near 2^31 and negative ones keep a usable bar.
+TEST(BarMetrics, TabWidthPadAndHotGrowAreClamped) {
+  struct Case {
+    uint32_t stored;
+    int tab, pad, grow;
+  } cases[] = {
+      {0, 80, 0, 0},           {6, 80, 6, 6},          {79, 80, 64, 64},        {110, 110, 64, 64},
+      {240, 240, 64, 64},      {640, 640, 64, 64},     {641, 640, 64, 64},      {0x7FFFFFFFu, 640, 64, 64},
+      {0x80000000u, 640, 64, 64}, {0xFFFFFFFFu, 640, 64, 64}, {64, 80, 64, 64}, {65, 80, 64, 64},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ClampTabWidthSetting(c.stored), c.tab) << c.stored;
+    EXPECT_EQ(ClampPadSetting(c.stored), c.pad) << c.stored;
+    EXPECT_EQ(ClampHotGrowSetting(c.stored), c.grow) << c.stored;
+  }
+}
+
 TEST(BarMetrics, LightAndDarkThemes) {
   EXPECT_TRUE(IsLightBarColor(0xFFFFFF));
   EXPECT_FALSE(IsLightBarColor(0xFF0000));

@@ -10,8 +10,10 @@
 #include "common/hub.h"
 #include "common/settings_registry.h"
 #include "tabsbar/bar_config.h"
+#include "tabsbar/bar_metrics.h"
 #include "tabsbar/bar_state.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/win_process.h"
 
 using namespace testsupport;
 
@@ -63,6 +65,27 @@ TEST_F(BarSettingsTest, ClampsAgreeBetweenBarAndSettingsPage) {
   WriteSettingDword(L"RevealEdge", 50);
   LoadBarConfig();
   EXPECT_EQ(Bar.revealEdge, 12);
+}
+
+// Sizes far out of range load as the nearest value that keeps labels, buttons and auto-hide working.
+TEST_F(BarSettingsTest, ExtremeSizesLoadClamped) {
+  struct Case {
+    DWORD stored;
+    int tab, pad, grow;
+  } cases[] = {{0x7FFFFFFF, 640, 64, 64}, {0x80000000, 640, 64, 64}, {0xFFFFFFFF, 640, 64, 64}, {0, 80, 0, 0},
+               {12, 80, 12, 12}};
+  for (const Case& c : cases) {
+    for (const wchar_t* name : {L"MaxTab", L"MinTab", L"Pad", L"HotGrow"}) WriteSettingDword(name, c.stored);
+    Bar = BarSettings();
+    Bar.scale = 1.5f;
+    LoadBarConfig();
+    EXPECT_EQ(Bar.maxTab, c.tab) << c.stored;
+    EXPECT_EQ(Bar.minTab, c.tab) << c.stored;
+    EXPECT_EQ(Bar.pad, c.pad) << c.stored;
+    EXPECT_EQ(Bar.hotGrow, c.grow) << c.stored;
+    EXPECT_EQ(Bar.minTabPx, ScaleSp(c.tab, 1.5f)) << c.stored;
+    EXPECT_EQ(Bar.padPx, ScaleSp(c.pad, 1.5f)) << c.stored;
+  }
 }
 
 TEST_F(BarSettingsTest, WrongTypeIsIgnoredAndValueInForceStays) {
@@ -121,6 +144,26 @@ void WriteFileOfSize(const std::wstring& path, DWORD size) {
   CloseHandle(f);
 }
 
+// The bar log is moved aside to "Lumvex-Bar.log.old" once it has reached 4 MiB, at the next line.
+TEST_F(BarSettingsTest, BarLogIsMovedAsideAtFourMiB) {
+  std::wstring log = ExeFolder() + L"\\Lumvex-Bar.log", old = log + L".old";
+  DeleteFileW(old.c_str());
+  InitBarLog();
+  ASSERT_EQ(std::wstring(Bar.logPath), log);
+  Bar.logEnabled = true;
+  WriteFileOfSize(log, 4194304 - 1);
+  BarLog("first %d", 1);
+  EXPECT_EQ(GetFileAttributesW(old.c_str()), INVALID_FILE_ATTRIBUTES);
+  std::string full = ReadBytes(log);
+  EXPECT_GT(full.size(), 4194304u);
+  BarLog("second %d", 2);
+  EXPECT_EQ(ReadBytes(old).size(), full.size());
+  std::string fresh = ReadBytes(log);
+  EXPECT_NE(fresh.find("] second 2\r\n"), std::string::npos) << fresh;
+  EXPECT_LT(fresh.size(), 40u);
+  DeleteFileW(log.c_str());
+  DeleteFileW(old.c_str());
+}
 
 // HubInit runs once per process (as in the programs), so one test walks through its steps.
 TEST_F(BarSettingsTest, HubInitRotatesTheLogAlignsTheRunEntryAndLogs) {

@@ -144,7 +144,8 @@ TEST_F(LumvexProgram, ShotWithManyWindowsDrawsTheOverflowArrow) {
   DeleteFileW(path.c_str());
 }
 
-// MaxTab, MinTab, Pad and HotGrow are used as stored, even near 2^31: the bar still renders.
+// MaxTab, MinTab, Pad and HotGrow near 2^31 or negative load clamped (640, 640, 64, 64): the first tab
+// stands after a 64-px pad and the colour button and shows its window's title.
 TEST_F(LumvexProgram, ShotWithExtremeSizeSettings) {
   StartTestApp(L"TabsTestAppA.exe", 3, L"Wide");
   ASSERT_TRUE(WaitUntil([] { return CountWindowsTitled(L"Wide ") == 3; }, 20000));
@@ -156,6 +157,13 @@ TEST_F(LumvexProgram, ShotWithExtremeSizeSettings) {
     Bmp bmp = ReadBmp(path);
     EXPECT_EQ(bmp.width, 1280) << v;
     EXPECT_EQ(bmp.height, 32) << v;
+    if (bmp.width != 1280 || bmp.height != 32) continue;
+    int dark = 0;  // title text in the light theme's colours over the light bar
+    for (int y = 4; y < 28; ++y) {
+      for (int x = 64 + 28 + 28; x < 64 + 28 + 640 - 1 - 18 - 5; ++x) dark += (bmp.Pixel(x, y) & 0xFF) < 0x90;
+    }
+    EXPECT_GT(dark, 30) << v;
+    EXPECT_EQ(bmp.Pixel(40, 16), 0xF8EBDFu) << v;  // the pad left of the colour button
   }
   DeleteFileW(path.c_str());
 }
@@ -225,6 +233,32 @@ TEST_F(LumvexProgram, BarListsFoldsShowsAndHidesAtTheEdge) {
   CloseHandle(second.handle);
 }
 
+// Windows of another process that close send the bar no event under Wine: their tabs still leave within
+// about a second, with the pointer far from the bar.
+TEST_F(LumvexProgram, TabsOfAnotherProcessLeaveWhenItsWindowsClose) {
+  SetDword(L"BarAutoHide", 0);
+  SetCursorPos(640, 400);
+  Process app = StartTestApp(L"TabsTestAppA.exe", 3, L"Gone");
+  ASSERT_TRUE(WaitUntil([] { return CountWindowsTitled(L"Gone ") == 3; }, 20000));
+  StartTestApp(L"TabsTestAppB.exe", 1, L"Stays");
+  ASSERT_TRUE(WaitUntil([] { return CountWindowsTitled(L"Stays ") == 1; }, 20000));
+  Process bar = Start(LumvexExe());
+  ASSERT_TRUE(WaitForBar(bar.pid));
+  ASSERT_TRUE(WaitUntil([] { return Log().find("bar show n=4") != std::string::npos; }, 10000)) << Log();
+  for (HWND w : WindowsOfClass(L"TabsTestWindow", app.pid)) PostMessageW(w, WM_CLOSE, 0, 0);
+  ASSERT_EQ(WaitForSingleObject(app.handle, 10000), WAIT_OBJECT_0);
+  auto drops = [] {
+    std::string log = Log();
+    int n = 0;
+    for (size_t at = log.find("drop hwnd="); at != std::string::npos; at = log.find("drop hwnd=", at + 1)) ++n;
+    return n;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return drops() == 3; }, 3000)) << Log();
+  EXPECT_TRUE(WaitUntil([] { return Log().find("rows n=1: [0]TabsTestAppB* x1") != std::string::npos; }, 3000))
+      << Log();
+  CloseHandle(bar.handle);
+}
+
 TEST_F(LumvexProgram, FiveStartsAtOnceLeaveOneBar) {
   std::vector<Process> left = StartAtOnce(LumvexExe(), 5, 60000);
   ASSERT_EQ(left.size(), 1u);
@@ -260,7 +294,7 @@ TEST_F(LumvexProgram, BottomBarShowsAtStartWithoutAutoHideAndRevealsAtTheBottomE
   HWND window = WaitForBar(bar.pid);
   ASSERT_TRUE(window);
   ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
-  // Wine reports an auto-hidden taskbar whose edge it cannot tell: the bar leaves 2 px at the bottom.
+  // Wine's desktop reports an auto-hidden taskbar, one row high, at the bottom edge: the bar leaves 2 px.
   RECT r = {};
   GetWindowRect(window, &r);
   EXPECT_EQ(r.top, 800 - 2 - 32);
@@ -279,10 +313,17 @@ TEST_F(LumvexProgram, BottomBarShowsAtStartWithoutAutoHideAndRevealsAtTheBottomE
   SetCursorPos(640, 0);
   Sleep(450);
   EXPECT_FALSE(IsWindowVisible(window));
-  SetCursorPos(640, 796);  // within the 3-px reveal strip above the bar's bottom edge
+  SetCursorPos(640, 794);  // above the 3-px reveal strip
+  Sleep(450);
+  EXPECT_FALSE(IsWindowVisible(window));
+  SetCursorPos(640, 799);  // the screen's last row, in the gap below the bar
   EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
   GetWindowRect(window, &r);
   EXPECT_EQ(r.top, 766);
+  SetCursorPos(640, 400);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); }, 5000));
+  SetCursorPos(640, 796);  // within the strip above the bar's bottom edge
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
   CloseHandle(bar.handle);
 }
 

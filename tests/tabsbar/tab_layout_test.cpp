@@ -121,7 +121,8 @@ TEST(BarRect, EdgesAndTheAutoHiddenTaskbarGap) {
   } cases[] = {
       {false, -1, false, {0, 0, 1280, 32}},  {false, -1, true, {0, 768, 1280, 800}},
       {true, 1, false, {0, 2, 1280, 34}},    {true, 3, true, {0, 766, 1280, 798}},
-      {true, 3, false, {0, 0, 1280, 32}},    {true, -1, true, {0, 766, 1280, 798}},
+      {true, 3, false, {0, 0, 1280, 32}},    {true, -1, true, {0, 768, 1280, 800}},
+      {true, 1, true, {0, 768, 1280, 800}},  {false, 3, true, {0, 768, 1280, 800}},
       {true, -1, false, {0, 0, 1280, 32}},
   };
   for (const Case& c : cases) {
@@ -152,13 +153,22 @@ TEST(BarRect, WidthIsAtLeast80Sp) {
 
 TEST(BarRect, RevealStripAndHotArea) {
   TabRect bar = {0, 0, 1280, 32};
-  EXPECT_TRUE(InRevealStrip(bar, false, 3, 640, 0));
-  EXPECT_TRUE(InRevealStrip(bar, false, 3, 640, 3));
-  EXPECT_FALSE(InRevealStrip(bar, false, 3, 640, 4));
-  EXPECT_FALSE(InRevealStrip(bar, false, 3, 1280, 0));
+  TabRect area = {0, 0, 1280, 800};
+  EXPECT_TRUE(InRevealStrip(bar, area, false, 3, 640, 0));
+  EXPECT_TRUE(InRevealStrip(bar, area, false, 3, 640, 3));
+  EXPECT_FALSE(InRevealStrip(bar, area, false, 3, 640, 4));
+  EXPECT_FALSE(InRevealStrip(bar, area, false, 3, 1280, 0));
   TabRect low = {0, 768, 1280, 800};
-  EXPECT_TRUE(InRevealStrip(low, true, 3, 0, 797));
-  EXPECT_FALSE(InRevealStrip(low, true, 3, 0, 796));
+  EXPECT_TRUE(InRevealStrip(low, area, true, 3, 0, 797));
+  EXPECT_TRUE(InRevealStrip(low, area, true, 3, 0, 799));
+  EXPECT_FALSE(InRevealStrip(low, area, true, 3, 0, 796));
+  // Beside an auto-hidden taskbar the bar keeps 2 px; the pointer in them still reveals it.
+  TabRect lowGap = {0, 766, 1280, 798};
+  for (int y : {795, 797, 798, 799}) EXPECT_TRUE(InRevealStrip(lowGap, area, true, 3, 640, y)) << y;
+  EXPECT_FALSE(InRevealStrip(lowGap, area, true, 3, 640, 794));
+  TabRect highGap = {0, 2, 1280, 34};
+  for (int y : {0, 1, 2, 5}) EXPECT_TRUE(InRevealStrip(highGap, area, false, 3, 640, y)) << y;
+  EXPECT_FALSE(InRevealStrip(highGap, area, false, 3, 640, 6));
   EXPECT_TRUE(InHotArea(bar, 6, 640, 37));
   EXPECT_FALSE(InHotArea(bar, 6, 640, 38));
   // HotGrow as stored: a huge margin keeps the bar shown everywhere, a negative one shrinks the area.

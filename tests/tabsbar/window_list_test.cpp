@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "common/usage.h"
+#include "tabsbar/bar_input.h"
+#include "tabsbar/bar_preview.h"
 #include "tabsbar/bar_rows.h"
 #include "tabsbar/bar_state.h"
 #include "tabsbar/bar_window.h"
 #include "tabsbar/window_list.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/win_process.h"
 #include "tests/tabsbar/scripted_windows.h"
 
 using namespace testsupport;
@@ -64,6 +69,15 @@ class WindowListTest : public ::testing::Test {
     BarWindow = nullptr;
     UnregisterClassW(L"LumvexWindow", GetModuleHandleW(nullptr));
   }
+  // Windows of `count` applications, one each: titles and exe names prefix0, prefix1, ...
+  static std::vector<HWND> OpenApps(const std::wstring& prefix, int count, DWORD firstPid) {
+    std::vector<HWND> windows;
+    for (int i = 0; i < count; ++i) {
+      std::wstring n = std::to_wstring(i);
+      windows.push_back(OpenScriptedWindow(prefix + n, firstPid + i, L"C:\\apps\\" + prefix + n + L".exe"));
+    }
+    return windows;
+  }
   static bool PumpUntilRefreshed() { return WaitUntilPumped([] { return !BarUi.refreshPending; }, 3000); }
   static std::wstring Titles() {
     std::wstring s;
@@ -99,6 +113,195 @@ TEST_F(WindowListTest, ListsCandidatesGroupedByAppAndFoldsOthersThanTheForegroun
   // Apps joined the app order in row order.
   ASSERT_EQ(AppOrder.size(), 2u);
   EXPECT_EQ(AppOrder[0], L"alpha");
+}
+
+// A refresh writes its "rows" line only when the rows changed: the rechecks while a card shows, every
+// 300 ms, leave the bar log alone.
+TEST_F(WindowListTest, RefreshesThatChangeNothingWriteNoRowsLine) {
+  std::wstring full = BinFolder() + L"\\rows-test.log";
+  wcsncpy(Bar.logPath, full.c_str(), 259);
+  DeleteFileW(full.c_str());
+  Bar.logEnabled = true;
+  auto rowsLines = [&] {
+    std::string text = ReadBytes(full);
+    int n = 0;
+    for (size_t at = text.find("rows n="); at != std::string::npos; at = text.find("rows n=", at + 1)) ++n;
+    return n;
+  };
+  OpenScriptedWindow(L"L1", 10, L"C:\\logq.exe");
+  for (int i = 0; i < 5; ++i) RefreshWindowList(true);
+  EXPECT_EQ(rowsLines(), 1);
+  HWND l2 = OpenScriptedWindow(L"L2", 20, L"C:\\logr.exe");
+  RefreshWindowList(true);
+  RefreshWindowList(true);
+  EXPECT_EQ(rowsLines(), 2);
+  std::string text = ReadBytes(full);
+  EXPECT_NE(text.find("rows n=2: [0]logq* x1 [1]logr* x1"), std::string::npos) << text;
+  ShowWindow(l2, SW_HIDE);
+  RefreshWindowList(true);
+  EXPECT_EQ(rowsLines(), 3);
+  Bar.logEnabled = false;
+  DeleteFileW(full.c_str());
+}
+
+// The foreground change of an activation may land after SetForegroundWindow returns: the switch counts
+// once the target is in front, within a second; an activation that never lands counts nothing.
+TEST_F(WindowListTest, ASwitchCountsWhenTheForegroundChangesLater) {
+  OpenBarWindow();
+  ASSERT_TRUE(BarWindow);
+  HWND a = OpenScriptedWindow(L"A1", 10, L"C:\\a.exe");
+  HWND b = OpenScriptedWindow(L"B1", 20, L"C:\\b.exe");
+  Script.foreground = a;
+  RefreshWindowList(true);
+  EnsureUsageLoaded();
+  const uint64_t base = UsageCount(UsageSwitch);
+  ActivateWindow(b);
+  EXPECT_EQ(UsageCount(UsageSwitch), base);
+  WaitUntilPumped([] { return false; }, 200);
+  EXPECT_EQ(UsageCount(UsageSwitch), base);
+  Script.foreground = b;  // the change lands
+  WaitUntilPumped([] { return false; }, 300);
+  EXPECT_EQ(UsageCount(UsageSwitch), base + 1);
+  WaitUntilPumped([] { return false; }, 200);
+  EXPECT_EQ(UsageCount(UsageSwitch), base + 1);  // counted once
+
+  ActivateWindow(a);  // stays behind for more than a second
+  WaitUntilPumped([] { return false; }, 1300);
+  Script.foreground = a;
+  WaitUntilPumped([] { return false; }, 300);
+  EXPECT_EQ(UsageCount(UsageSwitch), base + 1);
+
+  ActivateWindow(a);  // already in front: no switch
+  WaitUntilPumped([] { return false; }, 200);
+  EXPECT_EQ(UsageCount(UsageSwitch), base + 1);
+
+  ActivateWindow(b);  // a later activation while one is watched
+  ActivateWindow(b);
+  Script.foreground = b;
+  WaitUntilPumped([] { return false; }, 300);
+  EXPECT_EQ(UsageCount(UsageSwitch), base + 2);
+  CloseBarWindow();
+}
+
+// Icons extracted from process images, by image path: each call makes a new icon, as ExtractIconExW does.
+std::vector<std::pair<std::wstring, HICON>> Extracted;
+
+HICON MadeIcon(const std::wstring& image) {
+  BYTE andMask[32 * 4], xorMask[32 * 4];
+  memset(andMask, 0xFF, sizeof(andMask));
+  memset(xorMask, 0, sizeof(xorMask));
+  HICON icon = CreateIcon(nullptr, 32, 32, 1, 1, andMask, xorMask);
+  Extracted.push_back({image, icon});
+  return icon;
+}
+
+bool IconAlive(HICON icon) {
+  ICONINFO info = {};
+  if (!GetIconInfo(icon, &info)) return false;
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  return true;
+}
+
+// A process icon lives while a listed window belongs to its process; a process that was given the id of an
+// ended one gets its own image's icon, also while the ended one's tab is still listed.
+TEST_F(WindowListTest, ProcessIconsLeaveWithTheirProcessesWindows) {
+  Extracted.clear();
+  Query.extractImageIcon = MadeIcon;
+  HWND a = OpenScriptedWindow(L"A1", 700, L"C:\\apps\\alpha.exe");
+  HWND a2 = OpenScriptedWindow(L"A2", 700, L"C:\\apps\\alpha.exe");
+  RefreshWindowList(true);
+  ASSERT_EQ(Extracted.size(), 1u);  // one icon for both windows of the process
+  HICON alpha = Extracted[0].second;
+  ASSERT_TRUE(alpha);
+  EXPECT_EQ(WindowList[0].icon, alpha);
+  EXPECT_EQ(WindowList[1].icon, alpha);
+  EXPECT_EQ(ProcessIconCount(), 1u);
+
+  // Process 700 ended (its windows are still listed, as under Wine) and a new one has the same id.
+  Script.image[700] = L"C:\\apps\\beta.exe";
+  HWND b = OpenScriptedWindow(L"B1", 700, L"");
+  RefreshWindowList(true);
+  ASSERT_EQ(Extracted.size(), 2u);
+  EXPECT_EQ(Extracted[1].first, L"C:\\apps\\beta.exe");
+  int bi = FindListedWindow(b);
+  ASSERT_GE(bi, 0);
+  EXPECT_EQ(WindowList[bi].icon, Extracted[1].second);
+  EXPECT_NE(WindowList[bi].icon, alpha);
+
+  DestroyWindow(a);
+  DestroyWindow(a2);
+  DestroyWindow(b);
+  RefreshWindowList(true);
+  EXPECT_TRUE(WindowList.empty());
+  EXPECT_EQ(ProcessIconCount(), 0u);
+  for (const auto& made : Extracted) EXPECT_FALSE(IconAlive(made.second));
+
+  // Programs that come and go leave no icons behind.
+  for (int i = 0; i < 30; ++i) {
+    HWND w = OpenScriptedWindow(L"N", 800 + i, L"C:\\apps\\notepad.exe");
+    RefreshWindowList(true);
+    EXPECT_EQ(ProcessIconCount(), 1u);
+    DestroyWindow(w);
+  }
+  RefreshWindowList(true);
+  EXPECT_EQ(ProcessIconCount(), 0u);
+  int alive = 0;
+  for (const auto& made : Extracted) alive += IconAlive(made.second);
+  EXPECT_EQ(alive, 0);
+}
+
+// Live thumbnails behind the query table: registered ones get ids 1, 2, ...
+std::vector<HTHUMBNAIL> Registered, Unregistered;
+
+HRESULT FakeRegister(HWND, HWND, HTHUMBNAIL* thumbnail) {
+  *thumbnail = reinterpret_cast<HTHUMBNAIL>(static_cast<INT_PTR>(Registered.size() + 1));
+  Registered.push_back(*thumbnail);
+  return S_OK;
+}
+HRESULT FakeUpdate(HTHUMBNAIL, const DWM_THUMBNAIL_PROPERTIES*) { return S_OK; }
+HRESULT FakeUnregister(HTHUMBNAIL thumbnail) {
+  Unregistered.push_back(thumbnail);
+  return S_OK;
+}
+
+// A live card whose window is minimised drops its thumbnail at the next refresh and stays shown (on the
+// capture or the icon); a card whose window is gone hides.
+TEST_F(WindowListTest, ALiveCardFallsBackWhenItsWindowIsMinimised) {
+  OpenBarWindow();
+  ASSERT_TRUE(BarWindow);
+  BarUi.shown = true;
+  Registered.clear();
+  Unregistered.clear();
+  Query.registerThumbnail = FakeRegister;
+  Query.updateThumbnail = FakeUpdate;
+  Query.unregisterThumbnail = FakeUnregister;
+  HWND a = OpenScriptedWindow(L"A1", 10, L"C:\\a.exe");
+  HWND b = OpenScriptedWindow(L"B1", 20, L"C:\\b.exe");
+  RefreshWindowList(true);
+  ShowPreview(0);
+  ASSERT_TRUE(PreviewShown());
+  ASSERT_EQ(Registered.size(), 1u);
+  RefreshWindowList(true);  // nothing changed: the thumbnail stays
+  EXPECT_TRUE(Unregistered.empty());
+
+  ShowWindow(a, SW_MINIMIZE);
+  RefreshWindowList(true);
+  EXPECT_TRUE(PreviewShown());
+  ASSERT_EQ(Unregistered.size(), 1u);
+  EXPECT_EQ(Unregistered[0], Registered[0]);
+  RefreshWindowList(true);
+  HidePreview("");
+  EXPECT_EQ(Unregistered.size(), 1u);  // unregistered once
+
+  ShowPreview(1);  // the other window's live card; the window closes under it
+  ASSERT_EQ(Registered.size(), 2u);
+  DestroyWindow(b);
+  RefreshWindowList(true);
+  EXPECT_FALSE(PreviewShown());
+  ASSERT_EQ(Unregistered.size(), 2u);
+  EXPECT_EQ(Unregistered[1], Registered[1]);
+  CloseBarWindow();
 }
 
 TEST_F(WindowListTest, CloakedAndHiddenWindowsAreDroppedAndComeBackBehindTheirApp) {
@@ -264,6 +467,38 @@ TEST_F(WindowListTest, WindowNoticesAreDebouncedAndWaitWhileHidden) {
 
 int RefreshesWanted = 0;
 
+// Windows that close or hide without any notice (as other processes' windows do under Wine) lose their
+// tabs within a second; while nothing changes, the check refreshes nothing.
+TEST_F(WindowListTest, VanishedWindowsLeaveWithoutANotice) {
+  OpenBarWindow();
+  ASSERT_TRUE(BarWindow);
+  BarUi.shown = true;
+  std::vector<HWND> windows = OpenApps(L"V", 4, 300);
+  RefreshWindowList(true);
+  ASSERT_EQ(Titles(), L"V0;V1;V2;V3;");
+  const int before = Script.enumerations;
+  WaitUntilPumped([] { return false; }, 1200);
+  EXPECT_EQ(Script.enumerations, before);  // nothing changed: no refresh
+
+  DestroyWindow(windows[1]);
+  ShowWindow(windows[3], SW_HIDE);
+  EXPECT_TRUE(WaitUntilPumped([] { return WindowList.size() == 2; }, 1500)) << Titles();
+  EXPECT_EQ(Titles(), L"V0;V2;");
+  EXPECT_EQ(Rows.size(), 2u);
+  EXPECT_EQ(Script.enumerations, before + 1);
+  WaitUntilPumped([] { return false; }, 1200);
+  EXPECT_EQ(Script.enumerations, before + 1);
+
+  // A hidden bar leaves the list for the refresh of the next show.
+  ShowBar(false);
+  DestroyWindow(windows[0]);
+  WaitUntilPumped([] { return false; }, 1200);
+  EXPECT_EQ(Script.enumerations, before + 1);
+  ShowBar(true);
+  EXPECT_EQ(Titles(), L"V2;");
+  CloseBarWindow();
+}
+
 // While a card shows, and five times after a close, the bar re-checks its windows every 300 ms. The
 // strip stays where "▶" scrolled it through those refreshes; only a change of the active window brings
 // that window's tab into view.
@@ -271,11 +506,7 @@ TEST_F(WindowListTest, ArrowScrollOutlastsRechecksUntilAnotherWindowIsActive) {
   OpenBarWindow();
   ASSERT_TRUE(BarWindow);
   BarUi.shown = true;
-  std::vector<HWND> windows;
-  for (int i = 0; i < 20; ++i) {
-    std::wstring n = std::to_wstring(i);
-    windows.push_back(OpenScriptedWindow(L"W" + n, 100 + i, L"C:\\apps\\w" + n + L".exe"));
-  }
+  std::vector<HWND> windows = OpenApps(L"W", 20, 100);
   Script.foreground = windows[0];
   RefreshWindowList(true);
   ASSERT_EQ(Rows.size(), 20u);
