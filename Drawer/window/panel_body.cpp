@@ -89,7 +89,6 @@ void PaintSearchBox(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
   LayoutRect boxRect = SearchBoxRect(l);
   RectF box = ToRectF(boxRect);
   int px = HoverState.lastX, py = HoverState.lastY;
-  HistoryDropdownRects.clear();
   if (TextEntryActive()) {
     bool pointerIn = boxRect.Contains(px, py);
     FillRoundRect(surface, box, PxF(l, 5), ToArgb(0xFFFFFF, Fade(SearchFocus ? 240 : (pointerIn ? 205 : 170), d)));
@@ -137,20 +136,6 @@ void PaintSearchBox(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
       CaretRect = {static_cast<int>(caretX), static_cast<int>(box.Y + 3), static_cast<int>(caretX) + 1,
                    static_cast<int>(box.Y + box.Height - 3)};
     }
-    if (SearchFocus && HistoryDropdownOpen && QueryText.empty() && !QueryHistory.empty()) {
-      float y = box.Y + box.Height + PxF(l, 4);
-      size_t count = std::min<size_t>(QueryHistory.size(), 6);
-      for (size_t i = 0; i < count; ++i, y += PxF(l, 24)) {
-        RectF item(box.X, y, box.Width, PxF(l, 22));
-        FillRoundRect(surface, item, PxF(l, 4), ToArgb(0xFFFFFF, Fade(235, d)));
-        StrokeRoundRect(surface, item, PxF(l, 4), ToArgb(0, Fade(30, d)), 1);
-        DrawTextCached(surface, QueryHistory[i], UiFonts.Regular11, 0x26201E, Fade(220, d),
-                     RectF(item.X + PxF(l, 8), y, item.Width - PxF(l, 16), item.Height), StringAlignmentNear,
-                     StringTrimmingEllipsisCharacter);
-        HistoryDropdownRects.push_back({static_cast<int>(item.X), static_cast<int>(y),
-                                        static_cast<int>(item.X + item.Width), static_cast<int>(y + item.Height)});
-      }
-    }
     DrawProgressStrip(surface, box, d);
   } else {
     if (d > 0.5 && SearchBoxIconRect(l).Contains(px, py)) {
@@ -186,6 +171,26 @@ void PaintSearchBox(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
     }
     const float k = 0.7071f;
     Line(surface, argb, cx + 0.7f * r * k, cy - 1 + 0.7f * r * k, cx + 1.6f * r * k, cy - 1 + 1.6f * r * k);
+  }
+}
+
+// The recent queries under the focused, empty search box, over the list's rows.
+void PaintHistoryDropdown(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b) {
+  HistoryDropdownRects.clear();
+  if (!SearchFocus || !HistoryDropdownOpen || !QueryText.empty() || QueryHistory.empty()) return;
+  double d = b.drawer;
+  RectF box = ToRectF(SearchBoxRect(l));
+  float y = box.Y + box.Height + PxF(l, 4);
+  size_t count = std::min<size_t>(QueryHistory.size(), 6);
+  for (size_t i = 0; i < count; ++i, y += PxF(l, 24)) {
+    RectF item(box.X, y, box.Width, PxF(l, 22));
+    FillRoundRect(surface, item, PxF(l, 4), ToArgb(0xFFFFFF, Fade(235, d)));
+    StrokeRoundRect(surface, item, PxF(l, 4), ToArgb(0, Fade(30, d)), 1);
+    DrawTextCached(surface, QueryHistory[i], UiFonts.Regular11, 0x26201E, Fade(220, d),
+                   RectF(item.X + PxF(l, 8), y, item.Width - PxF(l, 16), item.Height), StringAlignmentNear,
+                   StringTrimmingEllipsisCharacter);
+    HistoryDropdownRects.push_back({static_cast<int>(item.X), static_cast<int>(y), static_cast<int>(item.X + item.Width),
+                                    static_cast<int>(y + item.Height)});
   }
 }
 
@@ -388,6 +393,7 @@ void PaintDrawerBody(DrawSurface& surface, const PanelLayout& l, double drawer) 
   PaintChipBand(surface, l, b);
   MarkPaintStage(kStageChips);
   PaintListRows(surface, l, b);
+  PaintHistoryDropdown(surface, l, b);
   MarkPaintStage(kStageRows);
   GdipResetClip(surface.graphics);
   ResetPixelClip(surface);

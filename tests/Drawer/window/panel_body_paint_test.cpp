@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,9 @@ class BodyPaint : public ::testing::Test {
     CurrentTab = -1;
     QuickFilter = 0;
     QueryText.clear();
+    SearchFocus = false;
+    HistoryDropdownOpen = false;
+    QueryHistory.clear();
     HoverState = HoverRecord();
     PanelAnimation = PanelAnimationRecord();
     drawertest::RemoveTree(folder);
@@ -198,6 +203,38 @@ TEST_F(BodyPaint, ScrollRowStaysInRange) {
   ScrollRow = 50;
   Paint();
   EXPECT_EQ(ScrollRow, 0);  // six rows fit
+}
+
+// The recent queries are drawn over the rows under them: a hovered row's tint does not cross them.
+TEST_F(BodyPaint, HistoryDropdownCoversTheRows) {
+  QueryHistory = {L"a", L"b", L"c", L"d", L"e", L"f"};
+  SearchFocus = true;
+  HistoryDropdownOpen = true;
+  auto entries = [&] {
+    std::vector<uint32_t> px;
+    for (const LayoutRect& r : HistoryDropdownRects) {
+      for (int y = r.top + 3; y < r.bottom - 3; ++y) {
+        for (int x = r.left + 24; x < r.right - 4; ++x) px.push_back(At(x, y));
+      }
+    }
+    return px;
+  };
+  Paint();
+  ASSERT_EQ(HistoryDropdownRects.size(), 6u);
+  ASSERT_LT(HistoryDropdownRects[1].top, RowTop(2)) << "an entry must lie over row 1 for this case";
+  const std::vector<uint32_t> plain = entries();
+  HoverState.hoveredRow = 1;
+  Paint();
+  const std::vector<uint32_t> hovered = entries();
+  ASSERT_EQ(hovered.size(), plain.size());
+  int most = 0;
+  for (size_t k = 0; k < plain.size(); ++k) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      int a = static_cast<int>((plain[k] >> shift) & 0xFF), b = static_cast<int>((hovered[k] >> shift) & 0xFF);
+      most = std::max(most, std::abs(a - b));
+    }
+  }
+  EXPECT_LE(most, 3) << "only what shows through the entries' fill";
 }
 
 TEST_F(BodyPaint, PeekAnchorIsShownWhileItsRowIs) {
