@@ -135,10 +135,7 @@ void RunOpenRescan() {
   if (!PanelAnimation.AnimationTimerOn) RenderPanel();
 }
 
-int CloseDrawer() {
-  if (SearchMode != 0 || !QueryText.empty()) return 0;
-  PanelAnimation.StripTarget = 0;
-  PanelAnimation.DrawerTarget = 0;
+void LeaveDrawerViews() {
   CurrentRow = -1;
   HoverState.hoveredRow = -1;
   HoverState.hoveredTab = -1;
@@ -157,6 +154,13 @@ int CloseDrawer() {
   RowSelected.clear();
   SelectionAnchor = -1;
   HideTooltip();
+}
+
+int CloseDrawer() {
+  if (SearchMode != 0 || !QueryText.empty()) return 0;
+  PanelAnimation.StripTarget = 0;
+  PanelAnimation.DrawerTarget = 0;
+  LeaveDrawerViews();
   AnimateTick();
   return 1;
 }

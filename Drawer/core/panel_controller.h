@@ -9,6 +9,8 @@ void AnimateTick();
 void OpenDrawer(int index);
 // The rescan OpenDrawer leaves to its WM_APP_OPEN_RESCAN notice (nothing when none is pending).
 void RunOpenRescan();
+// Ends the open drawer's search, browsing, renaming, selection and hover, as closing it does.
+void LeaveDrawerViews();
 // 1 when closing started; 0 while a search mode is on or the query is not empty.
 int CloseDrawer();
 // The index of the drawer of that category, created and opened when none exists.

@@ -37,9 +37,13 @@ void ContextMenuFor(HWND window, const std::vector<std::wstring>& targets, const
   }
 }
 
+}  // namespace
+
 void DeleteTab(int t) {
+  if (t < 0 || t >= static_cast<int>(DrawerTabs.size())) return;
   DrawerTabs.erase(DrawerTabs.begin() + t);
   if (t == CurrentTab) {
+    LeaveDrawerViews();
     CurrentTab = -1;
     PanelAnimation.DrawerTarget = 0;
   } else if (t < CurrentTab) {
@@ -50,6 +54,8 @@ void DeleteTab(int t) {
   RepositionPanel();
   AnimateTick();
 }
+
+namespace {
 
 // n·s of the header: n × s + 0.5 truncated.
 int HeaderPx(double n, double s) { return static_cast<int>(n * s + 0.5); }

@@ -86,7 +86,8 @@ void OnChar(HWND window, WPARAM character) {
     return;
   }
   if (!IsTextEntryActive()) return;
-  SearchFocus = true;
+  // Enter, Tab, Escape and control combinations come as characters too: only typing takes the focus.
+  if (character >= 32) SearchFocus = true;
   std::wstring copy = QueryText;
   int caret = QueryCaret, anchor = QueryAnchor;
   int result = EditFieldHandleKey(copy, caret, anchor, static_cast<unsigned>(character), true);

@@ -14,6 +14,7 @@
 #include "Drawer/window/panel_body_model.h"
 #include "Drawer/window/panel_layout_state.h"
 #include "Drawer/window/text_cache.h"
+#include "Drawer/window/text_edit.h"
 #include "Drawer/window/ui_fonts.h"
 #include "common/ui_strings.h"
 
@@ -205,26 +206,30 @@ void MeasureCaretPositions(DrawSurface& surface, const std::wstring& text, GpFon
   GdipDeleteStringFormat(format);
 }
 
-float LayoutSearchCaret(DrawSurface& surface, const RectF& text, float* caretX) {
+float LayoutSearchCaret(DrawSurface& surface, const RectF& text, float* caretX, int32_t* shownEnd) {
   const int32_t length = static_cast<int32_t>(QueryText.size());
   QueryCaret = std::clamp(QueryCaret, 0, length);
   QueryCaretX.assign(static_cast<size_t>(length) + 1, text.X);
   QueryFirstVisible = 0;
+  int32_t end = length;
   float x = text.X;
   if (length > 0) {
     std::vector<float> pos;
     MeasureCaretPositions(surface, QueryText, UiFonts.Regular11, pos);
-    float w = text.Width, total = pos[length] - pos[0];
-    float d = 0;
-    if (total > w) d = std::clamp(pos[QueryCaret] - pos[0] - w + PxF(8), 0.0f, total - w);
-    int32_t f = 0;
-    for (int32_t i = 0; i <= length; ++i) {
-      if (pos[i] - pos[0] <= d) f = i;
-    }
+    FieldSpan span = ScrollFieldToCaret(pos, QueryText, QueryCaret, FieldTextRoom(text.Width, pos[0]), PxF(8));
+    const int32_t f = span.first;
+    end = span.end;
     QueryFirstVisible = f;
     for (int32_t j = f; j <= length; ++j) QueryCaretX[j] = pos[j] - pos[f] + text.X;
-    x = std::min(QueryCaretX[QueryCaret], text.X + w - PxF(2));
+    x = std::min(QueryCaretX[QueryCaret], text.X + text.Width - PxF(2));
   }
   if (caretX) *caretX = x;
+  if (shownEnd) *shownEnd = end;
   return x;
+}
+
+float FieldTextRoom(float width, float firstX) {
+  // GDI+ keeps the margin it measures before the first character at both ends of the box it draws into,
+  // and drops the characters that reach into it.
+  return width - 2 * std::max(0.0f, firstX) - 1;
 }

@@ -21,4 +21,8 @@ void MeasureCaretPositions(DrawSurface& surface, const std::wstring& text, Gdipl
                            std::vector<float>& table);
 
 // Places the query's caret and first visible character in the text rectangle; returns the caret x.
-float LayoutSearchCaret(DrawSurface& surface, const Gdiplus::RectF& text, float* caretX);
+// `shownEnd`: the end of the part of the query that fits from the first visible character on.
+float LayoutSearchCaret(DrawSurface& surface, const Gdiplus::RectF& text, float* caretX, int32_t* shownEnd);
+// The width a line drawn into a box `width` wide has for its characters, from the x MeasureCaretPositions
+// gives the first character.
+float FieldTextRoom(float width, float firstX);

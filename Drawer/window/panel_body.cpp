@@ -16,6 +16,7 @@
 #include "Drawer/window/panel_body_model.h"
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/text_cache.h"
+#include "Drawer/window/text_edit.h"
 #include "Drawer/window/ui_fonts.h"
 #include "common/ui_strings.h"
 
@@ -89,7 +90,6 @@ void PaintSearchBox(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
   LayoutRect boxRect = SearchBoxRect(l);
   RectF box = ToRectF(boxRect);
   int px = HoverState.lastX, py = HoverState.lastY;
-  HistoryDropdownRects.clear();
   if (TextEntryActive()) {
     bool pointerIn = boxRect.Contains(px, py);
     FillRoundRect(surface, box, PxF(l, 5), ToArgb(0xFFFFFF, Fade(SearchFocus ? 240 : (pointerIn ? 205 : 170), d)));
@@ -110,7 +110,8 @@ void PaintSearchBox(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
       QueryCaretX.assign(1, text.X);
       QueryFirstVisible = 0;
     } else {
-      LayoutSearchCaret(surface, text, &caretX);
+      int32_t shownEnd = 0;
+      LayoutSearchCaret(surface, text, &caretX, &shownEnd);
       int32_t n = static_cast<int32_t>(QueryText.size());
       if (QueryAnchor >= 0 && QueryAnchor != QueryCaret && QueryAnchor <= n &&
           QueryCaretX.size() == static_cast<size_t>(n) + 1) {
@@ -125,8 +126,11 @@ void PaintSearchBox(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
           }
         }
       }
-      DrawTextCached(surface, QueryText.substr(static_cast<size_t>(QueryFirstVisible)), UiFonts.Regular11, 0x26201E,
-                   Fade(230, d), text, StringAlignmentNear, StringTrimmingEllipsisCharacter);
+      DrawTextCached(surface,
+                     QueryText.substr(static_cast<size_t>(QueryFirstVisible),
+                                      static_cast<size_t>(std::max(0, shownEnd - QueryFirstVisible))),
+                     UiFonts.Regular11, 0x26201E, Fade(230, d), text, StringAlignmentNear,
+                     StringTrimmingEllipsisCharacter);
     }
     if (SearchFocus) {
       GpSolidFill* brush = nullptr;
@@ -136,20 +140,6 @@ void PaintSearchBox(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
       }
       CaretRect = {static_cast<int>(caretX), static_cast<int>(box.Y + 3), static_cast<int>(caretX) + 1,
                    static_cast<int>(box.Y + box.Height - 3)};
-    }
-    if (SearchFocus && HistoryDropdownOpen && QueryText.empty() && !QueryHistory.empty()) {
-      float y = box.Y + box.Height + PxF(l, 4);
-      size_t count = std::min<size_t>(QueryHistory.size(), 6);
-      for (size_t i = 0; i < count; ++i, y += PxF(l, 24)) {
-        RectF item(box.X, y, box.Width, PxF(l, 22));
-        FillRoundRect(surface, item, PxF(l, 4), ToArgb(0xFFFFFF, Fade(235, d)));
-        StrokeRoundRect(surface, item, PxF(l, 4), ToArgb(0, Fade(30, d)), 1);
-        DrawTextCached(surface, QueryHistory[i], UiFonts.Regular11, 0x26201E, Fade(220, d),
-                     RectF(item.X + PxF(l, 8), y, item.Width - PxF(l, 16), item.Height), StringAlignmentNear,
-                     StringTrimmingEllipsisCharacter);
-        HistoryDropdownRects.push_back({static_cast<int>(item.X), static_cast<int>(y),
-                                        static_cast<int>(item.X + item.Width), static_cast<int>(y + item.Height)});
-      }
     }
     DrawProgressStrip(surface, box, d);
   } else {
@@ -186,6 +176,26 @@ void PaintSearchBox(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
     }
     const float k = 0.7071f;
     Line(surface, argb, cx + 0.7f * r * k, cy - 1 + 0.7f * r * k, cx + 1.6f * r * k, cy - 1 + 1.6f * r * k);
+  }
+}
+
+// The recent queries under the focused, empty search box, over the list's rows.
+void PaintHistoryDropdown(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b) {
+  HistoryDropdownRects.clear();
+  if (!SearchFocus || !HistoryDropdownOpen || !QueryText.empty() || QueryHistory.empty()) return;
+  double d = b.drawer;
+  RectF box = ToRectF(SearchBoxRect(l));
+  float y = box.Y + box.Height + PxF(l, 4);
+  size_t count = std::min<size_t>(QueryHistory.size(), 6);
+  for (size_t i = 0; i < count; ++i, y += PxF(l, 24)) {
+    RectF item(box.X, y, box.Width, PxF(l, 22));
+    FillRoundRect(surface, item, PxF(l, 4), ToArgb(0xFFFFFF, Fade(235, d)));
+    StrokeRoundRect(surface, item, PxF(l, 4), ToArgb(0, Fade(30, d)), 1);
+    DrawTextCached(surface, QueryHistory[i], UiFonts.Regular11, 0x26201E, Fade(220, d),
+                   RectF(item.X + PxF(l, 8), y, item.Width - PxF(l, 16), item.Height), StringAlignmentNear,
+                   StringTrimmingEllipsisCharacter);
+    HistoryDropdownRects.push_back({static_cast<int>(item.X), static_cast<int>(y), static_cast<int>(item.X + item.Width),
+                                    static_cast<int>(y + item.Height)});
   }
 }
 
@@ -288,14 +298,19 @@ void PaintBodyHeader(DrawSurface& surface, const PanelLayout& l, const BodyFrame
     RenameCaret = std::clamp(RenameCaret, 0, n);
     RenameAnchor = std::clamp(RenameAnchor, -1, n);
     MeasureCaretPositions(surface, RenameText, UiFonts.Bold14, RenameCaretX);
-    float shift = title.X - RenameCaretX[0];
+    // A name wider than the field scrolls to keep the caret in view, as the search box does.
+    FieldSpan span = ScrollFieldToCaret(RenameCaretX, RenameText, RenameCaret,
+                                        FieldTextRoom(title.Width, RenameCaretX[0]), PxF(l, 8));
+    float shift = title.X - RenameCaretX[static_cast<size_t>(span.first)];
     for (float& x : RenameCaretX) x += shift;
     if (RenameAnchor >= 0 && RenameAnchor != RenameCaret) {
-      float x1 = RenameCaretX[std::min(RenameAnchor, RenameCaret)], x2 = RenameCaretX[std::max(RenameAnchor, RenameCaret)];
-      FillRoundRect(surface, RectF(x1, cy - PxF(l, 9), x2 - x1, PxF(l, 18)), 0, ToArgb(A, Fade(70, d)));
+      float x1 = std::max(RenameCaretX[std::min(RenameAnchor, RenameCaret)], title.X);
+      float x2 = std::min(RenameCaretX[std::max(RenameAnchor, RenameCaret)], title.X + title.Width);
+      if (x2 > x1) FillRoundRect(surface, RectF(x1, cy - PxF(l, 9), x2 - x1, PxF(l, 18)), 0, ToArgb(A, Fade(70, d)));
     }
-    DrawTextCached(surface, RenameText, UiFonts.Bold14, BlendColor(A, 0, 8), Fade(255, d), title, StringAlignmentNear,
-                 StringTrimmingEllipsisWord);
+    DrawTextCached(surface, RenameText.substr(static_cast<size_t>(span.first), static_cast<size_t>(span.end - span.first)),
+                   UiFonts.Bold14, BlendColor(A, 0, 8), Fade(255, d), title, StringAlignmentNear,
+                   StringTrimmingEllipsisWord);
     float cx = std::min(RenameCaretX[RenameCaret] + 1, field.X + field.Width - PxF(l, 2));
     FillRoundRect(surface, RectF(cx, cy - PxF(l, 9), 1, PxF(l, 18)), 0, ToArgb(A, Fade(255, d)));
     CaretRect = {static_cast<int>(cx), static_cast<int>(cy - PxF(l, 9)), static_cast<int>(cx) + 1,
@@ -388,6 +403,7 @@ void PaintDrawerBody(DrawSurface& surface, const PanelLayout& l, double drawer) 
   PaintChipBand(surface, l, b);
   MarkPaintStage(kStageChips);
   PaintListRows(surface, l, b);
+  PaintHistoryDropdown(surface, l, b);
   MarkPaintStage(kStageRows);
   GdipResetClip(surface.graphics);
   ResetPixelClip(surface);

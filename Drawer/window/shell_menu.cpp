@@ -207,6 +207,16 @@ UINT ShowShellContextMenu(HWND window, const std::vector<std::wstring>& allTarge
         mi.hbmpItem = MenuLogoBitmap(window);
         if (InsertMenuItemW(menu, 0, TRUE, &mi)) SetMenuDefaultItem(menu, 0, TRUE);
         InsertMenuW(menu, 1, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+        // The logo goes where a check mark would: with a bitmap column of its own, Wine shifts every
+        // item's text by the bitmap's width without widening the menu, and cuts the longest texts.
+        MENUINFO info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = MIM_STYLE;
+        if (GetMenuInfo(menu, &info)) {
+          info.fMask = MIM_STYLE;
+          info.dwStyle |= MNS_CHECKORBMP;
+          SetMenuInfo(menu, &info);
+        }
       }
       context->QueryInterface(IID_IContextMenu3, reinterpret_cast<void**>(&shownMenu3));
       context->QueryInterface(IID_IContextMenu2, reinterpret_cast<void**>(&shownMenu2));

@@ -137,3 +137,27 @@ int CaretFromX(const std::vector<float>& xs, int first, const std::wstring& text
   }
   return best < 0 ? n : best;
 }
+
+FieldSpan ScrollFieldToCaret(const std::vector<float>& xs, const std::wstring& text, int caret, float width,
+                             float inset) {
+  const int n = static_cast<int>(text.size());
+  FieldSpan span{0, n};
+  if (static_cast<int>(xs.size()) != n + 1 || n == 0 || xs[static_cast<size_t>(n)] - xs[0] <= width) return span;
+  caret = std::clamp(caret, 0, n);
+  const float scroll = std::max(0.0f, xs[static_cast<size_t>(caret)] - xs[0] - width + inset);
+  span.first = caret;
+  for (int i = 0; i < caret; ++i) {
+    if (!InsidePair(text, i) && xs[static_cast<size_t>(i)] - xs[0] >= scroll) {
+      span.first = i;
+      break;
+    }
+  }
+  span.end = span.first;
+  for (int j = n; j > span.first; --j) {
+    if (!InsidePair(text, j) && xs[static_cast<size_t>(j)] - xs[static_cast<size_t>(span.first)] <= width) {
+      span.end = j;
+      break;
+    }
+  }
+  return span;
+}

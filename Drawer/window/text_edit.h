@@ -18,3 +18,12 @@ int EditFieldApply(std::wstring& text, int& caret, int& anchor, unsigned code, b
 // The boundary index nearest to x among first..length (lower index on a tie); the length when the
 // table does not have length + 1 entries or first lies beyond the length. Never inside a surrogate pair.
 int CaretFromX(const std::vector<float>& xs, int first, const std::wstring& text, float x);
+
+// The part of a one-line field shown from the text's character boundaries `xs` (length + 1 entries):
+// boundaries first..end fit within `width`. A text wider than that is scrolled just far enough that the
+// caret stays `inset` inside the right edge, so the character before it is always shown. A text without
+// such a table is shown whole. Never inside a surrogate pair.
+struct FieldSpan {
+  int first = 0, end = 0;
+};
+FieldSpan ScrollFieldToCaret(const std::vector<float>& xs, const std::wstring& text, int caret, float width, float inset);

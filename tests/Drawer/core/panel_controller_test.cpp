@@ -15,6 +15,8 @@
 #include "Drawer/core/panel_animation.h"
 #include "Drawer/core/panel_controller.h"
 #include "Drawer/core/panel_tick.h"
+#include "Drawer/window/drawer_menus.h"
+#include "Drawer/window/input_state.h"
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
 #include "tests/Drawer/core/drawer_files.h"
@@ -207,6 +209,51 @@ TEST_F(PanelController, TheWarmedRevealShowsTheFramesOfAColdOne) {
   PaintStageDone = nullptr;
   EXPECT_EQ(steps, 0);
   ExpectSamePlace(PanelAnimation, open);
+}
+
+// Deleting the open drawer while it searches or browses leaves those views as closing it does: the next
+// drawer opens in its own list with an empty search box, and the panel closes once the pointer leaves.
+TEST_F(PanelController, DeletingTheOpenTabLeavesItsSearchAndBrowsing) {
+  struct Case {
+    const char* name;
+    int mode;
+    const wchar_t* path;
+    const wchar_t* query;
+  };
+  const Case cases[] = {{"full-disk search", 1, L"@search", L"quartz"},
+                        {"content search", 2, L"@content", L""},
+                        {"browsing", 0, L"C:\\", L""},
+                        {"a typed filter", 0, L"", L"note"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    OpenDrawer(2);
+    HandleNotices();
+    SearchMode = c.mode;
+    BrowsePath = c.path;
+    if (c.mode == 2) SearchScope = folder;
+    QueryText = c.query;
+    QueryCaret = static_cast<int32_t>(QueryText.size());
+    SearchFocus = true;
+    DeleteTab(2);
+    EXPECT_EQ(CurrentTab, -1);
+    EXPECT_EQ(PanelAnimation.DrawerTarget, 0);
+    EXPECT_EQ(SearchMode, 0);
+    EXPECT_TRUE(BrowsePath.empty());
+    EXPECT_TRUE(QueryText.empty());
+    EXPECT_TRUE(SearchScope.empty());
+    EXPECT_FALSE(SearchFocus);
+    EXPECT_EQ(CloseDrawer(), 1) << "the strip would stay out";
+    OpenDrawer(1);
+    HandleNotices();
+    EXPECT_EQ(SearchMode, 0);
+    EXPECT_TRUE(BrowsePath.empty());
+    // Put the deleted drawer back for the next case.
+    DrawerTab tab;
+    tab.name = CategoryNames[1];
+    tab.category = 1;
+    DrawerTabs.push_back(tab);
+  }
 }
 
 }  // namespace

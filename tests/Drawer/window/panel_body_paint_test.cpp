@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/text_cache.h"
+#include "Drawer/window/text_fields.h"
 #include "tests/Drawer/core/drawer_files.h"
 #include "tests/Drawer/window/panel_gdiplus.h"
 
@@ -66,6 +69,14 @@ class BodyPaint : public ::testing::Test {
     CurrentTab = -1;
     QuickFilter = 0;
     QueryText.clear();
+    QueryCaret = 0;
+    QueryAnchor = -1;
+    SearchFocus = false;
+    HistoryDropdownOpen = false;
+    QueryHistory.clear();
+    RenameMode = false;
+    RenameText.clear();
+    RenameAnchor = -1;
     HoverState = HoverRecord();
     PanelAnimation = PanelAnimationRecord();
     drawertest::RemoveTree(folder);
@@ -94,6 +105,10 @@ class BodyPaint : public ::testing::Test {
       for (int x = x0; x < x1; ++x) n += A(At(x, y)) > 200 && Luma(At(x, y)) < 3 * 150;
     }
     return n;
+  }
+  // Text ink in the rectangle, x clipped to the frame.
+  int DarkInk(int x0, int x1, int y0, int y1) const {
+    return DarkPixels(std::max(0, x0), y0, std::min(kW, x1), y1);
   }
   int RowTop(int k) const { return ListTopOffset(layout, layout.bodyTop) + k * PanelMetrics.RowHeight; }
   std::wstring folder;
@@ -201,6 +216,102 @@ TEST_F(BodyPaint, ScrollRowStaysInRange) {
   ScrollRow = 50;
   Paint();
   EXPECT_EQ(ScrollRow, 0);  // six rows fit
+}
+
+// A query wider than the box, typed or restored, with the caret at its end: its last characters are
+// drawn just before the caret, which sits inside the box.
+TEST_F(BodyPaint, LongQueryShowsItsLastCharactersAtTheCaret) {
+  for (const wchar_t* tail : {L"W", L"\x4E2D"}) {
+    SCOPED_TRACE(tail == std::wstring(L"W") ? "latin" : "chinese");
+    QueryText = std::wstring(90, L'.') + tail;
+    QueryCaret = static_cast<int32_t>(QueryText.size());
+    SearchFocus = true;
+    Paint();
+    LayoutRect box = SearchBoxRect(layout);
+    ASSERT_FALSE(CaretRect.IsEmpty());
+    int caret = CaretRect.left;
+    EXPECT_LT(caret, box.right - 6) << "the caret stays inside the box";
+    EXPECT_GT(QueryFirstVisible, 0);
+    int mid = (box.top + box.bottom) / 2;
+    EXPECT_GT(DarkInk(caret - 14, caret - 1, box.top + 4, mid), 3) << "the last character before the caret";
+    // Moving home scrolls back to the first character.
+    QueryCaret = 0;
+    Paint();
+    EXPECT_EQ(QueryFirstVisible, 0);
+  }
+}
+
+// A name typed past the rename field's width scrolls: its end is drawn at the caret, inside the field.
+TEST_F(BodyPaint, LongRenameScrollsToTheCaret) {
+  RenameMode = true;
+  RenameText = L"Notes" + std::wstring(80, L'.') + L"MW";
+  RenameCaret = static_cast<int32_t>(RenameText.size());
+  RenameAnchor = -1;
+  Paint();
+  ASSERT_FALSE(CaretRect.IsEmpty());
+  int caret = CaretRect.left;
+  int cy = layout.bodyTop + PanelMetrics.HeaderHeight / 2;
+  EXPECT_LT(caret, TitleRect.right);
+  EXPECT_GT(DarkInk(caret - 16, caret - 1, cy - 9, cy), 3) << "the last characters before the caret";
+  EXPECT_EQ(RenameCaretFromX(caret), static_cast<int>(RenameText.size()));
+  RenameCaret = 0;  // home: the start again
+  Paint();
+  EXPECT_GT(DarkInk(TitleRect.left + 4, TitleRect.left + 40, cy - 9, cy), 3) << "Notes";
+}
+
+// The selection band of a long name ends at the field, short of the folder chip and the count pill.
+TEST_F(BodyPaint, RenameSelectionStaysInTheField) {
+  RenameMode = true;
+  RenameText = std::wstring(120, L'x');
+  RenameAnchor = -1;
+  RenameCaret = 0;
+  Paint();
+  int cy = layout.bodyTop + PanelMetrics.HeaderHeight / 2;
+  int x0 = TitleRect.right + 9, x1 = layout.W - PanelMetrics.StripWidth - 2;
+  std::vector<uint32_t> plain;
+  for (int y = cy - 8; y < cy + 8; ++y) {
+    for (int x = x0; x < x1; ++x) plain.push_back(At(x, y));
+  }
+  RenameAnchor = static_cast<int32_t>(RenameText.size());  // all of it selected, the caret at the start
+  Paint();
+  int changed = 0;
+  size_t k = 0;
+  for (int y = cy - 8; y < cy + 8; ++y) {
+    for (int x = x0; x < x1; ++x) changed += At(x, y) != plain[k++];
+  }
+  EXPECT_EQ(changed, 0);
+}
+
+// The recent queries are drawn over the rows under them: a hovered row's tint does not cross them.
+TEST_F(BodyPaint, HistoryDropdownCoversTheRows) {
+  QueryHistory = {L"a", L"b", L"c", L"d", L"e", L"f"};
+  SearchFocus = true;
+  HistoryDropdownOpen = true;
+  auto entries = [&] {
+    std::vector<uint32_t> px;
+    for (const LayoutRect& r : HistoryDropdownRects) {
+      for (int y = r.top + 3; y < r.bottom - 3; ++y) {
+        for (int x = r.left + 24; x < r.right - 4; ++x) px.push_back(At(x, y));
+      }
+    }
+    return px;
+  };
+  Paint();
+  ASSERT_EQ(HistoryDropdownRects.size(), 6u);
+  ASSERT_LT(HistoryDropdownRects[1].top, RowTop(2)) << "an entry must lie over row 1 for this case";
+  const std::vector<uint32_t> plain = entries();
+  HoverState.hoveredRow = 1;
+  Paint();
+  const std::vector<uint32_t> hovered = entries();
+  ASSERT_EQ(hovered.size(), plain.size());
+  int most = 0;
+  for (size_t k = 0; k < plain.size(); ++k) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      int a = static_cast<int>((plain[k] >> shift) & 0xFF), b = static_cast<int>((hovered[k] >> shift) & 0xFF);
+      most = std::max(most, std::abs(a - b));
+    }
+  }
+  EXPECT_LE(most, 3) << "only what shows through the entries' fill";
 }
 
 TEST_F(BodyPaint, PeekAnchorIsShownWhileItsRowIs) {

@@ -80,4 +80,45 @@ TEST(CaretFromX, NearestBoundaryLowerOnTies) {
   EXPECT_EQ(CaretFromX(pair, 0, face, 19), 1);
 }
 
+// Ten characters 10 px wide from x 2 (a margin as GDI+ measures one), shown in a box of 45 px with the
+// caret kept 8 px inside: the shown part always holds the caret and the character before it, and fits.
+TEST(ScrollFieldToCaret, CaretAndTheCharacterBeforeItStayShown) {
+  std::vector<float> xs;
+  for (int i = 0; i <= 10; ++i) xs.push_back(2.0f + 10 * i);
+  const std::wstring text = L"abcdefghij";
+  struct Case {
+    int caret;
+    float width;
+    int first, end;
+  } cases[] = {
+      {10, 45, 7, 10},   // at the end: the tail, not cut at the box's edge
+      {0, 45, 0, 4},     // home: back to the start
+      {3, 45, 0, 4},     // within the first box: no scroll
+      {6, 45, 3, 7},     // scrolled just enough for the caret
+      {10, 100, 0, 10},  // fits: whole
+      {10, 5, 10, 10},   // narrower than the inset: the caret's place only
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caret);
+    SCOPED_TRACE(c.width);
+    FieldSpan span = ScrollFieldToCaret(xs, text, c.caret, c.width, 8);
+    EXPECT_EQ(span.first, c.first);
+    EXPECT_EQ(span.end, c.end);
+    EXPECT_LE(xs[static_cast<size_t>(span.end)] - xs[static_cast<size_t>(span.first)], c.width);
+    if (c.caret > 0 && c.width > 8) {
+      EXPECT_LT(span.first, c.caret);
+    }
+  }
+  EXPECT_EQ(ScrollFieldToCaret({0, 10}, text, 10, 45, 8).end, 10);  // a stale table: whole
+  // A surrogate pair is never split at either end.
+  const wchar_t faces[] = {L'a', 0xD83D, 0xDE00, L'b', 0xD83D, 0xDE00, L'c', 0};
+  std::vector<float> px = {0, 10, 15, 20, 30, 35, 40, 50};
+  FieldSpan span = ScrollFieldToCaret(px, faces, 7, 45, 8);  // the scroll lands inside the first pair
+  EXPECT_EQ(span.first, 3);
+  EXPECT_EQ(span.end, 7);
+  span = ScrollFieldToCaret(px, faces, 3, 36, 8);  // the box ends inside the second pair
+  EXPECT_EQ(span.first, 0);
+  EXPECT_EQ(span.end, 4);
+}
+
 }  // namespace
