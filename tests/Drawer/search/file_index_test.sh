@@ -11,7 +11,13 @@ work=$drive_c/file_index_work
 rm -rf "$tree" "$work"
 mkdir -p "$work"
 trap 'rm -rf "$tree" "$work"' EXIT
-tool() { (cd "$work" && wine 'T:\file_index.exe' "$@" </dev/null 2>/dev/null); }
+# The tool's exit code and what Wine printed of its last run stay beside the work files.
+tool() {
+  (cd "$work" && wine 'T:\file_index.exe' "$@" </dev/null 2>"$work/tool.err")
+  local rc=$?
+  echo "$rc" >"$work/tool.rc"
+  return $rc
+}
 
 python3 - "$tree" <<'PY'
 import os, sys
@@ -82,7 +88,8 @@ same_as_find() {  # label
   expected >"$work/expected.txt"
   listed >"$work/listed.txt"
   cmp -s "$work/expected.txt" "$work/listed.txt" && return 0
-  fail "$1: the index differs from find"
+  fail "$1: the index differs from find (the tool's exit code $(cat "$work/tool.rc"))"
+  grep -v fixme "$work/tool.err" | head -5
   diff "$work/expected.txt" "$work/listed.txt" | head -10
 }
 mkdir "$tree/NewTop"
