@@ -15,6 +15,7 @@
 #include "Drawer/preview/image_decode.h"
 #include "Drawer/preview/peek_hits.h"
 #include "Drawer/preview/peek_popup.h"
+#include "Drawer/preview/peek_texts.h"
 #include "Drawer/preview/preview_cache.h"
 #include "Drawer/preview/preview_kind.h"
 #include "Drawer/preview/preview_rules.h"
@@ -98,9 +99,7 @@ bool ListArchivePeek(uint64_t size, uint64_t time) {
   PeekState.archiveEntries = rows.rows;
   PeekState.archiveEntryListed = rows.listed;
   PeekState.archiveEntryCount = rows.entryCount;
-  wchar_t caption[160];
-  wsprintfW(caption, Localize(L"%d 项 · %s"), rows.entryCount, FormatByteSize(size).c_str());
-  PeekState.caption = caption;
+  PeekState.caption = ArchiveCaption(rows.entryCount, size, Localize);
   PreviewCacheEntry entry;
   entry.path = PeekState.path;
   entry.lastWriteTime = time;
@@ -442,9 +441,7 @@ void AdoptPreviewResult(uint64_t requestId, AdoptedRecord& record) {
     if (PeekState.textMode) {
       PeekState.caption = result->caption;
     } else {
-      PeekState.caption = PeekState.kind == kPreviewDocument ? L"无法读取文档预览"
-                          : PeekState.kind == kPreviewMedia  ? L"无法读取媒体信息"
-                                                             : L"无法解码此图片";
+      PeekState.caption = PeekFailureText(PeekState.kind, Localize);
     }
   }
   if (!PeekState.image && result->unreadable) {

@@ -215,7 +215,7 @@ std::wstring SearchPlaceholderText(const PlaceholderInput& in, const TextLocaliz
   if (in.searchMode == 2) {
     if (in.contentRunning) return FormatNumbers(localize(L"正在解析文档… %d/%d"), in.parsed, in.total);
     if (in.failures > 0) return FormatNumbers(localize(L"内容搜索… 跳过 %d 个不支持的文档"), in.failures);
-    return L"内容搜索…";  // shown as it stands
+    return localize(L"内容搜索…");
   }
   return localize(L"快筛…");
 }

@@ -355,9 +355,9 @@ TEST_F(Peek, AFailedPictureShowsItsTextAndIsCached) {
   OpenPeek(row);
   ASSERT_EQ(DrainResults(10000), 1);
   EXPECT_EQ(PeekState.image, nullptr);
-  EXPECT_EQ(PeekState.caption, L"无法解码此图片");
+  EXPECT_EQ(PeekState.caption, L"Cannot decode this picture");  // the test runs in English
   ASSERT_EQ(PreviewCache.entries.size(), 1u);
-  EXPECT_EQ(PreviewCache.entries.front().caption, L"无法解码此图片");
+  EXPECT_EQ(PreviewCache.entries.front().caption, L"Cannot decode this picture");
 }
 
 TEST_F(Peek, APictureHeldByItsWriterIsTriedAgainOnceTheWriterLetsGo) {
@@ -369,7 +369,7 @@ TEST_F(Peek, APictureHeldByItsWriterIsTriedAgainOnceTheWriterLetsGo) {
   OpenPeek(row);
   ASSERT_EQ(DrainResults(10000), 1);
   EXPECT_EQ(PeekState.image, nullptr);
-  EXPECT_EQ(PeekState.caption, L"无法解码此图片");
+  EXPECT_EQ(PeekState.caption, L"Cannot decode this picture");
   CloseHandle(writer);
   ResetPeek();
   OpenPeek(row);
@@ -388,7 +388,7 @@ TEST_F(Peek, AMediaResultWithoutPictureOrTextNamesTheFailure) {
   IssuePostedRecord(kRecordPreviewResult, result, FreePreviewResult);
   AdoptedRecord r = AdoptPostedRecord(kRecordPreviewResult, reinterpret_cast<intptr_t>(result));
   AdoptPreviewResult(PeekState.requestId, r);
-  EXPECT_EQ(PeekState.caption, L"无法读取媒体信息");
+  EXPECT_EQ(PeekState.caption, L"Cannot read the media information");
   DrainResults(2000);  // the image worker's own result, now stale
 }
 
@@ -419,6 +419,7 @@ TEST_F(Peek, AnEmptyArchiveShowsItsTextInsideItsFace) {
   PanelAnimation.PanelHeight = PanelHeightFor(kH, 0);  // the panel grows by the new row
   OpenPeek(RowOf(name));
   ASSERT_EQ(PeekKind(), kPreviewArchive);
+  EXPECT_EQ(PeekState.caption, L"0 items \u00B7 22 B");
   Paint();
   const RECT& face = PeekHits.popup;
   ASSERT_EQ(face.bottom - face.top, 12 + 26 + 20 + 2);

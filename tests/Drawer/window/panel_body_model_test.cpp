@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Drawer/core/drawer_split.h"
+#include "common/ui_strings.h"
 
 namespace {
 
@@ -143,10 +144,10 @@ TEST(Placeholder, ModeRunningProgressAndFailures) {
       {{2, false, 0, false, 10, 10, 0}, L"内容搜索…"},
   };
   for (const Case& c : cases) EXPECT_EQ(SearchPlaceholderText(c.in, Same), c.text);
-  // English: the literal "内容搜索…" is shown as it stands.
-  auto english = [](const wchar_t* t) -> std::wstring { return std::wstring(L"EN:") + t; };
-  EXPECT_EQ(SearchPlaceholderText({2}, english), L"内容搜索…");
-  EXPECT_EQ(SearchPlaceholderText({0}, english), L"EN:快筛…");
+  // Every placeholder passes through the string table: English shows no Chinese text.
+  auto english = [](const wchar_t* t) -> std::wstring { return LocalizeForLanguage(t, 0x0409); };
+  EXPECT_EQ(SearchPlaceholderText({2}, english), L"Content search…");
+  EXPECT_EQ(SearchPlaceholderText({0}, english), L"Quick filter…");
 }
 
 TEST(EmptyState, Texts) {
