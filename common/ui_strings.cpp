@@ -84,7 +84,7 @@ const UiStringRow kRows[] = {
     {L"快视图 · ", L"Quick view · "},
     {L"快速访问", L"Quick access"},
     {L"恢复默认（桌面）", L"Restore default (desktop)"},
-    {L"抽屉目录：", L"Drawer folder:"},
+    {L"抽屉目录：", L"Drawer folder: "},
     {L"拖入文件到这里", L"Drag files here"},
     {L"文件夹", L"Folders"},
     {L"文档", L"Documents"},
