@@ -35,3 +35,16 @@ std::wstring LongPathForm(const std::wstring& path) {
   if (drive) return L"\\\\?\\" + Backslashed(path);
   return L"\\\\?\\UNC\\" + Backslashed(path.substr(2));
 }
+
+std::wstring ExactPathForm(const std::wstring& path) {
+  for (size_t i = 0; i < path.size(); ++i) {
+    bool end = i + 1 == path.size() || IsSlash(path[i + 1]);
+    if (!end || (path[i] != L'.' && path[i] != L' ')) continue;
+    // "." and ".." are parts of their own, not names that end in a dot.
+    size_t start = i;
+    while (start > 0 && !IsSlash(path[start - 1])) --start;
+    std::wstring part = path.substr(start, i + 1 - start);
+    if (part != L"." && part != L"..") return LongPathForm(path);
+  }
+  return path;
+}

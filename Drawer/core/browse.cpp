@@ -22,6 +22,7 @@
 #include "Drawer/window/input_state.h"
 #include "Drawer/window/panel_body_inputs.h"
 #include "Drawer/window/panel_window.h"
+#include "common/long_path.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ bool OpenItem(const std::wstring& path) {
     code = static_cast<INT_PTR>(OpenWithTypeCommand(path));
     opened = code == 0;
   } else {
-    code = reinterpret_cast<INT_PTR>(ShellExecuteW(MainWindow, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    code = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(MainWindow, L"open", ExactPathForm(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     opened = code > 32;
   }
   if (!opened) {
@@ -235,7 +237,7 @@ void PeekBack() {
 
 void SetAsDrawerFolder(const std::wstring& path) {
   if (path.empty() || IsVirtualLocation(path) || IsThisPc(path)) return;
-  DWORD attributes = GetFileAttributesW(path.c_str());
+  DWORD attributes = GetFileAttributesW(ExactPathForm(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return;
   std::wstring folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? path : ParentLocation(path);
   if (folder.empty() || !IsUsablePath(folder)) return;

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "Drawer/core/command_template.h"
+#include "common/long_path.h"
 
 namespace {
 
 bool IsFile(const std::wstring& path) {
-  DWORD a = GetFileAttributesW(path.c_str());
+  DWORD a = GetFileAttributesW(ExactPathForm(path).c_str());
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 

@@ -28,6 +28,7 @@
 #include "Drawer/window/pointer_input.h"
 #include "Drawer/window/posted_records.h"
 #include "common/ui_strings.h"
+#include "common/long_path.h"
 #include "common/usage.h"
 
 PeekHitRecord PeekHits;
@@ -63,7 +64,7 @@ void BumpRequest() {
 // Size and last-write time of a file; both 0 when they cannot be read.
 void ReadFileKey(const std::wstring& path, uint64_t& size, uint64_t& time) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+  if (!GetFileAttributesExW(ExactPathForm(path).c_str(), GetFileExInfoStandard, &data)) {
     size = time = 0;
     return;
   }
@@ -153,7 +154,7 @@ void OpenCardPeek(int32_t kind) {
 
 bool RowHasPeek(const std::wstring& path) {
   if (path.empty() || IsVirtualRow(path)) return false;
-  DWORD attributes = GetFileAttributesW(path.c_str());
+  DWORD attributes = GetFileAttributesW(ExactPathForm(path).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
   return ClassifyPreviewKind(path) != kPreviewNone;
 }

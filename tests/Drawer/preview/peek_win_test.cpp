@@ -431,6 +431,20 @@ TEST_F(Peek, AnEmptyArchiveShowsItsTextInsideItsFace) {
   EXPECT_GT(text, 20);
 }
 
+// A folder whose name ends in "." is listed by its exact name, not as the folder without the dot.
+TEST_F(Peek, AFolderNamedWithATrailingDotShowsItsListing) {
+  std::wstring name = L"odd folder.";
+  ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + folder + L"\\" + name).c_str(), nullptr));
+  ASSERT_TRUE(drawertest::WriteBytes(L"\\\\?\\" + folder + L"\\" + name + L"\\inner.png", "x"));
+  DrawerTabs[0].items.push_back(MakeDrawerItem(folder + L"\\", name, FILE_ATTRIBUTE_DIRECTORY, 0));
+  ++ItemsGeneration;
+  RebuildVisibleItems();
+  ASSERT_GE(RowOf(name), 0);
+  OpenPeek(RowOf(name));
+  ASSERT_EQ(PeekKind(), kPreviewFolder);
+  EXPECT_EQ(PeekEntries, (std::vector<std::wstring>{folder + L"\\" + name + L"\\inner.png"}));
+}
+
 TEST_F(Peek, ACardLaidOutForAnotherSizeThanItsPictureIsLaidOutAgain) {
   PreviewPlatform.exifOrientation = Orientation6;  // the codec turns what the header calls 300 × 200
   OpenPeek(RowOf(L"a.png"));

@@ -397,4 +397,27 @@ TEST(IconCache, RealShellIconsOfOrdinaryFilesShareOneImage) {
   ClearIconCache();
 }
 
+// Names that end in "." or " " are looked at by their exact names: they show their kind's icon, and
+// no failure is noted for them.
+TEST(IconCache, NamesEndingInADotOrABlankGetTheirIcons) {
+  ClearIconCache();
+  std::wstring folder = drawertest::NewScratchFolder(L"oddnames");
+  const struct {
+    const wchar_t* name;
+    bool folder;
+  } entries[] = {{L"trailing dot.txt.", false}, {L"trailing blank.txt ", false}, {L"odd folder.", true}};
+  for (const auto& e : entries) {
+    std::wstring path = folder + L"\\" + e.name;
+    if (e.folder) {
+      ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + path).c_str(), nullptr));
+    } else {
+      ASSERT_TRUE(drawertest::WriteBytes(L"\\\\?\\" + path, "x"));
+    }
+    EXPECT_NE(GetFileIconImage(path), nullptr) << testing::PrintToString(path);
+  }
+  EXPECT_EQ(GetIconCacheCounts().failures, 0u);
+  drawertest::RemoveTree(folder);
+  ClearIconCache();
+}
+
 }  // namespace
