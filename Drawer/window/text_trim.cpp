@@ -33,11 +33,13 @@ std::vector<size_t> CharacterCuts(const std::wstring& text, size_t end, bool emp
   return cuts;
 }
 
+// The most characters and "…", blanks before the "…" dropped.
 std::wstring TrimCharacters(const std::wstring& text, float room, const TextWidth& measure) {
   std::vector<size_t> chars = CharacterCuts(text, text.size(), false);
   int c = LastFittingCut(text, chars, L"", room, measure);
-  if (c >= 0) return text.substr(0, chars[static_cast<size_t>(c)]) + L"\u2026";
-  return L"\u2026";
+  size_t end = c >= 0 ? chars[static_cast<size_t>(c)] : 0;
+  while (end > 0 && (text[end - 1] == L' ' || text[end - 1] == L'\t' || text[end - 1] == 0x3000)) --end;
+  return text.substr(0, end) + L"\u2026";
 }
 
 }  // namespace

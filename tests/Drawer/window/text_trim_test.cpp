@@ -27,7 +27,7 @@ TEST(TrimLine, EachEllipsisMode) {
       {L"C:\\Users\\me\\Desktop", 80, 5, L"C:\\User\u2026"},  // not even the last part: at a character
       {L"\\Desktop", 50, 5, L"\\Des\u2026"},                  // a back-slash first is no path to shorten
       {L"Music & Audio", 80, 3, L"Music &\u2026"},            // at a character, blanks and all
-      {L"Music & Audio", 79, 3, L"Music \u2026"},
+      {L"Music & Audio", 79, 3, L"Music\u2026"},  // blanks before the "…" dropped
       {L"Music & Audio", 79, 4, L"Music\u2026"},  // at a word
       {L"Documents", 5, 3, L"\u2026"},            // nothing fits: the ellipsis alone
       {L"Documents", 50, 0, L"Documents"},        // no ellipsis mode: as it is
