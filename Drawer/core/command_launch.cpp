@@ -11,7 +11,8 @@
 namespace {
 
 bool IsFile(const std::wstring& path) {
-  DWORD a = GetFileAttributesW(ExactPathForm(path).c_str());
+  std::wstring held;
+  DWORD a = GetFileAttributesW(ExactPath(path.c_str(), held));
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 

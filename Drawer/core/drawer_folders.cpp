@@ -99,7 +99,8 @@ void RescanDrawer() {
 }
 
 BOOL ReadFileAttributesFromDisk(const wchar_t* path, WIN32_FILE_ATTRIBUTE_DATA* data) {
-  return GetFileAttributesExW(ExactPathForm(path).c_str(), GetFileExInfoStandard, data);
+  std::wstring held;
+  return GetFileAttributesExW(ExactPath(path, held), GetFileExInfoStandard, data);
 }
 FileAttributesFn ReadFileAttributes = ReadFileAttributesFromDisk;
 

@@ -18,13 +18,15 @@ std::map<std::wstring, std::wstring> DriveNameCache;
 
 bool IsRealDirectory(const std::wstring& location) {
   if (location.empty() || IsVirtualLocation(location)) return false;
-  DWORD attributes = GetFileAttributesW(ExactPathForm(location).c_str());
+  std::wstring held;
+  DWORD attributes = GetFileAttributesW(ExactPath(location.c_str(), held));
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool IsUsablePath(const std::wstring& path) {
   if (!HasProperLastComponent(path)) return false;
-  return GetFileAttributesW(ExactPathForm(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  std::wstring held;
+  return GetFileAttributesW(ExactPath(path.c_str(), held)) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool IsNetworkPath(const std::wstring& path) {

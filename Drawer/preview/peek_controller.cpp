@@ -64,7 +64,8 @@ void BumpRequest() {
 // Size and last-write time of a file; both 0 when they cannot be read.
 void ReadFileKey(const std::wstring& path, uint64_t& size, uint64_t& time) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(ExactPathForm(path).c_str(), GetFileExInfoStandard, &data)) {
+  std::wstring held;
+  if (!GetFileAttributesExW(ExactPath(path.c_str(), held), GetFileExInfoStandard, &data)) {
     size = time = 0;
     return;
   }
@@ -154,7 +155,8 @@ void OpenCardPeek(int32_t kind) {
 
 bool RowHasPeek(const std::wstring& path) {
   if (path.empty() || IsVirtualRow(path)) return false;
-  DWORD attributes = GetFileAttributesW(ExactPathForm(path).c_str());
+  std::wstring held;
+  DWORD attributes = GetFileAttributesW(ExactPath(path.c_str(), held));
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
   return ClassifyPreviewKind(path) != kPreviewNone;
 }

@@ -130,7 +130,8 @@ void StartContentIndexing(HWND window, const std::vector<std::wstring>& candidat
     ContentIndexItem item;
     item.path = path;
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (GetFileAttributesExW(ExactPathForm(path).c_str(), GetFileExInfoStandard, &data)) {
+    std::wstring held;
+    if (GetFileAttributesExW(ExactPath(path.c_str(), held), GetFileExInfoStandard, &data)) {
       item.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     }
     size_t dot = path.rfind(L'.');

@@ -110,7 +110,8 @@ void DrawTextLine(DrawSurface& surface, const std::wstring& text, GpFont* font, 
   // A line wider than its box gets its "…" here, by measured widths: Wine's GDI+ only cuts it.
   const std::wstring* shown = &text;
   std::wstring trimmed;
-  if (font && layout.Width > 0 && trimming >= StringTrimmingEllipsisCharacter && trimming <= StringTrimmingEllipsisPath) {
+  bool ellipsis = trimming >= StringTrimmingEllipsisCharacter && trimming <= StringTrimmingEllipsisPath;
+  if (ellipsis && font && layout.Width > 0 && MeasureTextWidth(surface, text, font) > layout.Width) {
     trimmed = TrimLineToWidth(text, layout.Width, static_cast<int>(trimming),
                               [&](const std::wstring& t) { return MeasureTextWidth(surface, t, font); });
     shown = &trimmed;

@@ -122,7 +122,8 @@ std::vector<PIDLIST_ABSOLUTE> PathsToPidls(const std::vector<std::wstring>& path
     if (FAILED(SHParseDisplayName(p.c_str(), nullptr, &pidl, 0, nullptr))) pidl = nullptr;
     // The shell parses a name that ends in "." or " " as another one; such a file gets an item of
     // its exact name when it is there.
-    if (!pidl && ExactPathForm(p) != p && GetFileAttributesW(ExactPathForm(p).c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (!pidl && HasPartEndingInDotOrBlank(p.c_str()) &&
+        GetFileAttributesW(ExactPathForm(p).c_str()) != INVALID_FILE_ATTRIBUTES) {
       pidl = SHSimpleIDListFromPath(p.c_str());
     }
     if (pidl) pidls.push_back(pidl);

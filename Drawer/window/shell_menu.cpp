@@ -162,7 +162,8 @@ bool ForwardShellMenuMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
 
 UINT ShowShellContextMenu(HWND window, const std::vector<std::wstring>& allTargets, const std::wstring& anchor) {
   bool anchorIsDirectory = false;
-  DWORD attributes = anchor.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(ExactPathForm(anchor).c_str());
+  std::wstring held;
+  DWORD attributes = anchor.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(ExactPath(anchor.c_str(), held));
   if (attributes != INVALID_FILE_ATTRIBUTES) anchorIsDirectory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   std::vector<MenuEntry> own;
   if (!anchor.empty()) {

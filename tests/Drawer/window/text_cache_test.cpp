@@ -196,7 +196,8 @@ TEST(TextCache, LinesWiderThanTheirBoxEndInAnEllipsis) {
       {L"C:\\Users\\someone\\Documents\\Quarterly", StringTrimmingEllipsisPath},
       {L"a rather long file name of the drawer.txt", StringTrimmingEllipsisCharacter},
       {L"Documents and spreadsheets", StringTrimmingEllipsisWord},
-      {L"\u6587\u4EF6\u540D\u79F0\u5F88\u957F\u7684\u4E00\u4E2A\u6587\u6863\u6587\u4EF6.docx", StringTrimmingEllipsisCharacter},
+      {L"\u6587\u4EF6\u540D\u79F0\u5F88\u957F\u7684\u4E00\u4E2A\u6587\u6863\u6587\u4EF6.docx",
+       StringTrimmingEllipsisCharacter},
   };
   for (const auto& c : cases) {
     const std::wstring text = c.text;

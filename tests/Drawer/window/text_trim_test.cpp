@@ -34,7 +34,9 @@ TEST(TrimLine, EachEllipsisMode) {
       {L"Documents", 50, 2, L"Documents"},
       {L"", 0, 3, L""},
   };
-  for (const auto& c : cases) EXPECT_EQ(TrimLineToWidth(c.text, c.room, c.mode, TenPxWide), c.want) << c.room << " " << c.mode;
+  for (const auto& c : cases) {
+    EXPECT_EQ(TrimLineToWidth(c.text, c.room, c.mode, TenPxWide), c.want) << c.room << " " << c.mode;
+  }
   // Never half a surrogate pair.
   const std::wstring pair = {L'a', wchar_t(0xD83D), wchar_t(0xDE00), L'b', L'c'};
   EXPECT_EQ(TrimLineToWidth(pair, 30, 3, TenPxWide), L"a\u2026");
