@@ -35,3 +35,30 @@ std::wstring LongPathForm(const std::wstring& path) {
   if (drive) return L"\\\\?\\" + Backslashed(path);
   return L"\\\\?\\UNC\\" + Backslashed(path.substr(2));
 }
+
+bool HasPartEndingInDotOrBlank(const wchar_t* path) {
+  size_t start = 0;
+  for (size_t i = 0; path[i]; ++i) {
+    if (IsSlash(path[i])) {
+      start = i + 1;
+      continue;
+    }
+    bool end = path[i + 1] == 0 || IsSlash(path[i + 1]);
+    if (!end || (path[i] != L'.' && path[i] != L' ')) continue;
+    // "." and ".." are parts of their own, not names that end in a dot.
+    size_t length = i + 1 - start;
+    bool dots = path[start] == L'.' && (length == 1 || (length == 2 && path[start + 1] == L'.'));
+    if (!dots) return true;
+  }
+  return false;
+}
+
+std::wstring ExactPathForm(const std::wstring& path) {
+  return HasPartEndingInDotOrBlank(path.c_str()) ? LongPathForm(path) : path;
+}
+
+const wchar_t* ExactPath(const wchar_t* path, std::wstring& held) {
+  if (!HasPartEndingInDotOrBlank(path)) return path;
+  held = LongPathForm(path);
+  return held.c_str();
+}

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "common/long_path.h"
+
 namespace {
 
 struct GuardRecord {
@@ -22,8 +24,9 @@ struct GuardMap {
 GuardMap Guards;
 
 HANDLE OpenShared(const wchar_t* path, DWORD access) {
-  return CreateFileW(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  std::wstring held;
+  return CreateFileW(ExactPath(path, held), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 }  // namespace
@@ -48,7 +51,8 @@ AccessTimeGuard::AccessTimeGuard(const std::wstring& path) : path_(path) {
   auto it = Guards.records.find(path_);
   if (it == Guards.records.end()) {
     GuardRecord record;
-    record.handle = CreateFileW(path_.c_str(), FILE_WRITE_ATTRIBUTES,
+    std::wstring held;
+    record.handle = CreateFileW(ExactPath(path_.c_str(), held), FILE_WRITE_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (record.handle != INVALID_HANDLE_VALUE && !GetFileTime(record.handle, nullptr, &record.savedAccess, nullptr)) {

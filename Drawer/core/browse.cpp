@@ -22,6 +22,7 @@
 #include "Drawer/window/input_state.h"
 #include "Drawer/window/panel_body_inputs.h"
 #include "Drawer/window/panel_window.h"
+#include "common/long_path.h"
 
 namespace {
 
@@ -68,7 +69,9 @@ bool OpenItem(const std::wstring& path) {
     code = static_cast<INT_PTR>(OpenWithTypeCommand(path));
     opened = code == 0;
   } else {
-    code = reinterpret_cast<INT_PTR>(ShellExecuteW(MainWindow, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    std::wstring held;
+    code = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(MainWindow, L"open", ExactPath(path.c_str(), held), nullptr, nullptr, SW_SHOWNORMAL));
     opened = code > 32;
   }
   if (!opened) {
@@ -235,7 +238,8 @@ void PeekBack() {
 
 void SetAsDrawerFolder(const std::wstring& path) {
   if (path.empty() || IsVirtualLocation(path) || IsThisPc(path)) return;
-  DWORD attributes = GetFileAttributesW(path.c_str());
+  std::wstring held;
+  DWORD attributes = GetFileAttributesW(ExactPath(path.c_str(), held));
   if (attributes == INVALID_FILE_ATTRIBUTES) return;
   std::wstring folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? path : ParentLocation(path);
   if (folder.empty() || !IsUsablePath(folder)) return;

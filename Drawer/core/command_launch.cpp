@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "Drawer/core/command_template.h"
+#include "common/long_path.h"
 
 namespace {
 
 bool IsFile(const std::wstring& path) {
-  DWORD a = GetFileAttributesW(path.c_str());
+  std::wstring held;
+  DWORD a = GetFileAttributesW(ExactPath(path.c_str(), held));
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 

@@ -10,6 +10,7 @@
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/file_helpers.h"
 #include "Drawer/core/html_assets.h"
+#include "common/long_path.h"
 
 namespace {
 
@@ -98,7 +99,8 @@ void RescanDrawer() {
 }
 
 BOOL ReadFileAttributesFromDisk(const wchar_t* path, WIN32_FILE_ATTRIBUTE_DATA* data) {
-  return GetFileAttributesExW(path, GetFileExInfoStandard, data);
+  std::wstring held;
+  return GetFileAttributesExW(ExactPath(path, held), GetFileExInfoStandard, data);
 }
 FileAttributesFn ReadFileAttributes = ReadFileAttributesFromDisk;
 

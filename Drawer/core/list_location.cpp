@@ -18,6 +18,7 @@
 #include "Drawer/core/locations.h"
 #include "Drawer/core/natural_order.h"
 #include "Drawer/core/text_helpers.h"
+#include "common/long_path.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ struct FolderRead {
 
 void ReadFolder(const std::wstring& location, FolderRead& out) {
   WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileExW(JoinPath(location, L"*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
-                              FIND_FIRST_EX_LARGE_FETCH);
+  HANDLE h = FindFirstFileExW(ExactPathForm(JoinPath(location, L"*")).c_str(), FindExInfoBasic, &fd,
+                              FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (h == INVALID_HANDLE_VALUE) {
     out.error = GetLastError();
     return;

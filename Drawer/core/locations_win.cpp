@@ -8,6 +8,7 @@
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/locations.h"
 #include "Drawer/core/text_helpers.h"
+#include "common/long_path.h"
 
 namespace {
 
@@ -17,13 +18,15 @@ std::map<std::wstring, std::wstring> DriveNameCache;
 
 bool IsRealDirectory(const std::wstring& location) {
   if (location.empty() || IsVirtualLocation(location)) return false;
-  DWORD attributes = GetFileAttributesW(location.c_str());
+  std::wstring held;
+  DWORD attributes = GetFileAttributesW(ExactPath(location.c_str(), held));
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool IsUsablePath(const std::wstring& path) {
   if (!HasProperLastComponent(path)) return false;
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  std::wstring held;
+  return GetFileAttributesW(ExactPath(path.c_str(), held)) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool IsNetworkPath(const std::wstring& path) {

@@ -18,6 +18,11 @@ std::wstring DocumentKindWord(const std::wstring& path) {
   return ext.empty() ? kWords[0] : ext;
 }
 
-std::wstring DocumentCaption(const std::wstring& path, uint64_t fileSize) {
-  return DocumentKindWord(path) + L" \u00B7 " + FormatByteSize(fileSize);
+std::wstring DocumentCaption(const std::wstring& path, uint64_t fileSize, PeekLocalize localize) {
+  static const wchar_t* const kParts[] = {L"文档 · ", L"表格 · ", L"演示 · "};
+  std::wstring part = DocumentKindWord(path) + L" \u00B7 ";
+  for (const wchar_t* key : kParts) {
+    if (part == key) return localize(key) + FormatByteSize(fileSize);
+  }
+  return part + FormatByteSize(fileSize);
 }

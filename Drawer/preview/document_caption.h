@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include "Drawer/preview/peek_texts.h"
+
 // "文档", "表格", "演示" or "PDF" for the document rows of the file-type table, else the extension in
-// capitals ("文档" when there is none). Shown as it stands, never localized.
+// capitals ("文档" when there is none).
 std::wstring DocumentKindWord(const std::wstring& path);
-std::wstring DocumentCaption(const std::wstring& path, uint64_t fileSize);
+// The kind word, " · " and the size; the three Chinese words are localized with their " · ".
+std::wstring DocumentCaption(const std::wstring& path, uint64_t fileSize, PeekLocalize localize);

@@ -15,6 +15,7 @@
 #include "Drawer/search/read_source_win.h"
 #include "Drawer/search/work_stop.h"
 #include "Drawer/search/zip_reader.h"
+#include "common/ui_strings.h"
 #include "common/utf.h"
 
 namespace {
@@ -188,7 +189,7 @@ void BuildDocumentPreview(const PreviewRequest& request, PreviewResult& result) 
     result.visual = false;
     result.trim = false;
   }
-  result.caption = DocumentCaption(request.path, request.fileSize);
+  result.caption = DocumentCaption(request.path, request.fileSize, Localize);
   if (SUCCEEDED(ole)) OleUninitialize();
   if (visual || WorkStopped()) return;
   if (PsdStep(request, result) || WorkStopped()) return;

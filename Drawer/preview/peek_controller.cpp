@@ -15,6 +15,7 @@
 #include "Drawer/preview/image_decode.h"
 #include "Drawer/preview/peek_hits.h"
 #include "Drawer/preview/peek_popup.h"
+#include "Drawer/preview/peek_texts.h"
 #include "Drawer/preview/preview_cache.h"
 #include "Drawer/preview/preview_kind.h"
 #include "Drawer/preview/preview_rules.h"
@@ -27,6 +28,7 @@
 #include "Drawer/window/pointer_input.h"
 #include "Drawer/window/posted_records.h"
 #include "common/ui_strings.h"
+#include "common/long_path.h"
 #include "common/usage.h"
 
 PeekHitRecord PeekHits;
@@ -62,7 +64,8 @@ void BumpRequest() {
 // Size and last-write time of a file; both 0 when they cannot be read.
 void ReadFileKey(const std::wstring& path, uint64_t& size, uint64_t& time) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+  std::wstring held;
+  if (!GetFileAttributesExW(ExactPath(path.c_str(), held), GetFileExInfoStandard, &data)) {
     size = time = 0;
     return;
   }
@@ -98,9 +101,7 @@ bool ListArchivePeek(uint64_t size, uint64_t time) {
   PeekState.archiveEntries = rows.rows;
   PeekState.archiveEntryListed = rows.listed;
   PeekState.archiveEntryCount = rows.entryCount;
-  wchar_t caption[160];
-  wsprintfW(caption, Localize(L"%d 项 · %s"), rows.entryCount, FormatByteSize(size).c_str());
-  PeekState.caption = caption;
+  PeekState.caption = ArchiveCaption(rows.entryCount, size, Localize);
   PreviewCacheEntry entry;
   entry.path = PeekState.path;
   entry.lastWriteTime = time;
@@ -154,7 +155,8 @@ void OpenCardPeek(int32_t kind) {
 
 bool RowHasPeek(const std::wstring& path) {
   if (path.empty() || IsVirtualRow(path)) return false;
-  DWORD attributes = GetFileAttributesW(path.c_str());
+  std::wstring held;
+  DWORD attributes = GetFileAttributesW(ExactPath(path.c_str(), held));
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
   return ClassifyPreviewKind(path) != kPreviewNone;
 }
@@ -442,9 +444,7 @@ void AdoptPreviewResult(uint64_t requestId, AdoptedRecord& record) {
     if (PeekState.textMode) {
       PeekState.caption = result->caption;
     } else {
-      PeekState.caption = PeekState.kind == kPreviewDocument ? L"无法读取文档预览"
-                          : PeekState.kind == kPreviewMedia  ? L"无法读取媒体信息"
-                                                             : L"无法解码此图片";
+      PeekState.caption = PeekFailureText(PeekState.kind, Localize);
     }
   }
   if (!PeekState.image && result->unreadable) {

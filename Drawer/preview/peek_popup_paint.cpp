@@ -12,6 +12,7 @@
 #include "Drawer/preview/peek_hits.h"
 #include "Drawer/preview/peek_popup.h"
 #include "Drawer/preview/peek_paint_parts.h"
+#include "Drawer/preview/peek_texts.h"
 #include "Drawer/preview/preview_rules.h"
 #include "Drawer/search/query_match.h"
 #include "Drawer/window/icon_cache.h"
@@ -176,7 +177,7 @@ void DrawArchiveFace(DrawSurface& s, const void* context) {
   FillEllipseArgb(s, RectF(x + PeekPxF(8), hy + (PeekPxF(16) - PeekPxF(14)) / 2, PeekPxF(14), PeekPxF(14)), ToArgb(0xD77800, PeekFade(255, f)));
   line(s, L"i", font, 0xFFFFFF, PeekFade(255, f), RectF(x + PeekPxF(8), hy, PeekPxF(14), PeekPxF(16)), StringAlignmentCenter,
        StringTrimmingNone);
-  line(s, L"压缩文件预览", font, 0x1E1E1E, PeekFade(245, f), RectF(x + PeekPxF(28), hy, w - PeekPxF(28) - PeekPxF(120), PeekPxF(16)),
+  line(s, ArchiveFaceTitle(Localize), font, 0x1E1E1E, PeekFade(245, f), RectF(x + PeekPxF(28), hy, w - PeekPxF(28) - PeekPxF(120), PeekPxF(16)),
        StringAlignmentNear, StringTrimmingEllipsisCharacter);
   line(s, PeekState.caption, font, 0x828282, PeekFade(220, f), RectF(x + w - PeekPxF(8) - PeekPxF(120), hy, PeekPxF(120), PeekPxF(16)),
        StringAlignmentFar, StringTrimmingEllipsisCharacter);
@@ -211,12 +212,12 @@ void DrawArchiveFace(DrawSurface& s, const void* context) {
   GdipResetClip(s.graphics);
   ResetPixelClip(s);
   if (rowCount == 0) {
-    DrawTextLine(s, L"（空压缩包）", font, 0x828282, PeekFade(200, f), RectF(g.x0 + PeekPxF(11), y + PeekPxF(26), w - PeekPxF(20), PeekPxF(20)),
+    DrawTextLine(s, ArchiveEmptyText(Localize), font, 0x828282, PeekFade(200, f), RectF(g.x0 + PeekPxF(11), y + PeekPxF(26), w - PeekPxF(20), PeekPxF(20)),
                  StringAlignmentNear, StringTrimmingEllipsisCharacter);
   }
   int rest = PeekState.archiveEntryCount - listedPainted;
   if (face.moreLine && rest > 0) {
-    std::wstring more = L"↓ 还有 " + std::to_wstring(rest) + L" 项";
+    std::wstring more = ArchiveMoreText(rest, Localize);
     DrawTextLine(s, more, font, 0x828282, PeekFade(190, f),
                  RectF(g.x0 + PeekPxF(11), y + PeekPxF(26) + PeekPxF(20) * face.rows, w - PeekPxF(20), PeekPxF(18)), StringAlignmentNear,
                  StringTrimmingEllipsisCharacter);

@@ -11,6 +11,7 @@
 #include "Drawer/search/file_index.h"
 #include "Drawer/window/panel_body_inputs.h"
 #include "Drawer/window/posted_records.h"
+#include "common/long_path.h"
 
 namespace {
 
@@ -129,7 +130,8 @@ void StartContentIndexing(HWND window, const std::vector<std::wstring>& candidat
     ContentIndexItem item;
     item.path = path;
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+    std::wstring held;
+    if (GetFileAttributesExW(ExactPath(path.c_str(), held), GetFileExInfoStandard, &data)) {
       item.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     }
     size_t dot = path.rfind(L'.');

@@ -4,6 +4,8 @@
 
 #include "Drawer/window/panel_metrics.h"
 #include "Drawer/window/strip_geometry.h"
+#include "Drawer/window/text_cache.h"
+#include "Drawer/window/text_trim.h"
 #include "Drawer/window/ui_fonts.h"
 
 using namespace Gdiplus;
@@ -105,6 +107,15 @@ void FillSoftShadowBezier(DrawSurface& surface, const RectF& rect) {
 
 void DrawTextLine(DrawSurface& surface, const std::wstring& text, GpFont* font, uint32_t colorref, int alpha,
                   const RectF& layout, StringAlignment alignment, StringTrimming trimming) {
+  // A line wider than its box gets its "…" here, by measured widths: Wine's GDI+ only cuts it.
+  const std::wstring* shown = &text;
+  std::wstring trimmed;
+  bool ellipsis = trimming >= StringTrimmingEllipsisCharacter && trimming <= StringTrimmingEllipsisPath;
+  if (ellipsis && font && layout.Width > 0 && MeasureTextWidth(surface, text, font) > layout.Width) {
+    trimmed = TrimLineToWidth(text, layout.Width, static_cast<int>(trimming),
+                              [&](const std::wstring& t) { return MeasureTextWidth(surface, t, font); });
+    shown = &trimmed;
+  }
   GpStringFormat* format = nullptr;
   GpSolidFill* brush = nullptr;
   GpStatus status = GdipCreateStringFormat(StringFormatFlagsNoWrap, LANG_NEUTRAL, &format);
@@ -113,7 +124,7 @@ void DrawTextLine(DrawSurface& surface, const std::wstring& text, GpFont* font, 
   if (status == Ok) status = GdipSetStringFormatLineAlign(format, StringAlignmentCenter);
   if (status == Ok) status = GdipCreateSolidFill(ToArgb(colorref, alpha), &brush);
   if (status == Ok) {
-    status = GdipDrawString(surface.graphics, text.c_str(), static_cast<INT>(text.size()), font, &layout, format,
+    status = GdipDrawString(surface.graphics, shown->c_str(), static_cast<INT>(shown->size()), font, &layout, format,
                             brush);
   }
   RecordStatus(surface, status);

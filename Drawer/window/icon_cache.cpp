@@ -11,6 +11,7 @@
 #include "Drawer/core/drawer_log.h"
 #include "Drawer/core/file_types.h"
 #include "Drawer/core/url_shortcut.h"
+#include "common/long_path.h"
 #include "common/dib.h"
 
 using namespace Gdiplus;
@@ -200,7 +201,8 @@ void NoteFailure(const std::wstring& path, uint32_t now) {
 // The kind whose icon an ordinary entry shows, and the name and attributes that stand for it; false
 // when only the entry itself can tell (a read-only or system folder may carry an icon of its own).
 bool SharedKindOf(const std::wstring& path, std::wstring* kind, std::wstring* probe, DWORD* attributes) {
-  DWORD a = GetFileAttributesW(path.c_str());
+  std::wstring held;
+  DWORD a = GetFileAttributesW(ExactPath(path.c_str(), held));
   if (a == INVALID_FILE_ATTRIBUTES) return false;
   if (a & FILE_ATTRIBUTE_DIRECTORY) {
     if (a & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM)) return false;

@@ -10,6 +10,7 @@
 #include "Drawer/window/menus.h"
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/tooltip.h"
+#include "common/long_path.h"
 
 int WindowDpiOf(HWND window) {
   using DpiFn = UINT(WINAPI*)(HWND);
@@ -118,7 +119,14 @@ std::vector<PIDLIST_ABSOLUTE> PathsToPidls(const std::vector<std::wstring>& path
   std::vector<PIDLIST_ABSOLUTE> pidls;
   for (const std::wstring& p : paths) {
     PIDLIST_ABSOLUTE pidl = nullptr;
-    if (SUCCEEDED(SHParseDisplayName(p.c_str(), nullptr, &pidl, 0, nullptr)) && pidl) pidls.push_back(pidl);
+    if (FAILED(SHParseDisplayName(p.c_str(), nullptr, &pidl, 0, nullptr))) pidl = nullptr;
+    // The shell parses a name that ends in "." or " " as another one; such a file gets an item of
+    // its exact name when it is there.
+    if (!pidl && HasPartEndingInDotOrBlank(p.c_str()) &&
+        GetFileAttributesW(ExactPathForm(p).c_str()) != INVALID_FILE_ATTRIBUTES) {
+      pidl = SHSimpleIDListFromPath(p.c_str());
+    }
+    if (pidl) pidls.push_back(pidl);
   }
   return pidls;
 }

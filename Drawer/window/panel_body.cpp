@@ -224,7 +224,9 @@ CountPill HeaderCountPill(DrawSurface& surface, const PanelLayout& l) {
   pin.tabItems = static_cast<int64_t>(DrawerTabs[l.currentTab].items.size());
   pin.quickFilterSet = QuickFilter != 0;
   pin.displayRows = static_cast<int64_t>(DisplayRows.size());
-  pin.thisPc = BrowsePath == L"::ThisPC";
+  if (BrowsePath == L"::ThisPC") {
+    for (const std::wstring& row : DisplayRows) pin.virtualRows += IsVirtualLocation(row) ? 1 : 0;
+  }
   pin.searchMode = SearchMode != 0;
   pin.rowsTotal = RowsTotal;
   return BuildCountPill(pin, l.m, [&](const std::wstring& t) { return MeasureRegular11(surface, t); });

@@ -183,7 +183,7 @@ CountPill BuildCountPill(const CountPillInput& in, const PanelMetricsRecord& m, 
     pill.text = in.quickFilterSet ? std::to_wstring(in.shownRows) + L"/" + std::to_wstring(in.tabItems)
                                   : std::to_wstring(in.tabItems);
   } else {
-    int64_t c = in.displayRows - (in.thisPc ? 1 : 0);
+    int64_t c = in.displayRows - in.virtualRows;
     if (c < 0) c = 0;
     pill.text = std::to_wstring(c);
     if (in.searchMode && in.rowsTotal > in.displayRows) pill.text += L"+";
@@ -215,7 +215,7 @@ std::wstring SearchPlaceholderText(const PlaceholderInput& in, const TextLocaliz
   if (in.searchMode == 2) {
     if (in.contentRunning) return FormatNumbers(localize(L"正在解析文档… %d/%d"), in.parsed, in.total);
     if (in.failures > 0) return FormatNumbers(localize(L"内容搜索… 跳过 %d 个不支持的文档"), in.failures);
-    return L"内容搜索…";  // shown as it stands
+    return localize(L"内容搜索…");
   }
   return localize(L"快筛…");
 }
@@ -225,6 +225,8 @@ std::wstring EmptyStateText(const EmptyStateInput& in, const TextLocalize& local
     return localize(L"正在解析正文 ") + std::to_wstring(in.parsed) + L" / " + std::to_wstring(in.total) +
            localize(L" · 已解析部分可搜正文");
   }
+  // A search with nothing typed has searched nothing; the search box says which search it is.
+  if (in.searchMode && in.queryEmpty) return std::wstring();
   if (in.browseMode) return in.queryEmpty ? localize(L"这个文件夹是空的") : localize(L"没有匹配的条目");
   if (!in.queryEmpty) return localize(L"没有匹配的条目");
   return in.quickFilterSet ? localize(L"这个标签下暂无条目") : localize(L"拖入文件到这里");

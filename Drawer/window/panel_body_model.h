@@ -54,7 +54,7 @@ struct CountPillInput {
   int64_t tabItems = 0;
   bool quickFilterSet = false;
   int64_t displayRows = 0;
-  bool thisPc = false;  // BrowsePath is "::ThisPC"
+  int64_t virtualRows = 0;  // header and section-rule rows of This PC among them
   bool searchMode = false;
   int64_t rowsTotal = 0;
 };
@@ -80,6 +80,7 @@ struct EmptyStateInput {
   bool contentSearch = false;
   bool contentDone = true;
   int64_t parsed = 0, total = 0;
+  bool searchMode = false;  // full-disk or content search
 };
 std::wstring EmptyStateText(const EmptyStateInput& in, const TextLocalize& localize);
 

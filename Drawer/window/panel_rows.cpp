@@ -183,6 +183,7 @@ void PaintListRows(DrawSurface& surface, const PanelLayout& l, const BodyFrame& 
     in.contentDone = ContentProgress.done;
     in.parsed = ContentProgress.parsed;
     in.total = ContentProgress.total;
+    in.searchMode = SearchMode != 0;
     DrawTextCached(surface, EmptyStateText(in, Loc), UiFonts.Regular11, 0x877D78, Fade(205, d),
                  RectF(PxF(l, 16) - b.s, listTop + PxF(l, 4), b.right + b.s - PxF(l, 32), PxF(l, 32)),
                  StringAlignmentNear, StringTrimmingEllipsisWord);

@@ -14,6 +14,7 @@
 #include "Drawer/core/text_helpers.h"
 #include "Drawer/window/drawing_kit.h"
 #include "Drawer/window/menus.h"
+#include "common/long_path.h"
 
 namespace {
 
@@ -161,7 +162,8 @@ bool ForwardShellMenuMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
 
 UINT ShowShellContextMenu(HWND window, const std::vector<std::wstring>& allTargets, const std::wstring& anchor) {
   bool anchorIsDirectory = false;
-  DWORD attributes = anchor.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(anchor.c_str());
+  std::wstring held;
+  DWORD attributes = anchor.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(ExactPath(anchor.c_str(), held));
   if (attributes != INVALID_FILE_ATTRIBUTES) anchorIsDirectory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   std::vector<MenuEntry> own;
   if (!anchor.empty()) {

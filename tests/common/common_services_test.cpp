@@ -136,6 +136,24 @@ TEST(LongPath, FormsOfAbsolutePaths) {
       {L"", L""},
   };
   for (const Case& c : cases) EXPECT_EQ(LongPathForm(c.path), c.form) << c.path;
+  // Names that end in a dot or a blank are reached by the long form; every other path stays as it is.
+  const std::pair<const wchar_t*, bool> exact[] = {
+      {L"C:\\Users\\u\\Desktop\\trailing dot.txt.", true},
+      {L"C:\\Users\\u\\Desktop\\blank.txt ", true},
+      {L"C:\\odd folder.\\a.txt", true},
+      {L"\\\\server\\share\\x.", true},
+      {L"C:\\Users\\u\\Desktop\\plain.txt", false},
+      {L"C:\\Users\\u\\Desktop\\", false},
+      {L"C:\\a\\..\\b.txt", false},  // ".." is no name
+      {L"C:\\a\\.", false},
+      {L"x.", false},  // relative: no long form
+      {L"", false},
+  };
+  for (const auto& [path, longForm] : exact) {
+    EXPECT_EQ(ExactPathForm(path), longForm ? LongPathForm(path) : std::wstring(path)) << path;
+  }
+  EXPECT_EQ(ExactPathForm(L"C:\\u\\x."), L"\\\\?\\C:\\u\\x.");
+  EXPECT_EQ(ExactPathForm(L"\\\\?\\C:\\x."), L"\\\\?\\C:\\x.");  // already long
 }
 
 TEST(UsageStats, ParagraphPerToolAndLanguage) {

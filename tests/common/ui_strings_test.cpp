@@ -25,7 +25,7 @@ TEST(UiStrings, ConcurrentFirstUseBuildsOnceAndAnswersAll) {
   EXPECT_EQ(english.load(), 8);
 }
 
-TEST(UiStrings, TableHasEveryRowOnce) { EXPECT_EQ(UiStringCount(), 120); }
+TEST(UiStrings, TableHasEveryRowOnce) { EXPECT_EQ(UiStringCount(), 131); }
 
 TEST(UiStrings, EnglishForKeysUnderNonChineseLanguages) {
   struct Case {
@@ -119,6 +119,7 @@ const Row kRows[] = {
       {L"← 返回", L"← Back"},
       {L"↓ 还有 ", L"↓ "},
       {L" 项 · 滚轮查看", L" more items - scroll to view"},
+      {L" 项", L" more items"},
       {L"代码", L"Code"},
       {L"全盘搜索", L"Full-disk search"},
       {L"全盘搜索…", L"Full-disk search…"},
@@ -128,12 +129,16 @@ const Row kRows[] = {
       {L"关于 Caskel", L"About Caskel"},
       {L"其他", L"Other"},
       {L"内容搜索 · ", L"Content search · "},
+      {L"内容搜索…", L"Content search…"},
       {L"内容搜索… 跳过 %d 个不支持的文档", L"Content search… skipped %d unsupported documents"},
       {L"切换到内容搜索 · ", L"Switch to content search · "},
       {L"切换到父目录浏览", L"Switch to parent folder browse"},
       {L"复制目标文件路径", L"Copy target file path"},
       {L"删除此标签", L"Delete this tab"},
       {L"压缩包", L"Archive"},
+      {L"压缩文件预览", L"Archive preview"},
+      {L"%d 项 · %ls", L"%d items · %ls"},
+      {L"（空压缩包）", L"(Empty archive)"},
       {L"可移动磁盘", L"Removable disk"},
       {L"图片", L"Images"},
       {L"安装包", L"Installer"},
@@ -144,10 +149,13 @@ const Row kRows[] = {
       {L"快视图 · ", L"Quick view · "},
       {L"快速访问", L"Quick access"},
       {L"恢复默认（桌面）", L"Restore default (desktop)"},
-      {L"抽屉目录：", L"Drawer folder:"},
+      {L"抽屉目录：", L"Drawer folder: "},
       {L"拖入文件到这里", L"Drag files here"},
       {L"文件夹", L"Folders"},
       {L"文档", L"Documents"},
+      {L"文档 · ", L"Document · "},
+      {L"表格 · ", L"Spreadsheet · "},
+      {L"演示 · ", L"Presentation · "},
       {L"新建标签", L"New tab"},
       {L"暂无浏览记录", L"No browse history"},
       {L"本地磁盘", L"Local disk"},
@@ -195,6 +203,9 @@ const Row kRows[] = {
       {L"换抽屉 %ls 次", L"%ls drawer switches"},
       {L"设置", L"Settings"},
       {L"此文件无预览", L"No preview available"},
+      {L"无法读取文档预览", L"Cannot read a preview of this document"},
+      {L"无法读取媒体信息", L"Cannot read the media information"},
+      {L"无法解码此图片", L"Cannot decode this picture"},
       {L"仅显示前 %d 项", L"Showing the first %d"},
 };
 
@@ -213,8 +224,8 @@ std::wstring Conversions(const std::wstring& s) {
 }
 
 TEST(UiStrings, EveryRowGivesItsEnglishText) {
-  ASSERT_EQ(sizeof(kRows) / sizeof(kRows[0]), 120u);
-  for (size_t i = 0; i < 120; ++i) {
+  ASSERT_EQ(sizeof(kRows) / sizeof(kRows[0]), 131u);
+  for (size_t i = 0; i < 131; ++i) {
     const Row& r = kRows[i];
     EXPECT_STREQ(LocalizeForLanguage(r.key, kEnglishUs), r.english) << "row " << i + 1;
     EXPECT_STREQ(FindUiString(r.key), r.english) << "row " << i + 1;
@@ -224,7 +235,7 @@ TEST(UiStrings, EveryRowGivesItsEnglishText) {
 TEST(UiStrings, FormatsKeepTheirConversionsInOrder) {
   // Callers localize a format before formatting it, so the conversions must agree row by row.
   int formats = 0;
-  for (size_t i = 0; i < 120; ++i) {
+  for (size_t i = 0; i < 131; ++i) {
     const Row& r = kRows[i];
     std::wstring want = Conversions(r.key);
     formats += !want.empty();

@@ -19,6 +19,8 @@
 #include "Drawer/core/locations.h"
 #include "Drawer/core/natural_order.h"
 #include "Drawer/core/reveal.h"
+#include "Drawer/core/access_time.h"
+#include "Drawer/window/menus.h"
 #include "tests/Drawer/core/drawer_files.h"
 #include "tests/support/win_process.h"
 
@@ -426,6 +428,44 @@ TEST_F(DrawerItemsTest, OpenFailureIsLoggedAndKeepsThePanel) {
   EXPECT_FALSE(OpenItem(file));
   EXPECT_NE(LogText(folder_).find(L"open failed err=31 path=" + file), std::wstring::npos);
   EXPECT_EQ(FolderHistory.front(), folder_);
+}
+
+// Names the usual path forms would drop a last "." or " " from: made, read, listed, opened and given
+// to the shell by their exact names.
+TEST_F(DrawerItemsTest, NamesEndingInADotOrABlankAreReachedByTheirExactName) {
+  const std::wstring dotted = folder_ + L"\\trailing dot.txt.", blank = folder_ + L"\\trailing blank.txt ",
+                     odd = folder_ + L"\\odd folder.";
+  for (const std::wstring& file : {dotted, blank}) {
+    HANDLE h = CreateFileW((L"\\\\?\\" + file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+  }
+  ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + odd).c_str(), nullptr));
+  WriteBytes(L"\\\\?\\" + odd + L"\\inner.txt", "x");
+  for (const std::wstring& file : {dotted, blank}) {
+    HANDLE h = OpenForReadKeepAccessTime(file);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE) << testing::PrintToString(file);
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    // The shell's item of the file, for the context menu, a drag and a reveal.
+    std::vector<PIDLIST_ABSOLUTE> lists = PathsToPidls({file});
+    ASSERT_EQ(lists.size(), 1u) << testing::PrintToString(file);
+    wchar_t back[MAX_PATH] = {};
+    SHGetPathFromIDListW(lists[0], back);
+    EXPECT_EQ(std::wstring(back), file);
+    ILFree(lists[0]);
+    // Found and handed to the shell, which knows no program for the type (not "no such file", 2).
+    EXPECT_FALSE(OpenItem(file));
+    EXPECT_NE(LogText(folder_).find(L"open failed err=31 path=" + file), std::wstring::npos) << LogText(folder_);
+  }
+  EXPECT_TRUE(IsRealDirectory(odd));
+  EXPECT_TRUE(IsUsablePath(odd));
+  std::vector<std::wstring> out;
+  ListLocation(odd, out);
+  EXPECT_EQ(out, (std::vector<std::wstring>{odd + L"\\inner.txt"}));
+  ListLocation(folder_, out);
+  for (const std::wstring& want : {dotted, blank, odd}) {
+    EXPECT_NE(std::find(out.begin(), out.end(), want), out.end()) << testing::PrintToString(want);
+  }
 }
 
 // A data object that holds one CF_HDROP block, as a drag from a file manager would.

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "common/long_path.h"
+
 namespace drawertest {
 
 std::wstring NewScratchFolder(const std::wstring& tag) {
@@ -15,24 +17,25 @@ std::wstring NewScratchFolder(const std::wstring& tag) {
   return folder;
 }
 
+// Names that end in "." or " " go too.
 void RemoveTree(const std::wstring& folder) {
   WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  HANDLE find = FindFirstFileW(ExactPathForm(folder + L"\\*").c_str(), &found);
   if (find != INVALID_HANDLE_VALUE) {
     do {
       std::wstring name = found.cFileName;
       if (name == L"." || name == L"..") continue;
       std::wstring path = folder + L"\\" + name;
-      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      SetFileAttributesW(ExactPathForm(path).c_str(), FILE_ATTRIBUTE_NORMAL);
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         RemoveTree(path);
       } else {
-        DeleteFileW(path.c_str());
+        DeleteFileW(ExactPathForm(path).c_str());
       }
     } while (FindNextFileW(find, &found));
     FindClose(find);
   }
-  RemoveDirectoryW(folder.c_str());
+  RemoveDirectoryW(ExactPathForm(folder).c_str());
 }
 
 bool WriteBytes(const std::wstring& path, const std::string& bytes) {

@@ -186,7 +186,7 @@ TEST_F(DocumentChain, SheetGridPixels) {
   Build(path, 5000);
   ASSERT_TRUE(result.visual);
   ASSERT_NE(result.image, nullptr);
-  EXPECT_EQ(result.caption, L"\u8868\u683C \u00B7 4.8 KB");
+  EXPECT_EQ(result.caption, L"Spreadsheet \u00B7 4.8 KB");
   EXPECT_EQ(result.width, 520u);
   const int row = static_cast<int>(12.8 * 4 / 3);  // LibreOffice's rows are 12.8 points high
   EXPECT_EQ(result.height, static_cast<uint32_t>(5 * 12.8 * 4 / 3) + 20);  // five rows under the header band
@@ -220,7 +220,7 @@ TEST_F(DocumentChain, TablesDecodeTheirEncodings) {
   Build(Put(L"fruit.csv", gbk), gbk.size());
   ASSERT_TRUE(result.visual);
   EXPECT_EQ(result.width, 520u);
-  EXPECT_EQ(result.caption, L"\u8868\u683C \u00B7 " + std::to_wstring(gbk.size()) + L" B");
+  EXPECT_EQ(result.caption, L"Spreadsheet \u00B7 " + std::to_wstring(gbk.size()) + L" B");
 }
 
 TEST_F(DocumentChain, WordPageKeepsInkInsideTheMargins) {

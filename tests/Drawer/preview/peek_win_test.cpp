@@ -442,9 +442,9 @@ TEST_F(Peek, AFailedPictureShowsItsTextAndIsCached) {
   OpenPeek(row);
   ASSERT_EQ(DrainResults(10000), 1);
   EXPECT_EQ(PeekState.image, nullptr);
-  EXPECT_EQ(PeekState.caption, L"无法解码此图片");
+  EXPECT_EQ(PeekState.caption, L"Cannot decode this picture");  // the test runs in English
   ASSERT_EQ(PreviewCache.entries.size(), 1u);
-  EXPECT_EQ(PreviewCache.entries.front().caption, L"无法解码此图片");
+  EXPECT_EQ(PreviewCache.entries.front().caption, L"Cannot decode this picture");
 }
 
 TEST_F(Peek, APictureHeldByItsWriterIsTriedAgainOnceTheWriterLetsGo) {
@@ -456,7 +456,7 @@ TEST_F(Peek, APictureHeldByItsWriterIsTriedAgainOnceTheWriterLetsGo) {
   OpenPeek(row);
   ASSERT_EQ(DrainResults(10000), 1);
   EXPECT_EQ(PeekState.image, nullptr);
-  EXPECT_EQ(PeekState.caption, L"无法解码此图片");
+  EXPECT_EQ(PeekState.caption, L"Cannot decode this picture");
   CloseHandle(writer);
   ResetPeek();
   OpenPeek(row);
@@ -475,7 +475,7 @@ TEST_F(Peek, AMediaResultWithoutPictureOrTextNamesTheFailure) {
   IssuePostedRecord(kRecordPreviewResult, result, FreePreviewResult);
   AdoptedRecord r = AdoptPostedRecord(kRecordPreviewResult, reinterpret_cast<intptr_t>(result));
   AdoptPreviewResult(PeekState.requestId, r);
-  EXPECT_EQ(PeekState.caption, L"无法读取媒体信息");
+  EXPECT_EQ(PeekState.caption, L"Cannot read the media information");
   DrainResults(2000);  // the image worker's own result, now stale
 }
 
@@ -506,6 +506,7 @@ TEST_F(Peek, AnEmptyArchiveShowsItsTextInsideItsFace) {
   PanelAnimation.PanelHeight = PanelHeightFor(kH, 0);  // the panel grows by the new row
   OpenPeek(RowOf(name));
   ASSERT_EQ(PeekKind(), kPreviewArchive);
+  EXPECT_EQ(PeekState.caption, L"0 items \u00B7 22 B");
   Paint();
   const RECT& face = PeekHits.popup;
   ASSERT_EQ(face.bottom - face.top, 12 + 26 + 20 + 2);
@@ -515,6 +516,20 @@ TEST_F(Peek, AnEmptyArchiveShowsItsTextInsideItsFace) {
     for (int x = face.left + 11; x < face.left + 100; ++x) text += (At(x, y) & 0xFF) < 200;
   }
   EXPECT_GT(text, 20);
+}
+
+// A folder whose name ends in "." is listed by its exact name, not as the folder without the dot.
+TEST_F(Peek, AFolderNamedWithATrailingDotShowsItsListing) {
+  std::wstring name = L"odd folder.";
+  ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + folder + L"\\" + name).c_str(), nullptr));
+  ASSERT_TRUE(drawertest::WriteBytes(L"\\\\?\\" + folder + L"\\" + name + L"\\inner.png", "x"));
+  DrawerTabs[0].items.push_back(MakeDrawerItem(folder + L"\\", name, FILE_ATTRIBUTE_DIRECTORY, 0));
+  ++ItemsGeneration;
+  RebuildVisibleItems();
+  ASSERT_GE(RowOf(name), 0);
+  OpenPeek(RowOf(name));
+  ASSERT_EQ(PeekKind(), kPreviewFolder);
+  EXPECT_EQ(PeekEntries, (std::vector<std::wstring>{folder + L"\\" + name + L"\\inner.png"}));
 }
 
 TEST_F(Peek, ACardLaidOutForAnotherSizeThanItsPictureIsLaidOutAgain) {

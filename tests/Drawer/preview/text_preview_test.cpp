@@ -4,8 +4,12 @@
 #include <string>
 
 #include "Drawer/preview/document_caption.h"
+#include "Drawer/preview/peek_texts.h"
+#include "Drawer/preview/preview_rules.h"
 #include "Drawer/preview/psd_thumbnail.h"
 #include "Drawer/preview/text_snippet.h"
+#include "common/ui_strings.h"
+#include "common/utf.h"
 
 namespace {
 
@@ -144,5 +148,57 @@ TEST(DocumentCaption, KindWords) {
                {L"C:\\a\\notes.md", L"MD"},     {L"C:\\a\\README", L"\u6587\u6863"},   {L"C:\\a\\x.docx", L"\u6587\u6863"},
                {L"C:\\a\\x.html", L"HTML"},      {L"C:\\a.b\\noext", L"\u6587\u6863"}};
   for (const auto& c : cases) EXPECT_EQ(DocumentKindWord(c.path), c.word) << c.path;
-  EXPECT_EQ(DocumentCaption(L"a.pdf", 2048), L"PDF \u00B7 2.0 KB");
+}
+
+const wchar_t* English(const wchar_t* text) { return LocalizeForLanguage(text, 0x0409); }
+const wchar_t* Chinese(const wchar_t* text) { return LocalizeForLanguage(text, 0x0804); }
+
+bool HasCjk(const std::wstring& text) {
+  for (wchar_t c : text) {
+    if ((c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF)) return true;
+  }
+  return false;
+}
+
+TEST(DocumentCaption, KindWordsInTheUsersLanguage) {
+  const struct {
+    const wchar_t* path;
+    const wchar_t* english;
+    const wchar_t* chinese;
+  } cases[] = {{L"a.docx", L"Document \u00B7 2.0 KB", L"\u6587\u6863 \u00B7 2.0 KB"},
+               {L"a.xlsx", L"Spreadsheet \u00B7 2.0 KB", L"\u8868\u683C \u00B7 2.0 KB"},
+               {L"a.ppt", L"Presentation \u00B7 2.0 KB", L"\u6F14\u793A \u00B7 2.0 KB"},
+               {L"README", L"Document \u00B7 2.0 KB", L"\u6587\u6863 \u00B7 2.0 KB"},
+               {L"a.pdf", L"PDF \u00B7 2.0 KB", L"PDF \u00B7 2.0 KB"},
+               {L"a.md", L"MD \u00B7 2.0 KB", L"MD \u00B7 2.0 KB"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(DocumentCaption(c.path, 2048, English), c.english) << c.path;
+    EXPECT_EQ(DocumentCaption(c.path, 2048, Chinese), c.chinese) << c.path;
+  }
+}
+
+// Every text of the archive face and the failure cards: English without a Chinese character, and under
+// Chinese the texts as they always were.
+TEST(PeekTexts, EnglishHasNoChineseAndChineseIsUnchanged) {
+  const struct {
+    std::wstring english, chinese;
+  } cases[] = {
+      {ArchiveFaceTitle(English), ArchiveFaceTitle(Chinese)},
+      {ArchiveCaption(30, 3584, English), ArchiveCaption(30, 3584, Chinese)},
+      {ArchiveEmptyText(English), ArchiveEmptyText(Chinese)},
+      {ArchiveMoreText(12, English), ArchiveMoreText(12, Chinese)},
+      {PeekFailureText(kPreviewDocument, English), PeekFailureText(kPreviewDocument, Chinese)},
+      {PeekFailureText(kPreviewMedia, English), PeekFailureText(kPreviewMedia, Chinese)},
+      {PeekFailureText(kPreviewImage, English), PeekFailureText(kPreviewImage, Chinese)},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(HasCjk(c.english)) << WideToUtf8(c.english);
+  EXPECT_EQ(cases[0].chinese, L"压缩文件预览");
+  EXPECT_EQ(cases[1].chinese, L"30 项 · 3.5 KB");
+  EXPECT_EQ(cases[1].english, L"30 items · 3.5 KB");
+  EXPECT_EQ(cases[2].chinese, L"（空压缩包）");
+  EXPECT_EQ(cases[3].chinese, L"↓ 还有 12 项");
+  EXPECT_EQ(cases[3].english, L"↓ 12 more items");
+  EXPECT_EQ(cases[4].chinese, L"无法读取文档预览");
+  EXPECT_EQ(cases[5].chinese, L"无法读取媒体信息");
+  EXPECT_EQ(cases[6].chinese, L"无法解码此图片");
 }

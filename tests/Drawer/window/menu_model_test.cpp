@@ -5,10 +5,13 @@
 
 #include "Drawer/core/drawer_types.h"
 #include "Drawer/window/menu_model.h"
+#include "common/ui_strings.h"
 
 namespace {
 
 const wchar_t* Same(const wchar_t* text) { return text; }
+const wchar_t* English(const wchar_t* text) { return LocalizeForLanguage(text, 0x0409); }
+const wchar_t* Chinese(const wchar_t* text) { return LocalizeForLanguage(text, 0x0804); }
 
 const std::wstring kNames[kCategoryCount] = {L"Docs", L"Images", L"Media", L"Archives",
                                              L"Programs", L"Shortcuts", L"Folders", L"Other"};
@@ -18,6 +21,26 @@ const MenuEntry* Find(const std::vector<MenuEntry>& m, uint32_t id) {
     if (e.id == id && !(e.flags & kMenuSeparator)) return &e;
   }
   return nullptr;
+}
+
+// The folder row reads as its label, a blank in English, and the folder's name.
+TEST(MainMenu, TheDrawerFolderRowKeepsItsNameApartFromItsLabel) {
+  const struct {
+    LocalizeFn localize;
+    bool rootSet;
+    const wchar_t* text;
+  } cases[] = {{English, false, L"Drawer folder: Desktop"},
+               {English, true, L"Drawer folder: Work"},
+               {Chinese, false, L"抽屉目录：桌面"},
+               {Chinese, true, L"抽屉目录：Work"}};
+  for (const auto& c : cases) {
+    MainMenuInputs in;
+    in.localize = c.localize;
+    in.categoryNames = kNames;
+    in.drawerRootSet = c.rootSet;
+    in.drawerRootName = L"Work";
+    EXPECT_EQ(Find(BuildMainMenu(in), kCmdDrawerFolder)->text, c.text);
+  }
 }
 
 TEST(MainMenu, DeleteOnlyForRealTabsAndCategoriesGrayedWhereATabExists) {

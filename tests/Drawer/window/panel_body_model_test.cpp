@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Drawer/core/drawer_split.h"
+#include "common/ui_strings.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ TEST(CountPill, Texts) {
       {{true, 0, 0, false, 300, false, true, 5000}, L"300+"},
       {{true, 0, 0, false, 300, false, true, 300}, L"300"},
       {{true, 0, 0, false, 300, false, false, 5000}, L"300"},
-      {{true, 0, 0, false, 9, true, false, 0}, L"8"},
+      {{true, 0, 0, false, 10, 3, false, 0}, L"7"},  // This PC: a header and two rules among the rows
   };
   for (const Case& c : cases) {
     CountPill pill = BuildCountPill(c.in, Metrics96(), Measure);
@@ -143,10 +144,10 @@ TEST(Placeholder, ModeRunningProgressAndFailures) {
       {{2, false, 0, false, 10, 10, 0}, L"内容搜索…"},
   };
   for (const Case& c : cases) EXPECT_EQ(SearchPlaceholderText(c.in, Same), c.text);
-  // English: the literal "内容搜索…" is shown as it stands.
-  auto english = [](const wchar_t* t) -> std::wstring { return std::wstring(L"EN:") + t; };
-  EXPECT_EQ(SearchPlaceholderText({2}, english), L"内容搜索…");
-  EXPECT_EQ(SearchPlaceholderText({0}, english), L"EN:快筛…");
+  // Every placeholder passes through the string table: English shows no Chinese text.
+  auto english = [](const wchar_t* t) -> std::wstring { return LocalizeForLanguage(t, 0x0409); };
+  EXPECT_EQ(SearchPlaceholderText({2}, english), L"Content search…");
+  EXPECT_EQ(SearchPlaceholderText({0}, english), L"Quick filter…");
 }
 
 TEST(EmptyState, Texts) {
@@ -161,6 +162,10 @@ TEST(EmptyState, Texts) {
       {{true, false}, L"没有匹配的条目"},
       {{true, false, false, true, false, 4, 9}, L"正在解析正文 4 / 9 · 已解析部分可搜正文"},
       {{true, false, false, true, true, 9, 9}, L"没有匹配的条目"},
+      {{true, true, false, false, true, 0, 0, true}, L""},  // a full-disk search with nothing typed
+      {{true, true, false, true, true, 9, 9, true}, L""},
+      {{true, true, false, true, false, 4, 9, true}, L"正在解析正文 4 / 9 · 已解析部分可搜正文"},
+      {{true, false, false, false, true, 0, 0, true}, L"没有匹配的条目"},
   };
   for (const Case& c : cases) EXPECT_EQ(EmptyStateText(c.in, Same), c.text);
 }

@@ -198,6 +198,42 @@ TEST_F(BodyPaint, CutListingSaysSoAtTheEndOfThePathRow) {
   RowSelected.clear();
 }
 
+// This PC counts its entries, not its Quick access header and the rules around the recent folders.
+TEST_F(BodyPaint, ThisPcCountsItsEntriesOnly) {
+  BrowsePath = L"::ThisPC";
+  DisplayRows = {L"::QuickAccess", folder + L"\\a", folder + L"\\b", L"::SectionRule", folder + L"\\c",
+                 L"::SectionRule", L"C:\\"};
+  RowSelected.assign(DisplayRows.size(), 0);
+  ReleasePanelFrame(&frame);
+  ASSERT_TRUE(CreatePanelFrame(kW, kH, &frame));
+  PaintPanel(frame.surface, kW, kH);
+  layout = GatherPanelLayout(kW, kH);
+  EXPECT_EQ(HeaderCountPill(frame.surface, layout).text, L"4");
+  FinishPanelFrame(&frame);
+  BrowsePath.clear();
+  DisplayRows.clear();
+  RowSelected.clear();
+}
+
+// A search with nothing typed shows no empty-state line: the folder it searches is not empty.
+TEST_F(BodyPaint, AnEmptyQueryInASearchSaysNothingOfAnEmptyFolder) {
+  for (int32_t mode : {1, 2}) {
+    SearchMode = mode;
+    BrowsePath = mode == 1 ? L"@search" : L"@content";
+    DisplayRows.clear();
+    RowSelected.clear();
+    Paint();
+    int y = ListTopOffset(layout, layout.bodyTop);
+    EXPECT_EQ(DarkPixels(16, y + 8, 250, y + 32), 0) << mode;
+    QueryText = L"nothing-matches";
+    Paint();
+    EXPECT_GT(DarkPixels(16, y + 8, 250, y + 32), 0) << "no matching items, " << mode;
+    QueryText.clear();
+  }
+  SearchMode = 0;
+  BrowsePath.clear();
+}
+
 TEST_F(BodyPaint, ChipsEndBeforeTheOpenSearchBox) {
   Paint();
   ASSERT_GE(FacetChips.size(), 2u);
@@ -563,6 +599,29 @@ TEST(IconCache, RealShellIconsOfOrdinaryFilesShareOneImage) {
   Gdiplus::DllExports::GdipGetImageWidth(a, &w);
   EXPECT_EQ(static_cast<int>(w), GetSystemMetrics(SM_CXICON));
   EXPECT_EQ(GetFileIconImage(folder + L"\\missing.txt"), nullptr);
+  drawertest::RemoveTree(folder);
+  ClearIconCache();
+}
+
+// Names that end in "." or " " are looked at by their exact names: they show their kind's icon, and
+// no failure is noted for them.
+TEST(IconCache, NamesEndingInADotOrABlankGetTheirIcons) {
+  ClearIconCache();
+  std::wstring folder = drawertest::NewScratchFolder(L"oddnames");
+  const struct {
+    const wchar_t* name;
+    bool folder;
+  } entries[] = {{L"trailing dot.txt.", false}, {L"trailing blank.txt ", false}, {L"odd folder.", true}};
+  for (const auto& e : entries) {
+    std::wstring path = folder + L"\\" + e.name;
+    if (e.folder) {
+      ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + path).c_str(), nullptr));
+    } else {
+      ASSERT_TRUE(drawertest::WriteBytes(L"\\\\?\\" + path, "x"));
+    }
+    EXPECT_NE(GetFileIconImage(path), nullptr) << testing::PrintToString(path);
+  }
+  EXPECT_EQ(GetIconCacheCounts().failures, 0u);
   drawertest::RemoveTree(folder);
   ClearIconCache();
 }

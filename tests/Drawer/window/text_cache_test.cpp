@@ -153,7 +153,7 @@ TEST(TextCache, ExactLinesEqualTheLinesGdiplusDraws) {
       {"a narrower box", L"文件00.csv report", false, 0x0078D4, 150, RectF(41.75f, 21, 60, 20), StringAlignmentNear},
       {"aligned far", L"文件00.csv report", false, 0x0078D4, 150, RectF(41.75f, 21, 60, 20), StringAlignmentFar},
       {"font", L"文件00.csv report", true, 0x0078D4, 150, RectF(41.75f, 21, 60, 20), StringAlignmentFar},
-      {"text", L"文件01.csv report", true, 0x0078D4, 150, RectF(41.75f, 21, 60, 20), StringAlignmentFar},
+      {"text", L"文档00.csv report", true, 0x0078D4, 150, RectF(41.75f, 21, 60, 20), StringAlignmentFar},
   };
   std::vector<uint32_t> before;
   const size_t rendered = GetTextCacheSize().rendered;
@@ -166,6 +166,57 @@ TEST(TextCache, ExactLinesEqualTheLinesGdiplusDraws) {
     before = gdiplus;
   }
   EXPECT_EQ(GetTextCacheSize().rendered - rendered, 8u);  // all but the line drawn again and the one moved
+  ClearTextCache();
+}
+
+}  // namespace
+
+namespace {
+
+// A line drawn over white by `draw` into a 260 × 30 frame, its box `width` wide at x 4.
+std::vector<uint32_t> LineOverWhite(const std::wstring& text, float width, StringTrimming trimming, int path) {
+  std::vector<uint32_t> bits(260 * 30, 0xFFFFFFFF);
+  PaintOverPixels(bits, 260, 30, false, [&](DrawSurface& s) {
+    auto draw = path == 0 ? DrawTextLine : path == 1 ? DrawTextCached : DrawTextExact;
+    draw(s, text, UiFonts.Regular11, 0x202020, 255, RectF(4, 4, width, 20), StringAlignmentNear, trimming);
+  });
+  return bits;
+}
+
+// A line wider than its box ends in "…" (in the middle of a path, before its last part) whatever the
+// system's own trimming does, drawn directly or through the kept lines; a line that fits is drawn whole.
+TEST(TextCache, LinesWiderThanTheirBoxEndInAnEllipsis) {
+  ClearTextCache();
+  RecreateUiFonts(96);
+  const struct {
+    const wchar_t* text;
+    StringTrimming trimming;
+  } cases[] = {
+      {L"Quick view \u00B7 Desktop", StringTrimmingEllipsisPath},
+      {L"C:\\Users\\someone\\Documents\\Quarterly", StringTrimmingEllipsisPath},
+      {L"a rather long file name of the drawer.txt", StringTrimmingEllipsisCharacter},
+      {L"Documents and spreadsheets", StringTrimmingEllipsisWord},
+      {L"\u6587\u4EF6\u540D\u79F0\u5F88\u957F\u7684\u4E00\u4E2A\u6587\u6863\u6587\u4EF6.docx",
+       StringTrimmingEllipsisCharacter},
+  };
+  for (const auto& c : cases) {
+    const std::wstring text = c.text;
+    for (int path = 0; path < 3; ++path) {
+      // Fits: the whole text, as drawn without trimming.
+      EXPECT_EQ(LineOverWhite(text, 250, c.trimming, path), LineOverWhite(text, 250, StringTrimmingNone, path)) << path;
+      std::vector<uint32_t> cut = LineOverWhite(text, 90, c.trimming, path);
+      // Cut: equal to one of the texts with "…" drawn whole.
+      size_t slash = text.rfind(L'\\');
+      std::wstring tail = slash == std::wstring::npos ? L"" : text.substr(slash);
+      bool found = false;
+      for (size_t k = 0; k < text.size() && !found; ++k) {
+        for (const std::wstring& candidate : {text.substr(0, k) + L"\u2026", text.substr(0, k) + L"\u2026" + tail}) {
+          if (LineOverWhite(candidate, 250, StringTrimmingNone, path) == cut) found = true;
+        }
+      }
+      EXPECT_TRUE(found) << "no ellipsis: case " << (&c - cases) << " path " << path;
+    }
+  }
   ClearTextCache();
 }
 
