@@ -360,6 +360,48 @@ TEST_F(Peek, AFailedPictureShowsItsTextAndIsCached) {
   EXPECT_EQ(PreviewCache.entries.front().caption, L"无法解码此图片");
 }
 
+// A 1.6 KB BMP whose header declares 24 × 65535 pixels: laid out first by that tall aspect, its card
+// takes the failure card's size once the decode fails, and the same size when served from the cache.
+TEST_F(Peek, AFailedPictureGetsTheFailureCardsSizeNotItsDeclaredAspect) {
+  std::string bmp(1600, '\0');
+  auto put = [&](size_t at, uint32_t v, int bytes) {
+    for (int k = 0; k < bytes; ++k) bmp[at + k] = static_cast<char>(v >> (8 * k));
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put(2, 54 + 72 * 65535u, 4);  // the size the pixels would need
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, 24, 4);
+  put(22, 65535, 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  const std::wstring name = L"tall.bmp";
+  ASSERT_TRUE(drawertest::WriteBytes(folder + L"\\" + name, bmp));
+  DrawerTabs[0].items.push_back(MakeDrawerItem(folder + L"\\", name, 0x20, 1));
+  ++ItemsGeneration;
+  RebuildVisibleItems();
+  PanelAnimation.PanelHeight = PanelHeightFor(kH, 0);
+  const int row = RowOf(name);
+  ASSERT_GE(row, 0);
+  OpenPeek(row);
+  ASSERT_EQ(PeekKind(), kPreviewImage);
+  Paint();
+  const int failureCard = 12 + 150;
+  ASSERT_EQ(PeekState.height, 65535u);  // read from the header: laid out tall at first
+  EXPECT_GT(PeekHits.popup.bottom - PeekHits.popup.top, 600);
+  ASSERT_EQ(DrainResults(10000), 1);
+  EXPECT_EQ(PeekState.image, nullptr);
+  EXPECT_EQ(PeekState.caption, L"无法解码此图片");
+  Paint();
+  EXPECT_EQ(PeekHits.popup.bottom - PeekHits.popup.top, failureCard);
+  ResetPeek();
+  OpenPeek(row);
+  Paint();
+  EXPECT_EQ(PeekState.caption, L"无法解码此图片");  // from the cache
+  EXPECT_EQ(PeekHits.popup.bottom - PeekHits.popup.top, failureCard);
+}
+
 TEST_F(Peek, APictureHeldByItsWriterIsTriedAgainOnceTheWriterLetsGo) {
   int row = RowOf(L"a.png");
   std::wstring path = folder + L"\\a.png";
