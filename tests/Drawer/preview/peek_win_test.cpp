@@ -26,6 +26,7 @@
 #include "Drawer/preview/preview_worker.h"
 #include "Drawer/preview/visual_sources.h"
 #include "Drawer/window/color_rules.h"
+#include "Drawer/window/drawer_timers.h"
 #include "Drawer/window/drawing_kit.h"
 #include "Drawer/window/icon_cache.h"
 #include "Drawer/window/input_state.h"
@@ -36,6 +37,7 @@
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/posted_records.h"
 #include "Drawer/window/text_cache.h"
+#include "Drawer/window/tooltip.h"
 #include "tests/Drawer/core/drawer_files.h"
 #include "tests/Drawer/preview/preview_fixtures.h"
 #include "tests/support/test_registry.h"
@@ -288,6 +290,14 @@ class Peek : public ::testing::Test {
     }
     return -1;
   }
+  // Adds the file `name` of the folder to the drawer, the panel grown by its row; its row.
+  int AddItem(const std::wstring& name) {
+    DrawerTabs[0].items.push_back(MakeDrawerItem(folder + L"\\", name, 0x20, 1));
+    ++ItemsGeneration;
+    RebuildVisibleItems();
+    PanelAnimation.PanelHeight = PanelHeightFor(kH, 0);
+    return RowOf(name);
+  }
   // Hands every result that arrives within `ms` to the peek, as the window does.
   int DrainResults(DWORD ms) {
     int n = 0;
@@ -378,11 +388,7 @@ TEST_F(Peek, AFailedPictureGetsTheFailureCardsSizeNotItsDeclaredAspect) {
   put(28, 24, 2);
   const std::wstring name = L"tall.bmp";
   ASSERT_TRUE(drawertest::WriteBytes(folder + L"\\" + name, bmp));
-  DrawerTabs[0].items.push_back(MakeDrawerItem(folder + L"\\", name, 0x20, 1));
-  ++ItemsGeneration;
-  RebuildVisibleItems();
-  PanelAnimation.PanelHeight = PanelHeightFor(kH, 0);
-  const int row = RowOf(name);
+  const int row = AddItem(name);
   ASSERT_GE(row, 0);
   OpenPeek(row);
   ASSERT_EQ(PeekKind(), kPreviewImage);
@@ -400,6 +406,34 @@ TEST_F(Peek, AFailedPictureGetsTheFailureCardsSizeNotItsDeclaredAspect) {
   Paint();
   EXPECT_EQ(PeekState.caption, L"无法解码此图片");  // from the cache
   EXPECT_EQ(PeekHits.popup.bottom - PeekHits.popup.top, failureCard);
+}
+
+// The pointer on the icon of a row whose name is cut opens the row's peek beside it; the tooltip with
+// the full name, 140 ms later, leaves that peek in view.
+TEST_F(Peek, TheTooltipOfALongNameLeavesTheRowsPeekInView) {
+  const std::wstring name = L"a picture with a name far too long for the row of the drawer.png";
+  ASSERT_TRUE(WritePng(folder + L"\\" + name, 300, 200, 50));
+  const int row = AddItem(name);
+  ASSERT_GE(row, 0);
+  PanelLayout l = GatherPanelLayout(kW, kH);
+  POINT icon = {Px(l.m, 8) + Px(l.m, 20), ListTopOffset(l, l.bodyTop) + row * l.m.RowHeight + l.m.RowHeight / 2};
+  HoverState.hoveredRow = row;
+  OpenPeek(row);
+  Paint();
+  RECT popup = PeekHits.popup;
+  ASSERT_GT(popup.bottom, popup.top);
+  MapWindowPoints(MainWindow, nullptr, reinterpret_cast<POINT*>(&popup), 2);
+  POINT screen = icon;
+  ClientToScreen(MainWindow, &screen);
+  SetCursorPos(screen.x, screen.y);
+  OnTimer(MainWindow, TIMER_HOVER_TIP);
+  ASSERT_EQ(TooltipState.text, name);
+  RECT tip = {}, overlap = {};
+  GetWindowRect(TooltipState.window, &tip);
+  EXPECT_FALSE(IntersectRect(&overlap, &tip, &popup)) << tip.left << "," << tip.top << " " << tip.right << ","
+                                                     << tip.bottom;
+  HideTooltip();
+  HoverState.hoveredRow = -1;
 }
 
 TEST_F(Peek, APictureHeldByItsWriterIsTriedAgainOnceTheWriterLetsGo) {
