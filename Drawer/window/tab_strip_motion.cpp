@@ -29,8 +29,13 @@ struct NameKey {
   int dpi = 0, width = 0, height = 0;
   bool operator==(const NameKey&) const = default;
 };
-// Names drawn at rest (no slide, no lift) at full alpha; x and y are relative to the tab's box.
-PartSet<NameKey, PlacedLayer> keptNames{32};
+// A name drawn at rest (no slide, no lift) at full alpha, x and y relative to the tab's box, and
+// whether its tab shows its badge.
+struct RestName {
+  PlacedLayer name;
+  bool badge = false;
+};
+PartSet<NameKey, RestName> keptNames{32};
 
 struct NameContext {
   const PanelLayout* l;
@@ -53,16 +58,17 @@ bool RenderName(const PanelLayout& l, const TabBox& b, const std::wstring& name,
 }
 
 // Tab i's name at rest, kept; null when GDI+ fails.
-const PlacedLayer* RestingName(const PanelLayout& l, int i, uint32_t color) {
+const RestName* RestingName(DrawSurface& surface, const PanelLayout& l, int i, uint32_t color) {
   const size_t count = DrawerTabs[i].items.size();
   const NameKey key{DrawerTabs[i].name, count > 0, color, l.m.Dpi, l.m.StripWidth, l.m.TabHeight};
-  return KeptOrDrawn(keptNames, key, [&](PlacedLayer* out) {
+  return KeptOrDrawn(keptNames, key, [&](RestName* out) {
     // At rest the box lies on whole pixels, so the name drawn there is the name drawn anywhere at rest.
     TabBox b = TabBoxOf(l, i, 0);
     b.y = static_cast<float>(TabTop(l.m, l.H, l.tabCount, i));
-    if (!RenderName(l, b, key.name, count, color, out)) return false;
-    out->x -= static_cast<int>(b.x);
-    out->y -= static_cast<int>(b.y);
+    if (!RenderName(l, b, key.name, count, color, &out->name)) return false;
+    out->name.x -= static_cast<int>(b.x);
+    out->name.y -= static_cast<int>(b.y);
+    out->badge = TabLabelsOf(surface, l, b, key.name, count).badge;
     return true;
   });
 }
@@ -156,7 +162,8 @@ bool ComposeMovingStrip(DrawSurface& surface, const PanelLayout& l, double strip
       PaintTabFace(surface, l, b, tab.accent, false, false, strip, base, dark);
     }
     const uint32_t text = TabTextColor(tab.accent, false);
-    const PlacedLayer* rest = RestingName(l, i, text);
+    const RestName* kept = RestingName(surface, l, i, text);
+    const PlacedLayer* rest = kept ? &kept->name : nullptr;
     if (rest && !shift) shift = NameShiftAt(l, i, *rest, text, slide);
     if (rest && shift && shift->found) {
       BlendLayer(surface, rest->layer, static_cast<int>(TabBoxOf(l, i, 0).x) + rest->x + shift->shift,
@@ -164,7 +171,7 @@ bool ComposeMovingStrip(DrawSurface& surface, const PanelLayout& l, double strip
     } else {
       PaintTabName(surface, l, b, tab.name, tab.items.size(), text, Alpha(255, strip));
     }
-    if (!TabLabelsOf(surface, l, b, tab.name, tab.items.size()).badge) continue;
+    if (!(kept ? kept->badge : TabLabelsOf(surface, l, b, tab.name, tab.items.size()).badge)) continue;
     if (const StraightLayer* badge = MovingTabBadge(l, b, tab.items.size(), text, strip)) {
       BlendStraightLayer(surface, *badge, 0, 0);
     } else {
