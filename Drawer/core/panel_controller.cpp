@@ -52,6 +52,8 @@ TickInputs CurrentTickInputs() {
     in.tabTop = TabTop(CurrentTab);
     in.desiredHeight = DesiredPanelHeight(CurrentTab);
     in.maxHeight = PanelMaxHeight(H, CurrentTab);
+    in.roomTop = StripMetrics(H).StripMargin;
+    in.roomBottom = H - in.roomTop;
   }
   return in;
 }
@@ -70,7 +72,7 @@ struct OpenRescan {
 OpenRescan openRescan;
 
 void JumpToTab(int index) {
-  PanelAnimation.PanelTop = TabTop(index);
+  PanelAnimation.PanelTop = BodyTop(WindowHeight(), index);
   PanelAnimation.PanelHeight = PanelHeightFor(WindowHeight(), index);
 }
 

@@ -36,8 +36,9 @@ TickOutcome AnimateStep(PanelAnimationRecord& a, const TickInputs& in) {
     if (a.DrawerTarget == 1) {
       a.SessionMaxHeight = std::max(a.SessionMaxHeight, std::min(in.desiredHeight, in.maxHeight));
     }
-    double top = in.tabTop;
-    double height = PanelHeightFor(in.desiredHeight, in.maxHeight, a.SessionMaxHeight);
+    int rest = PanelHeightFor(in.desiredHeight, in.maxHeight, a.SessionMaxHeight);
+    double top = BodyTopFor(in.tabTop, rest, in.roomTop, in.roomBottom);
+    double height = rest;
     if (top != a.MorphEndTop || height != a.MorphEndHeight) {
       a.MorphEndTop = top;
       a.MorphEndHeight = height;

@@ -9,6 +9,7 @@ struct TickInputs {
   int tabTop = 0;         // TabTop(CurrentTab)
   int desiredHeight = 0;  // DesiredPanelHeight(CurrentTab)
   int maxHeight = 0;      // PanelMaxHeight(H, CurrentTab)
+  int roomTop = 0, roomBottom = 0;  // the body stays between them (BodyTopFor; roomBottom 0: at its tab)
 };
 
 enum TickOutcome {

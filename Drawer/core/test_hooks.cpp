@@ -185,7 +185,7 @@ LRESULT OpenTabAtRest(WPARAM i) {
   CurrentTab = static_cast<int32_t>(i);
   PanelAnimation.StripReveal = PanelAnimation.DrawerReveal = 1;
   PanelAnimation.StripTarget = PanelAnimation.DrawerTarget = 1;
-  PanelAnimation.PanelTop = TabTop(CurrentTab);
+  PanelAnimation.PanelTop = BodyTop(PanelPlacement.H, CurrentTab);
   PanelAnimation.PanelHeight = PanelHeightFor(PanelPlacement.H, CurrentTab);
   RenderPanel();
   return static_cast<LRESULT>(ViewIndex.size());

@@ -20,7 +20,7 @@ bool IsAnchorEntryShown() {
     top = static_cast<int>(PanelAnimation.PanelTop);
     height = static_cast<int>(PanelAnimation.PanelHeight);
   } else {
-    top = TabTop(CurrentTab);
+    top = BodyTop(PanelPlacement.H, CurrentTab);
     height = PanelHeightFor(PanelPlacement.H, CurrentTab);
   }
   int offset = r - ScrollRow;

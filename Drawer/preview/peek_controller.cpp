@@ -440,6 +440,8 @@ void AdoptPreviewResult(uint64_t requestId, AdoptedRecord& record) {
       PeekState.caption = caption;
     }
   } else {
+    // A card laid out from the header's size takes the failure card's.
+    if (PeekState.width || PeekState.height) PeekState.placed = false;
     PeekState.width = PeekState.height = 0;
     if (PeekState.textMode) {
       PeekState.caption = result->caption;

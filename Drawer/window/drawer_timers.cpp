@@ -10,6 +10,7 @@
 #include "Drawer/core/locations.h"
 #include "Drawer/core/panel_animation.h"
 #include "Drawer/core/panel_controller.h"
+#include "Drawer/preview/peek_hits.h"
 #include "Drawer/preview/peek_popup.h"
 #include "Drawer/window/drawer_notices.h"
 #include "Drawer/window/hit_records.h"
@@ -77,7 +78,11 @@ void OnHoverTipTimer(HWND window) {
   bool cut = r >= 0 && r < static_cast<int>(RowTipFlags.size()) && RowTipFlags[static_cast<size_t>(r)];
   if (PanelAnimation.DrawerReveal > 0.5 && cut && !MenuOpen && !FilesDraggedOver && r != t.listRow) {
     std::wstring text = ListRowTipText(r);
-    if (!text.empty()) ShowTooltip(text);
+    // The row's own peek stays in view.
+    RECT popup = PeekHits.popup;
+    bool peeked = PeekKind() != 0 && popup.right > popup.left && popup.bottom > popup.top;
+    if (peeked) MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&popup), 2);
+    if (!text.empty()) ShowTooltip(text, peeked ? &popup : nullptr);
     t.listRow = r;
   }
 }

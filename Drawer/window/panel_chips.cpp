@@ -93,8 +93,9 @@ void PaintChipBand(DrawSurface& surface, const PanelLayout& l, const BodyFrame& 
   in.quickFilter = QuickFilter;
   in.previousMediaClass = MediaClassShown;
   in.room = b.right - PxF(l, 16) - x0;
-  // An open search box shares the band's row: the chips stop one gap before it.
-  if (l.searchBoxOpen && !l.quickView) in.room = std::min(in.room, SearchBoxRect(l).left - PxF(l, 6) - x0);
+  // Without quick view the search box (the funnel while collapsed) and the folder button share the
+  // band's row: the chips stop one gap before the box.
+  if (!l.quickView) in.room = std::min(in.room, SearchBoxRect(l).left - PxF(l, 6) - x0);
   ChipBand band = BuildChipBand(
       in, l.m, [](FacetKind kind, int32_t key) { return FacetLabel(kind, key); }, Localize(L"全部"),
       Localize(L"其他"), [&](const std::wstring& t) { return MeasureTextWidth(surface, t, UiFonts.Regular11); });

@@ -40,14 +40,21 @@ PlacementRect ComputePanelPlacement(const PanelMetricsRecord& m, const LayoutRec
 
 PanelMetricsRecord FitTabStrip(const PanelMetricsRecord& m, int H, int n) {
   PanelMetricsRecord fitted = m;
-  if (n < 1 || TabStripHeight(m, n) <= H - 2 * m.StripMargin) return fitted;
-  int pitch = (H - 2 * m.StripMargin - m.AddButtonHeight) / n;
-  int floor = std::min(m.TabHeight, MinTabHeight(m));
-  fitted.TabHeight = std::max(floor, std::min(m.TabHeight, pitch - m.TabGap));
+  const int room = H - 2 * m.StripMargin;
+  if (n < 1 || TabStripHeight(m, n) <= room) return fitted;
+  // The tabs shrink down to the least height, then the gaps down to the least gap, then the tabs again.
+  const int pitch = (room - m.AddButtonHeight) / n;
+  const int least = std::min(m.TabHeight, MinTabHeight(m));
+  if (pitch - m.TabGap >= least) {
+    fitted.TabHeight = std::min(m.TabHeight, pitch - m.TabGap);
+    return fitted;
+  }
+  fitted.TabGap = std::max(std::min(m.TabGap, Px(m, 2)), pitch - least);
+  fitted.TabHeight = std::max(1, pitch - fitted.TabGap);
   return fitted;
 }
 
-int MinTabHeight(const PanelMetricsRecord& m) { return Px(m, 48); }
+int MinTabHeight(const PanelMetricsRecord& m) { return Px(m, 32); }
 
 int TabStripHeight(const PanelMetricsRecord& m, int n) {
   if (n < 0) n = 0;
@@ -81,6 +88,11 @@ int PanelMaxHeight(const PanelMetricsRecord& m, int H, int tabTop) {
 
 int PanelHeightFor(int desired, int maxHeight, int sessionMax) {
   return std::min(std::max(std::min(desired, maxHeight), sessionMax), maxHeight);
+}
+
+int BodyTopFor(int tabTop, int height, int roomTop, int roomBottom) {
+  if (roomBottom <= 0) return tabTop;
+  return std::max(roomTop, std::min(tabTop, roomBottom - height));
 }
 
 void BodyExtent(double drawerReveal, double panelTop, double panelHeight, int tabTop, int heightFor, int* top,

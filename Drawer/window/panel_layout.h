@@ -55,10 +55,11 @@ PlacementRect ComputePanelPlacement(const PanelMetricsRecord& m, const LayoutRec
                                     int curHeight);
 
 // Strip
-// The metrics with the tab height for n tabs in a window of height H: when the strip (every tab and "+")
-// is taller than H less its margins, tabs shrink so it fits, never below MinTabHeight.
+// The metrics with the tab height and gap for n tabs in a window of height H: when the strip (every tab
+// and "+") is taller than H less its margins, the tabs shrink so it fits, down to MinTabHeight; where
+// that is not enough the gaps shrink to 2 px and the tabs below MinTabHeight.
 PanelMetricsRecord FitTabStrip(const PanelMetricsRecord& m, int H, int n);
-// The least tab height that still holds a short name above the count badge.
+// The least tab height the strip shrinks its tabs to before their gaps: its name box holds a first letter.
 int MinTabHeight(const PanelMetricsRecord& m);
 int TabStripHeight(const PanelMetricsRecord& m, int n);
 int TabStripTop(const PanelMetricsRecord& m, int H, int n);
@@ -68,6 +69,9 @@ int TabTop(const PanelMetricsRecord& m, int H, int n, int i);
 int DesiredPanelHeight(const PanelMetricsRecord& m, bool browseMode, bool quickView, bool chipTab, int64_t rows);
 int PanelMaxHeight(const PanelMetricsRecord& m, int H, int tabTop);
 int PanelHeightFor(int desired, int maxHeight, int sessionMax);
+// The body's top: its tab's, moved up so that a body of `height` ends at roomBottom at the latest, and
+// never above roomTop (roomBottom 0: the tab's top).
+int BodyTopFor(int tabTop, int height, int roomTop, int roomBottom);
 // Body top and height: the animated rect while DrawerReveal > 0.02, else the tab's top and PanelHeightFor.
 void BodyExtent(double drawerReveal, double panelTop, double panelHeight, int tabTop, int heightFor, int* top,
                 int* height);

@@ -27,6 +27,11 @@ int PanelHeightFor(int H, int i) {
   return PanelHeightFor(DesiredPanelHeight(i), PanelMaxHeight(H, i), PanelAnimation.SessionMaxHeight);
 }
 
+int BodyTop(int H, int i) {
+  const PanelMetricsRecord m = StripMetrics(H);
+  return BodyTopFor(TabTop(m, H, TabCount(), i), PanelHeightFor(H, i), m.StripMargin, H - m.StripMargin);
+}
+
 uint32_t CurrentDrawerAccent() { return ValidTab(CurrentTab) ? DrawerTabs[CurrentTab].accent : 0xD47800; }
 
 bool PlacementKeepsSize() {
@@ -51,7 +56,7 @@ PanelLayout GatherPanelLayout(int W, int H) {
   l.panelHeight = PanelAnimation.PanelHeight;
   if (l.currentTab >= 0) {
     BodyExtent(PanelAnimation.DrawerReveal, PanelAnimation.PanelTop, PanelAnimation.PanelHeight,
-               TabTop(l.m, H, l.tabCount, l.currentTab), PanelHeightFor(H, l.currentTab), &l.bodyTop, &l.bodyHeight);
+               BodyTop(H, l.currentTab), PanelHeightFor(H, l.currentTab), &l.bodyTop, &l.bodyHeight);
   }
   l.rowCount = static_cast<int>(l.browseMode ? DisplayRows.size() : ViewIndex.size());
   l.scrollRow = ScrollRow;

@@ -10,6 +10,8 @@ PanelLayout GatherPanelLayout(int W, int H);
 // PanelMetrics with the tab height that fits the drawer's tabs in a window of height H.
 PanelMetricsRecord StripMetrics(int H);
 int TabTop(int i);
+// The top of tab i's body at rest: its tab's, moved up where the body would pass the strip's bottom margin.
+int BodyTop(int H, int i);
 int DesiredPanelHeight(int i);  // 0 when i is not a valid tab
 int PanelMaxHeight(int H, int i);
 int PanelHeightFor(int H, int i);

@@ -502,7 +502,7 @@ void OnLButtonDblClk(HWND window, int x, int y) {
       return;
     }
     if (SearchMode == 0 && !BrowsePath.empty() && CurrentTab >= 0) {
-      int top = PanelAnimation.DrawerReveal <= 0.02 ? TabTop(CurrentTab) : static_cast<int>(PanelAnimation.PanelTop);
+      int top = PanelAnimation.DrawerReveal <= 0.02 ? BodyTop(PanelPlacement.H, CurrentTab) : static_cast<int>(PanelAnimation.PanelTop);
       if (y >= top && y < top + PanelMetrics.HeaderHeight && BreadcrumbItemAtPoint(x, y) < 0) {
         ToggleBrowse();
         return;

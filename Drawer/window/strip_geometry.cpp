@@ -43,6 +43,40 @@ std::wstring TrimWithEllipsis(const std::wstring& text, float room,
   return L"\u2026";
 }
 
+namespace {
+
+// `text` trimmed to `room`; where not even its first letter fits with "…", that letter alone.
+std::wstring TrimToFirstLetter(const std::wstring& text, float room,
+                               const std::function<float(const std::wstring&)>& measure) {
+  std::wstring shown = TrimWithEllipsis(text, room, measure);
+  if (shown != L"\u2026" || text.empty() || text == L"\u2026") return shown;
+  bool pair = text.size() > 1 && text[0] >= 0xD800 && text[0] <= 0xDBFF && text[1] >= 0xDC00 && text[1] <= 0xDFFF;
+  return text.substr(0, pair ? 2 : 1);
+}
+
+}  // namespace
+
+TabLabels LayOutTabLabels(const PanelMetricsRecord& m, float h, const std::wstring& name, bool counted,
+                          const std::function<float(const std::wstring&)>& measure) {
+  TabLabels out;
+  if (counted) {
+    // The badge's box starts 22 px above the tab's bottom.
+    out.room = h - static_cast<float>(Px(m, 22));
+    out.name = TrimToFirstLetter(name, out.room, measure);
+    if (out.room > 0 && (out.name.empty() || measure(out.name) <= out.room)) {
+      out.centre = out.room / 2;
+      out.badge = true;
+      return out;
+    }
+  }
+  out.room = h - 2 * static_cast<float>(Px(m, 5));
+  out.name = TrimToFirstLetter(name, out.room, measure);
+  out.centre = h / 2 - static_cast<float>(Px(m, 5));
+  // A first letter wider than the box is drawn whole, not cut away.
+  if (!out.name.empty()) out.room = std::max(out.room, measure(out.name));
+  return out;
+}
+
 std::wstring FormatCountBadge(uint32_t n) {
   wchar_t text[32] = {};
   if (n < 1000) {

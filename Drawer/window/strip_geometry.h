@@ -16,6 +16,20 @@ std::wstring FormatCountBadge(uint32_t n);
 // "…" alone when nothing more fits. `measure` gives a text's drawn width; it is asked O(log n) times.
 std::wstring TrimWithEllipsis(const std::wstring& text, float room, const std::function<float(const std::wstring&)>& measure);
 
+// A tab's name as shown and its box, and whether its count badge shows, for a tab h px high. With a
+// count the name takes the room above the badge; where that holds not even its first letter the badge
+// gives way and the name takes the box of a tab without a count (the tab's height less 5 px at either
+// end, centred 5 px above the tab's centre). Names are trimmed by TrimWithEllipsis, down to the first
+// letter alone.
+struct TabLabels {
+  std::wstring name;
+  float centre = 0;  // y of the name's centre below the tab's top
+  float room = 0;    // length of the name's box
+  bool badge = false;
+};
+TabLabels LayOutTabLabels(const PanelMetricsRecord& m, float h, const std::wstring& name, bool counted,
+                          const std::function<float(const std::wstring&)>& measure);
+
 // Centre y of the edge handle: the strip's centre kept 64 px from the window's top and bottom;
 // a window too low for that gets its middle.
 int EdgeHandleCentre(const PanelMetricsRecord& m, int H, int n);

@@ -24,41 +24,51 @@ int Alpha(int a, double eased) { return static_cast<int>(a * eased); }
 
 struct NameKey {
   std::wstring name;
+  bool counted = false;  // the name takes the room above a badge
   uint32_t color = 0;
   int dpi = 0, width = 0, height = 0;
   bool operator==(const NameKey&) const = default;
 };
-// Names drawn at rest (no slide, no lift) at full alpha; x and y are relative to the tab's box.
-PartSet<NameKey, PlacedLayer> keptNames{32};
+// A name drawn at rest (no slide, no lift) at full alpha, x and y relative to the tab's box, and
+// whether its tab shows its badge.
+struct RestName {
+  PlacedLayer name;
+  bool badge = false;
+};
+PartSet<NameKey, RestName> keptNames{32};
 
 struct NameContext {
   const PanelLayout* l;
   TabBox box;
   const std::wstring* name;
+  size_t count;
   uint32_t color;
 };
 
 void DrawName(DrawSurface& layer, const void* context) {
   const NameContext& c = *static_cast<const NameContext*>(context);
-  PaintTabName(layer, *c.l, c.box, *c.name, c.color, 255);
+  PaintTabName(layer, *c.l, c.box, *c.name, c.count, c.color, 255);
 }
 
 // Tab i's name in box b at full alpha, in a layer at a whole-pixel origin round the box.
-bool RenderName(const PanelLayout& l, const TabBox& b, const std::wstring& name, uint32_t color, PlacedLayer* out) {
-  NameContext c{&l, b, &name, color};
+bool RenderName(const PanelLayout& l, const TabBox& b, const std::wstring& name, size_t count, uint32_t color,
+                PlacedLayer* out) {
+  NameContext c{&l, b, &name, count, color};
   return RenderAroundBox(b, Px(l.m, 4), DrawName, &c, out);
 }
 
 // Tab i's name at rest, kept; null when GDI+ fails.
-const PlacedLayer* RestingName(const PanelLayout& l, int i, uint32_t color) {
-  const NameKey key{DrawerTabs[i].name, color, l.m.Dpi, l.m.StripWidth, l.m.TabHeight};
-  return KeptOrDrawn(keptNames, key, [&](PlacedLayer* out) {
+const RestName* RestingName(DrawSurface& surface, const PanelLayout& l, int i, uint32_t color) {
+  const size_t count = DrawerTabs[i].items.size();
+  const NameKey key{DrawerTabs[i].name, count > 0, color, l.m.Dpi, l.m.StripWidth, l.m.TabHeight};
+  return KeptOrDrawn(keptNames, key, [&](RestName* out) {
     // At rest the box lies on whole pixels, so the name drawn there is the name drawn anywhere at rest.
     TabBox b = TabBoxOf(l, i, 0);
     b.y = static_cast<float>(TabTop(l.m, l.H, l.tabCount, i));
-    if (!RenderName(l, b, key.name, color, out)) return false;
-    out->x -= static_cast<int>(b.x);
-    out->y -= static_cast<int>(b.y);
+    if (!RenderName(l, b, key.name, count, color, &out->name)) return false;
+    out->name.x -= static_cast<int>(b.x);
+    out->name.y -= static_cast<int>(b.y);
+    out->badge = TabLabelsOf(surface, l, b, key.name, count).badge;
     return true;
   });
 }
@@ -108,7 +118,9 @@ const NameShift* NameShiftAt(const PanelLayout& l, int i, const PlacedLayer& res
   const ShiftKey key{b.x, TabBoxOf(l, i, 0).x, l.m.Dpi, l.m.StripWidth, l.m.TabHeight};
   return KeptOrDrawn(nameShifts, key, [&](NameShift* out) {
     PlacedLayer moved;
-    if (Blank(rest.layer) || !RenderName(l, b, DrawerTabs[i].name, color, &moved)) return false;
+    if (Blank(rest.layer) || !RenderName(l, b, DrawerTabs[i].name, DrawerTabs[i].items.size(), color, &moved)) {
+      return false;
+    }
     PlacedLayer atRest = rest;
     atRest.x += static_cast<int>(key.restX);
     atRest.y += static_cast<int>(b.y);
@@ -150,14 +162,16 @@ bool ComposeMovingStrip(DrawSurface& surface, const PanelLayout& l, double strip
       PaintTabFace(surface, l, b, tab.accent, false, false, strip, base, dark);
     }
     const uint32_t text = TabTextColor(tab.accent, false);
-    const PlacedLayer* rest = RestingName(l, i, text);
+    const RestName* kept = RestingName(surface, l, i, text);
+    const PlacedLayer* rest = kept ? &kept->name : nullptr;
     if (rest && !shift) shift = NameShiftAt(l, i, *rest, text, slide);
     if (rest && shift && shift->found) {
       BlendLayer(surface, rest->layer, static_cast<int>(TabBoxOf(l, i, 0).x) + rest->x + shift->shift,
                  static_cast<int>(b.y) + rest->y, Alpha(255, strip));
     } else {
-      PaintTabName(surface, l, b, tab.name, text, Alpha(255, strip));
+      PaintTabName(surface, l, b, tab.name, tab.items.size(), text, Alpha(255, strip));
     }
+    if (!(kept ? kept->badge : TabLabelsOf(surface, l, b, tab.name, tab.items.size()).badge)) continue;
     if (const StraightLayer* badge = MovingTabBadge(l, b, tab.items.size(), text, strip)) {
       BlendStraightLayer(surface, *badge, 0, 0);
     } else {

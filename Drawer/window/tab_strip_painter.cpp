@@ -93,23 +93,27 @@ void PaintTabFace(DrawSurface& surface, const PanelLayout& l, const TabBox& b, u
 
 uint32_t TabTextColor(uint32_t accent, bool current) { return BlendColor(accent, 0, current ? 38 : 48); }
 
-void PaintTabName(DrawSurface& surface, const PanelLayout& l, const TabBox& b, const std::wstring& name, uint32_t color,
-                  int alpha) {
-  const PanelMetricsRecord& m = l.m;
-  // The name reads bottom to top, centred 5 px above the tab's centre, in a box as long as the tab
-  // leaves on both sides of that centre; a longer name is cut there and ends in "…".
-  const float room = b.h - 2 * static_cast<float>(Px(m, 5));
-  std::wstring shown = TrimWithEllipsis(name, room, [&](const std::wstring& t) {
+TabLabels TabLabelsOf(DrawSurface& surface, const PanelLayout& l, const TabBox& b, const std::wstring& name,
+                      size_t count) {
+  return LayOutTabLabels(l.m, b.h, name, count > 0, [&](const std::wstring& t) {
     return MeasureTextWidth(surface, t, UiFonts.Bold13);
   });
-  RectF measured = MeasureTextLine(surface, shown, UiFonts.Bold13);
+}
+
+void PaintTabName(DrawSurface& surface, const PanelLayout& l, const TabBox& b, const std::wstring& name, size_t count,
+                  uint32_t color, int alpha) {
+  // The name reads bottom to top, cut to its box with "…".
+  const TabLabels labels = TabLabelsOf(surface, l, b, name, count);
+  const float room = labels.room;
+  RectF measured = MeasureTextLine(surface, labels.name, UiFonts.Bold13);
   GpGraphics* g = surface.graphics;
   GraphicsState saved = 0;
   RecordStatus(surface, GdipSaveGraphics(g, &saved));
-  RecordStatus(surface, GdipTranslateWorldTransform(g, b.x + b.w / 2, b.y + b.h / 2 - Px(m, 5), MatrixOrderPrepend));
+  RecordStatus(surface, GdipTranslateWorldTransform(g, b.x + b.w / 2, b.y + labels.centre, MatrixOrderPrepend));
   RecordStatus(surface, GdipRotateWorldTransform(g, -90.0f, MatrixOrderPrepend));
-  DrawTextLine(surface, shown, UiFonts.Bold13, color, alpha, RectF(-room / 2, -measured.Height / 2, room, measured.Height),
-               StringAlignmentCenter, StringTrimmingEllipsisWord);
+  DrawTextLine(surface, labels.name, UiFonts.Bold13, color, alpha,
+               RectF(-room / 2, -measured.Height / 2, room, measured.Height), StringAlignmentCenter,
+               StringTrimmingEllipsisWord);
   RecordStatus(surface, GdipRestoreGraphics(g, saved));
 }
 
@@ -132,8 +136,10 @@ void PaintTab(DrawSurface& surface, const PanelLayout& l, int i, float slide, do
   PaintTabUnder(surface, l, b, tab.accent, current, strip);
   PaintTabFace(surface, l, b, tab.accent, current, hovered, strip, base, dark);
   uint32_t text = TabTextColor(tab.accent, current);
-  PaintTabName(surface, l, b, tab.name, text, Alpha(255, strip));
-  PaintTabBadge(surface, l, b, tab.items.size(), text, current, strip);
+  PaintTabName(surface, l, b, tab.name, tab.items.size(), text, Alpha(255, strip));
+  if (TabLabelsOf(surface, l, b, tab.name, tab.items.size()).badge) {
+    PaintTabBadge(surface, l, b, tab.items.size(), text, current, strip);
+  }
 }
 
 TabBox AddButtonBox(const PanelLayout& l, float slide) {

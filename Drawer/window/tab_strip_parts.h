@@ -9,6 +9,7 @@
 
 #include "Drawer/window/drawing_kit.h"
 #include "Drawer/window/panel_layout.h"
+#include "Drawer/window/strip_geometry.h"
 
 struct TabBox {
   float x, y, w, h;
@@ -22,7 +23,10 @@ void PaintTabUnder(DrawSurface& surface, const PanelLayout& l, const TabBox& b, 
 void PaintTabFace(DrawSurface& surface, const PanelLayout& l, const TabBox& b, uint32_t accent, bool current,
                   bool hovered, double strip, uint32_t base, uint32_t dark);
 uint32_t TabTextColor(uint32_t accent, bool current);
-void PaintTabName(DrawSurface& surface, const PanelLayout& l, const TabBox& b, const std::wstring& name,
+// The name and badge of a tab with `count` items in box b (strip_geometry.h).
+TabLabels TabLabelsOf(DrawSurface& surface, const PanelLayout& l, const TabBox& b, const std::wstring& name,
+                      size_t count);
+void PaintTabName(DrawSurface& surface, const PanelLayout& l, const TabBox& b, const std::wstring& name, size_t count,
                   uint32_t color, int alpha);
 void PaintTabBadge(DrawSurface& surface, const PanelLayout& l, const TabBox& b, size_t count, uint32_t color,
                    bool current, double strip);

@@ -59,7 +59,7 @@ bool RowNameCut(int row) {
 
 }  // namespace
 
-void ShowTooltip(const std::wstring& text) {
+void ShowTooltip(const std::wstring& text, const RECT* avoid) {
   if (!MainWindow || text.empty()) return;
   if (!EnsureTooltipWindow()) return;
   TooltipRecord& t = TooltipState;
@@ -107,7 +107,9 @@ void ShowTooltip(const std::wstring& text) {
   area.right = work.right;
   area.bottom = work.bottom;
   int x = 0, y = 0;
-  PlaceTooltip(area, pt.x, pt.y, width, height, PanelMetrics.Dpi, &x, &y);
+  LayoutRect keepOff;
+  if (avoid) keepOff = {avoid->left, avoid->top, avoid->right, avoid->bottom};
+  PlaceTooltipBeside(area, keepOff, pt.x, pt.y, width, height, PanelMetrics.Dpi, &x, &y);
   t.text = text;
   SetWindowPos(t.window, HWND_TOPMOST, x, y, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
   InvalidateRect(t.window, nullptr, TRUE);

@@ -20,8 +20,9 @@ struct TooltipRecord {
 };
 extern TooltipRecord TooltipState;
 
-// Shows the text near the pointer; nothing without MainWindow or with an empty text.
-void ShowTooltip(const std::wstring& text);
+// Shows the text near the pointer, off `avoid` (screen coordinates) when given; nothing without
+// MainWindow or with an empty text.
+void ShowTooltip(const std::wstring& text, const RECT* avoid = nullptr);
 void HideTooltip();
 // Starts, keeps or kills the hover delay; called after every paint.
 void UpdateHoverIntentTimer();

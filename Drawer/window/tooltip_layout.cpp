@@ -20,3 +20,21 @@ void PlaceTooltip(const LayoutRect& work, int px, int py, int width, int height,
   *x = left;
   *y = top;
 }
+
+void PlaceTooltipBeside(const LayoutRect& work, const LayoutRect& avoid, int px, int py, int width, int height,
+                        int dpi, int* x, int* y) {
+  PlaceTooltip(work, px, py, width, height, dpi, x, y);
+  auto covers = [&](int left, int top) {
+    return left < avoid.right && left + width > avoid.left && top < avoid.bottom && top + height > avoid.top;
+  };
+  if (avoid.IsEmpty() || !covers(*x, *y)) return;
+  const int edge = ScaleLength(4, dpi), gap = ScaleLength(6, dpi);
+  const int above = avoid.top - gap - height, below = avoid.bottom + gap, left = avoid.left - gap - width;
+  if (above >= work.top + edge) {
+    *y = above;
+  } else if (below + height <= work.bottom - edge) {
+    *y = below;
+  } else if (left >= work.left + edge) {
+    *x = left;
+  }
+}

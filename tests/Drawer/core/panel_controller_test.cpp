@@ -17,6 +17,7 @@
 #include "Drawer/core/panel_tick.h"
 #include "Drawer/window/drawer_menus.h"
 #include "Drawer/window/input_state.h"
+#include "Drawer/window/panel_layout_state.h"
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
 #include "tests/Drawer/core/drawer_files.h"
@@ -103,6 +104,40 @@ void ExpectSamePlace(const PanelAnimationRecord& got, const PanelAnimationRecord
   EXPECT_EQ(got.SessionMaxHeight, want.SessionMaxHeight);
   EXPECT_EQ(got.DrawerReveal, want.DrawerReveal);
   EXPECT_EQ(got.StripReveal, want.StripReveal);
+}
+
+// Nine drawers at 192 dpi on the 800-px screen: every tab and the "+" lie inside the window, and the
+// last drawer, whose tab sits near the bottom, opens with its whole body inside it.
+TEST_F(PanelController, NineDrawersAt192DpiFitAndTheLastOpensInside) {
+  ApplyDpiMetrics(192);
+  for (int i = static_cast<int>(DrawerTabs.size()); i < 9; ++i) {
+    DrawerTab tab;
+    tab.name = CategoryNames[i - 1];
+    tab.category = i - 1;
+    tab.accent = DefaultAccent(static_cast<size_t>(i));
+    DrawerTabs.push_back(tab);
+  }
+  AddFiles(3);
+  RescanDrawer();
+  Restart();
+  RECT r = {};
+  GetWindowRect(MainWindow, &r);
+  const int H = r.bottom - r.top;
+  const PanelMetricsRecord m = StripMetrics(H);
+  ASSERT_EQ(m.Dpi, 192);
+  EXPECT_GE(TabTop(0), m.StripMargin);
+  EXPECT_LE(TabTop(9) + m.AddButtonHeight, H - m.StripMargin);
+  for (int last : {8, 7}) {
+    SCOPED_TRACE(last);
+    OpenDrawer(last);
+    HandleNotices();
+    for (int k = 0; k < 40; ++k) AnimateTick();
+    EXPECT_EQ(PanelAnimation.DrawerReveal, 1);
+    EXPECT_GE(PanelAnimation.PanelTop, m.StripMargin);
+    EXPECT_LE(PanelAnimation.PanelTop + PanelAnimation.PanelHeight, H - m.StripMargin);
+    EXPECT_GE(PanelAnimation.PanelHeight, Px(m, 120));
+  }
+  ApplyDpiMetrics(96);
 }
 
 // Files the last scan did not see: the drawer shows them, and the panel stands where it would had

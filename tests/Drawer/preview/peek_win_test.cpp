@@ -27,6 +27,7 @@
 #include "Drawer/preview/preview_worker.h"
 #include "Drawer/preview/visual_sources.h"
 #include "Drawer/window/color_rules.h"
+#include "Drawer/window/drawer_timers.h"
 #include "Drawer/window/drawing_kit.h"
 #include "Drawer/window/icon_cache.h"
 #include "Drawer/window/input_state.h"
@@ -37,6 +38,7 @@
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/posted_records.h"
 #include "Drawer/window/text_cache.h"
+#include "Drawer/window/tooltip.h"
 #include "tests/Drawer/core/drawer_files.h"
 #include "tests/Drawer/preview/preview_fixtures.h"
 #include "tests/support/test_registry.h"
@@ -375,6 +377,14 @@ class Peek : public ::testing::Test {
     }
     return -1;
   }
+  // Adds the file `name` of the folder to the drawer, the panel grown by its row; its row.
+  int AddItem(const std::wstring& name) {
+    DrawerTabs[0].items.push_back(MakeDrawerItem(folder + L"\\", name, 0x20, 1));
+    ++ItemsGeneration;
+    RebuildVisibleItems();
+    PanelAnimation.PanelHeight = PanelHeightFor(kH, 0);
+    return RowOf(name);
+  }
   // Hands every result that arrives within `ms` to the peek, as the window does.
   int DrainResults(DWORD ms) {
     int n = 0;
@@ -445,6 +455,72 @@ TEST_F(Peek, AFailedPictureShowsItsTextAndIsCached) {
   EXPECT_EQ(PeekState.caption, L"Cannot decode this picture");  // the test runs in English
   ASSERT_EQ(PreviewCache.entries.size(), 1u);
   EXPECT_EQ(PreviewCache.entries.front().caption, L"Cannot decode this picture");
+}
+
+// A 1.6 KB BMP whose header declares 24 × 65535 pixels: laid out first by that tall aspect, its card
+// takes the failure card's size once the decode fails, and the same size when served from the cache.
+TEST_F(Peek, AFailedPictureGetsTheFailureCardsSizeNotItsDeclaredAspect) {
+  std::string bmp(1600, '\0');
+  auto put = [&](size_t at, uint32_t v, int bytes) {
+    for (int k = 0; k < bytes; ++k) bmp[at + k] = static_cast<char>(v >> (8 * k));
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put(2, 54 + 72 * 65535u, 4);  // the size the pixels would need
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, 24, 4);
+  put(22, 65535, 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  const std::wstring name = L"tall.bmp";
+  ASSERT_TRUE(drawertest::WriteBytes(folder + L"\\" + name, bmp));
+  const int row = AddItem(name);
+  ASSERT_GE(row, 0);
+  OpenPeek(row);
+  ASSERT_EQ(PeekKind(), kPreviewImage);
+  Paint();
+  const int failureCard = 12 + 150;
+  ASSERT_EQ(PeekState.height, 65535u);  // read from the header: laid out tall at first
+  EXPECT_GT(PeekHits.popup.bottom - PeekHits.popup.top, 600);
+  ASSERT_EQ(DrainResults(10000), 1);
+  EXPECT_EQ(PeekState.image, nullptr);
+  EXPECT_EQ(PeekState.caption, L"无法解码此图片");
+  Paint();
+  EXPECT_EQ(PeekHits.popup.bottom - PeekHits.popup.top, failureCard);
+  ResetPeek();
+  OpenPeek(row);
+  Paint();
+  EXPECT_EQ(PeekState.caption, L"无法解码此图片");  // from the cache
+  EXPECT_EQ(PeekHits.popup.bottom - PeekHits.popup.top, failureCard);
+}
+
+// The pointer on the icon of a row whose name is cut opens the row's peek beside it; the tooltip with
+// the full name, 140 ms later, leaves that peek in view.
+TEST_F(Peek, TheTooltipOfALongNameLeavesTheRowsPeekInView) {
+  const std::wstring name = L"a picture with a name far too long for the row of the drawer.png";
+  ASSERT_TRUE(WritePng(folder + L"\\" + name, 300, 200, 50));
+  const int row = AddItem(name);
+  ASSERT_GE(row, 0);
+  PanelLayout l = GatherPanelLayout(kW, kH);
+  POINT icon = {Px(l.m, 8) + Px(l.m, 20), ListTopOffset(l, l.bodyTop) + row * l.m.RowHeight + l.m.RowHeight / 2};
+  HoverState.hoveredRow = row;
+  OpenPeek(row);
+  Paint();
+  RECT popup = PeekHits.popup;
+  ASSERT_GT(popup.bottom, popup.top);
+  MapWindowPoints(MainWindow, nullptr, reinterpret_cast<POINT*>(&popup), 2);
+  POINT screen = icon;
+  ClientToScreen(MainWindow, &screen);
+  SetCursorPos(screen.x, screen.y);
+  OnTimer(MainWindow, TIMER_HOVER_TIP);
+  ASSERT_EQ(TooltipState.text, name);
+  RECT tip = {}, overlap = {};
+  GetWindowRect(TooltipState.window, &tip);
+  EXPECT_FALSE(IntersectRect(&overlap, &tip, &popup)) << tip.left << "," << tip.top << " " << tip.right << ","
+                                                     << tip.bottom;
+  HideTooltip();
+  HoverState.hoveredRow = -1;
 }
 
 TEST_F(Peek, APictureHeldByItsWriterIsTriedAgainOnceTheWriterLetsGo) {

@@ -248,6 +248,25 @@ TEST_F(BodyPaint, ChipsEndBeforeTheOpenSearchBox) {
   for (const FacetChip& chip : FacetChips) EXPECT_LE(chip.x + chip.width, box.left - 6 + 0.01f) << chip.code;
 }
 
+// Five chips (All, Documents, Images, Archives, Other) reach under the funnel and the folder button at
+// the row's right end: they stop one gap before the collapsed search box, as before the open one.
+TEST_F(BodyPaint, ChipsEndBeforeTheFunnelAndTheFolderButton) {
+  DrawerTab& tab = DrawerTabs[0];
+  tab.items.clear();
+  for (const wchar_t* name : {L"report.docx", L"photo.png", L"backup.zip", L"data.xyz"}) {
+    drawertest::WriteBytes(folder + L"\\" + name, "x");
+    tab.items.push_back(MakeDrawerItem(folder + L"\\", name, 0x20, 1));
+  }
+  ++ItemsGeneration;
+  Open(0);
+  Paint();
+  ASSERT_FALSE(layout.searchBoxOpen);
+  ASSERT_EQ(FacetChips.size(), 5u);
+  const LayoutRect box = SearchBoxRect(layout), corner = CornerButtonRect(layout);
+  ASSERT_LT(box.right, corner.left);
+  for (const FacetChip& chip : FacetChips) EXPECT_LE(chip.x + chip.width, box.left - 6 + 0.01f) << chip.code;
+}
+
 TEST_F(BodyPaint, ScrollRowStaysInRange) {
   ScrollRow = 50;
   Paint();

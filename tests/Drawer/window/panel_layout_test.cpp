@@ -89,15 +89,18 @@ TEST(TabStrip, CentredWithAMarginAtTheTop) {
 TEST(TabStrip, ATallStripShrinksItsTabsToFitTheWindow) {
   struct Case {
     int n, H, dpi, tabHeight;
-    bool fits;
+    bool fits;  // every tab and the "+" lie between the margins
   } cases[] = {
       {3, 780, 96, 88, true},    // room enough: unchanged
       {8, 780, 96, 84, true},    // 34 + 8 * 94 = 786 is over the 760 between the margins
       {9, 780, 96, 74, true},    // 1280 x 800: (760 - 34) / 9 = 80 per tab
       {9, 660, 96, 61, true},    // 1280 x 720 with a taskbar
       {9, 780, 120, 71, true},   // 120 dpi: (754 - 43) / 9 = 79, less the 8 px gap
-      {9, 300, 96, 48, false},   // a tiny work area: never below the least height
-      {1, 100, 96, 48, false},
+      {9, 738, 144, 64, true},   // 1366 x 768 at 144 dpi: (708 - 51) / 9 = 73, less the 9 px gap
+      {9, 760, 192, 64, true},   // 1280 x 800 at 192 dpi: 72 per tab, the gap shrinks to keep 64
+      {9, 440, 192, 32, true},   // the least window at 192 dpi: 36 per tab, 4 px gaps
+      {9, 300, 96, 25, true},    // a tiny work area: 27 per tab, 2 px gaps
+      {1, 100, 96, 40, true},
   };
   for (const Case& c : cases) {
     PanelLayout l = StripLayout(c.n, c.H, c.dpi);

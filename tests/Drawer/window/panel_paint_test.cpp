@@ -255,6 +255,37 @@ TEST_F(PanelPaint, BadgeOnlyForTabsWithItems) {
   EXPECT_GT(DarkPixels(TabLeft(), badgeTop, TabWidth(), 15), 3);
 }
 
+// A long name with a count is cut to the room above the badge: in the badge's box the tab shows
+// exactly what it shows with no name at all, and the name still shows above it.
+TEST_F(PanelPaint, TheBadgeIsNeverDrawnOverItsName) {
+  ShowStrip();
+  for (int dpi : {96, 192}) {
+    for (const wchar_t* name : {L"Documents", L"Audio & video", L"Shortcut", L"Inbox renamed"}) {
+      SetTabs(4, 12);
+      DrawerTabs[1].name = name;
+      Paint(dpi);
+      const PanelMetricsRecord m = StripMetrics(kH);
+      const int left = kW - m.StripWidth + Px(m, 9), width = m.StripWidth - Px(m, 15);
+      const int top = TabTop(m, kH, 4, 1), badgeTop = top + m.TabHeight - Px(m, 22);
+      const std::string what = WideToUtf8(name) + " dpi " + std::to_string(dpi);
+      EXPECT_GT(DarkPixels(left, top, width, badgeTop - top), 20) << what;
+      std::vector<uint32_t> named;
+      for (int y = badgeTop; y < badgeTop + Px(m, 15); ++y) {
+        for (int x = left; x < left + width; ++x) named.push_back(At(x, y));
+      }
+      DrawerTabs[1].name.clear();
+      Paint(dpi);
+      int differ = 0;
+      size_t k = 0;
+      for (int y = badgeTop; y < badgeTop + Px(m, 15); ++y) {
+        for (int x = left; x < left + width; ++x) differ += named[k++] != At(x, y);
+      }
+      EXPECT_EQ(differ, 0) << what;
+    }
+  }
+  ApplyDpiMetrics(96);
+}
+
 TEST_F(PanelPaint, DropMarkerSitsHalfAGapAboveItsSlot) {
   ShowStrip();
   const PanelMetricsRecord& m = PanelMetrics;

@@ -87,6 +87,46 @@ TEST(TabName, TrimmedAtAWordWithAnEllipsis) {
   EXPECT_LE(asked, 16);
 }
 
+// With a count the name takes the room above the badge (whose box starts 22 px above the tab's
+// bottom); a tab too short for even the first letter there drops the badge; names are cut down to a
+// first letter alone.
+TEST(TabName, LaidOutAboveTheBadgeDownToAFirstLetter) {
+  const PanelMetricsRecord m = ComputePanelMetrics(96);
+  auto measure = [](const std::wstring& t) { return 10.0f * static_cast<float>(t.size()); };
+  struct Case {
+    float h;
+    const wchar_t* name;
+    bool counted;
+    const wchar_t* shown;
+    float centre, room;
+    bool badge;
+  } cases[] = {
+      {88, L"Documents", true, L"Docum\u2026", 33, 66, true},  // 90 px: cut above the badge
+      {88, L"Inbox", true, L"Inbox", 33, 66, true},
+      {88, L"", true, L"", 33, 66, true},
+      {88, L"Documents", false, L"Docume\u2026", 39, 78, false},
+      {40, L"Documents", true, L"D", 9, 18, true},              // no room for "D…": the letter alone
+      {30, L"Documents", true, L"D\u2026", 10, 20, false},     // not even "D" above a badge
+      {20, L"Documents", false, L"D", 5, 10, false},
+      {15, L"Documents", true, L"D", 2.5f, 10, false},          // the letter is drawn whole
+  };
+  for (const Case& c : cases) {
+    TabLabels t = LayOutTabLabels(m, c.h, c.name, c.counted, measure);
+    const std::string what = std::to_string(static_cast<int>(c.h)) + (c.counted ? " counted" : "");
+    EXPECT_EQ(t.name, c.shown) << what;
+    EXPECT_FLOAT_EQ(t.centre, c.centre) << what;
+    EXPECT_FLOAT_EQ(t.room, c.room) << what;
+    EXPECT_EQ(t.badge, c.badge) << what;
+    if (t.badge) {
+      EXPECT_LE(t.centre + t.room / 2, c.h - 22) << what;  // the name's box ends where the badge's starts
+    }
+  }
+  // At 192 dpi every length doubles.
+  TabLabels big = LayOutTabLabels(ComputePanelMetrics(192), 176, L"Documents", true, measure);
+  EXPECT_FLOAT_EQ(big.room, 132);
+  EXPECT_EQ(big.name, L"Documents");
+}
+
 TEST(EdgeHandle, CentreKeptAwayFromTheEdges) {
   PanelMetricsRecord m = ComputePanelMetrics(96);
   EXPECT_EQ(EdgeHandleCentre(m, 780, 3), 232 + 158);

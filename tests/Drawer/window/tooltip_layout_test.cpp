@@ -30,4 +30,31 @@ TEST(TooltipLayout, UsableWidthAndPlacementInsideTheWorkArea) {
   EXPECT_EQ(y, 4);
 }
 
+// Kept off the open peek: above it, else below it, else left of it, inside the work area.
+TEST(TooltipLayout, KeptOffThePeek) {
+  LayoutRect peek;
+  peek.left = 960;
+  peek.top = 300;
+  peek.right = 1220;
+  peek.bottom = 480;
+  struct Case {
+    int px, py, width, height;
+    LayoutRect avoid;
+    int x, y;
+  } cases[] = {
+      {940, 310, 200, 30, peek, 954, 300 - 6 - 30},   // covering it: above it
+      {940, 310, 200, 30, LayoutRect(), 954, 332},    // no peek: as placed
+      {400, 310, 200, 30, peek, 414, 332},            // clear of it: as placed
+      {940, 20, 200, 30, {960, 20, 1220, 480}, 954, 486},  // no room above: below it
+      {940, 20, 200, 30, {960, 20, 1220, 790}, 960 - 6 - 200, 42},  // nor below: left of it
+      {940, 20, 200, 30, {0, 20, 1220, 790}, 954, 42},  // nowhere: as placed
+  };
+  for (const Case& c : cases) {
+    int x = 0, y = 0;
+    PlaceTooltipBeside(Work(1280, 800), c.avoid, c.px, c.py, c.width, c.height, 96, &x, &y);
+    EXPECT_EQ(x, c.x) << c.px << "," << c.py << " " << c.avoid.top;
+    EXPECT_EQ(y, c.y) << c.px << "," << c.py << " " << c.avoid.top;
+  }
+}
+
 }  // namespace
