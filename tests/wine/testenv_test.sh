@@ -44,4 +44,22 @@ check '[ -z "$(value SUITE_XVFB_PID)" ]' "up started an Xvfb beside the caller's
 check '! alive "$second_pid"' "the second run's Xvfb $second_pid still runs"
 "$testenv" down "$dir"
 check 'alive "$own_xvfb"' "down ended the caller's Xvfb"
+
+# Starts at the same moment each get a display of their own that stays up.
+unset DISPLAY
+ups=()
+for k in 1 2 3; do
+  "$testenv" up "$dir/at-once-$k" "$bin" >/dev/null 2>&1 &
+  ups+=($!)
+done
+wait "${ups[@]}"
+displays=""
+for k in 1 2 3; do
+  d=$dir/at-once-$k
+  pid=$(sed -n "s/.* SUITE_XVFB_PID='\([^']*\)'.*/\1/p" "$d/env.sh" 2>/dev/null)
+  check 'alive "$pid"' "start $k at the same moment has no live Xvfb of its own ('$pid')"
+  displays="$displays $(sed -n "s/.* DISPLAY='\([^']*\)'.*/\1/p" "$d/env.sh" 2>/dev/null)"
+  "$testenv" down "$d"
+done
+check '[ "$(echo $displays | tr " " "\n" | sort -u | wc -l)" = 3 ]' "starts at the same moment shared a display:$displays"
 exit $fail
