@@ -457,10 +457,11 @@ TEST_F(Peek, AFailedPictureShowsItsTextAndIsCached) {
   EXPECT_EQ(PreviewCache.entries.front().caption, L"Cannot decode this picture");
 }
 
-// A 1.6 KB BMP whose header declares 24 × 65535 pixels: laid out first by that tall aspect, its card
-// takes the failure card's size once the decode fails, and the same size when served from the cache.
+// A BMP whose header declares 24 × 65535 pixels and that holds only half of their rows (as much as a
+// file of that size must hold to be decoded at all): laid out first by that tall aspect, its card takes
+// the failure card's size once the decode fails, and the same size when served from the cache.
 TEST_F(Peek, AFailedPictureGetsTheFailureCardsSizeNotItsDeclaredAspect) {
-  std::string bmp(1600, '\0');
+  std::string bmp(54 + 72 * 65535u / 2 + 72, '\0');
   auto put = [&](size_t at, uint32_t v, int bytes) {
     for (int k = 0; k < bytes; ++k) bmp[at + k] = static_cast<char>(v >> (8 * k));
   };
@@ -485,13 +486,13 @@ TEST_F(Peek, AFailedPictureGetsTheFailureCardsSizeNotItsDeclaredAspect) {
   EXPECT_GT(PeekHits.popup.bottom - PeekHits.popup.top, 600);
   ASSERT_EQ(DrainResults(10000), 1);
   EXPECT_EQ(PeekState.image, nullptr);
-  EXPECT_EQ(PeekState.caption, L"无法解码此图片");
+  EXPECT_EQ(PeekState.caption, L"Cannot decode this picture");
   Paint();
   EXPECT_EQ(PeekHits.popup.bottom - PeekHits.popup.top, failureCard);
   ResetPeek();
   OpenPeek(row);
   Paint();
-  EXPECT_EQ(PeekState.caption, L"无法解码此图片");  // from the cache
+  EXPECT_EQ(PeekState.caption, L"Cannot decode this picture");  // from the cache
   EXPECT_EQ(PeekHits.popup.bottom - PeekHits.popup.top, failureCard);
 }
 
