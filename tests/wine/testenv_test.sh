@@ -35,8 +35,13 @@ for n in $(seq 200 299); do
   [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] && continue
   Xvfb :$n -screen 0 640x480x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
   own_xvfb=$!
-  for _ in $(seq 1 100); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.05; done
-  break
+  for _ in $(seq 1 100); do
+    [ -e /tmp/.X11-unix/X$n ] && [ "$(tr -d ' \n' </tmp/.X$n-lock 2>/dev/null)" = "$own_xvfb" ] && break
+    kill -0 "$own_xvfb" 2>/dev/null || break
+    sleep 0.05
+  done
+  sleep 0.1
+  alive "$own_xvfb" && break  # else the number was taken meanwhile: the next one
 done
 DISPLAY=:$n "$testenv" up "$dir" "$bin" || { echo "FAIL: third up"; exit 1; }
 check '[ "$(value DISPLAY)" = ":$n" ]' "the caller's DISPLAY :$n became $(value DISPLAY)"
