@@ -59,7 +59,9 @@ for t in $targets; do
       maxlen=70000 ;;
     *) cp "$work/seeds/all/"* "$corpus/"; rm -rf "$corpus/src"; rm -f "$corpus/plain.iso" "$corpus/joliet.iso"; maxlen=70000 ;;
   esac
-  "$t" -max_total_time="$seconds" -rss_limit_mb=1024 -malloc_limit_mb=256 -timeout=10 -max_len="$maxlen" \
+  # Every target runs at once: on a busy or small machine a slow but finite unit takes many times its
+  # own time, so a unit counts as hung only after 30 s.
+  "$t" -max_total_time="$seconds" -rss_limit_mb=1024 -malloc_limit_mb=256 -timeout=30 -max_len="$maxlen" \
     -artifact_prefix="$work/logs/$name-" -print_final_stats=1 "$corpus" >"$work/logs/$name.log" 2>&1 &
   pids+=($!)
   names+=("$name")
