@@ -5,6 +5,8 @@
 //   button, content toggle, search box; points in screen coordinates)
 //   | drops   ("copying=0|1 done=D total=T": the drop worker's sources handled and queued)
 //   | pingdrops   (asks until no drop copies; "pings=N slowest_ms=M")
+//   | peekrow ROW   (opens the peek of a display row as resting on its icon does; "open 0|1")
+//   | searchmode MODE   (0 filter, 1 full-disk, 2 content; prints the index state)
 #include <windows.h>
 
 #include <cstdio>
@@ -185,6 +187,18 @@ int wmain(int argc, wchar_t** argv) {
     DWORD_PTR n = 0;
     if (!Ask(kTestHookOpenTab, static_cast<WPARAM>(_wtoi(argv[2])), 0, &n)) return 1;
     std::printf("rows %d\n", static_cast<int>(n));
+    return 0;
+  }
+  if (cmd == L"peekrow" && argc > 2) {
+    DWORD_PTR open = 0;
+    if (!Ask(kTestHookPeekRow, static_cast<WPARAM>(_wtoi(argv[2])), 0, &open)) return 1;
+    std::printf("open %d\n", static_cast<int>(open));
+    return 0;
+  }
+  if (cmd == L"searchmode" && argc > 2) {
+    DWORD_PTR state = 0;
+    if (!Ask(kTestHookSearchMode, static_cast<WPARAM>(_wtoi(argv[2])), 0, &state)) return 1;
+    std::printf("index ready=%d building=%d\n", static_cast<int>(state & 1), static_cast<int>((state >> 1) & 1));
     return 0;
   }
   if (cmd == L"rowicon" && argc > 2) {  // the screen point of a row's icon
