@@ -297,6 +297,13 @@ LRESULT LogViewRows() {
 
 // The first client point, scanning in steps of 2 px, that `hit` accepts.
 template <typename Hit>
+// Recursion that only a stack overflow ends.
+__attribute__((noinline)) LRESULT Bottomless(int depth) {
+  volatile char frame[512];
+  frame[0] = static_cast<char>(depth);
+  return Bottomless(depth + 1) + frame[0];
+}
+
 LRESULT FindClientPoint(Hit hit) {
   RECT r = {};
   if (!MainWindow || !GetWindowRect(MainWindow, &r)) return 0;
@@ -317,6 +324,15 @@ bool HandleTestHook(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
       volatile int* nowhere = nullptr;
       *nowhere = 1;  // an access violation for the crash filter
       *result = 0;
+      return true;
+    }
+    case kTestHookStackOverflow:
+      *result = Bottomless(0);
+      return true;
+    case kTestHookNoMemory: {
+      volatile size_t huge = size_t{1} << 60;
+      char* block = new char[huge];
+      *result = reinterpret_cast<LRESULT>(block);
       return true;
     }
     case kTestHookDumpDrawers:
