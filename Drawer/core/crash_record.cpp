@@ -76,9 +76,21 @@ LONG CALLBACK OnStackOverflow(EXCEPTION_POINTERS* info) {
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
-// Raised where nothing would catch it, so CrashLogFilter logs the caller's stack.
-void OnAllocationFailure() { RaiseException(STATUS_NO_MEMORY, EXCEPTION_NONCONTINUABLE, 0, nullptr); }
-void OnTerminate() { RaiseException(STATUS_FATAL_APP_EXIT, EXCEPTION_NONCONTINUABLE, 0, nullptr); }
+// An exception nothing catches (a failed allocation, std::bad_alloc) ends in std::terminate before
+// any unwinding: raised from here, CrashLogFilter logs the thrower's stack. A non-throwing allocation
+// still just fails, as no new handler is installed.
+void OnTerminate() {
+  DWORD code = STATUS_FATAL_APP_EXIT;
+  if (std::exception_ptr pending = std::current_exception()) {
+    try {
+      std::rethrow_exception(pending);
+    } catch (const std::bad_alloc&) {
+      code = STATUS_NO_MEMORY;
+    } catch (...) {
+    }
+  }
+  RaiseException(code, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+}
 
 }  // namespace
 
@@ -95,6 +107,5 @@ void InstallCrashRecords() {
     CloseHandle(writer);
     AddVectoredExceptionHandler(1, OnStackOverflow);
   }
-  std::set_new_handler(OnAllocationFailure);
   std::set_terminate(OnTerminate);
 }

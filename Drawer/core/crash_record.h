@@ -4,6 +4,7 @@
 #pragma once
 
 // Installs CrashLogFilter, a stack guarantee for the calling thread, a first-chance handler that
-// writes an overflow's crash lines on a thread of its own, and new and terminate handlers that raise
-// STATUS_NO_MEMORY and STATUS_FATAL_APP_EXIT for the filter. Once, first thing in the process.
+// writes an overflow's crash lines on a thread of its own, and a terminate handler that raises
+// STATUS_NO_MEMORY (an uncaught std::bad_alloc) or STATUS_FATAL_APP_EXIT for the filter. Once, first
+// thing in the process.
 void InstallCrashRecords();

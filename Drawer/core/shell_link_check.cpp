@@ -209,7 +209,11 @@ ShellLinkFacts CheckShellLink(const uint8_t* data, size_t size) {
     at += 2;
     if (count * unit > size - at) return facts;
     if (i == 1) facts.namesShortcut = facts.namesShortcut || EndsInLnk(b, at, count, unit);
-    if (i == 4) facts.hasIconLocation = count > 0;
+    if (i == 4 && count > 0) {
+      facts.iconAt = at;
+      facts.iconChars = count;
+      facts.iconWide = unit == 2;
+    }
     at += count * unit;
   }
   for (size_t blocks = 0; blocks <= kShellLinkBlocksMax; ++blocks) {
@@ -222,6 +226,7 @@ ShellLinkFacts CheckShellLink(const uint8_t* data, size_t size) {
     }
     if (blockSize < 8 || blockSize > size - at || !b.U32(at + 4, &signature)) return facts;
     if (!ExtraBlockSound(b, at, blockSize, signature)) return facts;
+    if (signature == 0xA0000007) facts.iconBlockAt = at + 268;
     at += blockSize;
     if (blocks == kShellLinkBlocksMax) return facts;
   }

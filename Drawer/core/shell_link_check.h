@@ -18,7 +18,11 @@ const size_t kShellLinkBlocksMax = 64;
 struct ShellLinkFacts {
   bool sound = false;
   bool namesShortcut = false;  // the target, as far as the link tells it, is itself a .lnk
-  bool hasIconLocation = false;
+  // Where the icon location the link names lies in the bytes (0: none): its counted string, and the
+  // UTF-16 form in an icon-environment block, which the platform prefers.
+  size_t iconAt = 0, iconChars = 0;
+  bool iconWide = false;
+  size_t iconBlockAt = 0;
 };
 
 // Walks the header (size 0x4C and the shell-link class id), the target's ID list, the link

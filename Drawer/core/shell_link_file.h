@@ -11,6 +11,7 @@ bool IsShellLinkPath(const std::wstring& path);
 // larger than kShellLinkBytesMax, is not sound.
 ShellLinkFacts ReadShellLinkFacts(const std::wstring& path);
 
-// Whether the platform may resolve the shortcut for its icon or target: sound, and not naming another
-// shortcut (the platform follows such chains on the calling thread, and loops for good on a cycle).
+// Whether the platform may resolve the shortcut for its icon or target: sound, not naming another
+// shortcut (the platform follows such chains on the calling thread, and loops for good on a cycle),
+// and not naming an icon file that IconFileLoadable refuses.
 bool ShellLinkSafeToResolve(const std::wstring& path);

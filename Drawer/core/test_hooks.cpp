@@ -295,8 +295,6 @@ LRESULT LogViewRows() {
   return static_cast<LRESULT>(n);
 }
 
-// The first client point, scanning in steps of 2 px, that `hit` accepts.
-template <typename Hit>
 // Recursion that only a stack overflow ends.
 __attribute__((noinline)) LRESULT Bottomless(int depth) {
   volatile char frame[512];
@@ -304,6 +302,8 @@ __attribute__((noinline)) LRESULT Bottomless(int depth) {
   return Bottomless(depth + 1) + frame[0];
 }
 
+// The first client point, scanning in steps of 2 px, that `hit` accepts.
+template <typename Hit>
 LRESULT FindClientPoint(Hit hit) {
   RECT r = {};
   if (!MainWindow || !GetWindowRect(MainWindow, &r)) return 0;
@@ -453,7 +453,7 @@ void* operator new(size_t n, const std::nothrow_t&) noexcept {
 void* operator new[](size_t n, const std::nothrow_t&) noexcept { return operator new(n, std::nothrow); }
 void* operator new(size_t n) {
   void* p = operator new(n, std::nothrow);
-  if (!p) std::abort();  // as an uncaught failure would end the program
+  if (!p) throw std::bad_alloc();  // as the library's would, ending the program uncaught
   return p;
 }
 void operator delete(void* p) noexcept { std::free(p); }

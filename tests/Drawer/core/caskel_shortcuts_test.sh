@@ -66,7 +66,7 @@ done
 put "$work/loop-a.lnk" loop-a.lnk 20
 put "$work/loop-b.lnk" loop-b.lnk 21
 put "$work/huge.url" huge.url 22
-rows=8
+count=8
 
 # The Wine process of this prefix's drawer, and its peak resident memory in MiB.
 caskel_unix_pid() {
@@ -78,9 +78,9 @@ caskel_unix_pid() {
 peak_mib() { awk '/^VmHWM:/ { print int($2 / 1024) }' "/proc/$1/status" 2>/dev/null; }
 
 start_caskel
-open_tab_rows 2 1 "$rows"
+open_tab_rows 2 1 "$count"
 shot shortcuts-listed
-for r in $(seq 0 $((rows - 1))); do
+for r in $(seq 0 $((count - 1))); do
   hover_icon "$r"
   sleep 0.2
 done

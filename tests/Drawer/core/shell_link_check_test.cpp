@@ -209,6 +209,21 @@ TEST(ShellLinkCheck, SoundAndDamagedLayouts) {
     EXPECT_EQ(facts.sound, c.sound) << c.what;
     if (c.sound) EXPECT_EQ(facts.namesShortcut, c.namesShortcut) << c.what;
   }
+
+  // Where the icon location lies: its counted string, and an icon-environment block's UTF-16 form.
+  b = Header(0x40 | 0x80);
+  PutString(b, 6, 6, 'i', true);
+  size_t block = b.size();
+  Put32(b, 0x314);
+  Put32(b, 0xA0000007);
+  b.resize(b.size() + 0x30C);
+  PutEnd(b);
+  ShellLinkFacts facts = CheckShellLink(b.data(), b.size());
+  EXPECT_TRUE(facts.sound);
+  EXPECT_EQ(facts.iconAt, 0x4Cu + 2);
+  EXPECT_EQ(facts.iconChars, 6u);
+  EXPECT_TRUE(facts.iconWide);
+  EXPECT_EQ(facts.iconBlockAt, block + 268);
 }
 
 }  // namespace

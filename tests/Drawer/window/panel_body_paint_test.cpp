@@ -418,7 +418,7 @@ TEST(IconCache, GdiObjectsStayBoundedOverManyPaths) {
   DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
   // Eight times the cache bound: a kept GDI object per path would add thousands.
   for (int i = 0; i < 4096; ++i) {
-    std::wstring path = L"C:\\many\\tool" + std::to_wstring(i) + (i % 2 ? L".exe" : L".lnk");
+    std::wstring path = L"C:\\many\\tool" + std::to_wstring(i) + (i % 2 ? L".exe" : L".scr");
     ASSERT_NE(GetFileIconImage(path), nullptr) << i;
   }
   DWORD after = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
@@ -564,7 +564,7 @@ bool CountedLocationIcon(const std::wstring& file, int index, HICON* icon) {
 
 // A one-entry ICO whose PNG's header says side × side (the rest is not read by the fake).
 std::string IconFileOf(uint32_t side) {
-  std::string png = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR";
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
   for (int i = 0; i < 2; ++i) {
     for (int s = 24; s >= 0; s -= 8) png += static_cast<char>((side >> s) & 0xFF);
   }
