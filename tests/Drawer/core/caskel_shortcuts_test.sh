@@ -3,7 +3,8 @@
 # Recent items (a relative path of 4,096 characters, five ANSI strings of 0xFFFF, sizes past the end)
 # and on the Desktop beside two shortcuts that point at each other and an internet shortcut naming a
 # one-entry ICO that wraps a 16384-pixel PNG. The drawer starts, shows its window, lists and hovers
-# every shortcut, and keeps answering, and its peak memory stays small.
+# every shortcut and keeps answering, its peak memory stays small, and the Recent items, read on a
+# worker, still give the quick-view folder of the one sound shortcut among them.
 #   caskel_shortcuts_test.sh BUILD_DIR [SHOT_DIR]   (SHOT_DIR: keep screenshots there)
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/Drawer/preview/peek_test_lib.sh
@@ -51,10 +52,17 @@ def chunk(kind, data):
 png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', side, side, 8, 0, 0, 0, 0))
 png += chunk(b'IDAT', idat) + chunk(b'IEND', b'')
 save('huge.ico', struct.pack('<HHH', 0, 1, 1) + struct.pack('<BBBBHHII', 0, 0, 0, 0, 1, 32, len(png), 22) + png)
+save('target.lnk', header(0x02) + link_info('C:\\recent_target\\note.txt') + b'\0' * 4)
 save('huge.url', b'[InternetShortcut]\r\nURL=http://example.test/\r\nIconFile=C:\\shortcut_icons\\huge.ico\r\n'
      b'IconIndex=0\r\n')
 PY
 cp "$work/huge.ico" "$icons/huge.ico"
+# A sound shortcut among them, the oldest: its folder becomes the quick-view folder.
+mkdir -p "$drive_c/recent_target"
+printf 'note' >"$drive_c/recent_target/note.txt"
+made+=("$drive_c/recent_target" "$recent/target.lnk")
+cp "$work/target.lnk" "$recent/target.lnk"
+touch -d "2024-01-02 00:00:05" "$recent/target.lnk"
 second=10
 for f in bad-relative bad-five bad-wide bad-idlist bad-info; do
   cp "$work/$f.lnk" "$recent/$f.lnk"
@@ -86,8 +94,9 @@ for r in $(seq 0 $((count - 1))); do
 done
 move_away
 expect "after hovering every shortcut" tabs=2
-# The Recent items were read on a worker, past the damaged ones.
+# The Recent items were read on a worker, past the damaged ones, and the answer chose the quick-view folder.
 wait_log 'Recent\bad-relative.lnk' || fail "the Recent items were not read"
+wait_log 'quick view (hint) -> C:\recent_target' || fail "the Recent items' folder was not taken"
 pid=$(caskel_unix_pid)
 if [ -z "$pid" ]; then
   fail "no drawer process of this prefix"
