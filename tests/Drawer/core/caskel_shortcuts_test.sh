@@ -3,7 +3,7 @@
 # Recent items (a relative path of 4,096 characters, five ANSI strings of 0xFFFF, sizes past the end)
 # and on the Desktop beside two shortcuts that point at each other and an internet shortcut naming a
 # one-entry ICO that wraps a 16384-pixel PNG. The drawer starts, shows its window, lists and hovers
-# every shortcut and keeps answering, its peak memory stays small, and the Recent items, read on a
+# every shortcut and keeps answering, does not open a damaged one, its peak memory stays small, and the Recent items, read on a
 # worker, still give the quick-view folder of the one sound shortcut among them.
 #   caskel_shortcuts_test.sh BUILD_DIR [SHOT_DIR]   (SHOT_DIR: keep screenshots there)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -92,8 +92,11 @@ for r in $(seq 0 $((count - 1))); do
   hover_icon "$r"
   sleep 0.2
 done
-move_away
 expect "after hovering every shortcut" tabs=2
+# A click on the damaged shortcut does not hand it to the shell: logged, and the panel stays.
+click_point row $((count - 1)) 0
+wait_log "open failed err=11 path=C:\\users\\$user\\Desktop\\bad-relative.lnk" || fail "the damaged shortcut was opened"
+move_away
 # The Recent items were read on a worker, past the damaged ones, and the answer chose the quick-view folder.
 wait_log 'Recent\bad-relative.lnk' || fail "the Recent items were not read"
 wait_log 'quick view (hint) -> C:\recent_target' || fail "the Recent items' folder was not taken"
