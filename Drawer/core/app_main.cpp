@@ -10,6 +10,7 @@
 
 #include "common/gdiplus_include.h"
 #include "common/hub.h"
+#include "Drawer/core/crash_record.h"
 #include "Drawer/core/drawer_folders.h"
 #include "Drawer/core/drawer_log.h"
 #include "Drawer/core/drawer_state.h"
@@ -19,6 +20,7 @@
 #include "Drawer/core/file_helpers.h"
 #include "Drawer/core/history.h"
 #include "Drawer/core/panel_controller.h"
+#include "Drawer/core/recent_items.h"
 #include "Drawer/core/single_instance.h"
 #include "Drawer/core/visible_items.h"
 #include "Drawer/preview/preview_shutdown.h"
@@ -98,7 +100,7 @@ void CALLBACK FinishStart(HWND, UINT, UINT_PTR timer, DWORD) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   AppInstance = instance;
   SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-  SetUnhandledExceptionFilter(CrashLogFilter);
+  InstallCrashRecords();
   if (FAILED(OleInitialize(nullptr))) return 0;
 
   bool replaced = false;
@@ -146,6 +148,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   }
   RevokeDragDrop(MainWindow);
   if (!StopDropCopies(5000)) AppendLogLine(L"drop copy still running at exit");
+  WaitRecentItemsRead(2000);
   ShutDownPreviews();
   FreeAllPostedRecords();
   ClearIconCache();

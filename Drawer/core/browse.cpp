@@ -14,6 +14,7 @@
 #include "Drawer/core/history.h"
 #include "Drawer/core/locations.h"
 #include "Drawer/core/panel_controller.h"
+#include "Drawer/core/shell_link_file.h"
 #include "Drawer/core/text_helpers.h"
 #include "Drawer/core/visible_items.h"
 #include "Drawer/preview/peek_popup.h"
@@ -65,7 +66,9 @@ bool OpenItem(const std::wstring& path) {
   // The shell is the way to open, except for names it would turn into another file.
   INT_PTR code = 0;
   bool opened = false;
-  if (ShellWouldRewriteName(path)) {
+  if (IsShellLinkPath(path) && !ReadShellLinkFacts(path).sound) {
+    code = ERROR_BAD_FORMAT;  // the shell would read the shortcut's damaged sizes as they stand
+  } else if (ShellWouldRewriteName(path)) {
     code = static_cast<INT_PTR>(OpenWithTypeCommand(path));
     opened = code == 0;
   } else {

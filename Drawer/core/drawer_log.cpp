@@ -63,9 +63,6 @@ void AppendLogLine(const std::wstring& text) {
   CloseHandle(file);
 }
 
-namespace {
-
-// Offset of an address from the base of the module holding it, 0 when no module holds it.
 unsigned long long ModuleOffset(const void* address) {
   HMODULE module = nullptr;
   if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
@@ -75,8 +72,6 @@ unsigned long long ModuleOffset(const void* address) {
   }
   return reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(module);
 }
-
-}  // namespace
 
 LONG WINAPI CrashLogFilter(EXCEPTION_POINTERS* info) {
   wchar_t line[128];

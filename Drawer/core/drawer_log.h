@@ -16,5 +16,8 @@ extern BOOL (*LogFileWrite)(HANDLE file, const void* data, DWORD size, DWORD* wr
 // Full path of log.txt, empty when there is no data folder.
 std::wstring LogFilePath();
 
+// Offset of an address from the base of the module holding it, 0 when no module holds it.
+unsigned long long ModuleOffset(const void* address);
+
 // The unhandled-exception filter: logs the fault and up to 16 return addresses, then ends the process.
 LONG WINAPI CrashLogFilter(EXCEPTION_POINTERS* info);

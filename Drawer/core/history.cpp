@@ -14,6 +14,8 @@
 #include "Drawer/core/drawers_ini.h"
 #include "Drawer/core/history_rules.h"
 #include "Drawer/core/locations.h"
+#include "Drawer/core/recent_items.h"
+#include "Drawer/core/shell_link_file.h"
 #include "Drawer/core/text_helpers.h"
 #include "Drawer/window/panel_window.h"
 
@@ -25,7 +27,6 @@ namespace {
 
 const size_t kFolderHistoryMax = 12;
 const size_t kQueryHistoryMax = 6;
-const size_t kRecentShortcutsRead = 8;
 
 bool IsDirectory(const std::wstring& path) {
   DWORD a = GetFileAttributesW(path.c_str());
@@ -39,6 +40,7 @@ struct ShortcutRecord {
 
 std::wstring ShortcutTarget(IShellLinkW* link, IPersistFile* file, const std::wstring& path) {
   AccessTimeGuard guard(path);
+  if (!ReadShellLinkFacts(path).sound) return std::wstring();
   if (FAILED(file->Load(path.c_str(), 0))) return std::wstring();
   wchar_t target[MAX_PATH + 1] = {};
   if (link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH) != S_OK) return std::wstring();
@@ -174,7 +176,7 @@ std::vector<std::wstring> RecentShortcutFolders(size_t shortcuts) {
 }
 
 std::wstring FindRecentFolderFromRecentItems() {
-  std::vector<std::wstring> folders = RecentShortcutFolders(kRecentShortcutsRead);
+  const std::vector<std::wstring>& folders = RecentItemFolders();
   return folders.empty() ? std::wstring() : folders.front();
 }
 

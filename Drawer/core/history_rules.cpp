@@ -1,5 +1,6 @@
 #include "Drawer/core/history_rules.h"
 
+#include <cstring>
 #include <cwctype>
 
 #include "Drawer/core/text_helpers.h"
@@ -41,14 +42,49 @@ std::wstring HistoryEntryNamed(const std::vector<std::wstring>& history, const s
 
 namespace {
 
-// Whether one item of an ID list has the layout of a kind the shell is handed: a root item (a class
-// id), a drive item (X:\ ending inside the item) or a file-system item (its name ending inside the
-// item, UTF-16 when the type says so). `cb` counts the size field and lies within the value.
+// A file-system item's name, from `name` on, ends inside [name, cb) and is not empty: UTF-16 when the
+// type says so.
+bool FileNameEndsInside(const uint8_t* item, uint8_t type, size_t name, size_t cb) {
+  if (type & 0x04) {
+    for (size_t i = name; i + 1 < cb; i += 2) {
+      if ((item[i] | item[i + 1]) == 0) return i > name;
+    }
+    return false;
+  }
+  for (size_t i = name; i < cb; ++i) {
+    if (item[i] == 0) return i > name;
+  }
+  return false;
+}
+
+// The class id of the shell's delegate folder, {5E591A74-DF96-48D3-8D67-1733BCEE28BA}, as stored.
+const uint8_t kDelegateClassId[16] = {0x74, 0x1A, 0x59, 0x5E, 0x96, 0xDF, 0xD3, 0x48,
+                                      0x8D, 0x67, 0x17, 0x33, 0xBC, 0xEE, 0x28, 0xBA};
+
+// A delegate item: size, type 0x74, a byte, 2 bytes, "CFSF", the size of the file-system item that
+// follows without its own size field, that item, 2 bytes, the delegate class id and the item's class
+// id, then optional extension blocks.
+bool DelegateItemOk(const uint8_t* item, size_t cb) {
+  const size_t inner = 12;
+  if (cb < inner || item[6] != 'C' || item[7] != 'F' || item[8] != 'S' || item[9] != 'F') return false;
+  size_t n = static_cast<size_t>(item[10]) | static_cast<size_t>(item[11]) << 8;
+  if (n < 13 || n > cb - inner || cb - inner - n < 2 + 32) return false;
+  uint8_t type = item[inner];
+  if ((type & 0x70) != 0x30) return false;
+  // type, a byte, file size (4), date and time (4), attributes (2), then the name
+  if (!FileNameEndsInside(item + inner, type, 12, n)) return false;
+  return std::memcmp(item + inner + n + 2, kDelegateClassId, sizeof(kDelegateClassId)) == 0;
+}
+
+// Whether one item of an ID list has the layout of a kind the shell is handed: a root item or a
+// known-folder item (a class id), a drive item (X:\ ending inside the item), a file-system item (its
+// name ending inside the item, UTF-16 when the type says so) or a delegate item wrapping a file-system
+// item. `cb` counts the size field and lies within the value.
 bool ShellItemLayoutOk(const uint8_t* item, size_t cb) {
   if (cb < 3) return false;
   uint8_t type = item[2];
-  if (type == 0x1F) return cb >= 20;  // size, type, sort index, 16-byte class id
-  if ((type & 0x70) == 0x20 && type != 0x2E) {
+  if (type == 0x1F || type == 0x2E) return cb >= 20;  // size, type, a byte, 16-byte class id
+  if ((type & 0x70) == 0x20) {
     if (cb < 7) return false;
     uint8_t letter = item[3] & 0xDF;
     if (letter < 'A' || letter > 'Z' || item[4] != ':' || item[5] != '\\') return false;
@@ -57,20 +93,9 @@ bool ShellItemLayoutOk(const uint8_t* item, size_t cb) {
     }
     return false;
   }
-  if ((type & 0x70) == 0x30) {
-    // size, type, a byte, file size (4), date and time (4), attributes (2), then the name
-    const size_t name = 14;
-    if (type & 0x04) {
-      for (size_t i = name; i + 1 < cb; i += 2) {
-        if ((item[i] | item[i + 1]) == 0) return i > name;
-      }
-      return false;
-    }
-    for (size_t i = name; i < cb; ++i) {
-      if (item[i] == 0) return i > name;
-    }
-    return false;
-  }
+  // size, type, a byte, file size (4), date and time (4), attributes (2), then the name
+  if ((type & 0x70) == 0x30) return FileNameEndsInside(item, type, 14, cb);
+  if (type == 0x74) return DelegateItemOk(item, cb);
   return false;
 }
 

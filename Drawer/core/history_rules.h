@@ -17,7 +17,7 @@ std::wstring HistoryEntryNamed(const std::vector<std::wstring>& history, const s
 
 // The open/save dialog history value: a NUL-terminated UTF-16 program name, then an item ID list.
 // Gives the offset of the list when the name's terminator and every item fit in the value and each
-// item is a root, drive or file-system item whose own text ends inside it.
+// item is a root, known-folder, drive, file-system or delegate item whose sizes and texts lie inside it.
 bool DialogMruIdListOffset(const uint8_t* data, size_t size, size_t* offset);
 // The indices of "MRUListEx" up to its -1 terminator (or the end), at most `limit`.
 std::vector<uint32_t> DialogMruOrder(const uint8_t* data, size_t size, size_t limit);

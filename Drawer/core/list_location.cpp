@@ -17,13 +17,13 @@
 #include "Drawer/core/history_rules.h"
 #include "Drawer/core/locations.h"
 #include "Drawer/core/natural_order.h"
+#include "Drawer/core/recent_items.h"
 #include "Drawer/core/text_helpers.h"
 #include "common/long_path.h"
 
 namespace {
 
 const size_t kRecentFolderMax = 10;
-const size_t kRecentShortcutsRead = 8;
 const size_t kDialogMruMax = 64;
 
 // What one folder read yields; shared with a worker for network folders. The names lie one after
@@ -190,7 +190,7 @@ void ListThisPc(std::vector<std::wstring>& out) {
     if (!PathIsRootW(entry.c_str())) gather.Offer(entry);
   }
   if (!gather.Full()) {
-    for (const std::wstring& folder : RecentShortcutFolders(kRecentShortcutsRead)) gather.Offer(folder);
+    for (const std::wstring& folder : RecentItemFolders()) gather.Offer(folder);
   }
   if (!gather.Full()) OfferDialogHistory(gather);
   if (!gather.folders.empty()) {

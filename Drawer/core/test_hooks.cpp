@@ -295,6 +295,13 @@ LRESULT LogViewRows() {
   return static_cast<LRESULT>(n);
 }
 
+// Recursion that only a stack overflow ends.
+__attribute__((noinline)) LRESULT Bottomless(int depth) {
+  volatile char frame[512];
+  frame[0] = static_cast<char>(depth);
+  return Bottomless(depth + 1) + frame[0];
+}
+
 // The first client point, scanning in steps of 2 px, that `hit` accepts.
 template <typename Hit>
 LRESULT FindClientPoint(Hit hit) {
@@ -317,6 +324,15 @@ bool HandleTestHook(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
       volatile int* nowhere = nullptr;
       *nowhere = 1;  // an access violation for the crash filter
       *result = 0;
+      return true;
+    }
+    case kTestHookStackOverflow:
+      *result = Bottomless(0);
+      return true;
+    case kTestHookNoMemory: {
+      volatile size_t huge = size_t{1} << 60;
+      char* block = new char[huge];
+      *result = reinterpret_cast<LRESULT>(block);
       return true;
     }
     case kTestHookDumpDrawers:
@@ -437,7 +453,7 @@ void* operator new(size_t n, const std::nothrow_t&) noexcept {
 void* operator new[](size_t n, const std::nothrow_t&) noexcept { return operator new(n, std::nothrow); }
 void* operator new(size_t n) {
   void* p = operator new(n, std::nothrow);
-  if (!p) std::abort();  // as an uncaught failure would end the program
+  if (!p) throw std::bad_alloc();  // as the library's would, ending the program uncaught
   return p;
 }
 void operator delete(void* p) noexcept { std::free(p); }

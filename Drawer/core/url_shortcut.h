@@ -10,10 +10,13 @@ const size_t kUrlShortcutBytes = 64 * 1024;
 const size_t kUrlIconFileLimit = 1024;
 
 struct UrlShortcutIcon {
-  std::string file;  // the IconFile value as stored (the file's code page, or UTF-8 with `utf8`)
+  std::wstring file;  // the IconFile value, decoded as drawers.ini is (marks, UTF-8, else the ANSI code page)
   int32_t index = 0;
-  bool utf8 = false;  // the text began with a UTF-8 byte order mark
 };
 
 // True when the section names a non-empty IconFile; a missing or unreadable IconIndex is 0.
-bool ReadUrlShortcutIcon(const unsigned char* data, size_t size, UrlShortcutIcon& out);
+bool ReadUrlShortcutIcon(const unsigned char* data, size_t size, unsigned ansiCodePage, UrlShortcutIcon& out);
+
+// The icon location a .url file names, read from its first bytes (keeping its access time), with
+// its environment variables expanded, when it names a file that exists.
+bool UrlShortcutIconLocation(const std::wstring& path, std::wstring* file, int* index);

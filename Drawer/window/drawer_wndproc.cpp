@@ -5,6 +5,7 @@
 #include "Drawer/core/drawer_log.h"
 #include "Drawer/core/drawer_messages.h"
 #include "Drawer/core/panel_controller.h"
+#include "Drawer/core/recent_items.h"
 #include "Drawer/core/test_hooks.h"
 #include "Drawer/search/content_search.h"
 #include "Drawer/window/drawer_menus.h"
@@ -137,6 +138,9 @@ LRESULT CALLBACK DrawerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       return 0;
     case WM_APP_OPEN_RESCAN:
       RunOpenRescan();
+      return 0;
+    case WM_APP_RECENT_READY:
+      OnRecentItemsRead(lParam);
       return 0;
     case WM_CLOSE:
       OnClose();

@@ -10,6 +10,7 @@
 #include "Drawer/core/access_time.h"
 #include "Drawer/core/drawer_log.h"
 #include "Drawer/core/file_types.h"
+#include "Drawer/core/shell_link_file.h"
 #include "Drawer/core/url_shortcut.h"
 #include "common/long_path.h"
 #include "common/dib.h"
@@ -258,33 +259,6 @@ bool IsInternetShortcut(const std::wstring& path) {
   return dot != std::wstring::npos && path.size() - dot == 4 && _wcsicmp(path.c_str() + dot, L".url") == 0;
 }
 
-// The icon location the shortcut names, when it names one on a file that exists; the file is read
-// only up to its first bytes.
-bool NamedIconLocation(const std::wstring& path, std::wstring* file, int* index) {
-  HANDLE h = OpenForReadKeepAccessTime(path);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  std::string bytes(kUrlShortcutBytes, '\0');
-  DWORD got = 0;
-  bool read = ReadFile(h, &bytes[0], static_cast<DWORD>(bytes.size()), &got, nullptr) != FALSE;
-  CloseHandle(h);
-  UrlShortcutIcon icon;
-  if (!read || !ReadUrlShortcutIcon(reinterpret_cast<const unsigned char*>(bytes.data()), got, icon)) return false;
-  UINT page = icon.utf8 ? CP_UTF8 : CP_ACP;
-  wchar_t named[kUrlIconFileLimit + 1] = {};
-  int n = MultiByteToWideChar(page, 0, icon.file.data(), static_cast<int>(icon.file.size()), named, kUrlIconFileLimit);
-  if (n <= 0) return false;
-  named[n] = 0;
-  wchar_t expanded[kUrlIconFileLimit + 1] = {};
-  DWORD e = ExpandEnvironmentStringsW(named, expanded, kUrlIconFileLimit + 1);
-  if (e == 0 || e > kUrlIconFileLimit + 1) return false;
-  // A web address or a file that is gone leaves the kind's icon.
-  DWORD a = GetFileAttributesW(expanded);
-  if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY)) return false;
-  *file = expanded;
-  *index = icon.index;
-  return true;
-}
-
 void RememberLocation(const std::wstring& path, const std::wstring& key) {
   if (locationOfPath.size() >= kLocationOfPathLimit) locationOfPath.clear();
   locationOfPath[path] = key;
@@ -308,7 +282,7 @@ GpImage* InternetShortcutImage(const std::wstring& path, uint32_t now) {
   if (failed != IconFailures.end() && static_cast<int32_t>(now - failed->second.retryAt) < 0) return nullptr;
   std::wstring file;
   int index = 0;
-  if (IconSource.loadLocation && NamedIconLocation(path, &file, &index)) {
+  if (IconSource.loadLocation && UrlShortcutIconLocation(path, &file, &index)) {
     std::wstring key = file + L"," + std::to_wstring(index);
     for (wchar_t& c : key) c = static_cast<wchar_t>(towlower(c));
     GpImage* image = byLocation.Find(key);
@@ -349,22 +323,27 @@ Gdiplus::GpImage* GetFileIconImage(const std::wstring& path) {
   bool own = HasOwnIcon(path);
   if (own) {
     if (GpImage* image = byPath.Find(path)) return image;
-  } else {
-    auto known = indexOfPath.find(path);
-    if (known != indexOfPath.end()) {
-      if (GpImage* image = byIndex.Find(known->second)) return image;
-    }
+  }
+  // Ordinary entries, and shortcuts the shell was not to resolve, show their kind's icon.
+  auto known = indexOfPath.find(path);
+  if (known != indexOfPath.end()) {
+    if (GpImage* image = byIndex.Find(known->second)) return image;
   }
   // A failed path waits out its delay before the file system is asked about it again: every paint of
   // its row would otherwise read the entry's attributes.
   uint32_t now = IconSource.now();
   auto failed = IconFailures.find(path);
   if (failed != IconFailures.end() && static_cast<int32_t>(now - failed->second.retryAt) < 0) return nullptr;
-  if (!own) {
+  bool refused = own && IsShellLinkPath(path) && !ShellLinkSafeToResolve(path);
+  if (!own || refused) {
     if (GpImage* image = SharedKindImage(path)) {
       IconFailures.erase(path);
       return image;
     }
+  }
+  if (refused) {
+    NoteFailure(path, now);
+    return nullptr;
   }
 
   HICON icon = nullptr;

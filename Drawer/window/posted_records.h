@@ -4,7 +4,8 @@
 #pragma once
 #include <cstdint>
 
-enum PostedRecordKind { kRecordPreviewResult = 1, kRecordContentBatch = 2, kRecordContentJob = 3, kRecordDropDone = 4 };
+enum PostedRecordKind { kRecordPreviewResult = 1, kRecordContentBatch = 2, kRecordContentJob = 3, kRecordDropDone = 4,
+                        kRecordRecentFolders = 5 };
 
 // Registers a record before it is posted (any thread). `release` frees it.
 void IssuePostedRecord(PostedRecordKind kind, void* record, void (*release)(void*));

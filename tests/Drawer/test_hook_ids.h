@@ -6,6 +6,8 @@ const UINT kTestHookCrash = WM_APP + 90;        // fault on the window's thread
 const UINT kTestHookDumpDrawers = WM_APP + 91;  // log every drawer and its items; returns ItemsGeneration
 const UINT kTestHookFailSaves = WM_APP + 92;    // wParam 1: the writes of later saves fail; 0: they work again
 const UINT kTestHookSaveDrawers = WM_APP + 93;  // SaveDrawersIni; returns 1 when it wrote the file
+const UINT kTestHookStackOverflow = WM_APP + 97;  // recursion without end on the window's thread
+const UINT kTestHookNoMemory = WM_APP + 98;       // an allocation on the window's thread that cannot be met
 
 // Panel painter hooks.
 const UINT kTestHookAddTab = WM_APP + 120;     // wParam category (-1..7), lParam item count; adds a tab and repaints

@@ -160,17 +160,30 @@ TEST_F(CaskelStart, AnotherProgramHoldingTheWindowIsLeftAloneAndLogged) {
 }
 
 TEST_F(CaskelStart, ACrashLeavesItsFaultAndReturnAddressesInTheLog) {
-  Process p = Start(CaskelExe());
-  HWND window = WaitForDrawerWindow(p.pid);
-  ASSERT_TRUE(window);
-  PostMessageW(window, kTestHookCrash, 0, 0);
-  ASSERT_EQ(WaitForSingleObject(p.handle, 10000), WAIT_OBJECT_0);
-  std::wstring log = ReadUtf16File(LogPath());
-  EXPECT_NE(log.find(L"CRASH code=0xC0000005 addr="), std::wstring::npos) << log;
-  EXPECT_NE(log.find(L" rva=0x"), std::wstring::npos);
-  EXPECT_NE(log.find(L"]   bt00 rva=0x"), std::wstring::npos) << log;
-  EXPECT_EQ(log.find(L"  bt16 "), std::wstring::npos);  // at most 16 frames
-  CloseHandle(p.handle);
+  // A fault, a stack overflow on the window's thread and an allocation that cannot be met.
+  const struct {
+    UINT hook;
+    const wchar_t* line;
+  } cases[] = {
+      {kTestHookCrash, L"CRASH code=0xC0000005 addr="},
+      {kTestHookStackOverflow, L"CRASH code=0xC00000FD addr="},
+      {kTestHookNoMemory, L"CRASH code=0xC0000017 addr="},
+  };
+  for (const auto& c : cases) {
+    DeleteFileW(LogPath().c_str());
+    Process p = Start(CaskelExe());
+    HWND window = WaitForDrawerWindow(p.pid);
+    ASSERT_TRUE(window);
+    PostMessageW(window, c.hook, 0, 0);
+    ASSERT_EQ(WaitForSingleObject(p.handle, 30000), WAIT_OBJECT_0) << c.line;
+    std::wstring log = ReadUtf16File(LogPath());
+    EXPECT_NE(log.find(c.line), std::wstring::npos) << log;
+    EXPECT_NE(log.find(L" rva=0x"), std::wstring::npos);
+    EXPECT_NE(log.find(L"]   bt00 rva=0x"), std::wstring::npos) << log;
+    EXPECT_NE(log.find(L"]   bt01 rva=0x"), std::wstring::npos) << log;
+    EXPECT_EQ(log.find(L"  bt16 "), std::wstring::npos);  // at most 16 frames
+    CloseHandle(p.handle);
+  }
 }
 
 }  // namespace

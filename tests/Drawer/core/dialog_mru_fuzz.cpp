@@ -1,6 +1,6 @@
 // Any bytes as a dialog-history value and as its order list: an accepted ID list must lie inside
 // the value and end with its zero-size terminator there, and the text of each drive or file-system
-// item must end inside its item.
+// item must end inside its item, and a delegate item's wrapped item and class ids inside it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,8 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (cb < 3 || cb > size - at) abort();
       const uint8_t* item = data + at;
       uint8_t kind = item[2] & 0x70;
-      if (item[2] == 0x1F) {
+      if (item[2] == 0x1F || item[2] == 0x2E) {
         if (cb < 20) abort();
+      } else if (item[2] == 0x74) {
+        // the wrapped item's size, its name and both class ids lie inside the item
+        if (cb < 12) abort();
+        size_t n = static_cast<size_t>(item[10]) | static_cast<size_t>(item[11]) << 8;
+        if (n < 13 || 12 + n + 34 > cb || !EndsInside(item + 12, 12, n, (item[12] & 0x04) != 0)) abort();
       } else if (kind == 0x20) {
         if (!EndsInside(item, 3, cb, false)) abort();
       } else if (kind == 0x30) {

@@ -263,6 +263,43 @@ std::vector<uint8_t> FileItem(uint8_t type, const std::vector<uint8_t>& name, co
   return item;
 }
 
+// A known-folder item: size, type 0x2E, a byte, the folder's class id (Documents here).
+std::vector<uint8_t> KnownFolderItem(size_t cb = 20) {
+  std::vector<uint8_t> item = FromHex("14002E80D0A9ABFD7AE7CB4B8A5EDBDFE1D3D9F6");
+  item.resize(cb);
+  item[0] = static_cast<uint8_t>(cb);
+  return item;
+}
+
+// A delegate item wrapping a file-system item: size, type 0x74, a byte, 2 bytes, `signature`, the
+// inner item's size (`innerSize` when given), the inner item without its size field, 2 bytes, the
+// delegate class id `delegate` and the file-system folder's class id, then an extension block.
+std::vector<uint8_t> DelegateItem(const std::vector<uint8_t>& name, const char* signature = "CFSF",
+                                  const char* delegate = "741A595E96DFD3488D671733BCEE28BA", int innerSize = -1,
+                                  bool classIds = true) {
+  std::vector<uint8_t> inner = FileItem(0x31, name);
+  inner.erase(inner.begin(), inner.begin() + 2);
+  size_t n = innerSize >= 0 ? static_cast<size_t>(innerSize) : inner.size();
+  std::vector<uint8_t> item = {0, 0, 0x74, 0, 0x1A, 0};
+  item.insert(item.end(), signature, signature + 4);
+  item.push_back(static_cast<uint8_t>(n));
+  item.push_back(static_cast<uint8_t>(n >> 8));
+  item.insert(item.end(), inner.begin(), inner.end());
+  item.push_back(0);
+  item.push_back(0);
+  if (classIds) {
+    std::vector<uint8_t> ids = FromHex(delegate);
+    std::vector<uint8_t> folder = FromHex("A04B36F3B965CE11A9BA00AA004AE837");
+    item.insert(item.end(), ids.begin(), ids.end());
+    item.insert(item.end(), folder.begin(), folder.end());
+    std::vector<uint8_t> block = FromHex("0A000300EFBE0000");
+    item.insert(item.end(), block.begin(), block.end());
+  }
+  item[0] = static_cast<uint8_t>(item.size());
+  item[1] = static_cast<uint8_t>(item.size() >> 8);
+  return item;
+}
+
 TEST(History, DialogMruValues) {
   // My Computer's class id, a drive item padded as the shell writes it, a folder "Data" with its
   // extension block, the same name in UTF-16.
@@ -301,6 +338,19 @@ TEST(History, DialogMruValues) {
       {MruValue(L"app.exe", {drive, FileItem(0x32, {})}, true), false},                  // no room for a name
       {MruValue(L"app.exe", {shortRoot}, true), false},                                  // a class id cut short
       {MruValue(L"app.exe", {FromHex("0600610A0B0C")}, true), false},                   // a kind not read here
+      // Known-folder and delegate items of folders under the profile, as later dialogs write them.
+      {MruValue(L"app.exe", {computer, KnownFolderItem()}, true), true},
+      {MruValue(L"app.exe", {computer, KnownFolderItem(26), folder}, true), true},
+      {MruValue(L"app.exe", {computer, KnownFolderItem(), DelegateItem({'W', 'o', 'r', 'k', 0, 0})}, true), true},
+      {MruValue(L"app.exe", {computer, KnownFolderItem(19)}, true), false},                 // a class id cut short
+      {MruValue(L"app.exe", {KnownFolderItem(), DelegateItem({'W', 0}, "CFSX")}, true), false},  // no signature
+      {MruValue(L"app.exe", {KnownFolderItem(), DelegateItem({'W', 0}, "CFSF", "0102030405060708090A0B0C0D0E0F10")}, true),
+       false},  // another class id
+      {MruValue(L"app.exe", {KnownFolderItem(), DelegateItem({'W', 'o'})}, true), false},    // inner name runs on
+      {MruValue(L"app.exe", {KnownFolderItem(), DelegateItem({'W', 0}, "CFSF", "", -1, false)}, true),
+       false},                                                                                // no room for the ids
+      {MruValue(L"app.exe", {KnownFolderItem(), DelegateItem({'W', 0}, "CFSF", "741A595E96DFD3488D671733BCEE28BA", 400)}, true),
+       false},                                                                                // inner size past the item
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     size_t offset = 0;

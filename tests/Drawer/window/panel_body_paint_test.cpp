@@ -418,7 +418,7 @@ TEST(IconCache, GdiObjectsStayBoundedOverManyPaths) {
   DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
   // Eight times the cache bound: a kept GDI object per path would add thousands.
   for (int i = 0; i < 4096; ++i) {
-    std::wstring path = L"C:\\many\\tool" + std::to_wstring(i) + (i % 2 ? L".exe" : L".lnk");
+    std::wstring path = L"C:\\many\\tool" + std::to_wstring(i) + (i % 2 ? L".exe" : L".scr");
     ASSERT_NE(GetFileIconImage(path), nullptr) << i;
   }
   DWORD after = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
@@ -490,6 +490,40 @@ TEST(IconCache, OrdinaryEntriesAskTheShellOncePerKind) {
   ClearIconCache();
 }
 
+// Shortcuts: a sound one is asked about itself; a damaged one, and one that points at another
+// shortcut, are never handed to the shell and show their kind's icon.
+std::string LinkHeader(uint32_t flags) {
+  std::string h("\x4c\0\0\0\x01\x14\x02\0\0\0\0\0\xc0\0\0\0\0\0\0\x46", 20);
+  for (int s = 0; s < 32; s += 8) h += static_cast<char>((flags >> s) & 0xFF);
+  h += std::string("\x20\0\0\0", 4) + std::string(32, '\0') + std::string("\1\0\0\0", 4) + std::string(12, '\0');
+  return h;
+}
+std::string RelativeLink(const std::string& target) {
+  return LinkHeader(0x08) + static_cast<char>(target.size()) + '\0' + target + std::string(4, '\0');
+}
+
+TEST(IconCache, ShortcutsTheShellMustNotResolve) {
+  ClearIconCache();
+  std::wstring folder = drawertest::NewScratchFolder(L"lnk");
+  drawertest::WriteBytes(folder + L"\\sound.lnk", RelativeLink(".\\notes.txt"));
+  drawertest::WriteBytes(folder + L"\\damaged.lnk", LinkHeader(0x08) + std::string("\x00\x10", 2) + std::string(4096, 'y'));
+  drawertest::WriteBytes(folder + L"\\loop-a.lnk", RelativeLink(".\\loop-b.lnk"));
+  drawertest::WriteBytes(folder + L"\\loop-b.lnk", RelativeLink(".\\loop-a.lnk"));
+  pathLoads.clear();
+  kindLoads.clear();
+  IconSource = {CountedPathIcon, FakeNow, CountedKindIcon};
+  for (int frame = 0; frame < 2; ++frame) {
+    for (const wchar_t* name : {L"sound.lnk", L"damaged.lnk", L"loop-a.lnk", L"loop-b.lnk"}) {
+      EXPECT_NE(GetFileIconImage(folder + L"\\" + name), nullptr) << frame;
+    }
+  }
+  EXPECT_EQ(pathLoads, (std::vector<std::wstring>{folder + L"\\sound.lnk"}));
+  EXPECT_EQ(kindLoads, (std::vector<std::wstring>{L"file.lnk"}));
+  IconSource = kRealIconSource;
+  drawertest::RemoveTree(folder);
+  ClearIconCache();
+}
+
 // A path whose icon failed is not looked at again before its retry, even once its file exists; from
 // the retry on it shows its kind's icon.
 TEST(IconCache, FailedPathWaitsItsDelay) {
@@ -528,11 +562,29 @@ bool CountedLocationIcon(const std::wstring& file, int index, HICON* icon) {
   return FakeIcon(file, icon, &unused);
 }
 
+// A one-entry ICO whose PNG's header says side × side (the rest is not read by the fake).
+std::string IconFileOf(uint32_t side) {
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (int i = 0; i < 2; ++i) {
+    for (int s = 24; s >= 0; s -= 8) png += static_cast<char>((side >> s) & 0xFF);
+  }
+  png.resize(64);
+  std::string ico("\0\0\1\0\1\0", 6);
+  ico += std::string(8, '\0');
+  for (uint32_t v : {static_cast<uint32_t>(png.size()), 22u}) {
+    for (int s = 0; s < 32; s += 8) ico += static_cast<char>((v >> s) & 0xFF);
+  }
+  return ico + png;
+}
+
 TEST(IconCache, InternetShortcutsShowTheirKindOrTheIconTheyName) {
   ClearIconCache();
   std::wstring folder = drawertest::NewScratchFolder(L"links");
   std::wstring icons = folder + L"\\site.ico";
-  drawertest::WriteBytes(icons, "not read by the fake");
+  drawertest::WriteBytes(icons, IconFileOf(32));
+  // An icon file whose image is too large to load is never handed on: the kind's icon shows.
+  drawertest::WriteBytes(folder + L"\\huge.ico", IconFileOf(16384));
+  drawertest::WriteBytes(folder + L"\\huge.url", "[InternetShortcut]\r\nIconFile=" + Ansi(folder + L"\\huge.ico") + "\r\n");
   for (int i = 0; i < 6; ++i) {
     std::string text = "[InternetShortcut]\r\nURL=http://127.0.0.1/" + std::to_string(i) + "\r\n";
     if (i >= 3) text += "IconIndex=" + std::to_string(i / 5) + "\r\nIconFile=" + Ansi(icons) + "\r\n";
@@ -553,6 +605,7 @@ TEST(IconCache, InternetShortcutsShowTheirKindOrTheIconTheyName) {
     }
   }
   EXPECT_NE(GetFileIconImage(folder + L"\\elsewhere.url"), nullptr);
+  EXPECT_EQ(GetFileIconImage(folder + L"\\huge.url"), shown[0]);
   EXPECT_EQ(shown[0], shown[1]);
   EXPECT_EQ(shown[0], shown[2]);
   EXPECT_EQ(GetFileIconImage(folder + L"\\elsewhere.url"), shown[0]);

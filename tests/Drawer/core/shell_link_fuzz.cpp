@@ -1,0 +1,10 @@
+// Any bytes as a shortcut: the check reads only inside them and ends.
+#include <cstddef>
+#include <cstdint>
+
+#include "Drawer/core/shell_link_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  CheckShellLink(data, size);
+  return 0;
+}
