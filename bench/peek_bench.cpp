@@ -265,8 +265,12 @@ int wmain(int argc, wchar_t** argv) {
     Paint();
     auto above = [&](size_t v) { return static_cast<double>(v - std::min(idle, v)) / (1024.0 * 1024.0); };
     double peak = above(WorkingSet(true)), left = above(WorkingSet(false));
+    // A picture card says why it has no picture; a document card without one shows its type and size.
+    const wchar_t* answer = PeekState.image                     ? L"a picture"
+                            : PeekState.kind == kPreviewImage ? PeekState.caption.c_str()
+                                                              : L"no picture";
     printf("%-22ls peak %5.0f MB above idle (%.2f of the 400 MB aim), %4.0f MB left after it; %ls\n", argv[3], peak,
-           peak / 400.0, left, PeekState.image ? L"a picture" : PeekState.caption.c_str());
+           peak / 400.0, left, answer);
     return EndBench(token);
   }
   bool declared = argc > 2 && std::wstring(argv[2]) == L"declared";
