@@ -3,9 +3,11 @@
 // the listing alone (at 96 and 192 dpi, split by stage), a cached peek's repaint against the 16 ms
 // tick, and the peak working set while the pointer moves over 30 large pictures; with `declared`,
 // only the peak working set while it moves over ten small files that declare 16384 x 16384 pixels
-// (a process of its own, as the peak is the process's).
+// (a process of its own, as the peak is the process's); with `bomb NAME`, the peak working set and
+// the one left after a peek of that one file, above idle, against the 400 MB aim.
 //   peek_bench FOLDER   (FOLDER holds photo.jpg, entries.zip and big01.jpg .. big30.jpg)
 //   peek_bench FOLDER declared   (FOLDER holds declared01.jpg .. declared10.jpg)
+//   peek_bench FOLDER bomb NAME
 #include <windows.h>
 #include <psapi.h>
 #include <wincodec.h>
@@ -252,6 +254,25 @@ int wmain(int argc, wchar_t** argv) {
   ImageExtensionList();
 
   // Memory first, while the process's peak is still the idle one.
+  if (argc > 3 && std::wstring(argv[2]) == L"bomb") {
+    ShowDrawer(folder, {argv[3]});
+    Paint();
+    size_t idle = WorkingSet(false);
+    OpenPeek(0);
+    Paint();
+    AwaitPicture(120000);
+    AwaitIdleWorkers();
+    Paint();
+    auto above = [&](size_t v) { return static_cast<double>(v - std::min(idle, v)) / (1024.0 * 1024.0); };
+    double peak = above(WorkingSet(true)), left = above(WorkingSet(false));
+    // A picture card says why it has no picture; a document card without one shows its type and size.
+    const wchar_t* answer = PeekState.image                     ? L"a picture"
+                            : PeekState.kind == kPreviewImage ? PeekState.caption.c_str()
+                                                              : L"no picture";
+    printf("%-22ls peak %5.0f MB above idle (%.2f of the 400 MB aim), %4.0f MB left after it; %ls\n", argv[3], peak,
+           peak / 400.0, left, answer);
+    return EndBench(token);
+  }
   bool declared = argc > 2 && std::wstring(argv[2]) == L"declared";
   int count = declared ? 10 : 30;
   std::vector<std::wstring> pictures;

@@ -110,5 +110,13 @@ PY
 win 'T:\bench\peek_bench.exe' 'C:\peek_bench' declared
 rm -rf "$peek"
 
+echo "== picture bombs, each peeked alone in a process of its own: peak working set above idle against the 400 MB aim"
+bombs=$WINEPREFIX/drive_c/bomb_bench
+python3 tests/Drawer/preview/make_picture_bombs.py "$bombs"
+for name in rgba.png rgba16.png baseline.jpg progressive.jpg deflate.tif rle8.bmp frames.gif thumbnail.psd drawing.cdr; do
+  win 'T:\bench\peek_bench.exe' 'C:\bomb_bench' bomb "bomb-$name"
+done
+rm -rf "$bombs"
+
 echo "== Lumvex (figure = time / 150 ms auto-hide tick)"
 win 'T:\bench\lumvex_bench.exe'

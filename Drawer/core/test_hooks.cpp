@@ -255,6 +255,10 @@ LRESULT PeekStateHook(WPARAM what) {
   if (what == 1) return static_cast<LRESULT>(PeekState.width | static_cast<uint64_t>(PeekState.height) << 32);
   if (what == 2) return PeekState.archiveEntryCount;
   if (what == 3) return PeekFolder.empty() ? -1 : PeekState.index;
+  if (what == 4) {
+    AppendLogLine(L"peek caption=[" + PeekState.caption + L"]");
+    return 1;
+  }
   uint64_t v = PeekFolder.empty() ? 0 : static_cast<uint64_t>(PeekState.kind & 0xFF);
   if (PeekState.image) v |= 1u << 8;
   if (PeekState.textMode) v |= 1u << 9;

@@ -4,6 +4,7 @@
 #include "Drawer/preview/document_caption.h"
 #include "Drawer/preview/document_preview.h"
 #include "Drawer/preview/document_sources.h"
+#include "Drawer/preview/image_decode.h"
 #include "Drawer/preview/office_previews.h"
 #include "Drawer/preview/pdf_page.h"
 #include "Drawer/preview/preview_files.h"
@@ -88,7 +89,8 @@ bool DrawingStep(const PreviewRequest& request, PreviewResult& result) {
     return false;
   }
   uint32_t w = 0, h = 0;
-  Gdiplus::Bitmap* bitmap = BitmapFromBytesArgb(png.data(), png.size(), w, h);
+  Gdiplus::Bitmap* bitmap =
+      DecodePictureBytesForBox(png.data(), png.size(), 2 * request.boxWidth, 2 * request.boxHeight, w, h);
   return Take(result, bitmap, w, h);
 }
 
@@ -122,7 +124,8 @@ bool PsdStep(const PreviewRequest& request, PreviewResult& result) {
     std::unique_ptr<unsigned char[]> jpeg(new (std::nothrow) unsigned char[length]);
     if (jpeg && source.ReadAt(offset, jpeg.get(), length)) {
       uint32_t w = 0, h = 0;
-      Gdiplus::Bitmap* bitmap = BitmapFromBytesArgb(jpeg.get(), length, w, h);
+      Gdiplus::Bitmap* bitmap =
+          DecodePictureBytesForBox(jpeg.get(), length, 2 * request.boxWidth, 2 * request.boxHeight, w, h);
       done = Take(result, bitmap, w, h);
     }
   }

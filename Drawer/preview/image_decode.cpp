@@ -119,43 +119,92 @@ struct DecodePixelsHold {
   DecodePixelsHold& operator=(const DecodePixelsHold&) = delete;
 };
 
-// The most pixels any frame of the file declares in its first bytes; 0 when the header reader
-// cannot tell.
-uint64_t DeclaredPixels(const std::wstring& path) {
+// What the file's first bytes declare, for a file large enough to hold it; false when the header
+// reader cannot tell.
+bool ReadDeclaredHeader(const std::wstring& path, ImageHeaderInfo& info) {
   HANDLE file = OpenForReadKeepAccessTime(path);
-  if (file == INVALID_HANDLE_VALUE) return 0;
+  if (file == INVALID_HANDLE_VALUE) return false;
   std::vector<unsigned char> head(kImageHeaderBytes);
   DWORD got = 0;
-  ImageHeaderInfo info;
+  LARGE_INTEGER size = {};
   bool ok = ReadFile(file, head.data(), static_cast<DWORD>(head.size()), &got, nullptr) &&
-            ReadImageHeader(head.data(), got, info);
+            ReadImageHeader(head.data(), got, info) && GetFileSizeEx(file, &size) &&
+            static_cast<uint64_t>(size.QuadPart) >= info.leastFileBytes;
   CloseHandle(file);
-  return ok ? info.largestPixels : 0;
+  return ok;
 }
 
-// The whole file in a stream, or null when it cannot be read or declares a size no codec may see;
-// `orientation` is the one the header reader finds in the bytes (1 when none); `unreadable` tells
-// the first from the second.
-IStream* PictureStream(const std::wstring& path, int& orientation, bool* unreadable = nullptr) {
-  orientation = 1;
-  IStream* stream = FileToStream(path);
-  if (unreadable) *unreadable = !stream;
-  if (!stream) return nullptr;
+// A 64 x 64 grey JPEG: every block a DC difference of 0 and an end of block, one bit each.
+std::vector<unsigned char> SmallJpeg() {
+  std::vector<unsigned char> j = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+  j.insert(j.end(), 64, 1);
+  const unsigned char frame[] = {0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x40, 0x00, 0x40, 0x01, 0x01, 0x11, 0x00};
+  j.insert(j.end(), frame, frame + sizeof frame);
+  for (unsigned char table : {0x00, 0x10}) {
+    const unsigned char head[] = {0xFF, 0xC4, 0x00, 0x14, table, 0x01};
+    j.insert(j.end(), head, head + sizeof head);
+    j.insert(j.end(), 16, 0);  // 15 more code lengths, then the one value 0
+  }
+  const unsigned char scan[] = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00};
+  j.insert(j.end(), scan, scan + sizeof scan);
+  j.insert(j.end(), 16, 0);
+  j.push_back(0xFF);
+  j.push_back(0xD9);
+  return j;
+}
+
+// A picture's bytes in a memory stream, with how its codec may decode it and the orientation the
+// header reader finds in them (1 when none).
+struct PictureBytes {
+  IStream* stream = nullptr;
+  PictureDecodePlan plan = kDecodeRefused;
+  int orientation = 1;
+  PictureBytes() = default;
+  PictureBytes(const PictureBytes&) = delete;
+  PictureBytes& operator=(const PictureBytes&) = delete;
+  ~PictureBytes() {
+    if (stream) stream->Release();
+  }
+};
+
+PictureDecodePlan PlatformPlan(PictureDecodePlan plan);
+
+// Plans the decode of the stream's bytes; a stream no codec may see is let go.
+void PlanStream(IStream* stream, PictureBytes& out) {
+  out.stream = stream;
+  if (!stream) return;
   HGLOBAL memory = nullptr;
   STATSTG stat = {};
-  bool allowed = false;
   if (SUCCEEDED(GetHGlobalFromStream(stream, &memory)) && memory && SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME))) {
     if (const void* bytes = GlobalLock(memory)) {
       const auto* data = static_cast<const unsigned char*>(bytes);
       size_t size = static_cast<size_t>(stat.cbSize.QuadPart);
-      allowed = PictureMayBeDecoded(data, size);
+      out.plan = PlatformPlan(PlanPictureDecode(data, size));
       ImageHeaderInfo info;
-      if (allowed && ReadImageHeader(data, size, info)) orientation = info.orientation;
+      if (out.plan != kDecodeRefused && ReadImageHeader(data, size, info)) out.orientation = info.orientation;
       GlobalUnlock(memory);
     }
   }
-  if (!allowed) {
+  if (out.plan == kDecodeRefused || out.plan == kDecodeTooLarge) {
     stream->Release();
+    out.stream = nullptr;
+  }
+}
+
+// The bytes copied into a stream of their own.
+IStream* BytesToStream(const void* data, size_t size) {
+  if (!data || size == 0 || size > 0x7FFFFFFF) return nullptr;
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+  void* to = memory ? GlobalLock(memory) : nullptr;
+  if (!to) {
+    if (memory) GlobalFree(memory);
+    return nullptr;
+  }
+  memcpy(to, data, size);
+  GlobalUnlock(memory);
+  IStream* stream = nullptr;
+  if (FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream)) || !stream) {
+    GlobalFree(memory);
     return nullptr;
   }
   return stream;
@@ -190,7 +239,7 @@ Bitmap* DecodeScaledByCodec(OpenFrame& f, const FitResult& fit) {
   }
   UINT cw = fit.targetWidth, ch = fit.targetHeight;
   if (FAILED(transform->GetClosestSize(&cw, &ch))) return nullptr;
-  if (cw < fit.targetWidth || ch < fit.targetHeight ||
+  if (cw < fit.targetWidth || ch < fit.targetHeight || !WithinDecodeBudget(cw, ch) ||
       static_cast<uint64_t>(cw) * ch >= static_cast<uint64_t>(f.width) * f.height) {
     return nullptr;
   }
@@ -259,7 +308,7 @@ Bitmap* DecodeWithGdiplus(IStream* stream, int headerOrientation, int boxWidth, 
   {
     Bitmap source(stream);
     UINT w = source.GetWidth(), h = source.GetHeight();
-    if (source.GetLastStatus() == Gdiplus::Ok && WithinPictureBudget(w, h)) {
+    if (source.GetLastStatus() == Gdiplus::Ok && WithinDecodeBudget(w, h)) {
       int orientation = headerOrientation;
       UINT size = source.GetPropertyItemSize(PropertyTagOrientation);
       if (size >= sizeof(Gdiplus::PropertyItem) && size < 4096) {
@@ -291,6 +340,64 @@ Bitmap* DecodeWithGdiplus(IStream* stream, int headerOrientation, int boxWidth, 
   }
   return out;
 }
+
+// The one decode every picture goes through, fitted into the box: the steps its plan allows. A
+// picture over the decode budget is read only by the codec's own reduced decode; where that fails
+// (or the codec has none) it is too large to preview.
+Bitmap* DecodePlanned(PictureBytes& bytes, int boxWidth, int boxHeight, uint32_t& width, uint32_t& height,
+                      bool* tooLarge) {
+  width = height = 0;
+  if (bytes.plan == kDecodeTooLarge && tooLarge) *tooLarge = true;
+  if (!bytes.stream) return nullptr;
+  PictureDecodePlan plan = bytes.plan;
+  Bitmap* out = nullptr;
+  {
+    OpenFrame f;
+    if (OpenFirstFrame(bytes.stream, bytes.orientation, f)) {
+      // A format the header reader does not know is held to the budget once its codec tells the size.
+      if (plan == kDecodeWhole && !WithinDecodeBudget(f.width, f.height)) plan = kDecodeScaledOnly;
+      FitResult fit = FitPictureToBox(f.width, f.height, f.orientation, boxWidth, boxHeight);
+      out = DecodeScaledByCodec(f, fit);
+      if (!out && plan == kDecodeWhole) out = DecodeConverted(f, fit);
+      if (out) {
+        ApplyOrientation(out, f.orientation);
+        width = fit.reportedWidth;
+        height = fit.reportedHeight;
+      }
+    }
+  }
+  if (!out && plan == kDecodeWhole) {
+    out = DecodeWithGdiplus(bytes.stream, bytes.orientation, boxWidth, boxHeight, width, height);
+  }
+  if (!out && plan == kDecodeScaledOnly && tooLarge) *tooLarge = true;
+  return out;
+}
+
+// Whether the platform's JPEG codec decodes at a reduced size, asked once of a small picture. Where it
+// cannot (Wine's decodes the whole picture as it opens it), a JPEG over the budget is never opened.
+bool CodecDecodesReduced() {
+  static const bool reduces = [] {
+    std::vector<unsigned char> jpeg = SmallJpeg();
+    PictureBytes bytes;
+    PlanStream(BytesToStream(jpeg.data(), jpeg.size()), bytes);
+    OpenFrame f;
+    ComPtr<IWICBitmapSourceTransformDecl> transform;
+    UINT cw = 8, ch = 8;
+    return OpenFirstFrame(bytes.stream, 1, f) &&
+           SUCCEEDED(f.frame->QueryInterface(kIidSourceTransform, reinterpret_cast<void**>(transform.out()))) &&
+           transform && SUCCEEDED(transform->GetClosestSize(&cw, &ch)) && cw < 64 && ch < 64;
+  }();
+  return reduces;
+}
+
+// The plan, with a decode only its codec could reduce too large where the codec cannot.
+PictureDecodePlan PlatformPlan(PictureDecodePlan plan) {
+  return plan == kDecodeScaledOnly && !CodecDecodesReduced() ? kDecodeTooLarge : plan;
+}
+
+// The pixels a decode holds the shared budget for: a format the header reader does not know takes
+// all of it.
+uint64_t HeldPixels(bool known, const ImageHeaderInfo& info) { return known ? info.largestPixels : kDecodePixelBudget; }
 
 }  // namespace
 
@@ -342,32 +449,43 @@ void ApplyOrientation(Bitmap* bitmap, int orientation) {
 }
 
 Bitmap* DecodePictureForBox(const std::wstring& path, int boxWidth, int boxHeight, uint32_t& width, uint32_t& height,
-                            bool* unreadable) {
+                            bool* unreadable, bool* tooLarge) {
   width = height = 0;
-  int headerOrientation = 1;
-  // A codec may decode the whole picture as it opens it: the budget is taken before the file is
-  // read, and a format the header reader does not know takes all of it.
-  uint64_t pixels = DeclaredPixels(path);
-  DecodePixelsHold hold(pixels ? pixels : kDecodePixelBudget);
-  if (!hold.held) return nullptr;
-  IStream* stream = PictureStream(path, headerOrientation, unreadable);
-  if (!stream) return nullptr;
-  Bitmap* out = nullptr;
-  {
-    OpenFrame f;
-    if (OpenFirstFrame(stream, headerOrientation, f)) {
-      FitResult fit = FitPictureToBox(f.width, f.height, f.orientation, boxWidth, boxHeight);
-      out = DecodeScaledByCodec(f, fit);
-      if (!out) out = DecodeConverted(f, fit);
-      if (out) {
-        ApplyOrientation(out, f.orientation);
-        width = fit.reportedWidth;
-        height = fit.reportedHeight;
-      }
-    }
+  if (unreadable) *unreadable = false;
+  if (tooLarge) *tooLarge = false;
+  // A picture its first bytes already show too large is not read whole.
+  ImageHeaderInfo info;
+  bool known = ReadDeclaredHeader(path, info);
+  if (known && PlatformPlan(PlanForHeader(info)) == kDecodeTooLarge) {
+    if (tooLarge) *tooLarge = true;
+    return nullptr;
   }
-  if (!out) out = DecodeWithGdiplus(stream, headerOrientation, boxWidth, boxHeight, width, height);
-  stream->Release();
+  // A codec may decode the whole picture as it opens it: the budget is taken before the file is read.
+  DecodePixelsHold hold(HeldPixels(known, info));
+  if (!hold.held) return nullptr;
+  PictureBytes bytes;
+  IStream* stream = FileToStream(path);
+  if (unreadable) *unreadable = !stream;
+  PlanStream(stream, bytes);
+  return DecodePlanned(bytes, boxWidth, boxHeight, width, height, tooLarge);
+}
+
+Bitmap* DecodePictureBytesForBox(const void* data, size_t size, int boxWidth, int boxHeight, uint32_t& width,
+                                 uint32_t& height, bool* tooLarge) {
+  width = height = 0;
+  if (tooLarge) *tooLarge = false;
+  ImageHeaderInfo info;
+  bool known = data && ReadImageHeader(static_cast<const unsigned char*>(data), size, info);
+  DecodePixelsHold hold(HeldPixels(known, info));
+  if (!hold.held) return nullptr;
+  PictureBytes bytes;
+  PlanStream(BytesToStream(data, size), bytes);
+  uint32_t fullWidth = 0, fullHeight = 0;
+  Bitmap* out = DecodePlanned(bytes, boxWidth, boxHeight, fullWidth, fullHeight, tooLarge);
+  if (out) {
+    width = out->GetWidth();
+    height = out->GetHeight();
+  }
   return out;
 }
 
@@ -410,13 +528,12 @@ bool ReadImagePixelSize(const std::wstring& path, uint32_t& width, uint32_t& hei
 }
 
 Bitmap* DecodeSmallPicture(const std::wstring& path, uint32_t longSide) {
-  int headerOrientation = 1;
   // Outside the workers' budget: the window's thread never waits for them.
-  IStream* stream = PictureStream(path, headerOrientation);
+  PictureBytes bytes;
+  PlanStream(FileToStream(path), bytes);
   OpenFrame f;
-  bool open = OpenFirstFrame(stream, headerOrientation, f);
-  if (stream) stream->Release();  // the decoder holds its own reference
-  if (!open) return nullptr;
+  if (!OpenFirstFrame(bytes.stream, bytes.orientation, f)) return nullptr;
+  bool whole = bytes.plan == kDecodeWhole && WithinDecodeBudget(f.width, f.height);
   FitResult fit = FitPictureToBox(f.width, f.height, 1, static_cast<int>(longSide), static_cast<int>(longSide));
   if (f.width > longSide || f.height > longSide) {
     // An embedded thumbnail is the cheapest small decode when the codec has one.
@@ -438,5 +555,5 @@ Bitmap* DecodeSmallPicture(const std::wstring& path, uint32_t longSide) {
     }
   }
   Bitmap* out = DecodeScaledByCodec(f, fit);
-  return out ? out : DecodeConverted(f, fit);
+  return out || !whole ? out : DecodeConverted(f, fit);
 }

@@ -25,9 +25,13 @@ const uint64_t kDecodePixelBudget = 32ull << 20;
 
 // The picture fitted into the box (never enlarged), turned to its orientation, 32 bpp ARGB; the
 // full oriented size goes to width and height. Null (and 0 × 0) when no decoder reads the file;
-// `unreadable` is set when the file itself could not be opened or read whole.
+// `unreadable` is set when the file itself could not be opened or read whole, `tooLarge` when its
+// decode would pass the budget and no codec could read it reduced.
 Gdiplus::Bitmap* DecodePictureForBox(const std::wstring& path, int boxWidth, int boxHeight, uint32_t& width,
-                                     uint32_t& height, bool* unreadable = nullptr);
+                                     uint32_t& height, bool* unreadable = nullptr, bool* tooLarge = nullptr);
+// The same for a picture held in memory (one a document embeds); width and height are the bitmap's.
+Gdiplus::Bitmap* DecodePictureBytesForBox(const void* data, size_t size, int boxWidth, int boxHeight, uint32_t& width,
+                                          uint32_t& height, bool* tooLarge = nullptr);
 
 // The oriented pixel size from the file's first bytes (a decoder over the file for formats the
 // header reader does not know); false and 0 × 0 when it cannot be read.

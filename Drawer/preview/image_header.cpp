@@ -14,6 +14,8 @@ uint32_t Le32(const unsigned char* p) { return Le16(p + 2) << 16 | Le16(p); }
 
 const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
+bool ReadFormatHeader(const unsigned char* d, size_t n, ImageHeaderInfo& out);
+
 void NoteFrame(ImageHeaderInfo& out, uint32_t w, uint32_t h) {
   out.largestSide = std::max(out.largestSide, std::max(w, h));
   out.largestPixels = std::max(out.largestPixels, static_cast<uint64_t>(w) * h);
@@ -27,11 +29,14 @@ bool SetSize(ImageHeaderInfo& out, uint32_t w, uint32_t h) {
   return w > 0 && h > 0;
 }
 
-// The first IFD of a TIFF block: its size (tags 256 and 257) and orientation (tag 274, 1 when
-// absent). False when the block is no TIFF or lacks either side.
-bool ReadTiffIfd(const unsigned char* t, size_t n, uint32_t& width, uint32_t& height, int& orientation) {
+// The first IFD of a TIFF block: its size (tags 256 and 257), orientation (tag 274, 1 when absent)
+// and the bits of its first sample (tag 258, 8 when absent or out of reach). False when the block is
+// no TIFF or lacks either side.
+bool ReadTiffIfd(const unsigned char* t, size_t n, uint32_t& width, uint32_t& height, int& orientation,
+                 uint32_t* bits = nullptr) {
   width = height = 0;
   orientation = 1;
+  if (bits) *bits = 8;
   if (n < 8) return false;
   bool le = t[0] == 'I' && t[1] == 'I';
   if (!le && !(t[0] == 'M' && t[1] == 'M')) return false;
@@ -50,6 +55,11 @@ bool ReadTiffIfd(const unsigned char* t, size_t n, uint32_t& width, uint32_t& he
     uint32_t v = type == 3 ? u16(e + 8) : type == 4 ? u32(e + 8) : 0;
     if (tag == 256) width = v;
     else if (tag == 257) height = v;
+    else if (tag == 258 && bits && type == 3) {
+      // More than two values lie elsewhere, at the offset the field holds.
+      uint64_t at = u32(e + 4) <= 2 ? e + 8 : u32(e + 8);
+      if (at + 2 <= n) *bits = u16(static_cast<size_t>(at));
+    }
     else if (tag == 274) orientation = v >= 1 && v <= 8 ? static_cast<int>(v) : 1;
   }
   return width > 0 && height > 0;
@@ -83,6 +93,27 @@ bool ReadJpeg(const unsigned char* d, size_t n, ImageHeaderInfo& out) {
       // codes far less, so only a loose bound holds for them.
       bool arithmetic = marker >= 0xC9;
       out.leastFileBytes = out.largestPixels / (arithmetic ? 65536 : 1024);
+      // A sequential picture decodes at an eighth of its sides; a progressive one keeps every
+      // coefficient (2 bytes a sample, sampled components in part) until its last scan.
+      out.scalable = marker == 0xC0 || marker == 0xC1;
+      out.decodeBytes = out.largestPixels * 4;
+      bool progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+      uint32_t components = bodyLength >= 6 ? body[5] : 0;
+      if (progressive && components >= 1 && components <= 4 && bodyLength >= 6 + 3 * components) {
+        uint32_t hMax = 1, vMax = 1, samples = 0;
+        for (uint32_t c = 0; c < components; ++c) {
+          uint32_t f = body[6 + 3 * c + 1];
+          hMax = std::max(hMax, f >> 4);
+          vMax = std::max(vMax, f & 15);
+        }
+        for (uint32_t c = 0; c < components; ++c) {
+          uint32_t f = body[6 + 3 * c + 1];
+          samples += std::max(1u, f >> 4) * std::max(1u, f & 15);
+        }
+        out.decodeBytes += out.largestPixels * 2 * samples / (hMax * vMax);
+      } else if (progressive) {
+        out.decodeBytes += out.largestPixels * 8;
+      }
       return true;
     }
     if (marker == 0xE1 && bodyLength > 6 && body[0] == 'E' && body[1] == 'x' && body[2] == 'i' && body[3] == 'f' &&
@@ -111,24 +142,38 @@ bool ReadBmpInfo(const unsigned char* d, size_t n, uint32_t& width, uint32_t& he
   return true;
 }
 
-// The screen and the first image descriptor; every block walk is bounded by the bytes.
+// Past the sub-blocks that start at `at`, up to and with the empty one.
+size_t SkipSubBlocks(const unsigned char* d, size_t n, size_t at) {
+  while (at < n && d[at] != 0) at += 1 + static_cast<size_t>(d[at]);
+  return at + 1;
+}
+
+// The screen and every image descriptor; each block walk is bounded by the bytes. A decoder reads
+// every frame at once and keeps a byte a pixel of each.
 bool ReadGif(const unsigned char* d, size_t n, ImageHeaderInfo& out) {
   if (n < 10 || !SetSize(out, Le16(d + 6), Le16(d + 8))) return false;
-  if (n < 13) return true;
+  uint64_t framePixels = 0;
   size_t at = 13;
-  if (d[10] & 0x80) at += 3u << ((d[10] & 7) + 1);
-  for (int guard = 0; guard < 65536 && at < n; ++guard) {
+  if (n >= 13 && (d[10] & 0x80)) at += 3u << ((d[10] & 7) + 1);
+  // A block takes at least two bytes: the walk ends within the file.
+  for (size_t guard = 0; guard < n && at < n; ++guard) {
     if (d[at] == 0x2C) {
-      if (at + 9 > n) break;
-      NoteFrame(out, Le16(d + at + 5), Le16(d + at + 7));
-      break;
+      if (at + 10 > n) break;
+      uint32_t w = Le16(d + at + 5), h = Le16(d + at + 7);
+      NoteFrame(out, w, h);
+      framePixels += static_cast<uint64_t>(w) * h;
+      unsigned char packed = d[at + 9];
+      at += 10;
+      if (packed & 0x80) at += 3u << ((packed & 7) + 1);
+      at = SkipSubBlocks(d, n, at + 1);  // past the LZW code size and the codes
+      continue;
     }
-    if (d[at] != 0x21 || at + 2 > n) break;
-    at += 2;  // introducer and label, then sub-blocks up to an empty one
-    while (at < n && d[at] != 0) at += 1 + static_cast<size_t>(d[at]);
-    ++at;
+    if (d[at] != 0x21 || at + 2 > n) break;  // the trailer, or bytes no decoder reads
+    at = SkipSubBlocks(d, n, at + 2);        // introducer and label, then sub-blocks
   }
-  out.leastFileBytes = out.largestPixels / 65536;  // a 12-bit LZW code stands for at most 4,096 pixels
+  // A 12-bit LZW code stands for at most 4,096 pixels.
+  out.leastFileBytes = std::max(out.largestPixels, framePixels) / 65536;
+  out.decodeBytes = out.largestPixels * 4 + framePixels;
   return true;
 }
 
@@ -163,8 +208,8 @@ bool ReadIco(const unsigned char* d, size_t n, ImageHeaderInfo& out) {
   return true;
 }
 
-// An uncompressed DIB holds every row (here half of them); run-length and embedded codes can
-// leave most of a picture out.
+// An uncompressed DIB holds every row (here half of them); a run-length code of two bytes paints at
+// most 255 pixels (here 510); embedded codes can leave most of a picture out.
 uint64_t LeastBmpBytes(const unsigned char* info, size_t n, uint32_t w, uint32_t h) {
   uint32_t headerSize = n >= 4 ? Le32(info) : 0;
   uint32_t bits = 0, compression = 0;
@@ -175,6 +220,7 @@ uint64_t LeastBmpBytes(const unsigned char* info, size_t n, uint32_t w, uint32_t
     compression = Le32(info + 16);
   }
   bool rows = bits >= 1 && bits <= 64 && (compression == 0 || compression == 3 || compression == 6);
+  if (compression == 1 || compression == 2) return static_cast<uint64_t>(w) * h / 256;
   if (!rows) return static_cast<uint64_t>(w) * h / 65536;
   uint64_t stride = (static_cast<uint64_t>(w) * bits + 31) / 32 * 4;
   return stride * h / 2;
@@ -217,6 +263,14 @@ ImageFormat ImageFormatOf(const unsigned char* d, size_t n) {
 }
 
 bool ReadImageHeader(const unsigned char* d, size_t n, ImageHeaderInfo& out) {
+  bool ok = ReadFormatHeader(d, n, out);
+  if (out.decodeBytes == 0) out.decodeBytes = out.largestPixels * 4;
+  return ok;
+}
+
+namespace {
+
+bool ReadFormatHeader(const unsigned char* d, size_t n, ImageHeaderInfo& out) {
   out = ImageHeaderInfo();
   out.format = ImageFormatOf(d, n);
   switch (out.format) {
@@ -225,7 +279,9 @@ bool ReadImageHeader(const unsigned char* d, size_t n, ImageHeaderInfo& out) {
       uint32_t w = Be32(d + 16), h = Be32(d + 20);
       // At least a bit a pixel, deflated at most 1,032 to 1 (here half of that).
       out.leastFileBytes = static_cast<uint64_t>(w) * h / 16384;
-      return SetSize(out, w, h) && w <= 0x7FFFFFFF && h <= 0x7FFFFFFF;
+      bool ok = SetSize(out, w, h) && w <= 0x7FFFFFFF && h <= 0x7FFFFFFF;
+      out.decodeBytes = out.largestPixels * (n > 24 && d[24] == 16 ? 8 : 4);
+      return ok;
     }
     case kImageFormatGif:
       return ReadGif(d, n, out);
@@ -238,8 +294,10 @@ bool ReadImageHeader(const unsigned char* d, size_t n, ImageHeaderInfo& out) {
     case kImageFormatJpeg:
       return n >= 4 && ReadJpeg(d, n, out);
     case kImageFormatTiff: {
-      uint32_t w = 0, h = 0;
-      return ReadTiffIfd(d, n, w, h, out.orientation) && SetSize(out, w, h);
+      uint32_t w = 0, h = 0, bits = 8;
+      bool ok = ReadTiffIfd(d, n, w, h, out.orientation, &bits) && SetSize(out, w, h);
+      out.decodeBytes = out.largestPixels * (bits > 8 ? 8 : 4);
+      return ok;
     }
     case kImageFormatIco:
       return ReadIco(d, n, out);
@@ -251,9 +309,26 @@ bool ReadImageHeader(const unsigned char* d, size_t n, ImageHeaderInfo& out) {
   return false;
 }
 
+}  // namespace
+
 bool WithinPictureBudget(uint32_t width, uint32_t height) {
   return width > 0 && height > 0 && width <= kPictureSideLimit && height <= kPictureSideLimit &&
          static_cast<uint64_t>(width) * height <= kPicturePixelLimit;
+}
+
+bool WithinDecodeBudget(uint32_t width, uint32_t height) {
+  return WithinPictureBudget(width, height) && static_cast<uint64_t>(width) * height * 4 <= kDecodeByteBudget;
+}
+
+PictureDecodePlan PlanForHeader(const ImageHeaderInfo& info) {
+  if (info.decodeBytes <= kDecodeByteBudget) return kDecodeWhole;
+  return info.scalable ? kDecodeScaledOnly : kDecodeTooLarge;
+}
+
+PictureDecodePlan PlanPictureDecode(const unsigned char* data, size_t size) {
+  if (!PictureMayBeDecoded(data, size)) return kDecodeRefused;
+  ImageHeaderInfo info;
+  return ReadImageHeader(data, size, info) ? PlanForHeader(info) : kDecodeWhole;
 }
 
 bool PictureMayBeDecoded(const unsigned char* data, size_t size) {

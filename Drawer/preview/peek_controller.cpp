@@ -37,6 +37,8 @@ namespace {
 
 using Gdiplus::DllExports::GdipCloneImage;
 using Gdiplus::DllExports::GdipDisposeImage;
+using Gdiplus::DllExports::GdipGetImageHeight;
+using Gdiplus::DllExports::GdipGetImageWidth;
 
 
 void DisposeImage(void* image) {
@@ -47,6 +49,16 @@ void* CloneImage(void* image) {
   Gdiplus::GpImage* copy = nullptr;
   if (!image || GdipCloneImage(static_cast<Gdiplus::GpImage*>(image), &copy) != Gdiplus::Ok) return nullptr;
   return copy;
+}
+
+// The pixels of a 32 bpp picture.
+uint64_t ImageBytes(void* image) {
+  UINT w = 0, h = 0;
+  if (!image || GdipGetImageWidth(static_cast<Gdiplus::GpImage*>(image), &w) != Gdiplus::Ok ||
+      GdipGetImageHeight(static_cast<Gdiplus::GpImage*>(image), &h) != Gdiplus::Ok) {
+    return 0;
+  }
+  return static_cast<uint64_t>(w) * h * 4;
 }
 
 bool IsOpen() { return !PeekFolder.empty(); }
@@ -446,7 +458,7 @@ void AdoptPreviewResult(uint64_t requestId, AdoptedRecord& record) {
     if (PeekState.textMode) {
       PeekState.caption = result->caption;
     } else {
-      PeekState.caption = PeekFailureText(PeekState.kind, Localize);
+      PeekState.caption = PeekFailureText(PeekState.kind, Localize, result->tooLarge);
     }
   }
   if (!PeekState.image && result->unreadable) {
@@ -463,6 +475,7 @@ void AdoptPreviewResult(uint64_t requestId, AdoptedRecord& record) {
   entry.boxHeight = result->boxHeight;
   entry.image = CloneImage(PeekState.image);
   entry.imageSerial = entry.image ? PeekState.imageSerial : 0;
+  entry.imageBytes = ImageBytes(entry.image);
   entry.width = PeekState.width;
   entry.height = PeekState.height;
   entry.caption = PeekState.caption;

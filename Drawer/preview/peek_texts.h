@@ -13,5 +13,6 @@ std::wstring ArchiveCaption(int32_t entryCount, uint64_t fileSize, PeekLocalize 
 std::wstring ArchiveEmptyText(PeekLocalize localize);
 std::wstring ArchiveMoreText(int32_t rest, PeekLocalize localize);
 
-// The card's text when a preview of `kind` (PreviewKindValue) gave no picture.
-std::wstring PeekFailureText(int32_t kind, PeekLocalize localize);
+// The card's text when a preview of `kind` (PreviewKindValue) gave no picture; `tooLarge` when the
+// picture was too large to decode.
+std::wstring PeekFailureText(int32_t kind, PeekLocalize localize, bool tooLarge = false);

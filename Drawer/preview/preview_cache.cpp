@@ -43,6 +43,12 @@ void StorePreviewCache(PreviewCacheEntry&& entry) {
   list.push_front(std::move(entry));
   entry.image = nullptr;
   while (list.size() > kPreviewCacheLimit) Erase(std::prev(list.end()));
+  uint64_t bytes = 0;
+  for (const PreviewCacheEntry& e : list) bytes += e.imageBytes;
+  while (list.size() > 1 && bytes > kPreviewCacheByteLimit) {
+    bytes -= list.back().imageBytes;
+    Erase(std::prev(list.end()));
+  }
 }
 
 void ClearPreviewCache() {

@@ -5,7 +5,6 @@
 #include "Drawer/core/access_time.h"
 #include "Drawer/core/file_types.h"
 #include "Drawer/core/text_helpers.h"
-#include "Drawer/preview/image_header.h"
 #include "Drawer/window/ui_fonts.h"
 
 using namespace Gdiplus;
@@ -84,22 +83,6 @@ Bitmap* BitmapFromStreamArgb(IStream* stream, uint32_t& width, uint32_t& height)
   }
   delete source;
   return copy;
-}
-
-Bitmap* BitmapFromBytesArgb(const void* data, size_t size, uint32_t& width, uint32_t& height) {
-  width = height = 0;
-  if (!data || size == 0 || size > 0x7FFFFFFF) return nullptr;
-  if (!PictureMayBeDecoded(static_cast<const unsigned char*>(data), size)) return nullptr;
-  IStream* stream = nullptr;
-  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) || !stream) return nullptr;
-  ULONG written = 0;
-  LARGE_INTEGER zero = {};
-  Bitmap* bitmap = nullptr;
-  if (SUCCEEDED(stream->Write(data, static_cast<ULONG>(size), &written)) && written == size &&
-      SUCCEEDED(stream->Seek(zero, STREAM_SEEK_SET, nullptr)))
-    bitmap = BitmapFromStreamArgb(stream, width, height);
-  stream->Release();
-  return bitmap;
 }
 
 SketchFonts::SketchFonts() {

@@ -32,4 +32,6 @@ struct PreviewResult {
   // The file could not be opened or read whole (its writer still holds it, say): a failure that
   // says nothing about the file's content, so it is not kept.
   bool unreadable = false;
+  // The picture's decode would pass the memory budget and no codec could read it reduced.
+  bool tooLarge = false;
 };

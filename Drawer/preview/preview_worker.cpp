@@ -118,7 +118,8 @@ void BuildPreview(const PreviewRequest& request, PreviewResult& result) {
     BuildMedia(request, result);
   } else {
     uint32_t w = 0, h = 0;
-    result.image = DecodePictureForBox(request.path, request.boxWidth, request.boxHeight, w, h, &result.unreadable);
+    result.image = DecodePictureForBox(request.path, request.boxWidth, request.boxHeight, w, h, &result.unreadable,
+                                       &result.tooLarge);
     result.width = result.image ? w : 0;
     result.height = result.image ? h : 0;
   }

@@ -25,7 +25,7 @@ TEST(UiStrings, ConcurrentFirstUseBuildsOnceAndAnswersAll) {
   EXPECT_EQ(english.load(), 8);
 }
 
-TEST(UiStrings, TableHasEveryRowOnce) { EXPECT_EQ(UiStringCount(), 131); }
+TEST(UiStrings, TableHasEveryRowOnce) { EXPECT_EQ(UiStringCount(), 132); }
 
 TEST(UiStrings, EnglishForKeysUnderNonChineseLanguages) {
   struct Case {

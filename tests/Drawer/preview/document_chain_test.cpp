@@ -60,14 +60,15 @@ FAKE_OFFICE(table)
 FAKE_OFFICE(word)
 FAKE_OFFICE(slide)
 
-// A w x h picture encoded as PNG by GDI+.
-std::string PngBytes(int w, int h) {
+// A w x h picture encoded as PNG (or JPEG) by GDI+.
+std::string PngBytes(int w, int h, bool jpeg = false) {
   const CLSID png = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+  const CLSID jpg = {0x557CF401, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
   Gdiplus::Bitmap picture(w, h, PixelFormat32bppARGB);
   IStream* stream = nullptr;
   std::string bytes;
   if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return bytes;
-  if (picture.Save(stream, &png, nullptr) == Gdiplus::Ok) {
+  if (picture.Save(stream, jpeg ? &jpg : &png, nullptr) == Gdiplus::Ok) {
     STATSTG stat{};
     LARGE_INTEGER zero{};
     stream->Stat(&stat, STATFLAG_NONAME);
@@ -271,9 +272,8 @@ TEST_F(DocumentChain, SlideTitleIsCentredInItsBox) {
   EXPECT_NEAR((left + right) / 2.0, centre, 3.0);
 }
 
-TEST_F(DocumentChain, PhotoshopThumbnailAfterThePictureSteps) {
-  std::string jpeg = previewtest::Fixture("thumb.jpg");
-  ASSERT_GT(jpeg.size(), 100u);
+// A Photoshop file whose thumbnail resource holds the JPEG.
+std::string PsdWithThumbnail(const std::string& jpeg) {
   auto be = [](std::string& s, uint64_t v, int n) {
     for (int i = n - 1; i >= 0; --i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
   };
@@ -298,12 +298,35 @@ TEST_F(DocumentChain, PhotoshopThumbnailAfterThePictureSteps) {
   be(psd, 0, 4);
   be(psd, resource.size(), 4);
   psd += resource + std::string(64, '\0');
+  return psd;
+}
+
+TEST_F(DocumentChain, PhotoshopThumbnailAfterThePictureSteps) {
+  std::string jpeg = previewtest::Fixture("thumb.jpg");
+  ASSERT_GT(jpeg.size(), 100u);
+  std::string psd = PsdWithThumbnail(jpeg);
   Build(Put(L"art.psd", psd), psd.size());
   ASSERT_TRUE(result.visual);
   EXPECT_EQ(result.width, 64u);
   EXPECT_EQ(result.height, 48u);
   EXPECT_FALSE(result.trim);
   EXPECT_EQ(result.caption, L"PSD \u00B7 " + std::to_wstring(psd.size()) + L" B");
+}
+
+// Embedded pictures are decoded to twice the card, as the other document sources draw, so the
+// cache keeps no more than that.
+TEST_F(DocumentChain, EmbeddedPicturesAreFittedToTheCard) {
+  std::string psd = PsdWithThumbnail(PngBytes(2080, 1040, true));
+  Build(Put(L"wide.psd", psd), psd.size());
+  ASSERT_TRUE(result.visual);
+  EXPECT_EQ(result.width, 520u);
+  EXPECT_EQ(result.height, 260u);
+  DocumentSourceTable.isZipBasedCdr = [](const std::wstring&) { return true; };
+  std::string zip = BuildZip({{"previews/thumbnail.png", PngBytes(800, 1600)}});
+  Build(Put(L"tall.cdr", zip), zip.size());
+  ASSERT_TRUE(result.visual);
+  EXPECT_EQ(result.width, 200u);
+  EXPECT_EQ(result.height, 400u);
 }
 
 TEST_F(DocumentChain, DrawingFallsBackToThePagePicture) {

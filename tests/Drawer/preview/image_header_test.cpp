@@ -14,8 +14,9 @@ std::string Le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<
 std::string Le32(unsigned v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
 std::string Be32(unsigned v) { return Be16(v >> 16) + Be16(v & 0xFFFF); }
 
-std::string Png(unsigned w, unsigned h) {
-  return std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16) + Be32(w) + Be32(h) + std::string(5, '\0');
+std::string Png(unsigned w, unsigned h, unsigned bitDepth = 8) {
+  return std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16) + Be32(w) + Be32(h) +
+         std::string(1, static_cast<char>(bitDepth)) + std::string("\x06\0\0\0", 4);
 }
 // A bitmap file head with a 40-byte info header; h may be negative (top-down).
 std::string Bmp(unsigned w, int h) {
@@ -244,7 +245,7 @@ TEST(ImageHeader, SizesTheFileCannotHoldAreRefused) {
       {"png 60000 x 4000", Png(60000, 4000), 7 * 1024, 15 * 1024},
       {"bmp 30 x 20, 24 bits", Bmp(30, 20), 400, 920},
       {"bmp 8192 x 8192, 1 bit", bmp1, 2 * 1024 * 1024, 4 * 1024 * 1024},
-      {"bmp run-length coded", rle, 2 * 1024, 4 * 1024},
+      {"bmp run-length coded (6 KB cannot paint 16384 x 16384)", rle, 6 * 1024, 1100 * 1024},
       {"gif 16384 x 16384", "GIF89a" + Le16(16384) + Le16(16384) + std::string("\0\0\0", 3), 2 * 1024, 4 * 1024},
       {"ico with a png of 16384 x 16384", Ico({{0, 0}}, 16384, 16384), 8 * 1024, 16 * 1024},
   };
@@ -256,6 +257,82 @@ TEST(ImageHeader, SizesTheFileCannotHoldAreRefused) {
   // Formats whose codes can hold a plain picture in a few bytes are left to the decode budget.
   EXPECT_TRUE(MayDecode(Tiff(16384, 16384, 1, false)));
   EXPECT_TRUE(MayDecode(Webp("VP8L", "\x2F" + Le32(16383u | (16383u << 14)))));
+}
+
+// A frame header of `marker` (0xC0 baseline, 0xC2 progressive) with components of the given
+// sampling factors (0x22 is 2 x 2).
+std::string JpegFrame(unsigned marker, unsigned w, unsigned h, const std::vector<unsigned>& factors) {
+  std::string body = "\x08" + Be16(h) + Be16(w) + std::string(1, static_cast<char>(factors.size()));
+  for (size_t c = 0; c < factors.size(); ++c) {
+    body += std::string(1, static_cast<char>(c + 1)) + std::string(1, static_cast<char>(factors[c])) + std::string(1, '\0');
+  }
+  return std::string("\xFF\xD8\xFF", 3) + std::string(1, static_cast<char>(marker)) +
+         Be16(static_cast<unsigned>(body.size() + 2)) + body;
+}
+std::string TiffBits(unsigned w, unsigned h, unsigned bits) {
+  std::string t = Tiff(w, h, 1, false);
+  // A fourth entry, BitsPerSample as one SHORT, in place of the next-IFD offset.
+  t.replace(8, 2, Le16(4));
+  t.replace(t.size() - 4, 4, Le16(258) + Le16(3) + Le32(1) + Le16(bits) + Le16(0) + Le32(0));
+  return t;
+}
+// A GIF of a 64 x 64 screen and frame, then `frames` frames of side x side, each with a few codes.
+std::string GifFrames(unsigned frames, unsigned side) {
+  auto frame = [](unsigned w, unsigned h) {
+    return "\x2C" + Le16(0) + Le16(0) + Le16(w) + Le16(h) + std::string("\0\x08\x03\x01\x02\x03\0", 7);
+  };
+  std::string gif = "GIF89a" + Le16(64) + Le16(64) + std::string("\0\0\0", 3) + frame(64, 64);
+  for (unsigned i = 0; i < frames; ++i) gif += std::string("\x21\xF9\x04\0\0\0\0\0", 8) + frame(side, side);
+  return gif + "\x3B";
+}
+
+PictureDecodePlan Plan(const std::string& bytes) {
+  return PlanPictureDecode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+// A picture whose full decode would pass 256 MB is decoded only reduced by a codec that can, else
+// refused as too large; the bytes count at their real size, every GIF frame counts.
+TEST(ImageHeader, DecodeBudgetPlansEachPicture) {
+  const size_t kB = 1024, MB = 1024 * 1024;
+  std::string rle = Bmp(16384, 16384);
+  rle.replace(14 + 16, 4, Le32(1));  // BI_RLE8
+  std::string rle4 = Bmp(4000, 4000);
+  rle4.replace(14 + 16, 4, Le32(2));  // BI_RLE4
+  const struct {
+    const char* what;
+    std::string bytes;
+    PictureDecodePlan plan;
+  } cases[] = {
+      {"png 8192 x 8192 (64 megapixels)", Filled(Png(8192, 8192), 8 * kB), kDecodeWhole},
+      {"png 8192 x 8193", Filled(Png(8192, 8193), 8 * kB), kDecodeTooLarge},
+      {"png 16384 x 16384", Filled(Png(16384, 16384), 1100 * kB), kDecodeTooLarge},
+      {"png 6000 x 6000", Filled(Png(6000, 6000), 8 * kB), kDecodeWhole},
+      {"png 6000 x 6000 of 16-bit samples", Filled(Png(6000, 6000, 16), 8 * kB), kDecodeTooLarge},
+      {"jpeg 6000 x 4000", Filled(JpegFrame(0xC0, 6000, 4000, {0x22, 0x11, 0x11}), 64 * kB), kDecodeWhole},
+      {"jpeg 16384 x 16384", Filled(JpegFrame(0xC0, 16384, 16384, {0x22, 0x11, 0x11}), 3 * MB), kDecodeScaledOnly},
+      {"progressive jpeg 6000 x 4000", Filled(JpegFrame(0xC2, 6000, 4000, {0x22, 0x11, 0x11}), 64 * kB), kDecodeWhole},
+      {"progressive jpeg 7000 x 6000 of full colour samples",
+       Filled(JpegFrame(0xC2, 7000, 6000, {0x11, 0x11, 0x11}), 64 * kB), kDecodeTooLarge},
+      {"progressive jpeg 12000 x 12000", Filled(JpegFrame(0xC2, 12000, 12000, {0x22, 0x11, 0x11}), 800 * kB),
+       kDecodeTooLarge},
+      {"tiff 6000 x 6000", TiffBits(6000, 6000, 8), kDecodeWhole},
+      {"tiff 6000 x 6000 of 16-bit samples", TiffBits(6000, 6000, 16), kDecodeTooLarge},
+      {"tiff 16384 x 16384", TiffBits(16384, 16384, 8), kDecodeTooLarge},
+      {"rle8 bmp 16384 x 16384 of 6 KB", Filled(rle, 6 * kB), kDecodeRefused},
+      {"rle8 bmp 16384 x 16384 of 1.1 MB", Filled(rle, 1100 * kB), kDecodeTooLarge},
+      {"rle4 bmp 4000 x 4000 of 70 KB", Filled(rle4, 70 * kB), kDecodeWhole},
+      {"gif of 3 frames of 4096 x 4096", Filled(GifFrames(3, 4096), 2 * kB), kDecodeWhole},
+      {"gif of 100 frames of 4096 x 4096 after a small first", Filled(GifFrames(100, 4096), 30 * kB),
+       kDecodeTooLarge},
+      {"a format the reader does not know", "DDS " + std::string(120, '\0'), kDecodeWhole},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Plan(c.bytes), c.plan) << c.what;
+  // The GIF's later frames count in its least size too: 100 frames of 4096 x 4096 are no 2 KB file.
+  EXPECT_EQ(Plan(Filled(GifFrames(100, 4096), 2 * kB)), kDecodeRefused);
+  EXPECT_EQ(Read(GifFrames(100, 4096)).largestSide, 4096u);
+  EXPECT_TRUE(WithinDecodeBudget(8192, 8192));
+  EXPECT_FALSE(WithinDecodeBudget(8192, 8193));
+  EXPECT_FALSE(WithinDecodeBudget(65536, 1));
 }
 
 }  // namespace

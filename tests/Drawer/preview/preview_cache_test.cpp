@@ -76,6 +76,32 @@ TEST_F(Cache, TheTwentyFifthEvictsTheLeastRecentlyUsed) {
   EXPECT_EQ(PreviewCache.entries.front().path, L"C:\\0.png");
 }
 
+// Pictures past the byte limit evict the least recently used, whatever their count; the newest
+// entry stays even alone over the limit.
+TEST_F(Cache, PicturesAreBoundedByBytesAsWellAsCount) {
+  const uint64_t card = 17ull << 20;  // a document card at 192 dpi
+  for (int i = 0; i < 8; ++i) {
+    PreviewCacheEntry e = Entry(L"C:\\" + std::to_wstring(i) + L".psd", 1);
+    e.imageBytes = card;
+    StorePreviewCache(std::move(e));
+  }
+  EXPECT_EQ(PreviewCache.entries.size(), kPreviewCacheByteLimit / card);
+  uint64_t held = 0;
+  for (const PreviewCacheEntry& e : PreviewCache.entries) held += e.imageBytes;
+  EXPECT_LE(held, kPreviewCacheByteLimit);
+  EXPECT_NE(Find(L"C:\\7.psd", 1), nullptr);
+  EXPECT_EQ(Find(L"C:\\0.psd", 1), nullptr);
+  PreviewCacheEntry failed = Entry(L"C:\\failed.png", 1);  // entries without pictures cost nothing here
+  failed.image = nullptr;
+  StorePreviewCache(std::move(failed));
+  EXPECT_EQ(PreviewCache.entries.size(), kPreviewCacheByteLimit / card + 1);
+  PreviewCacheEntry huge = Entry(L"C:\\huge.png", 1);
+  huge.imageBytes = kPreviewCacheByteLimit + 1;
+  StorePreviewCache(std::move(huge));
+  ASSERT_EQ(PreviewCache.entries.size(), 1u);
+  EXPECT_EQ(PreviewCache.entries.front().path, L"C:\\huge.png");
+}
+
 TEST_F(Cache, AFailedPreviewIsServedUntilTheFileChanges) {
   PreviewCacheEntry failed = Entry(L"C:\\broken.png", 5);
   failed.image = nullptr;

@@ -190,6 +190,7 @@ TEST(PeekTexts, EnglishHasNoChineseAndChineseIsUnchanged) {
       {PeekFailureText(kPreviewDocument, English), PeekFailureText(kPreviewDocument, Chinese)},
       {PeekFailureText(kPreviewMedia, English), PeekFailureText(kPreviewMedia, Chinese)},
       {PeekFailureText(kPreviewImage, English), PeekFailureText(kPreviewImage, Chinese)},
+      {PeekFailureText(kPreviewImage, English, true), PeekFailureText(kPreviewImage, Chinese, true)},
   };
   for (const auto& c : cases) EXPECT_FALSE(HasCjk(c.english)) << WideToUtf8(c.english);
   EXPECT_EQ(cases[0].chinese, L"压缩文件预览");
@@ -201,4 +202,6 @@ TEST(PeekTexts, EnglishHasNoChineseAndChineseIsUnchanged) {
   EXPECT_EQ(cases[4].chinese, L"无法读取文档预览");
   EXPECT_EQ(cases[5].chinese, L"无法读取媒体信息");
   EXPECT_EQ(cases[6].chinese, L"无法解码此图片");
+  EXPECT_EQ(cases[7].chinese, L"图片太大，无法预览");
+  EXPECT_EQ(cases[7].english, L"Too large to preview");
 }

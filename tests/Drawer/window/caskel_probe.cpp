@@ -4,10 +4,12 @@
 //   | rows | point row ROW PART | point toolbar BUTTON | point folder | point search 1|2|3 (full-disk
 //   button, content toggle, search box; points in screen coordinates)
 //   | drops   ("copying=0|1 done=D total=T": the drop worker's sources handled and queued)
+//   | caption   (the drawer logs the peek's caption) | memory   ("ws=MB peak=MB": the drawer's working set)
 //   | pingdrops   (asks until no drop copies; "pings=N slowest_ms=M")
 //   | peekrow ROW   (opens the peek of a display row as resting on its icon does; "open 0|1")
 //   | searchmode MODE   (0 filter, 1 full-disk, 2 content; prints the index state)
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -220,6 +222,24 @@ int wmain(int argc, wchar_t** argv) {
     DWORD_PTR n = 0;
     if (!Ask(kTestHookViewRows, 0, 0, &n)) return 1;
     std::printf("rows %d\n", static_cast<int>(n));
+    return 0;
+  }
+  if (cmd == L"caption") {
+    DWORD_PTR done = 0;
+    return Ask(kTestHookPeekState, 4, 0, &done) && done ? 0 : 1;
+  }
+  if (cmd == L"memory") {
+    HWND w = Drawer();
+    DWORD pid = 0;
+    if (!w || !GetWindowThreadProcessId(w, &pid)) return 1;
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    PROCESS_MEMORY_COUNTERS c = {};
+    c.cb = sizeof(c);
+    bool ok = process && GetProcessMemoryInfo(process, &c, sizeof(c));
+    if (process) CloseHandle(process);
+    if (!ok) return 1;
+    std::printf("ws=%u peak=%u\n", static_cast<unsigned>(c.WorkingSetSize >> 20),
+                static_cast<unsigned>(c.PeakWorkingSetSize >> 20));
     return 0;
   }
   if (cmd == L"drops") {
