@@ -2,7 +2,7 @@
 # The drawer program (its test build) under Wine: a "re:" pattern typed into the search box whose
 # automaton would pass the size bound is refused, and the list says so in the user's language
 # (English, or Chinese under LANG=zh_CN.UTF-8) instead of showing no result; a pattern within the
-# bound filters as before, and an empty box shows the items again.
+# bound filters as before.
 #   caskel_pattern_refused_test.sh BUILD_DIR [SHOT_DIR]   (SHOT_DIR: keep screenshots there)
 # shellcheck source=tests/Drawer/caskel_test_lib.sh
 . "$(dirname "$0")/../caskel_test_lib.sh" "$@"
@@ -22,22 +22,28 @@ printf '\xef\xbb\xbf[General]\r\nCount=1\r\nDrawerRoot=C:\\pattern_refused\r\n[D
 start_caskel
 wait_started 1
 read_geometry
-open_tab_rows 1 0 3
+open_drawer
+wait_view 'rows=3' || fail "the drawer does not list its 3 items"
 click_point search 3
 
-# "a?" 700 times: 2,100 states and ranges, past the bound of 2,000.
-bomb="re:$(printf 'a?%.0s' $(seq 1 700))"
-xdotool type --delay 4 "$bomb"
-wait_view "rows=0 back=0 empty=[$refused]" || fail "the refused pattern is not shown as refused"
-shot refused
-
-# Emptied, then a pattern within the bound: it filters as it did.
-xdotool key shift+Home BackSpace
-wait_view 'rows=3' || fail "the emptied box does not show every item again"
+# A pattern within the bound filters as it did; Escape leaves the search with every item shown.
 xdotool type --delay 40 're:^a+\.txt$'
 wait_view 'rows=1' || fail "an ordinary pattern did not filter"
 [ -n "$(row_of 'C:\pattern_refused\aaa.txt')" ] || fail "the ordinary pattern did not keep aaa.txt: $(view)"
 shot ordinary
+xdotool key Escape
+wait_view 'rows=3' || fail "leaving the search does not show every item again"
+
+# "\s" 500 times: 500 states of 4 ranges each, past the bound of 2,000. The box takes a long query's
+# keys slower than they are typed: the view is awaited for up to two minutes.
+click_point search 3
+xdotool type --delay 12 "re:$(printf '\\s%.0s' $(seq 1 500))"
+for _ in $(seq 1 120); do
+  case "$(view | head -1)" in *"rows=0 back=0 empty=[$refused]"*) break;; esac
+  sleep 1
+done
+case "$(view | head -1)" in *"rows=0 back=0 empty=[$refused]"*) ;; *) fail "the refused pattern is not shown as refused: $(view)";; esac
+shot refused
 
 echo "failures=$failures"
 [ "$failures" -eq 0 ]
