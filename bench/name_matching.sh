@@ -30,8 +30,8 @@ paths=build/bench/paths.txt
 figure() {  # label, our seconds, grep's seconds, ripgrep's seconds
   echo "  $1: ours ${2}s; grep ${3}s, ratio $(ratio "$2" "$3"); rg ${4}s, ratio $(ratio "$2" "$4")"
 }
-run_case() {  # file, label, our query, grep options, pattern; rg takes -F like grep and -E as its default
-  local file=$1 label=$2 query=$3 gopt=$4 gpat=$5
+run_case() {  # file, label, our query, grep options, pattern[, aim]; rg takes -F like grep and -E as its default
+  local file=$1 label=$2 query=$3 gopt=$4 gpat=$5 aim=${6:-}
   local ropt=()
   [ "$gopt" = -F ] && ropt=(-F)
   local ref rref mem folded tool
@@ -45,6 +45,10 @@ run_case() {  # file, label, our query, grep options, pattern; rg takes -F like 
   figure "in memory" "$mem" "$ref" "$rref"
   figure "in memory, case-folded names" "$folded" "$ref" "$rref"
   figure "whole match_lines" "$tool" "$ref" "$rref"
+  if [ -n "$aim" ]; then
+    echo "  aim: whole match_lines within $aim of grep: $(awk -v r="$(ratio "$tool" "$ref")" -v a="$aim" \
+      'BEGIN { print (r <= a ? "met" : "missed") }')"
+  fi
 }
 run_case "$names" "synthetic names, plain word 'report'" report -F report
 run_case "$names" "synthetic names, pattern" 're:rep[a-z]*_[0-9]+\.pdf$' -E 'rep[a-z]*_[0-9]+\.pdf$'
@@ -52,3 +56,6 @@ run_case "$paths" "paths of this machine, plain word 'python'" python -F python
 run_case "$paths" "paths of this machine, plain word 'share' (s folds from U+017F too)" share -F share
 run_case "$paths" "paths of this machine, rare plain word 'kiosk' (k folds from U+212A too)" kiosk -F kiosk
 run_case "$paths" "paths of this machine, pattern" 're:lib/python[0-9.]+/.*\.pyc?$' -E 'lib/python[0-9.]+/.*\.pyc?$'
+run_case "$paths" "paths of this machine, pattern with an optional group and alternations" \
+  're:/(lib|share)/(python|perl)[0-9.]*(/dist-packages)?/.*\.(py|pm)$' \
+  -E '/(lib|share)/(python|perl)[0-9.]*(/dist-packages)?/.*\.(py|pm)$' 1.5

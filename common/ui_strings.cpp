@@ -103,6 +103,7 @@ const UiStringRow kRows[] = {
     {L"正在解析正文 ", L"Parsing body "},
     {L"此电脑", L"This PC"},
     {L"没有匹配的条目", L"No matching items"},
+    {L"re: 模式过长，无法搜索", L"re: pattern too long to search"},
     {L"程序", L"Programs"},
     {L"脚本", L"Scripts"},
     {L"视频", L"Video"},

@@ -25,6 +25,7 @@
 #include "Drawer/window/hit_records.h"
 #include "Drawer/window/drawer_notices.h"
 #include "Drawer/window/input_state.h"
+#include "Drawer/window/panel_body.h"
 #include "Drawer/window/panel_body_inputs.h"
 #include "Drawer/window/panel_layout_state.h"
 #include "Drawer/window/panel_painter.h"
@@ -292,7 +293,7 @@ LRESULT LogViewRows() {
   bool browse = !BrowsePath.empty();
   size_t n = browse ? DisplayRows.size() : ViewIndex.size();
   AppendLogLine(L"view browse=[" + BrowsePath + L"] rows=" + std::to_wstring(n) + L" back=" +
-                std::to_wstring(BrowseBackStack.size()));
+                std::to_wstring(BrowseBackStack.size()) + (n == 0 ? L" empty=[" + ListEmptyText(browse) + L"]" : L""));
   for (size_t i = 0; i < n && i < 200; ++i) {
     AppendLogLine(L"row " + std::to_wstring(i) + L" [" + VisibleEntryPath(static_cast<int32_t>(i)) + L"]");
   }

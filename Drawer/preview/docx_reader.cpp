@@ -74,10 +74,12 @@ std::vector<DocxParagraph> ParseDocxParagraphs(std::string_view xml, const DocxS
   std::vector<DocxParagraph> blocks;
   const float D = defaultSize >= 1 ? defaultSize * 2.0f / 3.0f : 12.0f;
   bool inEmptyRun = false;
+  size_t kept = 0;  // text bytes of the blocks so far
   XmlElement p;
   size_t pos = 0;
   // A self-closing <w:p .../> is an empty paragraph and never reaches into the next one.
-  while (blocks.size() < kBlocks && !WorkStopped() && FindElement(xml, pos, "<w:p>", "<w:p ", "</w:p>", false, p)) {
+  while (blocks.size() < kBlocks && kept < kDocxDocumentTextMax && !WorkStopped() &&
+         FindElement(xml, pos, "<w:p>", "<w:p ", "</w:p>", false, p)) {
     pos = p.next;
     std::string_view props = FirstElementContent(p.content, "<w:pPr>", "<w:pPr ", "</w:pPr>");
     int32_t outline = FirstOutline(props);
@@ -101,6 +103,7 @@ std::vector<DocxParagraph> ParseDocxParagraphs(std::string_view xml, const DocxS
     int32_t runSize = 0;
     bool runBold = false;
     std::string text;
+    const size_t textRoom = std::min(kDocxParagraphTextMax, kDocxDocumentTextMax - kept);
     XmlElement r;
     size_t rpos = 0;
     while (FindElement(p.content, rpos, "<w:r>", "<w:r ", "</w:r>", false, r)) {
@@ -116,7 +119,7 @@ std::vector<DocxParagraph> ParseDocxParagraphs(std::string_view xml, const DocxS
       size_t tpos = 0;
       while (FindElement(r.content, tpos, "<w:t>", "<w:t ", "</w:t>", false, t)) {
         tpos = t.next;
-        text += DecodeEntities(std::string(t.content));
+        if (text.size() < textRoom) AppendDecodedEntities(t.content, textRoom - text.size(), text);
       }
     }
 
@@ -156,6 +159,7 @@ std::vector<DocxParagraph> ParseDocxParagraphs(std::string_view xml, const DocxS
       continue;
     }
     inEmptyRun = false;
+    kept += text.size();
     b.text = Utf8ToWide(text.data(), text.size());
     if (list) b.text.insert(0, L"\u2022 ");
     blocks.push_back(std::move(b));

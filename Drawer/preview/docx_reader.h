@@ -34,7 +34,12 @@ struct DocxPage {
 
 // word/styles.xml: the paragraph styles and the default size in half-points (0 when none).
 void ParseDocxStyles(std::string_view xml, DocxStyleMap& styles, int32_t& defaultSize);
-// At most 400 blocks of word/document.xml.
+// Text kept of one paragraph and of all of them, in UTF-8 bytes: more than the 40 lines of a block
+// and the lines of a page sketch hold.
+const size_t kDocxParagraphTextMax = 0x8000;
+const size_t kDocxDocumentTextMax = 0x100000;
+
+// At most 400 blocks of word/document.xml, their text within the bounds above.
 std::vector<DocxParagraph> ParseDocxParagraphs(std::string_view xml, const DocxStyleMap& styles, int32_t defaultSize);
 // Page width and left margin of the document's last section.
 DocxPage ReadDocxPageGeometry(std::string_view xml);

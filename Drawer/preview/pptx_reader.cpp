@@ -70,8 +70,9 @@ void ParseSlideShapes(std::string_view slide, SlideModel& model) {
       size_t tpos = 0;
       while (FindElement(p.content, tpos, "<a:t>", "<a:t ", "</a:t>", false, t)) {
         tpos = t.next;
-        text += DecodeEntities(std::string(t.content));
-        if (text.size() > kParagraphChars * 4) break;
+        // A character of the first kParagraphChars takes at most 4 bytes.
+        AppendDecodedEntities(t.content, kParagraphChars * 4 - text.size(), text);
+        if (text.size() >= kParagraphChars * 4) break;
       }
       para.text = Utf8ToWide(text.data(), text.size());
       if (para.text.size() > kParagraphChars) para.text.resize(kParagraphChars);

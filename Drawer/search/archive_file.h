@@ -21,6 +21,10 @@ struct NameTable {
   bool KeepPending(size_t at);
 };
 
+// Names longer than this keep their start and their end around "…".
+const size_t kArchiveNameMax = 4096;
+const size_t kArchiveNameTail = 1024;
+
 struct ArchiveListing {
   std::vector<std::wstring> firstNames;  // first 256 distinct names, in the order met
   std::set<std::wstring> names;          // every distinct name, unless firstOnly
@@ -32,7 +36,7 @@ struct ArchiveListing {
   bool HasNames() const { return DistinctCount() > 0; }
   size_t DistinctCount() const { return firstOnly ? table.size() : names.size(); }
   bool HasName(const std::wstring& name) const;
-  // Normalises the name and drops system clutter before storing it.
+  // Normalises the name, drops system clutter and cuts an over-long name before storing it.
   void AddEntry(const wchar_t* chars, size_t length);
   void AddEntry(const std::wstring& name) { AddEntry(name.data(), name.size()); }
 };

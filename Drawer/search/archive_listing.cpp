@@ -87,6 +87,18 @@ void ArchiveListing::AddEntry(const wchar_t* chars, size_t length) {
     first = false;
     begin = k + 1;
   }
+  std::wstring cut;
+  if (length > kArchiveNameMax) {
+    // Its start and end, never half a surrogate pair.
+    size_t head = kArchiveNameMax - 1 - kArchiveNameTail, tail = length - kArchiveNameTail;
+    if (chars[head - 1] >= 0xD800 && chars[head - 1] <= 0xDBFF) --head;
+    if (chars[tail] >= 0xDC00 && chars[tail] <= 0xDFFF) ++tail;
+    cut.assign(chars, head);
+    cut += L'\u2026';
+    cut.append(chars + tail, length - tail);
+    chars = cut.data();
+    length = cut.size();
+  }
   if (firstOnly) {
     size_t at = table.chars.size();
     table.chars.append(chars, length);

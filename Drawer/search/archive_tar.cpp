@@ -4,8 +4,7 @@
 
 namespace {
 
-const uint32_t kHeadersMax = 200000;
-const size_t kLongNameMax = 4096;        // pax path and GNU long names
+const uint32_t kHeadersMax = 200000;     // headers read, and blocks passed looking for one
 const uint64_t kPaxHeaderMax = 1 << 20;  // larger extended headers are skipped unread
 const uint32_t kSparseBlocksMax = 4096;  // GNU sparse extension blocks after one header
 
@@ -25,7 +24,7 @@ uint64_t SizeField(const unsigned char* f) {
   if (f[0] != 0x80) return OctalField(f, 12);
   uint64_t v = 0;
   for (size_t i = 1; i < 12; ++i) {
-    if (v >> 56) return UINT64_MAX;  // beyond any file: ends the walk
+    if (v >> 56) return UINT64_MAX;  // beyond any file
     v = (v << 8) | f[i];
   }
   return v;
@@ -67,7 +66,7 @@ void ParsePax(const unsigned char* p, size_t n, std::string& path, bool& hasPath
       size_t keyLen = eq - key;
       const unsigned char* value = p + eq + 1;
       size_t valueLen = end - 1 - (eq + 1);
-      if (keyLen == 4 && std::memcmp(p + key, "path", 4) == 0 && valueLen <= kLongNameMax) {
+      if (keyLen == 4 && std::memcmp(p + key, "path", 4) == 0) {
         path.assign(reinterpret_cast<const char*>(value), valueLen);
         hasPath = true;
       } else if (keyLen == 4 && std::memcmp(p + key, "size", 4) == 0 && valueLen > 0 && valueLen <= 19) {
@@ -99,9 +98,17 @@ bool ArchiveFile::ListTar(ArchiveListing& listing) {
   uint64_t paxSize = 0;
   bool hasPaxSize = false;
   std::vector<unsigned char> data;
+  // After a member whose data cannot lie in the file: the blocks after its header are passed until
+  // one is a header again, so the members after it are listed.
+  bool seeking = false;
   for (uint32_t headers = 0; headers < kHeadersMax; ++headers) {
-    if (pos > size || size - pos < 512) return false;
+    if (pos > size || size - pos < 512) return seeking;
     if (!ReadAt(pos, block, sizeof block)) return false;
+    if (seeking && (std::memcmp(block, kZero, sizeof block) == 0 || !ChecksumMatches(block))) {
+      pos += 512;
+      continue;
+    }
+    seeking = false;
     if (std::memcmp(block, kZero, sizeof block) == 0) return true;
     // A block that is not a header (data read as one, or damage) ends the walk.
     if (!ChecksumMatches(block)) return headers > 0;
@@ -118,7 +125,7 @@ bool ArchiveFile::ListTar(ArchiveListing& listing) {
           ParsePax(data.data(), data.size(), path, hasPath, paxSize, hasPaxSize);
         } else {
           size_t n = FieldLength(data.data(), data.size());
-          path.assign(reinterpret_cast<const char*>(data.data()), n < kLongNameMax ? n : kLongNameMax);
+          path.assign(reinterpret_cast<const char*>(data.data()), n);
           hasPath = true;
         }
       }
@@ -164,7 +171,11 @@ bool ArchiveFile::ListTar(ArchiveListing& listing) {
       hasLongName = false;
       hasPaxSize = false;
     }
-    if (dataSize > size) return true;
+    if (dataSize > size - dataPos) {
+      pos = dataPos;
+      seeking = true;
+      continue;
+    }
     uint64_t padded = (dataSize + 511) / 512 * 512;
     if (padded > size - dataPos) return true;
     pos = dataPos + padded;

@@ -6,7 +6,6 @@
 namespace {
 
 const uint64_t kDirectoryMax = 0x4000000;
-const size_t kNameMax = 4096;
 
 bool HasSignature(const unsigned char* p, unsigned char third, unsigned char fourth) {
   return p[0] == 0x50 && p[1] == 0x4B && p[2] == third && p[3] == fourth;
@@ -35,8 +34,8 @@ bool ArchiveFile::ListZip(ArchiveListing& listing) {
     if (!HasSignature(h, 0x01, 0x02)) break;
     good = true;
     ++seen;
+    // A name of any length is listed: the listing cuts what is too long to keep.
     size_t nameLen = ReadU16At(h, 28);
-    if (nameLen > kNameMax) break;
     size_t next = pos + 46 + nameLen + ReadU16At(h, 30) + ReadU16At(h, 32);
     if (next > n) break;
     if (nameLen > 0) {

@@ -132,8 +132,7 @@ void WalkOoxmlPart(const std::string& x, bool cut, std::string& out) {
       size_t end = x.find(t.end, gt + 1, t.endLength);
       if (end == std::string::npos && !cut) return;
       if (end == std::string::npos) end = n;
-      // Decoding never lengthens text: what the cap leaves is enough.
-      out += DecodeEntities(x.substr(gt + 1, std::min(end - gt - 1, CapLeft(out))));
+      AppendDecodedEntities(std::string_view(x).substr(gt + 1, end - gt - 1), CapLeft(out), out);
       i = end == n ? n : end + t.endLength;
       done = true;
       break;
@@ -193,16 +192,24 @@ void AppendUtf8(uint32_t cp, std::string& out) {
   }
 }
 
-std::string DecodeEntities(const std::string& text) {
+std::string DecodeEntities(std::string_view text) {
   std::string out;
   out.reserve(text.size());
+  AppendDecodedEntities(text, SIZE_MAX, out);
+  return out;
+}
+
+void AppendDecodedEntities(std::string_view text, size_t limit, std::string& out) {
+  const size_t cap = out.size() + std::min(limit, SIZE_MAX - out.size());
   const size_t n = text.size();
   size_t i = 0;
-  while (i < n) {
+  while (i < n && out.size() < cap) {
     const void* amp = std::memchr(text.data() + i, '&', n - i);
     size_t at = amp ? static_cast<size_t>(static_cast<const char*>(amp) - text.data()) : n;
-    out.append(text, i, at - i);
-    if (at == n) break;
+    // One byte past the cap shows whether the cut falls inside a sequence.
+    size_t room = cap - out.size();
+    out.append(text, i, std::min(at - i, room < SIZE_MAX ? room + 1 : room));
+    if (at == n || out.size() >= cap) break;
     // The name ends within 10 bytes of the '&' or the '&' is text: never a search to the end.
     const size_t window = std::min<size_t>(10, n - at - 1);
     const void* end = std::memchr(text.data() + at + 1, ';', window);
@@ -212,7 +219,7 @@ std::string DecodeEntities(const std::string& text) {
       i = at + 1;
       continue;
     }
-    std::string name = text.substr(at + 1, semi - at - 1);
+    std::string_view name = text.substr(at + 1, semi - at - 1);
     if (name == "amp") out.push_back('&');
     else if (name == "lt") out.push_back('<');
     else if (name == "gt") out.push_back('>');
@@ -232,7 +239,7 @@ std::string DecodeEntities(const std::string& text) {
     }
     i = semi + 1;
   }
-  return out;
+  CapUtf8(out, cap);
 }
 
 std::string DecodeTextFile(const unsigned char* d, size_t n) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The output bound of every extractor.
 extern const size_t ExtractedTextCap;
@@ -24,7 +25,10 @@ bool ReadDocumentFile(const std::wstring& path, std::string& bytes);
 // empty for binary data.
 std::string DecodeTextFile(const unsigned char* data, size_t size);
 void HtmlToText(const std::string& html, std::string& out);
-std::string DecodeEntities(const std::string& text);
+std::string DecodeEntities(std::string_view text);
+// Appends the decoded text, at most `limit` bytes of it and never half a UTF-8 sequence: a long
+// element costs only what is kept of it.
+void AppendDecodedEntities(std::string_view text, size_t limit, std::string& out);
 void AppendUtf8(uint32_t codePoint, std::string& out);
 
 bool ExtractOoxmlText(const unsigned char* data, size_t size, std::string& out);

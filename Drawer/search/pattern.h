@@ -49,6 +49,7 @@ struct CompiledPattern {
   std::vector<PatternState> states;
   int32_t start = -1;
   uint8_t error = 0;
+  uint8_t tooLarge = 0;  // with error: the automaton would pass kPatternSizeMax
   uint8_t anchorStart = 0;
   uint8_t anchorEnd = 0;
   uint8_t isLiteral = 0;
@@ -78,6 +79,27 @@ struct CompiledPattern {
 // automaton states their sets hold.
 const uint32_t kPatternDfaStatesMax = 4096;
 const uint32_t kPatternDfaCellsMax = 1u << 20;
+
+// The most a pattern's automaton may hold: its states plus the ranges of its classes. A larger
+// pattern is refused (error and tooLarge set), so a search's cost per code point stays bounded.
+const size_t kPatternSizeMax = 2000;
+
+// The work one search may do: stepping automaton threads and building deterministic states, each
+// state counted with its ranges. Past kPatternStepsBase + kPatternStepsPerUnit per code point of
+// the text the search gives up and finds nothing. Searches nested in a scope share its budget.
+const uint64_t kPatternStepsBase = 1u << 20;
+const uint64_t kPatternStepsPerUnit = 64;
+struct PatternWorkScope {
+  explicit PatternWorkScope(size_t units);
+  ~PatternWorkScope();
+  PatternWorkScope(const PatternWorkScope&) = delete;
+  PatternWorkScope& operator=(const PatternWorkScope&) = delete;
+};
+// Takes steps from the calling thread's budget; false once it is spent.
+bool SpendPatternSteps(uint64_t steps);
+// Steps the calling thread's last outermost search took, and whether it gave up.
+uint64_t PatternStepsTaken();
+bool PatternWorkGaveUp();
 
 // Code points of a byte string; a lead byte without its continuation bytes stands for itself.
 // outOffsets (optional) gets each code point's byte offset, then the total length.

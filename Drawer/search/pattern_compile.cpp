@@ -25,10 +25,18 @@ struct PatternParser {
   size_t count = 0;
   size_t pos = 0;
   int depth = 0;
+  size_t ranges = 0;  // held by the states so far
 
   PatternFragment Fail() {
     pattern->error = 1;
     return PatternFragment();
+  }
+  // Refused once the automaton passes its bound, before the rest of the text is read.
+  bool Oversized(size_t more) {
+    if (pattern->states.size() + ranges + more <= kPatternSizeMax) return false;
+    pattern->error = 1;
+    pattern->tooLarge = 1;
+    return true;
   }
 
   PatternFragment ParseAlternation();
@@ -43,7 +51,7 @@ PatternFragment PatternParser::ParseAlternation() {
   while (pos < count && cps[pos] == '|') {
     ++pos;
     PatternFragment next = ParseSequence();
-    if (pattern->error) return PatternFragment();
+    if (pattern->error || Oversized(1)) return PatternFragment();
     int32_t split = pattern->AddState(1);
     pattern->states[split].out1 = result.start;
     pattern->states[split].out2 = next.start;
@@ -58,8 +66,9 @@ PatternFragment PatternParser::ParseSequence() {
   bool any = false;
   while (pos < count && cps[pos] != '|' && cps[pos] != ')') {
     PatternFragment atom = ParseAtom();
-    if (pattern->error) return PatternFragment();
+    if (pattern->error || Oversized(0)) return PatternFragment();
     while (pos < count && (cps[pos] == '*' || cps[pos] == '+' || cps[pos] == '?')) {
+      if (Oversized(1)) return PatternFragment();
       uint32_t q = cps[pos++];
       int32_t split = pattern->AddState(1);
       pattern->states[split].out1 = atom.start;
@@ -119,6 +128,7 @@ PatternFragment PatternParser::ParseAtom() {
     f.start = pattern->AddState(0);
     pattern->states[f.start].ranges.push_back({c, c});
   }
+  ranges += pattern->states[f.start].ranges.size();
   f.exits.push_back(f.start * 2);
   return f;
 }
@@ -136,6 +146,7 @@ PatternFragment PatternParser::ParseClass() {
   }
   for (;;) {
     if (pos >= count) return Fail();
+    if (Oversized(cls.ranges.size())) return PatternFragment();
     uint32_t x = cps[pos];
     if (x == ']') {
       ++pos;
@@ -170,6 +181,7 @@ PatternFragment PatternParser::ParseClass() {
   PatternFragment f;
   f.start = pattern->AddState(0);
   pattern->states[f.start].negate = cls.negate;
+  ranges += cls.ranges.size();
   pattern->states[f.start].ranges = std::move(cls.ranges);
   f.exits.push_back(f.start * 2);
   return f;
@@ -352,6 +364,7 @@ void CompilePattern(const std::string& text, CompiledPattern& pattern) {
   PatternFragment f = parser.ParseAlternation();
   if (pattern.error || parser.pos != parser.count) {
     pattern.error = 1;
+    if (pattern.tooLarge) std::vector<PatternState>().swap(pattern.states);
     return;
   }
   int32_t accept = pattern.AddState(2);

@@ -128,6 +128,9 @@ int32_t Build(const CompiledPattern& p, PatternDfa& dfa, int32_t state, uint32_t
   if (!p.anchorStart) {
     from.insert(from.end(), dfa.startSet.begin(), dfa.startSet.end());
   }
+  uint64_t steps = from.size();
+  for (int32_t s : from) steps += p.states[static_cast<size_t>(s)].ranges.size();
+  if (!SpendPatternSteps(steps)) return kOverBound;
   NewGeneration(dfa);
   for (int32_t s : from) {
     const PatternState& ps = p.states[static_cast<size_t>(s)];
@@ -261,6 +264,7 @@ bool SearchDecoded(const CompiledPattern& p, const std::string& bytes) {
 template <typename Unit>
 bool MatchesWide(const CompiledPattern& p, const Unit* units, size_t count) {
   if (!Usable(p)) return false;
+  PatternWorkScope work(count);
   if (!p.dfa.ready) Prepare(p, p.dfa);
   if (p.dfa.hasRequired && !ContainsNeedle(p.dfa.required, units, count)) return false;
   Utf16Reader<Unit> r{units, count};
@@ -279,12 +283,14 @@ bool MatchesWide(const CompiledPattern& p, const Unit* units, size_t count) {
 int CompiledPattern::DfaFindEnd(const std::vector<uint32_t>& cps, size_t from, size_t& outEnd) const {
   if (!Usable(*this) || from > cps.size()) return 0;
   if (anchorStart && from != 0) return 0;
+  PatternWorkScope work(cps.size() - from);
   CodePointReader r{cps, from};
   return Run(*this, r, dfa.asciiClass, outEnd);
 }
 
 bool CompiledPattern::MatchesUtf8(const char* bytes, size_t count) const {
   if (!Usable(*this)) return false;
+  PatternWorkScope work(count);
   Utf8Reader r{reinterpret_cast<const unsigned char*>(bytes), count};
   size_t end = 0;
   int found = Run(*this, r, dfa.asciiClass, end);

@@ -2,6 +2,41 @@
 
 namespace {
 
+struct PatternWork {
+  int depth = 0;
+  uint64_t taken = 0;
+  uint64_t budget = 0;
+  bool gaveUp = false;
+};
+
+thread_local PatternWork tWork;
+
+}  // namespace
+
+PatternWorkScope::PatternWorkScope(size_t units) {
+  PatternWork& w = tWork;
+  if (w.depth++ > 0) return;
+  w.taken = 0;
+  w.gaveUp = false;
+  w.budget = kPatternStepsBase + kPatternStepsPerUnit * static_cast<uint64_t>(units);
+}
+
+PatternWorkScope::~PatternWorkScope() { --tWork.depth; }
+
+bool SpendPatternSteps(uint64_t steps) {
+  PatternWork& w = tWork;
+  if (w.depth == 0) return true;  // outside any search: nothing to bound
+  if (w.gaveUp) return false;
+  w.taken += steps;
+  if (w.taken > w.budget) w.gaveUp = true;
+  return !w.gaveUp;
+}
+
+uint64_t PatternStepsTaken() { return tWork.taken; }
+bool PatternWorkGaveUp() { return tWork.gaveUp; }
+
+namespace {
+
 struct PatternThread {
   int32_t state;
   size_t start;
@@ -46,6 +81,7 @@ bool CompiledPattern::SearchAutomaton(const std::vector<uint32_t>& cps, size_t& 
   size_t n = cps.size();
   if (error || start < 0 || static_cast<size_t>(start) >= states.size() || from > n) return false;
   if (anchorStart && from != 0) return false;
+  PatternWorkScope work(n - from);
   int32_t accept = -1;
   for (size_t i = 0; i < states.size(); ++i) {
     if (states[i].kind == 2) accept = static_cast<int32_t>(i);
@@ -71,6 +107,9 @@ bool CompiledPattern::SearchAutomaton(const std::vector<uint32_t>& cps, size_t& 
     ++vm.generation;
     next.clear();
     uint32_t c = cps[p];
+    uint64_t steps = current.size();
+    for (const PatternThread& t : current) steps += states[static_cast<size_t>(t.state)].ranges.size();
+    if (!SpendPatternSteps(steps)) return false;
     for (const PatternThread& t : current) {
       const PatternState& s = states[static_cast<size_t>(t.state)];
       if (s.kind != 0 || !PatternStatePasses(s, c)) continue;
@@ -84,6 +123,7 @@ bool CompiledPattern::SearchAutomaton(const std::vector<uint32_t>& cps, size_t& 
 bool CompiledPattern::Search(const std::vector<uint32_t>& cps, size_t& outStart, size_t& outEnd, size_t from) const {
   // The deterministic states find whether and where the first match ends; the automaton then
   // finds its start, stopping at that end.
+  PatternWorkScope work(from < cps.size() ? cps.size() - from : 0);
   size_t end = 0;
   if (DfaFindEnd(cps, from, end) == 0) return false;
   return SearchAutomaton(cps, outStart, outEnd, from);

@@ -18,6 +18,7 @@ namespace {
 
 const size_t kObjectBodyMax = 41943040;      // 40 MiB
 const uint64_t kStreamOutMax = 0x2000000;    // 32 MiB inflated per stream
+const uint64_t kDocumentOutMax = 0x10000000; // 256 MiB inflated per document, all streams together
 const uint64_t kObjStmKeptMax = 0x4000000;   // 64 MiB of object streams held for their members
 const uint64_t kObjStmMembersMax = 100000;
 
@@ -39,15 +40,18 @@ bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 size_t Find(std::string_view s, std::string_view what, size_t from = 0) { return s.find(what, from); }
 bool Has(std::string_view s, std::string_view what) { return s.find(what) != std::string_view::npos; }
 
-// zlib stream into out; false when it is damaged. A stream longer than the cap is cut there.
-bool InflateStream(std::string_view in, std::string& out) {
+// zlib stream into out, at most `left` bytes of it, which it takes from `left`; false when it is
+// damaged or nothing is left. A stream longer than the cap is cut there.
+bool InflateStream(std::string_view in, uint64_t& left, std::string& out) {
+  const uint64_t cap = left < kStreamOutMax ? left : kStreamOutMax;
+  if (cap == 0) return false;
   z_stream z;
   std::memset(&z, 0, sizeof z);
   if (inflateInit(&z) != Z_OK) return false;
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
   uint64_t fed = 0;
   uint64_t guess = static_cast<uint64_t>(in.size()) * 4 + 65536;
-  out.resize(static_cast<size_t>(guess < kStreamOutMax ? guess : kStreamOutMax));
+  out.resize(static_cast<size_t>(guess < cap ? guess : cap));
   uint64_t produced = 0;
   int rc = Z_OK;
   for (;;) {
@@ -57,10 +61,10 @@ bool InflateStream(std::string_view in, std::string& out) {
       fed += take;
     }
     if (produced == out.size()) {
-      if (out.size() >= kStreamOutMax) break;
+      if (out.size() >= cap) break;
       // A new buffer of exactly the grown size: resize may round its capacity up past the cap.
       uint64_t grown = static_cast<uint64_t>(out.size()) * 2;
-      std::string bigger(static_cast<size_t>(grown < kStreamOutMax ? grown : kStreamOutMax), '\0');
+      std::string bigger(static_cast<size_t>(grown < cap ? grown : cap), '\0');
       std::memcpy(&bigger[0], out.data(), out.size());
       out.swap(bigger);
     }
@@ -74,7 +78,8 @@ bool InflateStream(std::string_view in, std::string& out) {
     if (rc == Z_BUF_ERROR && z.avail_in == 0 && fed == in.size()) break;
   }
   inflateEnd(&z);
-  if (rc != Z_STREAM_END && produced < kStreamOutMax) {
+  left -= produced;
+  if (rc != Z_STREAM_END && produced < cap) {
     out.clear();
     out.shrink_to_fit();
     return false;
@@ -112,11 +117,12 @@ void LocateStream(PdfObject& o) {
               Has(o.dict, "/XRef") || Has(o.dict, "/EmbeddedFile");
 }
 
-// The decoded stream; false (out empty) when it is skipped, damaged or absent.
-bool DecodeStream(const PdfObject& o, std::string& out) {
+// The decoded stream; false (out empty) when it is skipped, damaged or absent. Inflating takes
+// from the document's budget `left`.
+bool DecodeStream(const PdfObject& o, uint64_t& left, std::string& out) {
   std::string().swap(out);  // the last stream's buffer goes before this one grows
   if (!o.hasStream || o.skipped) return false;
-  if (o.flate) return InflateStream(o.raw, out);
+  if (o.flate) return InflateStream(o.raw, left, out);
   out.assign(o.raw.data(), o.raw.size());
   return true;
 }
@@ -154,7 +160,7 @@ void ScanObjects(const unsigned char* d, size_t n, std::deque<PdfObject>& object
 }
 
 // Members of object streams, appended after the scanned objects; their bytes live in kept.
-void UnpackObjectStreams(std::deque<PdfObject>& objects, std::deque<std::string>& kept) {
+void UnpackObjectStreams(std::deque<PdfObject>& objects, uint64_t& inflateLeft, std::deque<std::string>& kept) {
   const size_t scanned = objects.size();
   uint64_t keptBytes = 0;
   std::string s;
@@ -168,7 +174,7 @@ void UnpackObjectStreams(std::deque<PdfObject>& objects, std::deque<std::string>
     uint64_t count = ParseDecimal(dd, dict.size(), p);
     p = firstAt + 6;
     uint64_t first = ParseDecimal(dd, dict.size(), p);
-    if (count < 1 || count > kObjStmMembersMax || !DecodeStream(objects[i], s) || s.empty()) continue;
+    if (count < 1 || count > kObjStmMembersMax || !DecodeStream(objects[i], inflateLeft, s) || s.empty()) continue;
     const uint64_t len = s.size();
     if (first > len || keptBytes + len > kObjStmKeptMax) continue;
     const unsigned char* sd = reinterpret_cast<const unsigned char*>(s.data());
@@ -306,8 +312,9 @@ bool ExtractPdfText(const unsigned char* data, size_t size, std::string& result)
   if (Find(all, "/Encrypt") != std::string_view::npos) return false;
   Document doc;
   std::deque<std::string> kept;  // object streams whose members are in use
+  uint64_t inflateLeft = kDocumentOutMax;
   ScanObjects(data, size, doc.objects);
-  UnpackObjectStreams(doc.objects, kept);
+  UnpackObjectStreams(doc.objects, inflateLeft, kept);
   const std::deque<PdfObject>& objects = doc.objects;
   std::multimap<int, size_t> withStream;
   for (size_t i = 0; i < objects.size(); ++i) {
@@ -336,7 +343,7 @@ bool ExtractPdfText(const unsigned char* data, size_t size, std::string& result)
         // The first object of that number whose stream has something in it.
         auto range = withStream.equal_range(cmap);
         for (auto it = range.first; it != range.second; ++it) {
-          if (!DecodeStream(objects[it->second], stream) || stream.empty()) continue;
+          if (!DecodeStream(objects[it->second], inflateLeft, stream) || stream.empty()) continue;
           PdfCodeMap m;
           ParsePdfCodeMap(stream, m, budget);
           if (!m.Empty()) maps.emplace(cmap, std::move(m));
@@ -378,7 +385,7 @@ bool ExtractPdfText(const unsigned char* data, size_t size, std::string& result)
     if (o.skipped || Has(o.dict, "/ObjStm")) continue;
     std::string_view c = o.body;
     if (o.hasStream) {
-      if (!DecodeStream(o, stream)) continue;
+      if (!DecodeStream(o, inflateLeft, stream)) continue;
       c = stream;
     }
     if (!Has(c, "BT") || !(Has(c, "Tj") || Has(c, "TJ"))) continue;

@@ -22,6 +22,18 @@ bool IsPatternWord(const std::wstring& w) {
   return w.size() > 3 && (w[0] == L'r' || w[0] == L'R') && (w[1] == L'e' || w[1] == L'E') && w[2] == L':';
 }
 
+bool QueryRefusesPattern(const std::wstring& query) {
+  size_t i = 0;
+  while (i < query.size()) {
+    while (i < query.size() && IsBlank(query[i])) ++i;
+    size_t begin = i;
+    while (i < query.size() && !IsBlank(query[i])) ++i;
+    std::wstring word = query.substr(begin, i - begin);
+    if (IsPatternWord(word) && GetCompiledPattern(LowerUtf8(word)).tooLarge) return true;
+  }
+  return false;
+}
+
 void SplitKeywords(const std::wstring& query, std::vector<std::string>& out) {
   out.clear();
   std::string bytes = LowerUtf8(query);
@@ -257,6 +269,8 @@ void FindHitRanges(const std::string& keyword, const std::wstring& text, std::ve
   DecodeUtf8(bytes, cps, nullptr);
   std::vector<int32_t> u(cps.size() + 1, 0);
   for (size_t i = 0; i < cps.size(); ++i) u[i + 1] = u[i] + (cps[i] > 0xFFFF ? 2 : 1);
+  // One budget for all the searches over the text.
+  PatternWorkScope work(cps.size());
   size_t c = 0;
   while (out.size() < maxCount && c <= cps.size()) {
     size_t s = 0, e = 0;

@@ -34,6 +34,8 @@ int32_t ApplyListFilter();
 void FindHitRanges(const std::string& keyword, const std::wstring& text, std::vector<HitRange>& out, size_t maxCount);
 
 bool IsPatternWord(const std::wstring& word);
+// A pattern word of the query is refused for its size (it matches nothing).
+bool QueryRefusesPattern(const std::wstring& query);
 
 // A query prepared once for many texts: its words split, converted and folded up front, so a
 // text is matched without a conversion or an allocation. Used on the thread that prepared it.

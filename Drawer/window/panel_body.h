@@ -33,6 +33,8 @@ CountPill HeaderCountPill(DrawSurface& surface, const PanelLayout& l);
 void PaintSubHeader(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b);
 void PaintChipBand(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b);
 void PaintListRows(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b);
+// What the list says when it has no rows (browseMode: a folder is browsed).
+std::wstring ListEmptyText(bool browseMode);
 // Frees the kept header, chips and rows (before GDI+ shuts down, and when the fonts change).
 void ClearBodyBandCache();
 // False: they are drawn every time (tests compare the two).

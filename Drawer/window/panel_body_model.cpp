@@ -221,6 +221,8 @@ std::wstring SearchPlaceholderText(const PlaceholderInput& in, const TextLocaliz
 }
 
 std::wstring EmptyStateText(const EmptyStateInput& in, const TextLocalize& localize) {
+  // Such a word matches nothing: the reason is said, not an empty result.
+  if (in.patternTooLarge) return localize(L"re: 模式过长，无法搜索");
   if (in.contentSearch && !in.contentDone && in.total != 0) {
     return localize(L"正在解析正文 ") + std::to_wstring(in.parsed) + L" / " + std::to_wstring(in.total) +
            localize(L" · 已解析部分可搜正文");

@@ -81,6 +81,7 @@ struct EmptyStateInput {
   bool contentDone = true;
   int64_t parsed = 0, total = 0;
   bool searchMode = false;  // full-disk or content search
+  bool patternTooLarge = false;  // a "re:" word of the query was refused
 };
 std::wstring EmptyStateText(const EmptyStateInput& in, const TextLocalize& localize);
 

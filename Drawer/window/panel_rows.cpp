@@ -5,6 +5,7 @@
 #include "Drawer/core/file_types.h"
 #include "Drawer/core/locations.h"
 #include "Drawer/core/visible_items.h"
+#include "Drawer/search/query_match.h"
 #include "Drawer/window/hit_records.h"
 #include "Drawer/window/icon_cache.h"
 #include "Drawer/window/input_state.h"
@@ -158,6 +159,20 @@ void ClearKeptRows() {
   keptRows.shrink_to_fit();
 }
 
+std::wstring ListEmptyText(bool browseMode) {
+  EmptyStateInput in;
+  in.browseMode = browseMode;
+  in.queryEmpty = QueryText.empty();
+  in.quickFilterSet = QuickFilter != 0;
+  in.contentSearch = SearchMode == 2;
+  in.contentDone = ContentProgress.done;
+  in.parsed = ContentProgress.parsed;
+  in.total = ContentProgress.total;
+  in.searchMode = SearchMode != 0;
+  in.patternTooLarge = QueryRefusesPattern(QueryText);
+  return EmptyStateText(in, Loc);
+}
+
 void PaintListRows(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b) {
   const DrawerTab& tab = DrawerTabs[l.currentTab];
   double d = b.drawer;
@@ -175,16 +190,7 @@ void PaintListRows(DrawSurface& surface, const PanelLayout& l, const BodyFrame& 
   ScrollRow = std::clamp(ScrollRow, 0, std::max(0, count - fit));
   if (keptRows.size() > static_cast<size_t>(std::max(fit, 0))) keptRows.resize(static_cast<size_t>(std::max(fit, 0)));
   if (count < 1) {
-    EmptyStateInput in;
-    in.browseMode = l.browseMode;
-    in.queryEmpty = QueryText.empty();
-    in.quickFilterSet = QuickFilter != 0;
-    in.contentSearch = SearchMode == 2;
-    in.contentDone = ContentProgress.done;
-    in.parsed = ContentProgress.parsed;
-    in.total = ContentProgress.total;
-    in.searchMode = SearchMode != 0;
-    DrawTextCached(surface, EmptyStateText(in, Loc), UiFonts.Regular11, 0x877D78, Fade(205, d),
+    DrawTextCached(surface, ListEmptyText(l.browseMode), UiFonts.Regular11, 0x877D78, Fade(205, d),
                  RectF(PxF(l, 16) - b.s, listTop + PxF(l, 4), b.right + b.s - PxF(l, 32), PxF(l, 32)),
                  StringAlignmentNear, StringTrimmingEllipsisWord);
     return;

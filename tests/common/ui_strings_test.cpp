@@ -167,6 +167,7 @@ const Row kRows[] = {
       {L"正在解析正文 ", L"Parsing body "},
       {L"此电脑", L"This PC"},
       {L"没有匹配的条目", L"No matching items"},
+      {L"re: 模式过长，无法搜索", L"re: pattern too long to search"},
       {L"程序", L"Programs"},
       {L"脚本", L"Scripts"},
       {L"视频", L"Video"},
@@ -224,8 +225,8 @@ std::wstring Conversions(const std::wstring& s) {
 }
 
 TEST(UiStrings, EveryRowGivesItsEnglishText) {
-  ASSERT_EQ(sizeof(kRows) / sizeof(kRows[0]), 131u);
-  for (size_t i = 0; i < 131; ++i) {
+  ASSERT_EQ(sizeof(kRows) / sizeof(kRows[0]), 132u);
+  for (size_t i = 0; i < 132; ++i) {
     const Row& r = kRows[i];
     EXPECT_STREQ(LocalizeForLanguage(r.key, kEnglishUs), r.english) << "row " << i + 1;
     EXPECT_STREQ(FindUiString(r.key), r.english) << "row " << i + 1;
@@ -235,13 +236,13 @@ TEST(UiStrings, EveryRowGivesItsEnglishText) {
 TEST(UiStrings, FormatsKeepTheirConversionsInOrder) {
   // Callers localize a format before formatting it, so the conversions must agree row by row.
   int formats = 0;
-  for (size_t i = 0; i < 131; ++i) {
+  for (size_t i = 0; i < 132; ++i) {
     const Row& r = kRows[i];
     std::wstring want = Conversions(r.key);
     formats += !want.empty();
     EXPECT_EQ(Conversions(LocalizeForLanguage(r.key, kEnglishUs)), want) << "row " << i + 1;
   }
-  EXPECT_GE(formats, 14);  // rows 23, 26, 52, 79, 97, 98, 103 and 110 to 116 at least
+  EXPECT_GE(formats, 14);  // rows 23, 26, 52, 79, 98, 99, 104 and 111 to 117 at least
   EXPECT_EQ(Conversions(L"%s\\%ls-x-%04u%02u"), L"%s;%ls;%04u;%02u;");
 }
 

@@ -31,7 +31,12 @@ int main(int argc, char** argv) {
   }
   std::string query = argv[arg];
   QueryMatcher matcher;
-  PrepareQuery(Utf8ToWide(query.data(), query.size()), true, matcher);
+  const std::wstring wideQuery = Utf8ToWide(query.data(), query.size());
+  if (QueryRefusesPattern(wideQuery)) {
+    std::fprintf(stderr, "match_lines: re: pattern too long to search\n");
+    return 2;
+  }
+  PrepareQuery(wideQuery, true, matcher);
   // The longest plain ASCII word: a line without it in its bytes cannot match, so only the lines
   // it is found in are converted and matched.
   // A pattern's required run serves the same way (its letters are lower-case already).

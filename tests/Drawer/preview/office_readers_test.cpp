@@ -80,6 +80,43 @@ TEST(DocxParagraphs, EmptyAndSelfClosingParagraphs) {
   EXPECT_EQ(Parse("<w:p><w:r><w:t>open", nullptr).size(), 0u);
 }
 
+TEST(DocxParagraphs, LongTextIsKeptOnlyAsFarAsTheSketchCanShow) {
+  std::string runs, entities, wide, paragraphs;
+  for (int i = 0; i < 3000; ++i) runs += TextRun("", std::string(1000, 'y'));
+  for (int i = 0; i < 100000; ++i) entities += "&amp;", wide += "\xE4\xB8\xAD";
+  for (int i = 0; i < 100; ++i) paragraphs += Para("", TextRun("", std::string(kDocxParagraphTextMax, 'z')));
+  // One paragraph of several megabytes, in one element or in many, or in entities, or of
+  // three-byte characters (never cut inside one).
+  struct {
+    std::string runs;
+    std::wstring text;
+  } cases[] = {
+      {TextRun("", std::string(5u << 20, 'x')), std::wstring(kDocxParagraphTextMax, L'x')},
+      {runs, std::wstring(kDocxParagraphTextMax, L'y')},
+      {TextRun("", entities), std::wstring(kDocxParagraphTextMax, L'&')},
+      {TextRun("", wide), std::wstring(kDocxParagraphTextMax / 3, L'\u4E2D')},
+  };
+  for (const auto& c : cases) {
+    auto blocks = Parse(Para("", c.runs) + Para("", TextRun("", "next")), nullptr);
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].text, c.text);
+    EXPECT_EQ(blocks[1].text, L"next");
+    DocxLayout layout;
+    ASSERT_TRUE(LayoutDocxPage(blocks, DocxPage(), 794, 2000, layout));
+    ASSERT_EQ(layout.lines.size(), 42u);  // the block's 40 lines, its "…" and the next block
+    EXPECT_EQ(layout.lines[40].text, L"\u2026");
+    EXPECT_EQ(layout.lines[41].text, L"next");
+  }
+  // Paragraphs stop once the document's text bound is reached.
+  auto many = Parse(paragraphs, nullptr);
+  EXPECT_EQ(many.size(), kDocxDocumentTextMax / kDocxParagraphTextMax);
+  // A slide paragraph's one long text element is cut to the characters a paragraph keeps.
+  SlideModel slide;
+  ParseSlideShapes("<p:sld><p:sp><a:p><a:r><a:t>" + std::string(5u << 20, 'w') + "</a:t></a:r></a:p></p:sp></p:sld>", slide);
+  ASSERT_EQ(slide.shapes.size(), 1u);
+  EXPECT_EQ(slide.shapes[0].paragraphs[0].text, std::wstring(400, L'w'));
+}
+
 TEST(DocxLayout, ScaleMarginsAndCutText) {
   std::vector<DocxParagraph> blocks(1);
   blocks[0].text = std::wstring(3000, L'x');

@@ -292,6 +292,16 @@ TEST_F(ArchiveTools, TarNamesAsStored) {
   EXPECT_EQ(Names(bad.listing), (std::set<std::string>{"one.txt", "two.txt"}));
 }
 
+TEST_F(ArchiveTools, TarMembersAfterASizeNoFileHoldsAreListed) {
+  // A base-256 size of 2^62 and a pax size of 2^62: the walk passes the blocks after such a header
+  // until the next header, so the members after them are listed; a pax path past what a listing
+  // keeps shows its start and end.
+  Listed r = List("huge-size.tar");
+  EXPECT_TRUE(r.ok);
+  std::string cutPath = std::string(3071, 'l') + "\xE2\x80\xA6" + std::string(1024 - 10, 'l') + "-later.txt";
+  EXPECT_EQ(Names(r.listing), (std::set<std::string>{"first.txt", "huge.bin", cutPath, "pax-huge.bin", "last.txt"}));
+}
+
 TEST_F(ArchiveTools, ZipUnicodePathField) {
   // Stored as UTF-8 without the flag: the Unicode Path field (UTF-8) names it when its CRC belongs
   // to the stored name; otherwise the stored bytes stand (read in the ANSI code page), not the

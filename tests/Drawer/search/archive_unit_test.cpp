@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Drawer/search/archive_file.h"
+#include "tests/Drawer/search/zip_builder.h"
 
 namespace {
 
@@ -104,6 +105,38 @@ TEST(ArchiveListing, Read7zNumber) {
       EXPECT_EQ(v, c.value);
       EXPECT_EQ(pos, c.end);
     }
+  }
+}
+
+TEST(ArchiveReaders, OverLongZipNamesAreListedCut) {
+  // Names past what a listing keeps show their start and end around "…"; each still counts.
+  struct {
+    size_t length;
+    bool cut;
+  } cases[] = {{100, false}, {kArchiveNameMax, false}, {kArchiveNameMax + 1, true}, {60000, true}, {65535, true}};
+  std::vector<ZipMember> members;
+  std::vector<std::wstring> expected;
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    std::string end = "-" + std::to_string(i) + ".txt";
+    ZipMember m;
+    m.name = std::string(cases[i].length - end.size(), 'n') + end;
+    m.deflate = false;
+    members.push_back(m);
+    std::wstring wide(m.name.begin(), m.name.end());
+    if (cases[i].cut) {
+      size_t head = kArchiveNameMax - 1 - kArchiveNameTail;
+      wide = wide.substr(0, head) + L"\u2026" + wide.substr(wide.size() - kArchiveNameTail);
+    }
+    expected.push_back(wide);
+  }
+  std::string zip = BuildZip(members);
+  for (bool firstOnly : {false, true}) {
+    ArchiveListing l;
+    l.firstOnly = firstOnly;
+    EXPECT_TRUE(ListBytes(std::vector<unsigned char>(zip.begin(), zip.end()), l, L".zip"));
+    EXPECT_EQ(l.firstNames, expected) << firstOnly;
+    EXPECT_EQ(l.DistinctCount(), expected.size()) << firstOnly;
+    for (const std::wstring& n : l.firstNames) EXPECT_LE(n.size(), kArchiveNameMax);
   }
 }
 

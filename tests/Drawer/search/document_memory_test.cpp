@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "Drawer/preview/docx_reader.h"
 #include "Drawer/search/document_text.h"
 #include "tests/Drawer/search/zip_builder.h"
 
@@ -179,6 +180,30 @@ TEST(DocumentMemory, HugeOutputsStopAtTheCap) {
     EXPECT_GT(r.outputSize, ExtractedTextCap - 1024) << c.what;
     EXPECT_LT(r.peak, kPeakMax) << c.what << ": peak " << (r.peak >> 20) << " MiB";
   }
+}
+
+TEST(DocumentMemory, AParagraphOfManyMegabytesCostsWhatItsSketchKeeps) {
+  // One paragraph of 48 MiB of text in a package of a few hundred KiB: the page sketch keeps its
+  // first 32 KiB, and beside the document part itself little more is held.
+  ZipMember m;
+  m.name = "word/document.xml";
+  m.prepacked = true;
+  std::string head = "<w:document><w:body><w:p><w:r><w:t>", tail = "</w:t></w:r></w:p></w:body></w:document>";
+  m.packed = DeflateRepeated(head, std::string(1 << 20, 'x'), 48, tail, true, &m.crc);
+  m.size = head.size() + (48u << 20) + tail.size();
+  std::string docx = BuildZip({m});
+  ZipReader zip;
+  zip.bytes.assign(docx.begin(), docx.end());
+  ASSERT_TRUE(zip.Open());
+  std::vector<DocxParagraph> blocks;
+  DocxPage page;
+  size_t before = gLive.load();
+  gPeak.store(before);
+  ASSERT_TRUE(ReadDocxModel(zip, blocks, page));
+  size_t peak = gPeak.load() - before;
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].text.size(), kDocxParagraphTextMax);
+  EXPECT_LT(peak, m.size + (16u << 20)) << "peak " << (peak >> 20) << " MiB";
 }
 
 }  // namespace

@@ -26,17 +26,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!p.isLiteral && !p.error && p.start >= 0) {
     std::vector<uint32_t> cps;
     DecodeUtf8(text, cps, nullptr);
+    // Answers are compared only where no search gave up on its budget.
     size_t s0 = 0, e0 = 0, s1 = 0, e1 = 0;
     bool nfa = p.SearchAutomaton(cps, s0, e0, 0);
-    if (p.MatchesUtf8(text.data(), text.size()) != nfa) __builtin_trap();
+    bool whole = !PatternWorkGaveUp();
+    bool dfa = p.MatchesUtf8(text.data(), text.size());
+    if (whole && !PatternWorkGaveUp() && dfa != nfa) __builtin_trap();
     size_t from = cps.empty() ? 0 : (size % (cps.size() + 1));
     bool a = p.SearchAutomaton(cps, s0, e0, from);
+    whole = !PatternWorkGaveUp();
     bool b = p.Search(cps, s1, e1, from);
-    if (a != b || (a && (s0 != s1 || e0 != e1))) __builtin_trap();
+    if (whole && !PatternWorkGaveUp() && (a != b || (a && (s0 != s1 || e0 != e1)))) __builtin_trap();
     std::wstring wide = Utf8ToWide(text.data(), text.size());
     std::string lowered = WideToUtf8(wide);
     for (char& c : lowered) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    if (p.MatchesUtf16(wide.data(), wide.size()) != p.MatchesUtf8(lowered.data(), lowered.size())) __builtin_trap();
+    bool u16 = p.MatchesUtf16(wide.data(), wide.size());
+    whole = !PatternWorkGaveUp();
+    bool u8 = p.MatchesUtf8(lowered.data(), lowered.size());
+    if (whole && !PatternWorkGaveUp() && u16 != u8) __builtin_trap();
+    // No search spends much more than its budget.
+    if (PatternStepsTaken() > kPatternStepsBase + kPatternStepsPerUnit * (lowered.size() + 1) + 2 * kPatternSizeMax) {
+      __builtin_trap();
+    }
   }
   return 0;
 }

@@ -138,6 +138,25 @@ with open(path("badsum.tar"), "wb") as h:
     bad = bytearray(tar_header(b"three.txt", 4))
     bad[148:156] = b"000001\0 "
     h.write(bytes(bad) + tar_data(b"data") + tar_header(b"four.txt", 0) + b"\0" * 1024)
+# Sizes no file can hold: a base-256 size of 2^62 and a pax size of 2^62, each followed by members
+# that must still be listed; one of them named by a pax path longer than a listing keeps.
+def with_size_field(header, field):
+    h = bytearray(header)
+    h[124:136] = field
+    h[148:156] = b"        "
+    h[148:156] = b"%06o\0 " % sum(h)
+    return bytes(h)
+pax_huge = pax_record(b"size", b"%d" % (1 << 62))
+pax_long = pax_record(b"path", b"l" * 5000 + b"-later.txt")
+with open(path("huge-size.tar"), "wb") as h:
+    h.write(tar_header(b"first.txt", 2) + tar_data(b"ok"))
+    h.write(with_size_field(tar_header(b"huge.bin", 0), b"\x80" + (1 << 62).to_bytes(11, "big")))
+    h.write(tar_header(b"PaxHeaders/l", len(pax_long), b"x") + tar_data(pax_long))
+    h.write(tar_header(b"later.txt", 2) + tar_data(b"ok"))
+    h.write(tar_header(b"PaxHeaders/h", len(pax_huge), b"x") + tar_data(pax_huge))
+    h.write(tar_header(b"pax-huge.bin", 0) + tar_data(b"x" * 1500))
+    h.write(tar_header(b"last.txt", 2) + tar_data(b"ok"))
+    h.write(b"\0" * 1024)
 import tarfile, io
 with tarfile.open(path("gnu-long.tar"), "w", format=tarfile.GNU_FORMAT) as t:
     for n in [("gnu/" * 40) + "long-file-name.txt", "short.txt"]:

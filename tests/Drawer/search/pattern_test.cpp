@@ -27,6 +27,20 @@ Outcome MatchOnce(const char* keyword, const std::string& text) {
   return {m, m ? s : 0, m ? e : 0};
 }
 
+std::string Repeat(const std::string& s, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// n letters, each a or b at random.
+std::string RandomAb(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string text;
+  for (size_t i = 0; i < n; ++i) text += (rng() % 2) ? 'a' : 'b';
+  return text;
+}
+
 TEST(Pattern, MatchTable) {
   struct Case {
     const char* keyword;
@@ -118,6 +132,57 @@ TEST(Pattern, PathologicalPatternStaysLinear) {
   std::string text(200000, 'a');
   EXPECT_FALSE(MatchOnce("re:(a*)*(a|b)*c", text).matched);
   EXPECT_FALSE(MatchOnce("re:(a|aa)*b", text).matched);
+}
+
+TEST(Pattern, PatternsPastTheSizeBoundAreRefused) {
+  struct {
+    std::string keyword;
+    bool refused;
+  } cases[] = {
+      {"re:" + Repeat("a?", 2000) + Repeat("a", 2000), true},
+      {"re:" + Repeat("[a-z]", 5000), true},
+      {"re:a" + Repeat("*", 100000), true},
+      {"re:" + Repeat("|", 100000), true},
+      {"re:[" + Repeat("a", 100000) + "]", true},
+      {"re:" + Repeat("(ab|c)", 1000), true},
+      {"re:" + Repeat("[a-z]", 900), false},
+      {"re:" + Repeat("a?", 300) + Repeat("a", 300), false},
+  };
+  const std::string text(1200000, 'a');
+  for (const auto& c : cases) {
+    const CompiledPattern& p = GetCompiledPattern(c.keyword);
+    EXPECT_EQ(p.tooLarge != 0, c.refused) << c.keyword.size();
+    EXPECT_EQ(p.error != 0, c.refused) << c.keyword.size();
+    if (c.refused) {
+      EXPECT_TRUE(p.states.empty());
+      EXPECT_FALSE(p.MatchesUtf8(text.data(), text.size()));
+    }
+  }
+}
+
+TEST(Pattern, SearchWorkIsBounded) {
+  // Within the size bound, but its deterministic states pass their bound at once and hundreds of
+  // automaton states stay alive: the search gives up once it has spent its budget.
+  std::string keyword = "re:(a|b)*a";
+  for (int i = 0; i < 14; ++i) keyword += "[ab]";
+  for (int i = 0; i < 600; ++i) keyword += "[a-c]?";
+  keyword += "z";
+  std::string text = RandomAb(30000, 9);
+  const CompiledPattern& p = GetCompiledPattern(keyword);
+  ASSERT_FALSE(p.error);
+  EXPECT_FALSE(p.MatchesUtf8(text.data(), text.size()));
+  EXPECT_TRUE(PatternWorkGaveUp());
+  const uint64_t budget = kPatternStepsBase + kPatternStepsPerUnit * text.size();
+  EXPECT_LE(PatternStepsTaken(), budget + 2 * kPatternSizeMax);
+  std::vector<uint32_t> cps;
+  DecodeUtf8(text, cps, nullptr);
+  size_t s = 0, e = 0;
+  EXPECT_FALSE(p.Search(cps, s, e, 0));
+  EXPECT_LE(PatternStepsTaken(), budget + 2 * kPatternSizeMax);
+  // An ordinary pattern on the same text stays well inside its budget and finds its match.
+  const CompiledPattern& q = GetCompiledPattern("re:(ab|ba)?a{0}b+a$|aab");
+  EXPECT_TRUE(q.MatchesUtf8(text.data(), text.size()));
+  EXPECT_FALSE(PatternWorkGaveUp());
 }
 
 TEST(Pattern, DecodeUtf8Offsets) {
@@ -232,9 +297,7 @@ TEST(PatternDfa, PastTheBoundTheAutomatonAnswers) {
   std::string pattern = "re:a";
   for (int i = 0; i < 12; ++i) pattern += "[ab]";
   pattern += "$";
-  std::mt19937 rng(5);
-  std::string text;
-  for (int i = 0; i < 40000; ++i) text += (rng() % 2) ? 'a' : 'b';
+  std::string text = RandomAb(40000, 5);
   const CompiledPattern& p = GetCompiledPattern(pattern);
   for (int cut : {40000, 39999, 39998, 25000, 12}) {
     std::string t = text.substr(0, static_cast<size_t>(cut));

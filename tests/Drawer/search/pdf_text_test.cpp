@@ -163,6 +163,27 @@ TEST(PdfText, SkippedStreamsAddNothing) {
   EXPECT_EQ(Text(pdf), "page text\n");
 }
 
+TEST(PdfText, InflatingStopsAtTheDocumentsBudget) {
+  // Streams of 32 MiB of zeros, each at the per-stream cap: eight of them spend what a document may
+  // inflate, so a Flate content stream after them is not read, while one before them and a raw one
+  // after them are.
+  const std::string zeros = Flate(std::string(32u << 20, '\0'));
+  const std::string bomb = Obj(20, "<</Filter/FlateDecode>>", &zeros);
+  std::string bombs7, bombs8;
+  for (int i = 0; i < 7; ++i) bombs7 += bomb;
+  bombs8 = bombs7 + bomb;
+  const std::string raw = "BT (raw after) Tj ET";
+  struct {
+    std::string pdf;
+    const char* text;
+  } cases[] = {
+      {Pdf(FlateObj(10, "", "BT (before) Tj ET") + bombs8 + FlateObj(11, "", "BT (after) Tj ET") + Obj(12, "", &raw)),
+       "before\nraw after\n"},
+      {Pdf(bombs7 + FlateObj(11, "", "BT (after) Tj ET")), "after\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Text(c.pdf), c.text);
+}
+
 TEST(PdfText, HexStringsAndNumbers) {
   const unsigned char hex[] = "<48 65 6c6C6f7>rest";
   size_t after = 0;

@@ -166,8 +166,16 @@ TEST(EmptyState, Texts) {
       {{true, true, false, true, true, 9, 9, true}, L""},
       {{true, true, false, true, false, 4, 9, true}, L"正在解析正文 4 / 9 · 已解析部分可搜正文"},
       {{true, false, false, false, true, 0, 0, true}, L"没有匹配的条目"},
+      // A refused "re:" word says so in every mode, even while documents are parsed.
+      {{false, false, false, false, true, 0, 0, false, true}, L"re: 模式过长，无法搜索"},
+      {{true, false, false, true, false, 4, 9, true, true}, L"re: 模式过长，无法搜索"},
   };
   for (const Case& c : cases) EXPECT_EQ(EmptyStateText(c.in, Same), c.text);
+  EmptyStateInput refused;
+  refused.queryEmpty = false;
+  refused.patternTooLarge = true;
+  EXPECT_EQ(EmptyStateText(refused, [](const wchar_t* t) -> std::wstring { return LocalizeForLanguage(t, 0x0409); }),
+            L"re: pattern too long to search");
 }
 
 }  // namespace
