@@ -25,7 +25,7 @@ TEST(UiStrings, ConcurrentFirstUseBuildsOnceAndAnswersAll) {
   EXPECT_EQ(english.load(), 8);
 }
 
-TEST(UiStrings, TableHasEveryRowOnce) { EXPECT_EQ(UiStringCount(), 132); }
+
 
 TEST(UiStrings, EnglishForKeysUnderNonChineseLanguages) {
   struct Case {
@@ -208,7 +208,9 @@ const Row kRows[] = {
       {L"无法读取媒体信息", L"Cannot read the media information"},
       {L"无法解码此图片", L"Cannot decode this picture"},
       {L"仅显示前 %d 项", L"Showing the first %d"},
+      {L"图片太大，无法预览", L"Too large to preview"},
 };
+const size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 
 // The printf conversions of a text, in order, each with its flags, width and length letters.
 std::wstring Conversions(const std::wstring& s) {
@@ -224,9 +226,11 @@ std::wstring Conversions(const std::wstring& s) {
   return out;
 }
 
+// The table holds exactly the rows listed here, each once.
+TEST(UiStrings, TableHasEveryRowOnce) { EXPECT_EQ(static_cast<size_t>(UiStringCount()), kRowCount); }
+
 TEST(UiStrings, EveryRowGivesItsEnglishText) {
-  ASSERT_EQ(sizeof(kRows) / sizeof(kRows[0]), 132u);
-  for (size_t i = 0; i < 132; ++i) {
+  for (size_t i = 0; i < kRowCount; ++i) {
     const Row& r = kRows[i];
     EXPECT_STREQ(LocalizeForLanguage(r.key, kEnglishUs), r.english) << "row " << i + 1;
     EXPECT_STREQ(FindUiString(r.key), r.english) << "row " << i + 1;
@@ -236,7 +240,7 @@ TEST(UiStrings, EveryRowGivesItsEnglishText) {
 TEST(UiStrings, FormatsKeepTheirConversionsInOrder) {
   // Callers localize a format before formatting it, so the conversions must agree row by row.
   int formats = 0;
-  for (size_t i = 0; i < 132; ++i) {
+  for (size_t i = 0; i < kRowCount; ++i) {
     const Row& r = kRows[i];
     std::wstring want = Conversions(r.key);
     formats += !want.empty();
