@@ -114,7 +114,7 @@ void OnTimer(HWND window, WPARAM id) {
       break;
     case BAR_TIMER_LIST_CHECK:
       // A hidden bar refreshes when it shows.
-      if (BarUi.shown && ListedWindowVanished()) {
+      if (BarUi.shown && WindowListStale()) {
         RefreshWindowList(true);
         Repaint();
       }

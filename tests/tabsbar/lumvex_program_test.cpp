@@ -90,6 +90,12 @@ class LumvexProgram : public ::testing::Test {
     DeleteKeyTree();
   }
   static std::string Log() { return ReadBytes(BarLogPath()); }
+  static int LogCount(const std::string& text) {
+    std::string log = Log();
+    int n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  }
 };
 
 TEST_F(LumvexProgram, ShotWritesTheBarAtScaleOneAndTwo) {
@@ -247,15 +253,30 @@ TEST_F(LumvexProgram, TabsOfAnotherProcessLeaveWhenItsWindowsClose) {
   ASSERT_TRUE(WaitUntil([] { return Log().find("bar show n=4") != std::string::npos; }, 10000)) << Log();
   for (HWND w : WindowsOfClass(L"TabsTestWindow", app.pid)) PostMessageW(w, WM_CLOSE, 0, 0);
   ASSERT_EQ(WaitForSingleObject(app.handle, 10000), WAIT_OBJECT_0);
-  auto drops = [] {
-    std::string log = Log();
-    int n = 0;
-    for (size_t at = log.find("drop hwnd="); at != std::string::npos; at = log.find("drop hwnd=", at + 1)) ++n;
-    return n;
-  };
-  EXPECT_TRUE(WaitUntil([&] { return drops() == 3; }, 3000)) << Log();
+  EXPECT_TRUE(WaitUntil([] { return LogCount("drop hwnd=") == 3; }, 5000)) << Log();
   EXPECT_TRUE(WaitUntil([] { return Log().find("rows n=1: [0]TabsTestAppB* x1") != std::string::npos; }, 3000))
       << Log();
+  CloseHandle(bar.handle);
+}
+
+// Nor do windows of another process that are hidden and shown again: a pinned bar drops their tabs and
+// brings them back, round after round.
+TEST_F(LumvexProgram, TabsOfWindowsHiddenAndShownByAnotherProgramComeBack) {
+  SetDword(L"BarAutoHide", 0);
+  SetCursorPos(640, 400);
+  Process app = StartTestApp(L"TabsTestAppA.exe", 8, L"Peek");
+  ASSERT_TRUE(WaitUntil([] { return CountWindowsTitled(L"Peek ") == 8; }, 20000));
+  Process bar = Start(LumvexExe());
+  ASSERT_TRUE(WaitForBar(bar.pid));
+  ASSERT_TRUE(WaitUntil([] { return Log().find("bar show n=8") != std::string::npos; }, 10000)) << Log();
+  std::vector<HWND> windows = WindowsOfClass(L"TabsTestWindow", app.pid);
+  ASSERT_EQ(windows.size(), 8u);
+  for (int round = 1; round <= 3; ++round) {
+    for (HWND w : windows) ShowWindow(w, SW_HIDE);
+    ASSERT_TRUE(WaitUntil([&] { return LogCount("drop hwnd=") == 8 * round; }, 10000)) << round << Log();
+    for (HWND w : windows) ShowWindow(w, SW_SHOWNOACTIVATE);
+    ASSERT_TRUE(WaitUntil([&] { return LogCount("add hwnd=") == 8 * (round + 1); }, 10000)) << round << Log();
+  }
   CloseHandle(bar.handle);
 }
 
