@@ -334,6 +334,11 @@ TEST_F(LumvexProgram, AHolderWithoutAWindowDoesNotStopTheStart) {
   CloseHandle(bar.handle);
 }
 
+// Starts made together beside such a holder: exactly one of them goes on and shows a bar.
+TEST_F(LumvexProgram, StartsMadeTogetherBesideAHolderWithoutAWindowLeaveOneBar) {
+  EXPECT_EQ(StartsTogetherBesideAHolder(LumvexExe(), L"Local\\Lumvex.SingleInstance", L"LumvexWindow"), "");
+}
+
 // BarPos 1 puts the bar at the bottom edge; with auto-hide off it shows at start and stays shown.
 TEST_F(LumvexProgram, BottomBarShowsAtStartWithoutAutoHideAndRevealsAtTheBottomEdge) {
   SetDword(L"BarPos", 1);
