@@ -66,6 +66,7 @@ HICON WindowIcon(HWND window, DWORD processId, const std::wstring& image) {
   return CachedProcessIcon(processId, image);
 }
 
+// File name of a process image without folder and without a final ".exe"; empty when the path is.
 std::wstring ExeNameOf(const std::wstring& path, size_t capacity) {
   if (capacity == 0 || path.empty()) return std::wstring();
   size_t slash = path.find_last_of(L'\\');
@@ -141,11 +142,6 @@ int FindListedWindow(HWND window) {
 BOOL CALLBACK AddNewWindowsProc(HWND window, LPARAM) {
   if (IsCandidateWindow(window) && FindListedWindow(window) < 0) AddWindowEntry(window);
   return TRUE;
-}
-
-std::wstring GetProcessExeName(DWORD processId, size_t capacity) {
-  if (capacity == 0) return std::wstring();
-  return ExeNameOf(Query.processImagePath(processId), capacity);
 }
 
 size_t ProcessIconCount() { return ProcessIconCache.size(); }

@@ -2,8 +2,6 @@
 #pragma once
 #include <windows.h>
 
-#include <string>
-
 bool IsTabbableWindow(HWND window);
 bool IsCandidateWindow(HWND window);
 BOOL CALLBACK CollectCandidatesProc(HWND window, LPARAM param);  // param: std::vector<HWND>*
@@ -14,8 +12,6 @@ void AddWindowEntry(HWND window);
 // the icons of processes without listed windows.
 HICON GetWindowIcon(HWND window);
 size_t ProcessIconCount();
-// File name of the process image without folder and without a final ".exe"; empty when unreadable.
-std::wstring GetProcessExeName(DWORD processId, size_t capacity);
 void RefreshWindowList(bool locate);
 // A listed window that no longer exists, is hidden or cloaked, or a candidate window that is not listed:
 // where windows of other processes close, hide, show or move between desktops without any event, timer 13
