@@ -50,6 +50,18 @@ Own WaitToOwn(HANDLE mutex, const wchar_t* windowClass) {
   return Own::StillHeld;
 }
 
+// A start that goes on without the mutex takes a second, named guard first, so that of the starts made
+// together beside a holder without a window exactly one shows its window. The guard is held by a start that
+// is still starting or runs (the others give up once its window shows), or is free again once it ended.
+bool TakeGuard(const wchar_t* mutexName, const wchar_t* windowClass) {
+  std::wstring name = std::wstring(mutexName) + L".Unowned";
+  HANDLE guard = CreateMutexW(nullptr, TRUE, name.c_str());
+  if (!guard || GetLastError() != ERROR_ALREADY_EXISTS) return true;
+  if (WaitToOwn(guard, windowClass) != Own::OtherWon) return true;
+  CloseHandle(guard);
+  return false;
+}
+
 }  // namespace
 
 SingleInstanceResult TakeSingleInstance(const SingleInstanceRule& rule) {
@@ -84,6 +96,10 @@ SingleInstanceResult TakeSingleInstance(const SingleInstanceRule& rule) {
     if (own == Own::Stayed) result.stayedPid = pid;
   } else {  // a holder without a window: this start goes on beside it
     result.run = result.unowned = true;
+  }
+  if (result.unowned && !TakeGuard(rule.mutexName, rule.windowClass)) {
+    result.run = result.unowned = false;
+    result.otherWon = true;
   }
   if (!result.run) CloseHandle(mutex);
   return result;

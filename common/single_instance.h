@@ -24,7 +24,8 @@ struct SingleInstanceResult {
 // holds it: waits (bounded, long enough for a start under way to show its window) for its window,
 // closes it (then ends its process), and goes on once this start owns the mutex. Of concurrent starts
 // whose holders show their windows in time exactly one goes on. A holder that shows no window in time
-// (before or after its window closed) does not stop the start: it goes on without owning the mutex.
+// (before or after its window closed) does not stop the start: it goes on without owning the mutex, once
+// it holds a second guard; of the starts made together beside such a holder exactly one goes on.
 // It gives up when the old window stays, or when another start showed its window first.
 SingleInstanceResult TakeSingleInstance(const SingleInstanceRule& rule);
 

@@ -9,6 +9,7 @@
 #include "tabsbar/bar_state.h"
 #include "tabsbar/tab_layout.h"
 #include "tabsbar/window_list.h"
+#include "tabsbar/window_query.h"
 
 namespace {
 
@@ -87,6 +88,24 @@ void OnRecheckTimer() {
   if (RechecksLeft > 0 || PreviewShown()) SetTimer(BarWindow, BAR_TIMER_RECHECK, 300, nullptr);
 }
 
+// Under Wine an activated window is raised above every other window on the screen, topmost ones too,
+// while the window list's own order still keeps the bar first, so re-asserting that place changes nothing:
+// when the foreground moves to a window that overlaps the bar, the bar leaves the topmost band and enters
+// it again, which stacks it above that window on the screen as well.
+HWND CheckedForeground = nullptr;
+
+void KeepBarOnTop() {
+  HWND fg = Query.foregroundWindow();
+  if (fg == CheckedForeground) return;
+  CheckedForeground = fg;
+  if (!fg || fg == BarWindow || (GetWindowLongPtrW(fg, GWL_EXSTYLE) & WS_EX_TOPMOST)) return;
+  RECT bar, other, both;
+  if (!GetWindowRect(BarWindow, &bar) || !GetWindowRect(fg, &other) || !IntersectRect(&both, &bar, &other)) return;
+  const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  SetWindowPos(BarWindow, HWND_NOTOPMOST, 0, 0, 0, 0, keep);
+  SetWindowPos(BarWindow, HWND_TOPMOST, 0, 0, 0, 0, keep);
+}
+
 void OnTimer(HWND window, WPARAM id) {
   switch (id) {
     case BAR_TIMER_REFRESH:
@@ -114,7 +133,9 @@ void OnTimer(HWND window, WPARAM id) {
       break;
     case BAR_TIMER_LIST_CHECK:
       // A hidden bar refreshes when it shows.
-      if (BarUi.shown && ListedWindowVanished()) {
+      if (!BarUi.shown) break;
+      KeepBarOnTop();
+      if (WindowListStale()) {
         RefreshWindowList(true);
         Repaint();
       }

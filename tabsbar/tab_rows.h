@@ -13,6 +13,7 @@ struct WindowEntry {
   uint32_t processId = 0;
   std::wstring title;    // at most 191 units
   std::wstring exeName;  // at most 79 units, ".exe" removed
+  std::wstring image;    // full path of the process image as read when listed; empty when unreadable
   void* icon = nullptr;  // HICON, not owned
 };
 

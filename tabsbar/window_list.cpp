@@ -20,8 +20,9 @@ const wchar_t* const kExcludedClasses[] = {
     L"MultitaskingViewFrame", L"ForegroundStaging", L"XamlExplorerHostIslandWindow", L"LumvexWindow",
     L"LumvexPreviewWindow"};
 
-// One icon per process, kept while a listed window belongs to that process. The image path is part of the
-// key, so a process that was given the id of an ended one does not take over its icon.
+// One icon per process, kept while a listed window belongs to that process. A process is known by its id
+// and image path as its window's entry read them when it was listed: a process that was given the id of an
+// ended one neither takes over its icon nor keeps it alive.
 struct ProcessIcon {
   DWORD processId;
   std::wstring image;
@@ -29,27 +30,61 @@ struct ProcessIcon {
 };
 std::vector<ProcessIcon> ProcessIconCache;
 
+bool SameProcess(const WindowEntry& entry, DWORD processId, const std::wstring& image) {
+  return entry.processId == processId && entry.image == image;
+}
+
 // Destroys the icons of processes that no listed window belongs to any more.
 void PruneProcessIcons() {
   for (size_t i = ProcessIconCache.size(); i-- > 0;) {
-    DWORD pid = ProcessIconCache[i].processId;
-    bool listed = std::any_of(WindowList.begin(), WindowList.end(),
-                              [pid](const WindowEntry& e) { return e.processId == pid; });
+    const ProcessIcon& cached = ProcessIconCache[i];
+    bool listed = std::any_of(WindowList.begin(), WindowList.end(), [&cached](const WindowEntry& e) {
+      return SameProcess(e, cached.processId, cached.image);
+    });
     if (listed) continue;
-    if (ProcessIconCache[i].icon) DestroyIcon(ProcessIconCache[i].icon);
+    if (cached.icon) DestroyIcon(cached.icon);
     ProcessIconCache.erase(ProcessIconCache.begin() + static_cast<std::ptrdiff_t>(i));
   }
+}
+
+HICON CachedProcessIcon(DWORD processId, const std::wstring& image) {
+  for (const ProcessIcon& cached : ProcessIconCache) {
+    if (cached.processId == processId && cached.image == image) return cached.icon;
+  }
+  HICON icon = image.empty() ? nullptr : Query.extractImageIcon(image);
+  ProcessIconCache.push_back({processId, image, icon});
+  return icon;
+}
+
+HICON WindowIcon(HWND window, DWORD processId, const std::wstring& image) {
+  const WPARAM kinds[] = {ICON_SMALL2, ICON_SMALL, ICON_BIG};
+  for (WPARAM kind : kinds) {
+    if (HICON icon = Query.askWindowIcon(window, kind)) return icon;
+  }
+  if (HICON icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICONSM))) return icon;
+  if (HICON icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICON))) return icon;
+  return CachedProcessIcon(processId, image);
+}
+
+// File name of a process image without folder and without a final ".exe"; empty when the path is.
+std::wstring ExeNameOf(const std::wstring& path, size_t capacity) {
+  if (capacity == 0 || path.empty()) return std::wstring();
+  size_t slash = path.find_last_of(L'\\');
+  std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+  if (name.size() > capacity - 1) name.resize(capacity - 1);
+  size_t dot = name.find_last_of(L'.');
+  if (dot != std::wstring::npos && CompareNoCase(name.substr(dot), L".exe") == 0) name.resize(dot);
+  return name;
 }
 
 // The bar window whose timer 13 runs; set once, so that frequent refreshes do not restart it.
 HWND WatchingWindow = nullptr;
 
-void WatchListedWindows(bool on) {
-  HWND want = on ? BarWindow : nullptr;
-  if (want == WatchingWindow) return;
+void WatchWindows() {
+  if (BarWindow == WatchingWindow) return;
   if (WatchingWindow) KillTimer(WatchingWindow, BAR_TIMER_LIST_CHECK);
-  WatchingWindow = want;
-  if (want) SetTimer(want, BAR_TIMER_LIST_CHECK, 500, nullptr);
+  WatchingWindow = BarWindow;
+  if (BarWindow) SetTimer(BarWindow, BAR_TIMER_LIST_CHECK, 500, nullptr);
 }
 
 bool Refreshing = false;
@@ -67,7 +102,7 @@ void RefreshEntry(WindowEntry& entry) {
   std::wstring title = WindowTitle(ToHwnd(entry.hwnd), entry.exeName);
   if (title == entry.title) return;
   entry.title = title;
-  entry.icon = GetWindowIcon(ToHwnd(entry.hwnd));
+  entry.icon = WindowIcon(ToHwnd(entry.hwnd), entry.processId, entry.image);
 }
 
 }  // namespace
@@ -109,48 +144,27 @@ BOOL CALLBACK AddNewWindowsProc(HWND window, LPARAM) {
   return TRUE;
 }
 
-std::wstring GetProcessExeName(DWORD processId, size_t capacity) {
-  if (capacity == 0) return std::wstring();
-  std::wstring path = Query.processImagePath(processId);
-  if (path.empty()) return std::wstring();
-  size_t slash = path.find_last_of(L'\\');
-  std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-  if (name.size() > capacity - 1) name.resize(capacity - 1);
-  size_t dot = name.find_last_of(L'.');
-  if (dot != std::wstring::npos && CompareNoCase(name.substr(dot), L".exe") == 0) name.resize(dot);
-  return name;
-}
-
-HICON GetProcessIcon(HWND window) {
-  DWORD pid = Query.windowProcessId(window);
-  std::wstring image = Query.processImagePath(pid);
-  for (const ProcessIcon& cached : ProcessIconCache) {
-    if (cached.processId == pid && cached.image == image) return cached.icon;
-  }
-  HICON icon = image.empty() ? nullptr : Query.extractImageIcon(image);
-  ProcessIconCache.push_back({pid, image, icon});
-  return icon;
-}
-
 size_t ProcessIconCount() { return ProcessIconCache.size(); }
 
+// A listed window's process is the one its entry read: only a window that is not listed is asked for it.
 HICON GetWindowIcon(HWND window) {
-  const WPARAM kinds[] = {ICON_SMALL2, ICON_SMALL, ICON_BIG};
-  for (WPARAM kind : kinds) {
-    if (HICON icon = Query.askWindowIcon(window, kind)) return icon;
+  int listed = FindListedWindow(window);
+  if (listed >= 0) {
+    const WindowEntry& entry = WindowList[static_cast<size_t>(listed)];
+    return WindowIcon(window, entry.processId, entry.image);
   }
-  if (HICON icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICONSM))) return icon;
-  if (HICON icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICON))) return icon;
-  return GetProcessIcon(window);
+  DWORD pid = Query.windowProcessId(window);
+  return WindowIcon(window, pid, Query.processImagePath(pid));
 }
 
 void AddWindowEntry(HWND window) {
   WindowEntry entry;
   entry.hwnd = ToHandle(window);
   entry.processId = Query.windowProcessId(window);
-  entry.exeName = GetProcessExeName(entry.processId, 80);
+  entry.image = Query.processImagePath(entry.processId);
+  entry.exeName = ExeNameOf(entry.image, 80);
   entry.title = WindowTitle(window, entry.exeName);
-  entry.icon = GetWindowIcon(window);
+  entry.icon = WindowIcon(window, entry.processId, entry.image);
   size_t at = InsertIndexFor(WindowList, entry);
   WindowList.insert(WindowList.begin() + at, entry);
   BarLog("add hwnd=%p pid=%lu title=%s", static_cast<void*>(window), static_cast<unsigned long>(entry.processId),
@@ -167,12 +181,25 @@ int ForegroundListIndex() {
   return -1;
 }
 
-bool ListedWindowVanished() {
+namespace {
+
+bool ListedWindowGone(HWND window) { return !IsWindow(window) || !IsWindowVisible(window) || Query.isCloaked(window); }
+
+BOOL CALLBACK FindUnlistedProc(HWND window, LPARAM param) {
+  if (!IsCandidateWindow(window) || FindListedWindow(window) >= 0) return TRUE;
+  *reinterpret_cast<bool*>(param) = true;
+  return FALSE;
+}
+
+}  // namespace
+
+bool WindowListStale() {
   for (const WindowEntry& entry : WindowList) {
-    HWND window = ToHwnd(entry.hwnd);
-    if (!IsWindow(window) || !IsWindowVisible(window)) return true;
+    if (ListedWindowGone(ToHwnd(entry.hwnd))) return true;
   }
-  return false;
+  bool unlisted = false;
+  Query.enumWindows(FindUnlistedProc, reinterpret_cast<LPARAM>(&unlisted));
+  return unlisted;
 }
 
 void RefreshWindowList(bool locate) {
@@ -196,7 +223,7 @@ namespace {
 void RefreshListedWindows(bool locate) {
   for (size_t i = WindowList.size(); i-- > 0;) {
     HWND window = ToHwnd(WindowList[i].hwnd);
-    if (!IsWindow(window) || !IsWindowVisible(window) || Query.isCloaked(window)) {
+    if (ListedWindowGone(window)) {
       BarLog("drop hwnd=%p", static_cast<void*>(window));
       DropSnapshot(window);
       Activation.stamps.erase(WindowList[i].hwnd);
@@ -237,7 +264,7 @@ void RefreshListedWindows(bool locate) {
   if (BarUi.hoverRow >= rowCount) BarUi.hoverRow = -1;
   RefreshPreviewTarget();
   if (!WindowList.empty()) RaiseUsagePeak(WindowList.size());
-  WatchListedWindows(!WindowList.empty());
+  WatchWindows();
 }
 
 }  // namespace

@@ -2,24 +2,21 @@
 #pragma once
 #include <windows.h>
 
-#include <string>
-
 bool IsTabbableWindow(HWND window);
 bool IsCandidateWindow(HWND window);
 BOOL CALLBACK CollectCandidatesProc(HWND window, LPARAM param);  // param: std::vector<HWND>*
 BOOL CALLBACK AddNewWindowsProc(HWND window, LPARAM param);
 void AddWindowEntry(HWND window);
+// The window's own icon, else its class icon, else icon 0 of its process image, cached for the process (id
+// and image path as the window's entry read them) while one of its windows is listed; each refresh destroys
+// the icons of processes without listed windows.
 HICON GetWindowIcon(HWND window);
-// Icon 0 of the window's process image, cached for the process (id and image path) while one of its windows
-// is listed; each refresh destroys the icons of processes without listed windows.
-HICON GetProcessIcon(HWND window);
 size_t ProcessIconCount();
-// File name of the process image without folder and without a final ".exe"; empty when unreadable.
-std::wstring GetProcessExeName(DWORD processId, size_t capacity);
 void RefreshWindowList(bool locate);
-// A listed window that no longer exists or is no longer visible: where a window of another process closes
-// without any event, timer 13 looks for one every 500 ms while windows are listed.
-bool ListedWindowVanished();
+// A listed window that no longer exists, is hidden or cloaked, or a candidate window that is not listed:
+// where windows of other processes close, hide, show or move between desktops without any event, timer 13
+// looks for one every 500 ms.
+bool WindowListStale();
 // The list index of a window, or -1.
 int FindListedWindow(HWND window);
 // The foreground group of BuildRows: the foreground window's index, else its listed root owner's, else -1.

@@ -59,6 +59,34 @@ Process StartMutexHolder(const std::wstring& name) {
   return holder;
 }
 
+std::string StartsTogetherBesideAHolder(const std::wstring& exe, const std::wstring& mutexName,
+                                        const wchar_t* windowClass) {
+  Process holder = StartMutexHolder(mutexName);
+  if (!holder.handle) return "no holder";
+  std::string fault;
+  for (int starts : {2, 5}) {
+    std::vector<Process> left = StartAtOnce(exe, starts, 90000);
+    std::string round = std::to_string(starts) + " starts: ";
+    if (left.size() != 1) {
+      fault = round + std::to_string(left.size()) + " left running";
+    } else if (!WaitUntil([&] { return !WindowsOfClass(windowClass, left[0].pid).empty(); }, 20000)) {
+      fault = round + "no window";
+    } else if (WindowsOfClass(windowClass).size() != 1) {
+      fault = round + std::to_string(WindowsOfClass(windowClass).size()) + " windows";
+    }
+    CloseAll(windowClass);
+    for (const Process& p : left) {
+      if (WaitForSingleObject(p.handle, 10000) != WAIT_OBJECT_0) TerminateProcess(p.handle, 0);
+      CloseHandle(p.handle);
+    }
+    if (!fault.empty()) break;
+  }
+  TerminateProcess(holder.handle, 0);
+  WaitForSingleObject(holder.handle, 5000);
+  CloseHandle(holder.handle);
+  return fault;
+}
+
 bool WaitUntil(const std::function<bool()>& done, DWORD ms) {
   DWORD start = GetTickCount();
   for (;;) {

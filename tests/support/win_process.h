@@ -32,6 +32,12 @@ std::vector<Process> StartAtOnce(const std::wstring& exe, int count, DWORD ms);
 // when it did not within 20 s. The caller ends it with TerminateProcess.
 Process StartMutexHolder(const std::wstring& name);
 
+// With `mutexName` held by a process without a window, starts `exe` twice and then five times at once and
+// checks that of each round exactly one start runs, with the only window of `windowClass`. Empty when it
+// holds, else what went wrong.
+std::string StartsTogetherBesideAHolder(const std::wstring& exe, const std::wstring& mutexName,
+                                        const wchar_t* windowClass);
+
 // Polls `done` every 20 ms for at most `ms` milliseconds.
 bool WaitUntil(const std::function<bool()>& done, DWORD ms);
 

@@ -50,8 +50,8 @@ Bmp ReadBmp(const std::wstring& path) {
 std::vector<HANDLE> TestApps;
 
 // The test's window programs; TearDown ends them.
-Process StartTestApp(const wchar_t* exe, int windows, const std::wstring& title) {
-  Process p = Start(Bin() + L"\\" + exe, std::to_wstring(windows) + L" \"" + title + L"\"");
+Process StartTestApp(const wchar_t* exe, int windows, const std::wstring& title, const std::wstring& fill = L"") {
+  Process p = Start(Bin() + L"\\" + exe, std::to_wstring(windows) + L" \"" + title + L"\" " + fill);
   if (p.handle) TestApps.push_back(p.handle);
   return p;
 }
@@ -90,6 +90,12 @@ class LumvexProgram : public ::testing::Test {
     DeleteKeyTree();
   }
   static std::string Log() { return ReadBytes(BarLogPath()); }
+  static int LogCount(const std::string& text) {
+    std::string log = Log();
+    int n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  }
 };
 
 TEST_F(LumvexProgram, ShotWritesTheBarAtScaleOneAndTwo) {
@@ -247,15 +253,60 @@ TEST_F(LumvexProgram, TabsOfAnotherProcessLeaveWhenItsWindowsClose) {
   ASSERT_TRUE(WaitUntil([] { return Log().find("bar show n=4") != std::string::npos; }, 10000)) << Log();
   for (HWND w : WindowsOfClass(L"TabsTestWindow", app.pid)) PostMessageW(w, WM_CLOSE, 0, 0);
   ASSERT_EQ(WaitForSingleObject(app.handle, 10000), WAIT_OBJECT_0);
-  auto drops = [] {
-    std::string log = Log();
-    int n = 0;
-    for (size_t at = log.find("drop hwnd="); at != std::string::npos; at = log.find("drop hwnd=", at + 1)) ++n;
-    return n;
-  };
-  EXPECT_TRUE(WaitUntil([&] { return drops() == 3; }, 3000)) << Log();
+  EXPECT_TRUE(WaitUntil([] { return LogCount("drop hwnd=") == 3; }, 5000)) << Log();
   EXPECT_TRUE(WaitUntil([] { return Log().find("rows n=1: [0]TabsTestAppB* x1") != std::string::npos; }, 3000))
       << Log();
+  CloseHandle(bar.handle);
+}
+
+// Nor do windows of another process that are hidden and shown again: a pinned bar drops their tabs and
+// brings them back, round after round.
+TEST_F(LumvexProgram, TabsOfWindowsHiddenAndShownByAnotherProgramComeBack) {
+  SetDword(L"BarAutoHide", 0);
+  SetCursorPos(640, 400);
+  Process app = StartTestApp(L"TabsTestAppA.exe", 8, L"Peek");
+  ASSERT_TRUE(WaitUntil([] { return CountWindowsTitled(L"Peek ") == 8; }, 20000));
+  Process bar = Start(LumvexExe());
+  ASSERT_TRUE(WaitForBar(bar.pid));
+  ASSERT_TRUE(WaitUntil([] { return Log().find("bar show n=8") != std::string::npos; }, 10000)) << Log();
+  std::vector<HWND> windows = WindowsOfClass(L"TabsTestWindow", app.pid);
+  ASSERT_EQ(windows.size(), 8u);
+  for (int round = 1; round <= 3; ++round) {
+    for (HWND w : windows) ShowWindow(w, SW_HIDE);
+    ASSERT_TRUE(WaitUntil([&] { return LogCount("drop hwnd=") == 8 * round; }, 10000)) << round << Log();
+    for (HWND w : windows) ShowWindow(w, SW_SHOWNOACTIVATE);
+    ASSERT_TRUE(WaitUntil([&] { return LogCount("add hwnd=") == 8 * (round + 1); }, 10000)) << round << Log();
+  }
+  CloseHandle(bar.handle);
+}
+
+// Under Wine a window brought to the front is raised above the topmost bar on the screen: the pinned bar
+// comes back above each window that covers it once that window is in front.
+TEST_F(LumvexProgram, APinnedBarStaysAboveTheWindowsBroughtToTheFrontUnderIt) {
+  SetDword(L"BarAutoHide", 0);
+  SetDword(L"BarColor", 0x00336699);
+  SetCursorPos(640, 400);
+  Process app = StartTestApp(L"TabsTestAppA.exe", 2, L"Cover", L"00FF00");
+  ASSERT_TRUE(WaitUntil([] { return CountWindowsTitled(L"Cover ") == 2; }, 20000));
+  Process bar = Start(LumvexExe());
+  ASSERT_TRUE(WaitForBar(bar.pid));
+  ASSERT_TRUE(WaitUntil([] { return Log().find("bar show n=2") != std::string::npos; }, 10000)) << Log();
+  // A pixel of the bar's empty part, as the screen shows it.
+  auto shown = [] {
+    HDC screen = GetDC(nullptr);
+    COLORREF c = GetPixel(screen, 900, 16);
+    ReleaseDC(nullptr, screen);
+    return c;
+  };
+  std::vector<HWND> windows = WindowsOfClass(L"TabsTestWindow", app.pid);
+  ASSERT_EQ(windows.size(), 2u);
+  for (HWND w : windows) SetWindowPos(w, nullptr, 0, 0, 1280, 400, SWP_NOZORDER | SWP_NOACTIVATE);
+  for (int round = 0; round < 4; ++round) {
+    HWND front = windows[round % 2];
+    SetForegroundWindow(front);
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == front; }, 10000)) << round;
+    EXPECT_TRUE(WaitUntil([&] { return shown() == 0x336699u; }, 10000)) << round << " " << std::hex << shown();
+  }
   CloseHandle(bar.handle);
 }
 
@@ -281,6 +332,11 @@ TEST_F(LumvexProgram, AHolderWithoutAWindowDoesNotStopTheStart) {
   WaitForSingleObject(holder.handle, 5000);
   CloseHandle(holder.handle);
   CloseHandle(bar.handle);
+}
+
+// Starts made together beside such a holder: exactly one of them goes on and shows a bar.
+TEST_F(LumvexProgram, StartsMadeTogetherBesideAHolderWithoutAWindowLeaveOneBar) {
+  EXPECT_EQ(StartsTogetherBesideAHolder(LumvexExe(), L"Local\\Lumvex.SingleInstance", L"LumvexWindow"), "");
 }
 
 // BarPos 1 puts the bar at the bottom edge; with auto-hide off it shows at start and stays shown.

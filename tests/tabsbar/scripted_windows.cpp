@@ -8,7 +8,6 @@ bool ScriptCloaked(HWND w) { return Script.cloaked.count(w) != 0; }
 bool ScriptFrame(HWND w, RECT* r) { return GetWindowRect(w, r) != 0; }
 HWND ScriptForeground() { return Script.foreground; }
 void ScriptEnum(WNDENUMPROC callback, LPARAM param) {
-  ++Script.enumerations;
   std::vector<HWND> copy = Script.zOrder;
   for (HWND w : copy) {
     if (!callback(w, param)) break;
@@ -19,6 +18,7 @@ DWORD ScriptPid(HWND w) {
   return it == Script.pid.end() ? 0 : it->second;
 }
 std::wstring ScriptImage(DWORD pid) {
+  ++Script.imageQueries;
   auto it = Script.image.find(pid);
   return it == Script.image.end() ? std::wstring() : it->second;
 }

@@ -229,8 +229,23 @@ TEST_F(WindowListTest, ProcessIconsLeaveWithTheirProcessesWindows) {
   EXPECT_EQ(WindowList[bi].icon, Extracted[1].second);
   EXPECT_NE(WindowList[bi].icon, alpha);
 
+  // The ended process's windows close: its icon leaves although its id is still listed.
   DestroyWindow(a);
   DestroyWindow(a2);
+  RefreshWindowList(true);
+  EXPECT_EQ(ProcessIconCount(), 1u);
+  EXPECT_FALSE(IconAlive(alpha));
+  EXPECT_TRUE(IconAlive(static_cast<HICON>(WindowList[0].icon)));
+
+  // A cache hit for a listed window opens no process: its entry knows the process.
+  const int queries = Script.imageQueries;
+  SetWindowTextW(b, L"B1 renamed");
+  RefreshWindowList(true);
+  ASSERT_EQ(WindowList[0].title, L"B1 renamed");
+  EXPECT_EQ(WindowList[0].icon, Extracted[1].second);
+  EXPECT_EQ(Script.imageQueries, queries);
+  EXPECT_EQ(Extracted.size(), 2u);
+
   DestroyWindow(b);
   RefreshWindowList(true);
   EXPECT_TRUE(WindowList.empty());
@@ -435,7 +450,7 @@ TEST_F(WindowListTest, WindowNoticesAreDebouncedAndWaitWhileHidden) {
   OpenBarWindow();
   ASSERT_TRUE(BarWindow);
   BarUi.shown = true;
-  OpenScriptedWindow(L"A1", 10, L"C:\\a.exe");
+  Script.foreground = OpenScriptedWindow(L"A1", 10, L"C:\\a.exe");  // each refresh stamps it
   auto notify = [](int times) {
     for (int i = 0; i < times; ++i) PostMessageW(BarWindow, WM_BAR_WINDOWS_CHANGED, 0, 0);
     MSG msg;
@@ -444,58 +459,78 @@ TEST_F(WindowListTest, WindowNoticesAreDebouncedAndWaitWhileHidden) {
   };
   notify(5);
   EXPECT_TRUE(BarUi.refreshPending);
-  EXPECT_EQ(Script.enumerations, 0);  // not at once
+  EXPECT_EQ(Activation.counter, 0);  // not at once
   OpenScriptedWindow(L"B1", 20, L"C:\\b.exe");
   ASSERT_TRUE(PumpUntilRefreshed());
-  EXPECT_EQ(Script.enumerations, 1);
+  EXPECT_EQ(Activation.counter, 1);
   EXPECT_EQ(Titles(), L"A1;B1;");
   WaitUntilPumped([] { return false; }, 300);  // nothing more follows
-  EXPECT_EQ(Script.enumerations, 1);
+  EXPECT_EQ(Activation.counter, 1);
 
   ShowBar(false);
   OpenScriptedWindow(L"C1", 30, L"C:\\c.exe");
   notify(3);
   EXPECT_TRUE(BarUi.refreshPending);
   ASSERT_TRUE(PumpUntilRefreshed());
-  EXPECT_EQ(Script.enumerations, 1);
+  EXPECT_EQ(Activation.counter, 1);
   EXPECT_EQ(Titles(), L"A1;B1;");
   ShowBar(true);
-  EXPECT_EQ(Script.enumerations, 2);
+  EXPECT_EQ(Activation.counter, 2);
   EXPECT_EQ(Titles(), L"A1;B1;C1;");
   CloseBarWindow();
 }
 
 int RefreshesWanted = 0;
 
-// Windows that close or hide without any notice (as other processes' windows do under Wine) lose their
-// tabs within a second; while nothing changes, the check refreshes nothing.
-TEST_F(WindowListTest, VanishedWindowsLeaveWithoutANotice) {
+// Windows that close, hide, show again or move to another desktop without any notice (as other processes'
+// windows do under Wine) lose or regain their tabs within a second; while nothing changes, the check
+// refreshes nothing. Each refresh stamps the foreground window, so the stamp counter counts refreshes.
+TEST_F(WindowListTest, WindowsChangingWithoutANoticeAreFoundByTheCheck) {
   OpenBarWindow();
   ASSERT_TRUE(BarWindow);
   BarUi.shown = true;
-  std::vector<HWND> windows = OpenApps(L"V", 4, 300);
+  std::vector<HWND> windows = OpenApps(L"V", 5, 300);
+  Script.foreground = windows[4];
   RefreshWindowList(true);
-  ASSERT_EQ(Titles(), L"V0;V1;V2;V3;");
-  const int before = Script.enumerations;
-  WaitUntilPumped([] { return false; }, 1200);
-  EXPECT_EQ(Script.enumerations, before);  // nothing changed: no refresh
+  ASSERT_EQ(Titles(), L"V0;V1;V2;V3;V4;");
+  auto refreshes = [] { return Activation.counter; };
+  auto quiet = [&](int expected) {
+    WaitUntilPumped([] { return false; }, 1200);
+    EXPECT_EQ(refreshes(), expected) << Titles();
+  };
+  quiet(1);
 
   DestroyWindow(windows[1]);
   ShowWindow(windows[3], SW_HIDE);
-  EXPECT_TRUE(WaitUntilPumped([] { return WindowList.size() == 2; }, 1500)) << Titles();
-  EXPECT_EQ(Titles(), L"V0;V2;");
+  Script.cloaked.insert(windows[2]);
+  EXPECT_TRUE(WaitUntilPumped([] { return WindowList.size() == 2; }, 5000)) << Titles();
+  EXPECT_EQ(Titles(), L"V0;V4;");
   EXPECT_EQ(Rows.size(), 2u);
-  EXPECT_EQ(Script.enumerations, before + 1);
-  WaitUntilPumped([] { return false; }, 1200);
-  EXPECT_EQ(Script.enumerations, before + 1);
+  EXPECT_EQ(refreshes(), 2);
+  quiet(2);
+
+  // Shown again and uncloaked: back, each behind its app (here at the end), in one refresh.
+  ShowWindow(windows[3], SW_SHOWNOACTIVATE);
+  Script.cloaked.clear();
+  EXPECT_TRUE(WaitUntilPumped([] { return WindowList.size() == 4; }, 5000)) << Titles();
+  EXPECT_EQ(Titles(), L"V0;V4;V2;V3;");
+  EXPECT_EQ(refreshes(), 3);
+  quiet(3);
+
+  // With no tab left, a window that shows still gets one.
+  for (HWND w : {windows[0], windows[2], windows[3], windows[4]}) ShowWindow(w, SW_HIDE);
+  EXPECT_TRUE(WaitUntilPumped([] { return WindowList.empty(); }, 5000)) << Titles();
+  ShowWindow(windows[0], SW_SHOWNOACTIVATE);
+  EXPECT_TRUE(WaitUntilPumped([] { return WindowList.size() == 1; }, 5000)) << Titles();
+  const int shownAgain = refreshes();
 
   // A hidden bar leaves the list for the refresh of the next show.
   ShowBar(false);
+  ShowWindow(windows[4], SW_SHOWNOACTIVATE);
   DestroyWindow(windows[0]);
-  WaitUntilPumped([] { return false; }, 1200);
-  EXPECT_EQ(Script.enumerations, before + 1);
+  quiet(shownAgain);
   ShowBar(true);
-  EXPECT_EQ(Titles(), L"V2;");
+  EXPECT_EQ(Titles(), L"V4;");
   CloseBarWindow();
 }
 
@@ -517,9 +552,9 @@ TEST_F(WindowListTest, ArrowScrollOutlastsRechecksUntilAnotherWindowIsActive) {
     SendMessageW(BarWindow, WM_LBUTTONUP, 0, MAKELPARAM(x, 16));
   };
   auto recheck = [](int refreshes) {
-    RefreshesWanted = Script.enumerations + refreshes;
+    RefreshesWanted = Activation.counter + refreshes;
     ScheduleWindowRecheck();
-    return WaitUntilPumped([] { return Script.enumerations >= RefreshesWanted; }, 20000);
+    return WaitUntilPumped([] { return Activation.counter >= RefreshesWanted; }, 20000);
   };
   clickAt(1260);  // "▶"
   clickAt(1260);

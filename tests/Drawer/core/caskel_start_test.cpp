@@ -125,6 +125,11 @@ TEST_F(CaskelStart, AHolderWithoutAWindowDoesNotStopTheStart) {
   CloseHandle(second.handle);
 }
 
+// Starts made together beside a holder without a window: exactly one of them goes on and shows a drawer.
+TEST_F(CaskelStart, StartsMadeTogetherBesideAHolderWithoutAWindowLeaveOneDrawer) {
+  EXPECT_EQ(StartsTogetherBesideAHolder(CaskelExe(), L"Caskel.SingleInstance", L"CASKEL"), "");
+}
+
 LRESULT CALLBACK IgnoresClose(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CLOSE) return 0;
   return DefWindowProcW(window, message, wParam, lParam);
