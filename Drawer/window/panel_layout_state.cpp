@@ -2,13 +2,60 @@
 
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/panel_animation.h"
+#include "Drawer/window/hit_records.h"
+#include "Drawer/window/input_state.h"
+
+ChipBandTextSet ChipBandTexts;
 
 namespace {
 
 int TabCount() { return static_cast<int>(DrawerTabs.size()); }
 bool ValidTab(int i) { return i >= 0 && i < TabCount(); }
 
+// The x-side of the layout for tab i in a W-wide window: what the chip band's rooms depend on.
+PanelLayout RowLayout(int W, int i) {
+  PanelLayout l;
+  l.m = PanelMetrics;
+  l.W = W > 0 ? W : PanelMetrics.BodyWidth + PanelMetrics.StripWidth;
+  l.tabCount = TabCount();
+  l.currentTab = ValidTab(i) ? i : -1;
+  l.chipTab = l.currentTab >= 0 && IsChipCategory(DrawerTabs[i].category);
+  l.browseMode = !BrowsePath.empty();
+  l.quickView = !LastFolder.empty();
+  l.searchMode = SearchMode;
+  l.scopeSet = !SearchScope.empty();
+  l.searchBoxOpen = SearchFocus || !QueryText.empty() || HistoryDropdownOpen;
+  return l;
+}
+
+bool ChipRowFor(const PanelLayout& l) {
+  return l.chipTab && !l.browseMode && CurrentChipBand(l).ownRow;
+}
+
 }  // namespace
+
+ChipBand CurrentChipBand(const PanelLayout& l) {
+  if (l.currentTab < 0 || l.currentTab >= TabCount() || l.browseMode) return ChipBand();
+  const int x0 = Px(l.m, 16);
+  ChipBandInput in;
+  in.tab = &DrawerTabs[l.currentTab];
+  in.quickFilter = l.currentTab == CurrentTab ? QuickFilter : 0;
+  in.previousMediaClass = MediaClassShown;
+  in.room = static_cast<float>(l.W - l.m.StripWidth - Px(l.m, 16) - x0);
+  // Without quick view the search box (the funnel while collapsed) and the folder button may share the
+  // band's row: the chips then stop one gap before the box.
+  if (!l.quickView) in.besideRoom = static_cast<float>(SearchBoxRect(l).left - Px(l.m, 6) - x0);
+  const ChipBandTextSet& t = ChipBandTexts;
+  const PanelMetricsRecord m = l.m;
+  TextMeasure width = t.width ? t.width : [m](const std::wstring& text) {
+    return static_cast<float>(text.size()) * static_cast<float>(Px(m, 7));
+  };
+  auto same = [](const wchar_t* text) { return std::wstring(text); };
+  auto label = [&](FacetKind kind, int32_t key) {
+    return t.label ? t.label(kind, key) : FacetLabelWith(kind, key, same, nullptr);
+  };
+  return BuildChipBand(in, l.m, label, t.label ? t.all : L"全部", t.label ? t.other : L"其他", width);
+}
 
 PanelMetricsRecord StripMetrics(int H) { return FitTabStrip(PanelMetrics, H, TabCount()); }
 
@@ -18,10 +65,12 @@ int DesiredPanelHeight(int i) {
   if (!ValidTab(i)) return 0;
   bool browse = !BrowsePath.empty();
   int64_t rows = browse ? static_cast<int64_t>(DisplayRows.size()) : static_cast<int64_t>(DrawerTabs[i].items.size());
-  return DesiredPanelHeight(PanelMetrics, browse, !LastFolder.empty(), IsChipCategory(DrawerTabs[i].category), rows);
+  bool chipRow = ChipRowFor(RowLayout(PanelPlacement.width, i));
+  return DesiredPanelHeight(PanelMetrics, browse, !LastFolder.empty(), IsChipCategory(DrawerTabs[i].category), chipRow,
+                            rows);
 }
 
-int PanelMaxHeight(int H, int i) { return PanelMaxHeight(PanelMetrics, H, TabTop(StripMetrics(H), H, TabCount(), i)); }
+int PanelMaxHeight(int H, int) { return PanelMaxHeight(PanelMetrics, H); }
 
 int PanelHeightFor(int H, int i) {
   return PanelHeightFor(DesiredPanelHeight(i), PanelMaxHeight(H, i), PanelAnimation.SessionMaxHeight);
@@ -52,6 +101,7 @@ PanelLayout GatherPanelLayout(int W, int H) {
   l.searchMode = SearchMode;
   l.scopeSet = !SearchScope.empty();
   l.searchBoxOpen = SearchFocus || !QueryText.empty() || HistoryDropdownOpen;
+  l.chipRow = ChipRowFor(l);
   l.drawerReveal = PanelAnimation.DrawerReveal;
   l.panelHeight = PanelAnimation.PanelHeight;
   if (l.currentTab >= 0) {
