@@ -2,6 +2,7 @@
 
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/panel_animation.h"
+#include "Drawer/core/visible_items.h"
 #include "Drawer/window/hit_records.h"
 #include "Drawer/window/input_state.h"
 
@@ -43,8 +44,14 @@ ChipBand CurrentChipBand(const PanelLayout& l) {
   in.previousMediaClass = MediaClassShown;
   in.room = static_cast<float>(l.W - l.m.StripWidth - Px(l.m, 16) - x0);
   // Without quick view the search box (the funnel while collapsed) and the folder button may share the
-  // band's row: the chips then stop one gap before the box.
-  if (!l.quickView) in.besideRoom = static_cast<float>(SearchBoxRect(l).left - Px(l.m, 6) - x0);
+  // band's row: the chips then stop one gap before the box. Names must fit beside the open box, so that
+  // they keep their row while the user searches; the Inbox's glyphs make room as the box opens.
+  if (!l.quickView) {
+    PanelLayout open = l;
+    open.searchBoxOpen = ChipKindForCategory(in.tab->category, CountDistinctTypes(*in.tab)) != 1;
+    open.searchBoxOpen = open.searchBoxOpen || l.searchBoxOpen;
+    in.besideRoom = static_cast<float>(SearchBoxRect(open).left - Px(l.m, 6) - x0);
+  }
   const ChipBandTextSet& t = ChipBandTexts;
   const PanelMetricsRecord m = l.m;
   TextMeasure width = t.width ? t.width : [m](const std::wstring& text) {

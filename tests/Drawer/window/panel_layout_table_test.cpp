@@ -123,12 +123,13 @@ struct Case {
   int tab;
   bool quickView;
   Work work;
+  bool searching = false;  // the search box has the focus (open in a drawer)
 };
 
 std::string Describe(const Case& c) {
   return std::string(kKindNames[c.kind]) + " @" + std::to_string(c.dpi) + (c.chinese ? " zh" : " en") + " tab " +
          std::to_string(c.tab) + (c.quickView ? " quick view" : "") + " " + std::to_string(c.work.w) + "x" +
-         std::to_string(c.work.h);
+         std::to_string(c.work.h) + (c.searching ? " searching" : "");
 }
 
 // Sets the drawer's state as the program would hold it for the case.
@@ -162,7 +163,8 @@ void Enter(const Case& c) {
   QuickFilter = 0;
   MediaClassShown = -1;
   QueryText.clear();
-  SearchFocus = HistoryDropdownOpen = false;
+  SearchFocus = c.searching;
+  HistoryDropdownOpen = false;
   LastFolder = c.quickView ? L"C:\\Users\\me\\Documents\\Projects" : L"";
   SearchMode = c.kind == kFullDisk || c.kind == kFullDiskScoped ? 1 : (c.kind == kContent ? 2 : 0);
   SearchScope = c.kind == kFullDiskScoped || c.kind == kContent ? L"C:\\Users\\me\\Documents" : L"";
@@ -196,6 +198,14 @@ std::vector<std::string> Check(const Case& c) {
   const float x0 = static_cast<float>(Px(m, 16)), right = static_cast<float>(l.W - m.StripWidth);
   std::vector<Box> boxes;
   boxes.push_back(Box{"header", 0, static_cast<float>(top), right, static_cast<float>(top + m.HeaderHeight)});
+
+  // The body keeps its place and height while the user searches.
+  if (c.searching) {
+    SearchFocus = false;
+    int restTop = BodyTop(H, c.tab), restHeight = PanelHeightFor(H, c.tab);
+    SearchFocus = true;
+    if (restTop != top || restHeight != l.bodyHeight) fault("the body moves when the search box opens");
+  }
 
   // The body within the window and the work area.
   int screenTop = PanelPlacement.y + top, screenBottom = PanelPlacement.y + bottom;
@@ -289,14 +299,16 @@ TEST(PanelLayoutTable, EveryDrawerEverywhere) {
         for (int tab : {0, kTabs / 2, kTabs - 1}) {
           for (bool quickView : {false, true}) {
             for (const Work& work : kWorks) {
-              Case c{static_cast<Kind>(kind), dpi, chinese, tab, quickView, work};
-              std::vector<std::string> faults = Check(c);
-              ++cases;
-              if (faults.empty()) continue;
-              ++failed;
-              std::string all;
-              for (const std::string& f : faults) all += "\n  " + f;
-              ADD_FAILURE() << Describe(c) << all;
+              for (bool searching : {false, true}) {
+                Case c{static_cast<Kind>(kind), dpi, chinese, tab, quickView, work, searching};
+                std::vector<std::string> faults = Check(c);
+                ++cases;
+                if (faults.empty()) continue;
+                ++failed;
+                std::string all;
+                for (const std::string& f : faults) all += "\n  " + f;
+                ADD_FAILURE() << Describe(c) << all;
+              }
             }
           }
         }
