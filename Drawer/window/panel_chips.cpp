@@ -94,7 +94,7 @@ void PaintChipBand(DrawSurface& surface, const PanelLayout& l, const BodyFrame& 
     return;
   }
   float x0 = PxF(l, 16) - b.s;
-  ChipBand band = CurrentChipBand(l);
+  const ChipBand& band = CurrentChipBand(l);
   FacetChips.clear();
   if (band.kind == 0) return;
   FacetSet = band.facetSet;

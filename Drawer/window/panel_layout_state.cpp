@@ -1,5 +1,7 @@
 #include "Drawer/window/panel_layout_state.h"
 
+#include <array>
+
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/panel_animation.h"
 #include "Drawer/core/visible_items.h"
@@ -35,11 +37,15 @@ bool ChipRowFor(const PanelLayout& l) {
 
 }  // namespace
 
-ChipBand CurrentChipBand(const PanelLayout& l) {
-  if (l.currentTab < 0 || l.currentTab >= TabCount() || l.browseMode) return ChipBand();
+const ChipBand& CurrentChipBand(const PanelLayout& l) {
+  static const ChipBand none;
+  if (l.currentTab < 0 || l.currentTab >= TabCount() || l.browseMode) return none;
+  const DrawerTab& tab = DrawerTabs[l.currentTab];
+  const FacetKind kind = ChipKindForCategory(tab.category, CountDistinctTypes(tab));
+  if (kind < 1 || kind > kFacetKindCount) return none;
   const int x0 = Px(l.m, 16);
   ChipBandInput in;
-  in.tab = &DrawerTabs[l.currentTab];
+  in.tab = &tab;
   in.quickFilter = l.currentTab == CurrentTab ? QuickFilter : 0;
   in.previousMediaClass = MediaClassShown;
   in.room = static_cast<float>(l.W - l.m.StripWidth - Px(l.m, 16) - x0);
@@ -48,20 +54,55 @@ ChipBand CurrentChipBand(const PanelLayout& l) {
   // they keep their row while the user searches; the Inbox's glyphs make room as the box opens.
   if (!l.quickView) {
     PanelLayout open = l;
-    open.searchBoxOpen = ChipKindForCategory(in.tab->category, CountDistinctTypes(*in.tab)) != 1;
-    open.searchBoxOpen = open.searchBoxOpen || l.searchBoxOpen;
+    open.searchBoxOpen = kind != 1 || l.searchBoxOpen;
     in.besideRoom = static_cast<float>(SearchBoxRect(open).left - Px(l.m, 6) - x0);
   }
+
+  // The band is asked for at every step and paint, and rescans find the same files: it is built again
+  // only when what it is built from changes.
+  struct Key {
+    FacetKind kind = 0;
+    std::array<int64_t, 128> counts{};
+    int32_t quickFilter = 0, previousMediaClass = 0;
+    float room = 0, besideRoom = 0;
+    int dpi = 0;
+    bool texts = false;
+    std::wstring all;
+  };
+  static Key kept;
+  static ChipBand keptBand;
+  static bool valid = false;
   const ChipBandTextSet& t = ChipBandTexts;
+  std::array<int64_t, 128> counts{};
+  for (const DrawerItem& item : tab.items) {
+    int32_t key = GroupKeyFor(item, kind);
+    if (key >= 0 && key < static_cast<int32_t>(counts.size())) ++counts[static_cast<size_t>(key)];
+  }
+  if (valid && kept.kind == kind && kept.counts == counts && kept.quickFilter == in.quickFilter &&
+      kept.previousMediaClass == in.previousMediaClass && kept.room == in.room && kept.besideRoom == in.besideRoom &&
+      kept.dpi == l.m.Dpi && kept.texts == static_cast<bool>(t.label) && kept.all == t.all) {
+    return keptBand;
+  }
   const PanelMetricsRecord m = l.m;
   TextMeasure width = t.width ? t.width : [m](const std::wstring& text) {
     return static_cast<float>(text.size()) * static_cast<float>(Px(m, 7));
   };
   auto same = [](const wchar_t* text) { return std::wstring(text); };
-  auto label = [&](FacetKind kind, int32_t key) {
-    return t.label ? t.label(kind, key) : FacetLabelWith(kind, key, same, nullptr);
+  auto label = [&](FacetKind k, int32_t key) {
+    return t.label ? t.label(k, key) : FacetLabelWith(k, key, same, nullptr);
   };
-  return BuildChipBand(in, l.m, label, t.label ? t.all : L"全部", t.label ? t.other : L"其他", width);
+  keptBand = BuildChipBand(in, l.m, label, t.label ? t.all : L"全部", t.label ? t.other : L"其他", width);
+  kept.kind = kind;
+  kept.counts = counts;
+  kept.quickFilter = in.quickFilter;
+  kept.previousMediaClass = in.previousMediaClass;
+  kept.room = in.room;
+  kept.besideRoom = in.besideRoom;
+  kept.dpi = l.m.Dpi;
+  kept.texts = static_cast<bool>(t.label);
+  kept.all = t.all;
+  valid = true;
+  return keptBand;
 }
 
 PanelMetricsRecord StripMetrics(int H) { return FitTabStrip(PanelMetrics, H, TabCount()); }

@@ -26,8 +26,9 @@ int TabTop(int i);
 // The top of tab i's body at rest: its tab's, moved up where the body would pass the strip's bottom margin.
 int BodyTop(int H, int i);
 int DesiredPanelHeight(int i);  // 0 when i is not a valid tab
-// The chips of l's open tab, at rest (x from 16 px), beside the search box when they fit there.
-ChipBand CurrentChipBand(const PanelLayout& l);
+// The chips of l's open tab, at rest (x from 16 px), beside the search box when they fit there; valid
+// until the next call.
+const ChipBand& CurrentChipBand(const PanelLayout& l);
 int PanelMaxHeight(int H, int i);
 int PanelHeightFor(int H, int i);
 uint32_t CurrentDrawerAccent();  // 0xD47800 when no valid tab is open

@@ -242,7 +242,7 @@ std::vector<std::string> Check(const Case& c) {
   }
 
   // The chips, where the painter puts them and where a click finds them.
-  ChipBand band = CurrentChipBand(l);
+  const ChipBand& band = CurrentChipBand(l);
   if (!l.browseMode && l.chipTab != (band.kind != 0)) fault("chip band kind " + std::to_string(band.kind));
   std::vector<FacetChip> hits;
   float chipTop = static_cast<float>(ChipBandTop(l) + Px(m, 3));
