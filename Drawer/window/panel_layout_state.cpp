@@ -67,22 +67,26 @@ const ChipBand& CurrentChipBand(const PanelLayout& l) {
     float room = 0, besideRoom = 0;
     int dpi = 0;
     bool texts = false;
-    std::wstring all;
+    bool operator==(const Key&) const = default;
   };
   static Key kept;
+  static std::wstring keptAll;  // the texts' language
   static ChipBand keptBand;
   static bool valid = false;
   const ChipBandTextSet& t = ChipBandTexts;
-  std::array<int64_t, 128> counts{};
+  Key now;
+  now.kind = kind;
   for (const DrawerItem& item : tab.items) {
     int32_t key = GroupKeyFor(item, kind);
-    if (key >= 0 && key < static_cast<int32_t>(counts.size())) ++counts[static_cast<size_t>(key)];
+    if (key >= 0 && key < static_cast<int32_t>(now.counts.size())) ++now.counts[static_cast<size_t>(key)];
   }
-  if (valid && kept.kind == kind && kept.counts == counts && kept.quickFilter == in.quickFilter &&
-      kept.previousMediaClass == in.previousMediaClass && kept.room == in.room && kept.besideRoom == in.besideRoom &&
-      kept.dpi == l.m.Dpi && kept.texts == static_cast<bool>(t.label) && kept.all == t.all) {
-    return keptBand;
-  }
+  now.quickFilter = in.quickFilter;
+  now.previousMediaClass = in.previousMediaClass;
+  now.room = in.room;
+  now.besideRoom = in.besideRoom;
+  now.dpi = l.m.Dpi;
+  now.texts = static_cast<bool>(t.label);
+  if (valid && kept == now && keptAll == t.all) return keptBand;
   const PanelMetricsRecord m = l.m;
   TextMeasure width = t.width ? t.width : [m](const std::wstring& text) {
     return static_cast<float>(text.size()) * static_cast<float>(Px(m, 7));
@@ -92,15 +96,8 @@ const ChipBand& CurrentChipBand(const PanelLayout& l) {
     return t.label ? t.label(k, key) : FacetLabelWith(k, key, same, nullptr);
   };
   keptBand = BuildChipBand(in, l.m, label, t.label ? t.all : L"全部", t.label ? t.other : L"其他", width);
-  kept.kind = kind;
-  kept.counts = counts;
-  kept.quickFilter = in.quickFilter;
-  kept.previousMediaClass = in.previousMediaClass;
-  kept.room = in.room;
-  kept.besideRoom = in.besideRoom;
-  kept.dpi = l.m.Dpi;
-  kept.texts = static_cast<bool>(t.label);
-  kept.all = t.all;
+  kept = now;
+  keptAll = t.all;
   valid = true;
   return keptBand;
 }
