@@ -110,8 +110,8 @@ void PaintHeaderRows(DrawSurface& surface, const PanelLayout& l, const BodyFrame
   HeaderFace face = FaceOf(surface, l, b);
   bool same = keptHeader.face == face;
   if (!same) keptHeader.face = std::move(face);
-  // The search box and the corner button lie in the row below the header, above the list or over its
-  // first row when the drawer has no chips.
+  // The search box and the corner button lie in the row below the header, beside the chips or above
+  // them.
   int top = l.bodyTop, bottom = top + l.m.HeaderHeight + l.m.SubHeaderHeight + l.m.ChipStripHeight + Px(l.m, 4);
   if (DrawReplayedPart(surface, 0, top, static_cast<int>(b.right), bottom, same, &keptHeader.replay, DrawHeaderRows, &c)) {
     QuickViewRect = keptHeader.quickView;

@@ -41,6 +41,8 @@ void ClearBodyBandCache();
 extern bool KeepBodyBands;
 void ClearKeptHeader();
 void ClearKeptChips();
+// The chip band's texts and widths as the layout asks them (ChipBandTexts), in the panel's fonts.
+void SetChipBandTexts();
 void ClearKeptRows();
 
 // Shared drawing helpers of the body painters.

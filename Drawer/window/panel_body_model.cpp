@@ -139,41 +139,90 @@ ChipBand BuildChipBand(const ChipBandInput& in, const PanelMetricsRecord& m,
 
   float pad = PxF(m, kind == 3 ? 12 : 16);
   float gap = PxF(m, 6);
-  while (TotalWidth(band.runs, pad, gap) > in.room) {
-    size_t i = band.runs.size();
-    while (i > 0 && band.runs[i - 1].keep) --i;
-    if (i == 0) break;
-    band.runs.erase(band.runs.begin() + static_cast<std::ptrdiff_t>(i - 1));
-  }
-  for (const ChipRun& run : band.runs) {
-    if (run.code != 0) band.facetSet.push_back((run.code & 0xFF) - 1);
-  }
-  band.mediaClass = kind == 4 ? mediaClass : -1;
-
-  bool wantOther = otherSelected;
-  if (!wantOther && (kind == 1 || kind == 5 || kind == 6 || kind == 7 || (kind == 4 && sel >= 0))) {
-    for (int32_t key = kind == 4 ? 2 : 0; key <= n && !wantOther; ++key) {
-      if (counts[key] == 0) continue;
-      if (kind == 4 && MediaClassOfKey(key) != mediaClass) continue;
-      wantOther = std::find(band.facetSet.begin(), band.facetSet.end(), key) == band.facetSet.end();
+  const std::vector<ChipRun> all = band.runs;
+  // Fits the runs into `room`: true when every run stayed and the band needs no squeezing.
+  auto fit = [&](float room) {
+    band.runs = all;
+    band.facetSet.clear();
+    while (TotalWidth(band.runs, pad, gap) > room) {
+      size_t i = band.runs.size();
+      while (i > 0 && band.runs[i - 1].keep) --i;
+      if (i == 0) break;
+      band.runs.erase(band.runs.begin() + static_cast<std::ptrdiff_t>(i - 1));
     }
-  }
-  if (wantOther) add(otherText, OtherChipCode(kind), false);
+    for (const ChipRun& run : band.runs) {
+      if (run.code != 0) band.facetSet.push_back((run.code & 0xFF) - 1);
+    }
+    bool wantOther = otherSelected;
+    if (!wantOther && (kind == 1 || kind == 5 || kind == 6 || kind == 7 || (kind == 4 && sel >= 0))) {
+      for (int32_t key = kind == 4 ? 2 : 0; key <= n && !wantOther; ++key) {
+        if (counts[key] == 0) continue;
+        if (kind == 4 && MediaClassOfKey(key) != mediaClass) continue;
+        wantOther = std::find(band.facetSet.begin(), band.facetSet.end(), key) == band.facetSet.end();
+      }
+    }
+    bool whole = band.runs.size() == all.size();
+    if (wantOther) add(otherText, OtherChipCode(kind), false);
+    return whole && TotalWidth(band.runs, pad, gap) <= room;
+  };
+  float room = in.room;
+  band.ownRow = !(in.besideRoom > 0 && (kind == 1 || fit(in.besideRoom)));
+  if (!band.ownRow) room = in.besideRoom;
+  fit(room);
+  band.mediaClass = kind == 4 ? mediaClass : -1;
 
   size_t k = band.runs.size();
   band.gap = gap;
-  if (TotalWidth(band.runs, pad, gap) > in.room) {
-    band.compressed = true;
+  if (TotalWidth(band.runs, pad, gap) <= room) {
+    for (const ChipRun& run : band.runs) band.widths.push_back(run.width + pad);
+    return band;
+  }
+  band.compressed = true;
+  if (kind == 1) {
+    // The Inbox's chips become equal glyphs.
     if (k > 1) {
-      float g = (in.room - PxF(m, 8) * static_cast<float>(k)) / static_cast<float>(k - 1);
+      float g = (room - PxF(m, 8) * static_cast<float>(k)) / static_cast<float>(k - 1);
       band.gap = std::min(gap, std::max(0.0f, g));
     }
-    float w = (in.room - static_cast<float>(k - 1) * band.gap) / static_cast<float>(k);
+    float w = (room - static_cast<float>(k - 1) * band.gap) / static_cast<float>(k);
     w = std::min(PxF(m, 20), std::max(PxF(m, 8), w));
     band.widths.assign(k, w);
-  } else {
-    for (const ChipRun& run : band.runs) band.widths.push_back(run.width + pad);
+    return band;
   }
+  // Names cut with "…": the widest give way first, none below its first character and "…".
+  std::vector<float> least(k);
+  float floorSum = 0, widest = 0;
+  for (size_t i = 0; i < k; ++i) {
+    const ChipRun& run = band.runs[i];
+    float whole = run.width + pad;
+    least[i] = std::min(whole, measure(run.text.substr(0, 1) + L"\u2026") + PxF(m, 4));
+    floorSum += least[i];
+    widest = std::max(widest, whole);
+  }
+  float spare = room - static_cast<float>(k - 1) * gap;
+  if (floorSum > spare && k > 1) {
+    band.gap = std::max(0.0f, (room - floorSum) / static_cast<float>(k - 1));
+    spare = room - static_cast<float>(k - 1) * band.gap;
+  }
+  auto widthsFor = [&](float cap, bool store) {
+    float sum = 0;
+    for (size_t i = 0; i < k; ++i) {
+      float w = std::max(least[i], std::min(band.runs[i].width + pad, cap));
+      if (store) band.widths.push_back(w);
+      sum += w;
+    }
+    return sum;
+  };
+  float lo = 0, hi = widest;
+  for (int step = 0; step < 30; ++step) {
+    float mid = (lo + hi) / 2;
+    if (widthsFor(mid, false) <= spare) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  widthsFor(lo, true);
   return band;
 }
 

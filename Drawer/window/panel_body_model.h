@@ -31,6 +31,7 @@ struct ChipBand {
   std::vector<float> widths;  // of each chip
   float gap = 0;
   bool compressed = false;
+  bool ownRow = false;  // the chips take a row of their own (always when besideRoom is 0)
   std::vector<int32_t> facetSet;
   int32_t mediaClass = -1;  // MediaClassShown
 };
@@ -40,10 +41,13 @@ struct ChipBandInput {
   int32_t quickFilter = 0;
   int32_t previousMediaClass = -1;  // MediaClassShown of the last paint
   float room = 0;                   // W − StripWidth − 16 px − x0
+  float besideRoom = 0;  // left of the search box when the chips may share its row; 0: they may not
 };
 
-// The chips a drawer shows, fitted into the room: chips without the keep flag go last first, an
-// Other chip stands for the dropped keys, and a band that still does not fit gets equal chips.
+// The chips a drawer shows, fitted into the room: beside the search box when every name fits there
+// (the Inbox's chips always, as glyphs when they must), else on a row of their own. Chips without the
+// keep flag go last first, an Other chip stands for the dropped keys, and a band that still does not
+// fit gets equal glyph chips (the Inbox) or its names cut with "…", each keeping a first character.
 ChipBand BuildChipBand(const ChipBandInput& in, const PanelMetricsRecord& m,
                        const std::function<std::wstring(FacetKind, int32_t)>& label, const std::wstring& allText,
                        const std::wstring& otherText, const TextMeasure& measure);

@@ -81,24 +81,20 @@ KeptBand keptBand;
 
 void ClearKeptChips() { keptBand = KeptBand(); }
 
+void SetChipBandTexts() {
+  ChipBandTexts.width = [](const std::wstring& t) { return MeasureTextWidth(t, UiFonts.Regular11); };
+  ChipBandTexts.label = [](FacetKind kind, int32_t key) { return FacetLabel(kind, key); };
+  ChipBandTexts.all = Localize(L"全部");
+  ChipBandTexts.other = Localize(L"其他");
+}
+
 void PaintChipBand(DrawSurface& surface, const PanelLayout& l, const BodyFrame& b) {
   if (l.browseMode) {
     FacetChips.clear();
     return;
   }
-  const DrawerTab& tab = DrawerTabs[l.currentTab];
   float x0 = PxF(l, 16) - b.s;
-  ChipBandInput in;
-  in.tab = &tab;
-  in.quickFilter = QuickFilter;
-  in.previousMediaClass = MediaClassShown;
-  in.room = b.right - PxF(l, 16) - x0;
-  // Without quick view the search box (the funnel while collapsed) and the folder button share the
-  // band's row: the chips stop one gap before the box.
-  if (!l.quickView) in.room = std::min(in.room, SearchBoxRect(l).left - PxF(l, 6) - x0);
-  ChipBand band = BuildChipBand(
-      in, l.m, [](FacetKind kind, int32_t key) { return FacetLabel(kind, key); }, Localize(L"全部"),
-      Localize(L"其他"), [&](const std::wstring& t) { return MeasureTextWidth(surface, t, UiFonts.Regular11); });
+  const ChipBand& band = CurrentChipBand(l);
   FacetChips.clear();
   if (band.kind == 0) return;
   FacetSet = band.facetSet;
@@ -112,7 +108,7 @@ void PaintChipBand(DrawSurface& surface, const PanelLayout& l, const BodyFrame& 
   face.drawer = d;
   face.alpha = queried ? static_cast<int>(235 * d * 0.45) : Fade(235, d);
   face.accent = b.accent;
-  face.y = b.top + l.m.HeaderHeight + (l.quickView ? l.m.SubHeaderHeight : 0) + PxF(l, 3);
+  face.y = b.top + static_cast<float>(ChipBandTop(l) - l.bodyTop) + PxF(l, 3);
   face.h = PxF(l, 20);
   face.compressed = band.compressed;
   face.kind = band.kind;

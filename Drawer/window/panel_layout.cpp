@@ -69,22 +69,26 @@ int TabTop(const PanelMetricsRecord& m, int H, int n, int i) {
   return TabStripTop(m, H, n) + i * (m.TabHeight + m.TabGap);
 }
 
-int DesiredPanelHeight(const PanelMetricsRecord& m, bool browseMode, bool quickView, bool chipTab, int64_t rows) {
+int BandHeight(const PanelMetricsRecord& m, bool browseMode, bool quickView, bool chipTab, bool chipRow) {
+  if (browseMode) return m.SubHeaderHeight;
+  if (chipTab && !quickView && !chipRow) return m.ChipStripHeight;
+  return m.SubHeaderHeight + (chipTab ? m.ChipStripHeight : 0);
+}
+
+int ChipBandTop(const PanelLayout& l) {
+  bool shared = !l.browseMode && !l.quickView && !l.chipRow;
+  return l.bodyTop + l.m.HeaderHeight + (shared ? 0 : l.m.SubHeaderHeight);
+}
+
+int DesiredPanelHeight(const PanelMetricsRecord& m, bool browseMode, bool quickView, bool chipTab, bool chipRow,
+                       int64_t rows) {
   if (rows < 1) rows = 1;
-  int64_t h = m.HeaderHeight;
-  if (browseMode) {
-    h += m.SubHeaderHeight;
-  } else {
-    if (quickView) h += m.SubHeaderHeight;
-    if (chipTab) h += m.ChipStripHeight;
-  }
+  int64_t h = m.HeaderHeight + BandHeight(m, browseMode, quickView, chipTab, chipRow);
   h += Px(m, 6) + rows * m.RowHeight + Px(m, 8);
   return static_cast<int>(std::min<int64_t>(h, INT_MAX));
 }
 
-int PanelMaxHeight(const PanelMetricsRecord& m, int H, int tabTop) {
-  return std::max(Px(m, 120), H - tabTop - m.StripMargin);
-}
+int PanelMaxHeight(const PanelMetricsRecord& m, int H) { return std::max(Px(m, 120), H - 2 * m.StripMargin); }
 
 int PanelHeightFor(int desired, int maxHeight, int sessionMax) {
   return std::min(std::max(std::min(desired, maxHeight), sessionMax), maxHeight);
@@ -107,14 +111,8 @@ void BodyExtent(double drawerReveal, double panelTop, double panelHeight, int ta
 }
 
 int ListTopOffset(const PanelLayout& l, int top) {
-  int extra = 0;
-  if (l.browseMode) {
-    extra = l.m.SubHeaderHeight;
-  } else {
-    if (l.quickView) extra += l.m.SubHeaderHeight;
-    if (TabOpen(l) && l.chipTab) extra += l.m.ChipStripHeight;
-  }
-  return top + l.m.HeaderHeight + extra + Px(l.m, 2);
+  bool chipTab = TabOpen(l) && l.chipTab;
+  return top + l.m.HeaderHeight + BandHeight(l.m, l.browseMode, l.quickView, chipTab, l.chipRow) + Px(l.m, 2);
 }
 
 int VisibleRowCount(const PanelLayout& l, int top, int height) {
@@ -206,8 +204,7 @@ int BreadcrumbItemAtPoint(const PanelLayout& l, int x, int y) {
 int FacetChipAtPoint(const PanelLayout& l, int x, int y) {
   if (!TabOpen(l) || !l.chips || l.chips->empty()) return -100;
   if (x < 0 || x >= StripLeft(l)) return -100;
-  int band = l.bodyTop + l.m.HeaderHeight + (l.browseMode || l.quickView ? l.m.SubHeaderHeight : 0);
-  int top = band + Px(l.m, 3);
+  int top = ChipBandTop(l) + Px(l.m, 3);
   if (y < top || y >= top + Px(l.m, 22)) return -100;
   for (const FacetChip& chip : *l.chips) {
     if (x >= chip.x && x < chip.x + chip.width) return chip.code;

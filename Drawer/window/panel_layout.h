@@ -23,6 +23,7 @@ struct PanelLayout {
   int tabCount = 0;
   int currentTab = -1;  // -1 unless a valid tab is open
   bool chipTab = false;  // the open tab has a facet-chip band
+  bool chipRow = false;  // its chips take a row of their own below the search box's (ChipBandInput)
   bool browseMode = false;
   bool quickView = false;
   int searchMode = 0;
@@ -66,8 +67,16 @@ int TabStripTop(const PanelMetricsRecord& m, int H, int n);
 int TabTop(const PanelMetricsRecord& m, int H, int n, int i);
 
 // Body
-int DesiredPanelHeight(const PanelMetricsRecord& m, bool browseMode, bool quickView, bool chipTab, int64_t rows);
-int PanelMaxHeight(const PanelMetricsRecord& m, int H, int tabTop);
+// What lies between the header and the list: in browse mode the toolbar row; in a drawer the row of
+// the search box and the folder button (with the folder chip in quick view), then the chip band,
+// except that chips which fit beside the buttons share their row.
+int BandHeight(const PanelMetricsRecord& m, bool browseMode, bool quickView, bool chipTab, bool chipRow);
+// The facet-chip band's top: the buttons' row when the chips share it, else the row below it.
+int ChipBandTop(const PanelLayout& l);
+int DesiredPanelHeight(const PanelMetricsRecord& m, bool browseMode, bool quickView, bool chipTab, bool chipRow,
+                       int64_t rows);
+// The tallest body: the window less its margins, wherever the tab sits (BodyTopFor moves it up).
+int PanelMaxHeight(const PanelMetricsRecord& m, int H);
 int PanelHeightFor(int desired, int maxHeight, int sessionMax);
 // The body's top: its tab's, moved up so that a body of `height` ends at roomBottom at the latest, and
 // never above roomTop (roomBottom 0: the tab's top).

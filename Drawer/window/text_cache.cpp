@@ -196,9 +196,39 @@ float MeasureTextWidth(DrawSurface& surface, const std::wstring& text, GpFont* f
   return w;
 }
 
+namespace {
+
+// A one-pixel surface to measure on outside a paint, set up as the panel's surface is.
+struct MeasureSurface {
+  GpBitmap* bitmap = nullptr;
+  DrawSurface surface;
+};
+MeasureSurface measuring;
+
+void FreeMeasureSurface() {
+  if (measuring.surface.graphics) GdipDeleteGraphics(measuring.surface.graphics);
+  if (measuring.bitmap) GdipDisposeImage(measuring.bitmap);
+  measuring = MeasureSurface();
+}
+
+}  // namespace
+
+float MeasureTextWidth(const std::wstring& text, GpFont* font) {
+  if (!measuring.surface.graphics) {
+    if (GdipCreateBitmapFromScan0(1, 1, 0, PixelFormat32bppPARGB, nullptr, &measuring.bitmap) != Ok) return 0;
+    if (GdipGetImageGraphicsContext(measuring.bitmap, &measuring.surface.graphics) != Ok) {
+      FreeMeasureSurface();
+      return 0;
+    }
+    GdipSetTextRenderingHint(measuring.surface.graphics, TextRenderingHintAntiAliasGridFit);
+  }
+  return MeasureTextWidth(measuring.surface, text, font);
+}
+
 TextCacheSize GetTextCacheSize() { return TextCacheSize{lines.size(), lineBytes, widths.size(), widthBytes, rendered}; }
 
 void ClearTextCache() {
+  FreeMeasureSurface();
   lines.clear();
   lineUse.clear();
   lineBytes = 0;

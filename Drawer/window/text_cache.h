@@ -21,6 +21,8 @@ void DrawTextExact(DrawSurface& surface, const std::wstring& text, Gdiplus::GpFo
 
 // MeasureTextLine(...).Width, kept per text and font.
 float MeasureTextWidth(DrawSurface& surface, const std::wstring& text, Gdiplus::GpFont* font);
+// The same outside a paint, on a surface of its own (freed by ClearTextCache).
+float MeasureTextWidth(const std::wstring& text, Gdiplus::GpFont* font);
 
 // Rendered lines are kept up to this many bytes, the least recently drawn going first; measured
 // widths up to the second figure, all dropped at once when it is reached.

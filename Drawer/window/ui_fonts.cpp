@@ -76,4 +76,5 @@ void RecreateUiFonts(int dpi) {
   UiFonts.Bold13 = MakeFont(family, 13, dpi, FontStyleBold);
   UiFonts.Regular10 = MakeFont(family, 10, dpi, FontStyleRegular);
   if (family) GdipDeleteFontFamily(family);
+  SetChipBandTexts();
 }

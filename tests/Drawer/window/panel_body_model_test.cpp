@@ -82,6 +82,44 @@ TEST(ChipBand, DocumentTypesDecideTheKind) {
   EXPECT_EQ(Texts(kinds), L"All|Office/WPS|PDF|代码|其他");
 }
 
+TEST(ChipBand, NamesThatDoNotFitBesideTheBoxTakeARowOfTheirOwn) {
+  DrawerTab docs = TabOf(0, {{L"a.pdf", 1}, {L"b.docx", 1}, {L"c.xlsx", 1}, {L"d.pptx", 1}, {L"e.txt", 1}, {L"f.cpp", 1}});
+  auto band = [&](const DrawerTab& tab, float room, float beside) {
+    ChipBandInput in;
+    in.tab = &tab;
+    in.room = room;
+    in.besideRoom = beside;
+    return BuildChipBand(in, Metrics96(), Label, L"All", L"Other", Measure);
+  };
+  // All|Office/WPS|PDF|代码|其他: 5 chips of 3, 10, 3, 2 and 2 characters, 16 px each more, 6 px apart.
+  const float whole = 20 * 7 + 5 * 16 + 4 * 6;
+  ChipBand beside = band(docs, 298, whole);
+  EXPECT_FALSE(beside.ownRow);
+  EXPECT_FALSE(beside.compressed);
+  ChipBand below = band(docs, 298, whole - 1);
+  EXPECT_TRUE(below.ownRow);
+  EXPECT_FALSE(below.compressed);
+  EXPECT_FLOAT_EQ(below.widths[1], 10 * 7 + 16);
+  // A row too short for the names cuts the widest first, each keeping its first character and "…".
+  ChipBand cut = band(docs, 200, 0);
+  EXPECT_TRUE(cut.ownRow);
+  EXPECT_TRUE(cut.compressed);
+  float sum = 0;
+  for (size_t i = 0; i < cut.widths.size(); ++i) {
+    sum += cut.widths[i] + (i ? cut.gap : 0);
+    EXPECT_GE(cut.widths[i], std::min(Measure(cut.runs[i].text) + 16, 2 * 7.0f + 4));
+  }
+  EXPECT_LE(sum, 200.01f);
+  EXPECT_NEAR(cut.widths[1], 200 - 4 * 6 - (37 + 37 + 30 + 30), 0.01);  // only Office/WPS is cut
+  EXPECT_FLOAT_EQ(cut.widths[3], 2 * 7 + 16);
+  // The Inbox stays beside the box, as glyphs when its names do not fit there.
+  DrawerTab inbox = TabOf(-1, {{L"a.docx", 1}, {L"b.png", 1}, {L"c.mp3", 1}, {L"d.zip", 1}});
+  ChipBand glyphs = band(inbox, 298, 100);
+  EXPECT_FALSE(glyphs.ownRow);
+  EXPECT_TRUE(glyphs.compressed);
+  EXPECT_LE(glyphs.widths[0], 20);
+}
+
 TEST(ChipBand, MediaFormatsFollowTheSelectedClass) {
   DrawerTab tab = TabOf(2, {{L"a.mp3", 1}, {L"b.flac", 1}, {L"c.mp4", 1}, {L"d.mkv", 1}});
   EXPECT_EQ(Texts(Band(tab, 1000)), L"All|音频|视频");

@@ -145,12 +145,14 @@ TEST(TabStrip, TabIndexAtPoint) {
 
 TEST(PanelBody, HeightsFollowContentRoomAndSessionMaximum) {
   PanelMetricsRecord m = ComputePanelMetrics(96);
-  EXPECT_EQ(DesiredPanelHeight(m, false, false, true, 0), 42 + 24 + 6 + 32 + 8);
-  EXPECT_EQ(DesiredPanelHeight(m, false, true, false, 5), 42 + 26 + 6 + 160 + 8);
-  EXPECT_EQ(DesiredPanelHeight(m, true, true, true, 2), 42 + 26 + 6 + 64 + 8);
-  EXPECT_EQ(DesiredPanelHeight(m, false, false, false, 100000000), 2147483647);
-  EXPECT_EQ(PanelMaxHeight(m, 780, 700), 120);  // near the bottom: at least 120
-  EXPECT_EQ(PanelMaxHeight(m, 780, 100), 670);
+  EXPECT_EQ(DesiredPanelHeight(m, false, false, true, false, 0), 42 + 24 + 6 + 32 + 8);  // chips beside the box
+  EXPECT_EQ(DesiredPanelHeight(m, false, false, true, true, 0), 42 + 26 + 24 + 6 + 32 + 8);  // below it
+  EXPECT_EQ(DesiredPanelHeight(m, false, false, false, false, 5), 42 + 26 + 6 + 160 + 8);  // the box's row
+  EXPECT_EQ(DesiredPanelHeight(m, false, true, false, false, 5), 42 + 26 + 6 + 160 + 8);
+  EXPECT_EQ(DesiredPanelHeight(m, true, true, true, true, 2), 42 + 26 + 6 + 64 + 8);
+  EXPECT_EQ(DesiredPanelHeight(m, false, false, false, false, 100000000), 2147483647);
+  EXPECT_EQ(PanelMaxHeight(m, 780), 760);  // wherever the tab sits
+  EXPECT_EQ(PanelMaxHeight(m, 100), 120);
   EXPECT_EQ(PanelHeightFor(2000, 670, 0), 670);
   EXPECT_EQ(PanelHeightFor(200, 670, 400), 400);  // shrinking content keeps the tallest height
   EXPECT_EQ(PanelHeightFor(200, 300, 400), 300);  // never taller than the room
