@@ -9,7 +9,7 @@
 
 root="$drive_c/query_edit"
 rm -rf "$root"
-mkdir -p "$root"
+mkdir -p "$root/Scope"
 made+=("$root")
 for n in "notes one" "notes two" "nine" "plan"; do printf 'x' >"$root/$n.txt"; done
 printf '\xef\xbb\xbf[General]\r\nCount=1\r\nDrawerRoot=C:\\query_edit\r\n[D0]\r\nName=Inbox\r\nCat=-1\r\n' >"$ini"
@@ -38,7 +38,11 @@ backspaces 4
 expect "erased" query=0
 [ -z "$(last_query)" ] || fail "the emptied box stored LastQuery=$(last_query)"
 
-# The full-disk search opens with the box empty, not with what was erased.
+# From a browsed folder, the full-disk search opens with the box empty, not with what was erased.
+r=$(row_of 'C:\query_edit\Scope')
+[ -n "$r" ] || fail "no Scope row: $(view)"
+click_point -2 row "${r:-0}" 1
+wait_view 'browse=[C:\query_edit\Scope]' || fail "did not browse into Scope"
 click_point search 1
 wait_view 'browse=[@search]' || fail "the full-disk button did not start a full-disk search"
 expect "full-disk" focus=1 query=0

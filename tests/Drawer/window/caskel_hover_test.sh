@@ -48,7 +48,7 @@ overlap() {
 start_caskel
 wait_started 2
 read_geometry
-open_drawer 0
+open_drawer 1
 
 # Resting on the long name shows its tooltip; moving onto its icon opens the peek, and the tooltip
 # moves off the card or hides.
@@ -65,6 +65,8 @@ echo "tip and card: $got"
 overlap "$got" && fail "the tooltip covers the peek card: $got"
 
 # The short document's sketch lies below the caption band: its text shows dark in the card under it.
+move_away
+open_drawer 0
 r=$(wait_row 'C:\hover_items\short note.docx') || fail "no row for the document"
 read -r x y <<<"$(screen_point row "${r:-0}" 0)"
 xdotool mousemove "$x" "$y"
@@ -117,8 +119,8 @@ expect "nothing drawn ($((left + 12)),$y)" drawer=out strip=out
 shot rested_outside
 
 # A row dragged out onto another program: the drawer retracts where the pointer is left.
-drag_row_out 'C:\hover_items\item 01.txt'
-[ "$dropped" = 'C:\hover_items\item 01.txt' ] || fail "drag out: the other program got '$dropped'"
+drag_row_out 'C:\hover_items\short note.docx'
+[ "$dropped" = 'C:\hover_items\short note.docx' ] || fail "drag out: the other program got '$dropped'"
 expect "dragged out" drawer=out
 shot dragged_out
 
