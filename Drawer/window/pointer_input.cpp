@@ -118,6 +118,7 @@ bool UpdateHoverState(int x, int y) {
 void OnMouseMove(HWND window, int x, int y) {
   PointerRecord& p = PointerState;
   p.LeaveGuard = false;
+  NotePointerMoved();
   HoverState.lastX = x;
   HoverState.lastY = y;
   HoverState.placementCountAtMove = PanelPlacement.PlacementCount;

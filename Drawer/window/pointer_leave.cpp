@@ -22,6 +22,7 @@
 namespace {
 
 bool LeaveWatchOn = false;
+bool MovedIn = false;  // the pointer moved over the window since the drawer last settled a leave
 
 // The zones of the window as it is now, and the cursor relative to its top-left corner.
 bool CursorInStayZones(HWND window, POINT* cur, RECT* wr) {
@@ -48,17 +49,17 @@ void ArmLeaveTracking(HWND window) {
   PointerState.LeaveTrackingArmed = true;
 }
 
-}  // namespace
-
-void OnMouseLeave(HWND window) {
+// The leave notice's steps; false when the window moved under the pointer since its last move, so
+// the leave is left to a later look.
+bool HandleLeave(HWND window) {
   PointerRecord& p = PointerState;
   p.LeaveTrackingArmed = false;
-  if (p.TextDragField != 0 || MenuOpen) return;
+  if (p.TextDragField != 0 || MenuOpen) return true;
   POINT cur = {};
   RECT wr = {};
   bool inZones = CursorInStayZones(window, &cur, &wr);
   if (p.LeaveGuard) {
-    if (cur.x == p.leaveGuardX && cur.y == p.leaveGuardY) return;
+    if (cur.x == p.leaveGuardX && cur.y == p.leaveGuardY) return true;
     p.LeaveGuard = false;
   }
   HoverRecord& h = HoverState;
@@ -66,7 +67,7 @@ void OnMouseLeave(HWND window) {
     if (IsCursorOverPanel()) TrackHoverForPeek();
     h.placementCountAtMove = PanelPlacement.PlacementCount;
     RenderPanel();
-    return;
+    return false;
   }
   if (inZones) {
     TrackHoverForPeek();
@@ -78,7 +79,7 @@ void OnMouseLeave(HWND window) {
       h.hoveredRow = row;
       RenderPanel();
     }
-    return;
+    return true;
   }
   bool hadHover = h.hoveredTab != -1 || h.hoveredRow != -1 || h.inSubHeader || h.inBody || h.onOpenFolderButton;
   h.hoveredTab = -1;
@@ -88,9 +89,9 @@ void OnMouseLeave(HWND window) {
   KillTimer(window, TIMER_HOVER_TIP);
   if (RenameMode) {
     RenderPanel();
-    return;
+    return true;
   }
-  if (FilesDraggedOver || DragOutActive || p.TabDragActive) return;
+  if (FilesDraggedOver || DragOutActive || p.TabDragActive) return true;
   wchar_t text[240];
   wsprintfW(text, L"geo=%d mouse=%d onWnd=%d cur=(%d,%d) wnd=(%d,%d,%d,%d) pT=%d cT=%d", PanelPlacement.PlacementCount,
             h.placementCountAtMove, IsCursorOverPanel() ? 1 : 0, cur.x, cur.y, wr.left, wr.top, wr.right, wr.bottom,
@@ -100,7 +101,14 @@ void OnMouseLeave(HWND window) {
   } else if (hadHover) {
     RenderPanel();
   }
+  return true;
 }
+
+}  // namespace
+
+void OnMouseLeave(HWND window) { MovedIn = !HandleLeave(window); }
+
+void NotePointerMoved() { MovedIn = true; }
 
 void PointerAfterDragOut(HWND window) {
   if (!MainWindow || DragOutActive) return;
@@ -111,6 +119,7 @@ void PointerAfterDragOut(HWND window) {
   RECT wr = {};
   if (CursorInStayZones(window, &cur, &wr)) {
     ArmLeaveTracking(window);
+    MovedIn = true;
   } else {
     OnMouseLeave(window);
   }
@@ -131,7 +140,7 @@ void UpdateLeaveWatch() {
 
 void OnLeaveWatchTimer(HWND window) {
   const PointerRecord& p = PointerState;
-  if (!p.LeaveTrackingArmed || p.buttonDown || p.TextDragField != 0 || p.TabDragActive || MenuOpen ||
+  if (!MovedIn || p.buttonDown || p.TextDragField != 0 || p.TabDragActive || MenuOpen ||
       DragOutActive || FilesDraggedOver) {
     return;
   }
