@@ -23,6 +23,7 @@
 #include "Drawer/window/input_state.h"
 #include "Drawer/window/panel_body_inputs.h"
 #include "Drawer/window/panel_window.h"
+#include "Drawer/window/tooltip.h"
 #include "common/long_path.h"
 
 namespace {
@@ -63,6 +64,7 @@ void ListPeekFolder() {
 
 bool OpenItem(const std::wstring& path) {
   RecordItemOpened(path);
+  HideTooltip();  // the window it opens comes over the drawer
   // The shell is the way to open, except for names it would turn into another file.
   INT_PTR code = 0;
   bool opened = false;

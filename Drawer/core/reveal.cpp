@@ -10,6 +10,7 @@
 #include "Drawer/core/locations.h"
 #include "Drawer/core/reveal_command.h"
 #include "Drawer/window/menus.h"
+#include "Drawer/window/tooltip.h"
 
 const RevealSeam kRealRevealSources = {AssociatedFolderHandler};
 RevealSeam RevealSources = kRealRevealSources;
@@ -121,6 +122,7 @@ void OpenFolderInFileManager(HWND owner, const std::wstring& folder) {
 }
 
 void OpenOrRevealSelection(HWND owner, const std::vector<std::wstring>& paths) {
+  HideTooltip();  // the window it opens comes over the drawer
   if (paths.size() == 1 && IsRealDirectory(paths[0])) {
     OpenFolderInFileManager(owner, paths[0]);
   } else {

@@ -17,6 +17,7 @@
 #include "Drawer/core/drop_worker.h"
 #include "Drawer/core/file_types.h"
 #include "Drawer/core/panel_animation.h"
+#include "Drawer/preview/peek_hits.h"
 #include "Drawer/preview/peek_popup.h"
 #include "Drawer/preview/preview_worker.h"
 #include "Drawer/core/visible_items.h"
@@ -134,7 +135,10 @@ LRESULT PackedPanelState() {
   if (RenameMode) v |= 1 << 12;
   if (a.StripReveal <= 0) v |= 1 << 13;
   if (a.DrawerReveal <= 0) v |= 1 << 14;
+  if (SearchFocus) v |= 1 << 15;
   v |= static_cast<LRESULT>(DrawerTabs.size() & 0xFF) << 16;
+  v |= static_cast<LRESULT>(std::min<size_t>(QueryText.size(), 0xFF)) << 24;
+  v |= static_cast<LRESULT>((HoverState.hoveredRow + 1) & 0xFF) << 32;
   return v;
 }
 
@@ -259,6 +263,12 @@ LRESULT PeekStateHook(WPARAM what) {
   if (what == 4) {
     AppendLogLine(L"peek caption=[" + PeekState.caption + L"]");
     return 1;
+  }
+  if (what == 5) {
+    const RECT& c = PeekHits.popup;
+    return static_cast<LRESULT>(static_cast<uint64_t>(c.left & 0xFFFF) | static_cast<uint64_t>(c.top & 0xFFFF) << 16 |
+                                static_cast<uint64_t>(c.right & 0xFFFF) << 32 |
+                                static_cast<uint64_t>(c.bottom & 0xFFFF) << 48);
   }
   uint64_t v = PeekFolder.empty() ? 0 : static_cast<uint64_t>(PeekState.kind & 0xFF);
   if (PeekState.image) v |= 1u << 8;
@@ -385,6 +395,11 @@ bool HandleTestHook(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
     case kTestHookPeekState:
       *result = PeekStateHook(wParam);
       return true;
+    case kTestHookPeekButtonPoint: {
+      const RECT& b = PeekHits.buttons[wParam & 1];
+      *result = b.right > b.left ? MAKELPARAM((b.left + b.right) / 2, (b.top + b.bottom) / 2) : 0;
+      return true;
+    }
     case kTestHookPeekRow:
       *result = PeekRow(wParam);
       return true;

@@ -411,9 +411,14 @@ void FillCheckerboard(DrawSurface& s, const RectF& card) {
   GdipDisposeImage(pattern);
 }
 
+// The caption band across the card's top: the file's name and its caption.
+float CaptionBandHeight() { return PeekPxF(4) + PeekPxF(18); }
+
 void PaintCardPicture(DrawSurface& s, const RectF& card, double f) {
   GpImage* native = PeekImage();
-  float cw = card.Width, ch = card.Height;
+  // A document's page lies below the band, so the band never covers its text; pictures run under it.
+  const float pageTop = PeekState.kind == kPreviewDocument ? CaptionBandHeight() : 0;
+  float cw = card.Width, ch = card.Height - pageTop;
   if (PeekState.kind == kPreviewImage) {
     FillCheckerboard(s, card);
   } else {
@@ -447,13 +452,13 @@ void PaintCardPicture(DrawSurface& s, const RectF& card, double f) {
         h = sh * scale;
         x = card.X + (cw - w) / 2;
       }
-      RecordStatus(s, GdipDrawImageRectRect(s.graphics, native, x, card.Y, w, h, sx, sy, sw, sh, UnitPixel, nullptr,
-                                            nullptr, nullptr));
+      RecordStatus(s, GdipDrawImageRectRect(s.graphics, native, x, card.Y + pageTop, w, h, sx, sy, sw, sh, UnitPixel,
+                                            nullptr, nullptr, nullptr));
     }
   } else if (!PeekState.caption.empty()) {
-    DrawIcon48(s, card.X + cw / 2, card.Y + (ch - PeekPxF(48)) / 2);
+    DrawIcon48(s, card.X + cw / 2, card.Y + pageTop + (ch - PeekPxF(48)) / 2);
   }
-  FillRectArgb(s, RectF(card.X, card.Y, cw, PeekPxF(4) + PeekPxF(18)), ToArgb(0, PeekFade(96, f)));
+  FillRectArgb(s, RectF(card.X, card.Y, cw, CaptionBandHeight()), ToArgb(0, PeekFade(96, f)));
   GpFont* font = UiFonts.Regular11;
   float bandY = card.Y + PeekPxF(2), nameRight = card.X + cw - PeekPxF(8);
   if (!PeekState.caption.empty()) {
@@ -492,6 +497,7 @@ int PeekCardFaceHeight(DrawSurface& s, float width, int clientHeight) {
   } else {
     if (!PeekState.image) return 0;
     ch = PeekState.width && PeekState.height ? std::max(PeekPxF(24), cw * PeekState.height / PeekState.width) : cw;
+    if (PeekState.kind == kPreviewDocument) ch += CaptionBandHeight();
   }
   ch = std::min(ch, m);
   return PeekPx(12) + static_cast<int>(ch);

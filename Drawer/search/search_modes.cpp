@@ -122,11 +122,14 @@ void LeaveSearch() {
   RenderPanel();
 }
 
-void SetQuery(const std::wstring& text, int caret) {
+namespace {
+
+// `emptied` is what LastQuery becomes when the text empties the box.
+void ReplaceQuery(const std::wstring& text, int caret, const std::wstring& emptied) {
   bool began = QueryText.empty() && !text.empty();
   if (began) AddUsage(UsageSearch, 1);
-  if (!QueryText.empty() && text.empty() && QueryText != LastQuery) {
-    LastQuery = QueryText;
+  if (!QueryText.empty() && text.empty() && emptied != LastQuery) {
+    LastQuery = emptied;
     SaveDrawersIni();
   }
   QueryText = text;
@@ -139,6 +142,12 @@ void SetQuery(const std::wstring& text, int caret) {
   if (SearchMode == 0) ApplyPendingFilter();
   RenderPanel();
 }
+
+}  // namespace
+
+void SetQuery(const std::wstring& text, int caret) { ReplaceQuery(text, caret, QueryText); }
+
+void EditQuery(const std::wstring& text, int caret) { ReplaceQuery(text, caret, std::wstring()); }
 
 void ApplyPendingFilter() {
   if (!PendingFilter) return;

@@ -6,6 +6,8 @@
 void SetSearchMode(int mode);
 // The new query with its caret (-1: at the end).
 void SetQuery(const std::wstring& text, int caret);
+// As SetQuery for the user's own edit of the box: a box the user emptied leaves LastQuery empty.
+void EditQuery(const std::wstring& text, int caret);
 void BeginQueryEdit();
 void LeaveSearch();
 void ApplyPendingFilter();

@@ -1,4 +1,6 @@
-// The small line glyphs of the file categories.
+// The small line glyphs of the file categories and the This PC button.
+#include "Drawer/window/category_glyphs.h"
+
 #include "Drawer/window/drawing_kit.h"
 #include "Drawer/window/panel_metrics.h"
 
@@ -96,4 +98,18 @@ void DrawCategoryGlyph(DrawSurface& surface, int category, const RectF& rect, ui
   }
   if (g.pen) GdipDeletePen(g.pen);
   if (g.brush) GdipDeleteBrush(g.brush);
+}
+
+void DrawBoltGlyph(DrawSurface& surface, const RectF& rect, uint32_t colorref, int alpha) {
+  const float s = static_cast<float>(Px(PanelMetrics, 6));
+  const float L = rect.X + rect.Width / 2 - s, T = rect.Y + rect.Height / 2 - s;
+  // A lightning bolt in the 2 x 2 glyph box: down to the left, a step right, down to the tip.
+  const float shape[][2] = {{1.3f, 0}, {0.4f, 1.15f}, {0.95f, 1.15f}, {0.7f, 2}, {1.6f, 0.85f}, {1.05f, 0.85f}};
+  PointF pts[6];
+  for (int i = 0; i < 6; ++i) pts[i] = PointF(L + shape[i][0] * s, T + shape[i][1] * s);
+  GpSolidFill* brush = nullptr;
+  GpStatus status = GdipCreateSolidFill(ToArgb(colorref, alpha), &brush);
+  if (status == Ok) status = GdipFillPolygon(surface.graphics, brush, pts, 6, FillModeAlternate);
+  RecordStatus(surface, status);
+  if (brush) GdipDeleteBrush(brush);
 }

@@ -18,6 +18,7 @@
 #include "Drawer/window/menus.h"
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
+#include "Drawer/window/pointer_leave.h"
 #include "Drawer/window/search_hint.h"
 #include "Drawer/window/tooltip.h"
 
@@ -102,6 +103,9 @@ void OnTimer(HWND window, WPARAM id) {
       break;
     case TIMER_DIR_RESCAN:
       OnDirRescanTimer(window);
+      break;
+    case TIMER_LEAVE_WATCH:
+      OnLeaveWatchTimer(window);
       break;
     default:
       break;

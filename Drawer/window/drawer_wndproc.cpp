@@ -15,6 +15,7 @@
 #include "Drawer/window/menus.h"
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/pointer_input.h"
+#include "Drawer/window/pointer_leave.h"
 #include "Drawer/window/posted_records.h"
 
 namespace {

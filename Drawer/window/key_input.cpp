@@ -69,7 +69,7 @@ bool OnKeyDown(HWND window, WPARAM key) {
   if (result != kEditNone) SearchFocus = true;
   QueryAnchor = anchor;
   if (result == kEditChanged) {
-    SetQuery(copy, caret);
+    EditQuery(copy, caret);
     QueryAnchor = anchor;
   } else if (result == kEditMoved) {
     QueryCaret = caret;
@@ -86,14 +86,15 @@ void OnChar(HWND window, WPARAM character) {
     return;
   }
   if (!IsTextEntryActive()) return;
-  // Enter, Tab, Escape and control combinations come as characters too: only typing takes the focus.
-  if (character >= 32) SearchFocus = true;
   std::wstring copy = QueryText;
   int caret = QueryCaret, anchor = QueryAnchor;
   int result = EditFieldHandleKey(copy, caret, anchor, static_cast<unsigned>(character), true);
+  // Enter, Tab, Escape and control combinations come as characters too: typing and the characters
+  // that change the text (Backspace) take the focus and show the caret.
+  if (character >= 32 || result == kEditChanged) SearchFocus = true;
   HistoryDropdownOpen = false;
   if (result == kEditChanged) {
-    SetQuery(copy, caret);
+    EditQuery(copy, caret);
     QueryAnchor = anchor;
   } else {
     RenderPanel();

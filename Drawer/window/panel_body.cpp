@@ -9,6 +9,7 @@
 #include "Drawer/core/locations.h"
 #include "Drawer/core/panel_animation.h"
 #include "Drawer/preview/peek_popup.h"
+#include "Drawer/window/category_glyphs.h"
 #include "Drawer/window/hit_records.h"
 #include "Drawer/window/input_state.h"
 #include "Drawer/window/painter_parts.h"
@@ -344,13 +345,18 @@ void PaintSubHeader(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
   if (l.browseMode) {
     int hover = BrowseToolbarButtonAtPoint(l, HoverState.lastX, HoverState.lastY);
     static const int kCodes[3] = {4, 2, 1};
-    static const wchar_t* const kLabels[3] = {L"\u26A1", L"\u2191", L"\u2190"};
+    static const wchar_t* const kLabels[3] = {nullptr, L"\u2191", L"\u2190"};
     for (int k = 0; k < 3; ++k) {
       RectF r(x0 + PxF(l, 24) * k, y, PxF(l, 22), height);
       bool hot = hover == kCodes[k];
       FillRoundRect(surface, r, PxF(l, 4), ToArgb(A, Fade(hot ? 44 : 16, d)));
-      DrawTextCached(surface, kLabels[k], UiFonts.Regular14, BlendColor(A, 0, hot ? 8 : 30), Fade(255, d), r,
-                   StringAlignmentCenter, StringTrimmingEllipsisWord);
+      uint32_t ink = BlendColor(A, 0, hot ? 8 : 30);
+      if (!kLabels[k]) {
+        DrawBoltGlyph(surface, r, ink, Fade(255, d));  // This PC
+      } else {
+        DrawTextCached(surface, kLabels[k], UiFonts.Regular14, ink, Fade(255, d), r, StringAlignmentCenter,
+                       StringTrimmingEllipsisWord);
+      }
     }
     if (hover == 3) {
       FillRoundRect(surface, RectF(x0 + PxF(l, 70), y, box.left - PxF(l, 3) - (x0 + PxF(l, 70)), height), PxF(l, 5),

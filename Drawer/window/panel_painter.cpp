@@ -13,6 +13,7 @@
 #include "Drawer/window/panel_body.h"
 #include "Drawer/window/panel_layout_state.h"
 #include "Drawer/window/panel_window.h"
+#include "Drawer/window/pointer_leave.h"
 #include "Drawer/window/strip_geometry.h"
 #include "Drawer/window/tooltip.h"
 #include "common/dib.h"
@@ -170,6 +171,7 @@ void RenderPanel() {
   PlacePanelWindow();
   RebuildVisibleItems();
   UpdateHoverIntentTimer();
+  UpdateLeaveWatch();
   RECT r = {};
   GetWindowRect(MainWindow, &r);
   int W = r.right - r.left, H = r.bottom - r.top;

@@ -20,6 +20,7 @@
 #include "Drawer/window/input_state.h"
 #include "Drawer/window/menus.h"
 #include "Drawer/window/panel_window.h"
+#include "Drawer/window/pointer_leave.h"
 #include "Drawer/window/tab_drag.h"
 #include "Drawer/window/text_fields.h"
 #include "Drawer/window/tooltip.h"
@@ -117,6 +118,7 @@ bool UpdateHoverState(int x, int y) {
 void OnMouseMove(HWND window, int x, int y) {
   PointerRecord& p = PointerState;
   p.LeaveGuard = false;
+  NotePointerMoved();
   HoverState.lastX = x;
   HoverState.lastY = y;
   HoverState.placementCountAtMove = PanelPlacement.PlacementCount;
@@ -163,6 +165,7 @@ void OnMouseMove(HWND window, int x, int y) {
 
   if (p.buttonDown && !DragOutActive && CurrentRow >= 0 && TabDragStarts(p.pressX, p.pressY, x, y, DragThreshold())) {
     DragOutSelection();
+    PointerAfterDragOut(window);
     return;
   }
 
@@ -558,8 +561,10 @@ void OnMouseWheel(HWND window, WPARAM wParam, LPARAM lParam) {
   int step = static_cast<short>(HIWORD(wParam)) <= 0 ? 3 : -3;
   POINT pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
   ScreenToClient(window, &pt);
+  // The hover follows the item that scrolled under the pointer.
   if (PeekKind() == 1 && HitTestPeekRow(pt.x, pt.y) != -2) {
     ScrollPeekBy(step);
+    UpdatePeekHover(pt.x, pt.y);
     RenderPanel();
     return;
   }
@@ -571,71 +576,6 @@ void OnMouseWheel(HWND window, WPARAM wParam, LPARAM lParam) {
   if (next < 0) next = 0;
   if (next > count - visible) next = count - visible;
   ScrollRow = next;
+  UpdateHoverState(pt.x, pt.y);
   RenderPanel();
-}
-
-void OnMouseLeave(HWND window) {
-  PointerRecord& p = PointerState;
-  p.LeaveTrackingArmed = false;
-  if (p.TextDragField != 0 || MenuOpen) return;
-  POINT cur = {};
-  GetCursorPos(&cur);
-  if (p.LeaveGuard) {
-    if (cur.x == p.leaveGuardX && cur.y == p.leaveGuardY) return;
-    p.LeaveGuard = false;
-  }
-  HoverRecord& h = HoverState;
-  if (PanelPlacement.PlacementCount != h.placementCountAtMove) {
-    if (IsCursorOverPanel()) TrackHoverForPeek();
-    h.placementCountAtMove = PanelPlacement.PlacementCount;
-    RenderPanel();
-    return;
-  }
-  RECT wr = {};
-  GetWindowRect(window, &wr);
-  if (PtInRect(&wr, cur)) {
-    const PanelMetricsRecord m = StripMetrics(PanelPlacement.H);
-    int x = cur.x - wr.left, y = cur.y - wr.top;
-    int W = wr.right - wr.left, n = TabCount();
-    int stripTop = TabStripTop(m, PanelPlacement.H, n);
-    bool inStrip = x >= W - m.StripWidth - Dpx(6) && y >= stripTop - Dpx(10) &&
-                   y <= stripTop + m.AddButtonHeight + n * (m.TabHeight + m.TabGap) + Dpx(10);
-    bool inPanel = false;
-    if (ValidTab(CurrentTab) && PanelAnimation.DrawerReveal > 0.02) {
-      int T = static_cast<int>(std::lround(PanelAnimation.PanelTop));
-      int Hp = static_cast<int>(std::lround(PanelAnimation.PanelHeight));
-      inPanel = y >= T - Dpx(10) && y <= T + Hp + Dpx(10);
-    }
-    if (inStrip || inPanel) {
-      TrackHoverForPeek();
-      h.placementCountAtMove = PanelPlacement.PlacementCount;
-      int tab = TabIndexAtPoint(x, y), row = RowAtPoint(x, y);
-      if (tab != h.hoveredTab || row != h.hoveredRow) {
-        h.hoveredTab = tab;
-        h.hoveredRow = row;
-        RenderPanel();
-      }
-      return;
-    }
-  }
-  bool hadHover = h.hoveredTab != -1 || h.hoveredRow != -1 || h.inSubHeader || h.inBody || h.onOpenFolderButton;
-  h.hoveredTab = -1;
-  h.hoveredRow = -1;
-  h.inBody = h.inSubHeader = h.onOpenFolderButton = false;
-  HideTooltip();
-  KillTimer(window, TIMER_HOVER_TIP);
-  if (RenameMode) {
-    RenderPanel();
-    return;
-  }
-  if (FilesDraggedOver || DragOutActive || p.TabDragActive) return;
-  wchar_t text[240];
-  wsprintfW(text, L"geo=%d mouse=%d onWnd=%d cur=(%d,%d) wnd=(%d,%d,%d,%d) pT=%d cT=%d", PanelPlacement.PlacementCount,
-            h.placementCountAtMove, IsCursorOverPanel() ? 1 : 0, cur.x, cur.y, wr.left, wr.top, wr.right, wr.bottom,
-            PanelAnimation.StripTarget, PanelAnimation.DrawerTarget);
-  if (CloseDrawer()) {
-    AppendLogLine(std::wstring(L"retract by leave: ") + text);
-  } else if (hadHover) {
-    RenderPanel();
-  }
 }

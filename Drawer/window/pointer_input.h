@@ -1,4 +1,4 @@
-// Pointer input of the drawer window: moves, presses, releases, double clicks, the wheel and leaving.
+// Pointer input of the drawer window: moves, presses, releases, double clicks and the wheel.
 #pragma once
 #include <windows.h>
 
@@ -7,7 +7,6 @@ void OnLButtonDown(HWND window, int x, int y);
 void OnLButtonUp(HWND window, int x, int y);
 void OnLButtonDblClk(HWND window, int x, int y);
 void OnMouseWheel(HWND window, WPARAM wParam, LPARAM lParam);
-void OnMouseLeave(HWND window);
 
 // Hovered tab, row and hover flags for a client point; true when any changed.
 bool UpdateHoverState(int x, int y);

@@ -33,27 +33,24 @@ struct NameKey {
 // whether its tab shows its badge.
 struct RestName {
   PlacedLayer name;
-  bool badge = false;
+  TabLabels labels;  // as laid out for the name, the same at any slide
 };
 PartSet<NameKey, RestName> keptNames{32};
 
 struct NameContext {
-  const PanelLayout* l;
   TabBox box;
-  const std::wstring* name;
-  size_t count;
+  const TabLabels* labels;
   uint32_t color;
 };
 
 void DrawName(DrawSurface& layer, const void* context) {
   const NameContext& c = *static_cast<const NameContext*>(context);
-  PaintTabName(layer, *c.l, c.box, *c.name, c.count, c.color, 255);
+  PaintTabName(layer, c.box, *c.labels, c.color, 255);
 }
 
-// Tab i's name in box b at full alpha, in a layer at a whole-pixel origin round the box.
-bool RenderName(const PanelLayout& l, const TabBox& b, const std::wstring& name, size_t count, uint32_t color,
-                PlacedLayer* out) {
-  NameContext c{&l, b, &name, count, color};
+// A tab's laid-out name in box b at full alpha, in a layer at a whole-pixel origin round the box.
+bool RenderName(const PanelLayout& l, const TabBox& b, const TabLabels& labels, uint32_t color, PlacedLayer* out) {
+  NameContext c{b, &labels, color};
   return RenderAroundBox(b, Px(l.m, 4), DrawName, &c, out);
 }
 
@@ -65,10 +62,11 @@ const RestName* RestingName(DrawSurface& surface, const PanelLayout& l, int i, u
     // At rest the box lies on whole pixels, so the name drawn there is the name drawn anywhere at rest.
     TabBox b = TabBoxOf(l, i, 0);
     b.y = static_cast<float>(TabTop(l.m, l.H, l.tabCount, i));
-    if (!RenderName(l, b, key.name, count, color, &out->name)) return false;
+    const TabLabels labels = TabLabelsOf(surface, l, b, key.name, count);
+    if (!RenderName(l, b, labels, color, &out->name)) return false;
     out->name.x -= static_cast<int>(b.x);
     out->name.y -= static_cast<int>(b.y);
-    out->badge = TabLabelsOf(surface, l, b, key.name, count).badge;
+    out->labels = labels;
     return true;
   });
 }
@@ -113,12 +111,13 @@ bool Blank(const PixelLayer& layer) {
 // shift, the same for every name in the strip's font, as they share the box and the line height.
 // The shift is found by drawing tab i's name at the slide, and kept; null when GDI+ fails or the name
 // shows nothing to find it by.
-const NameShift* NameShiftAt(const PanelLayout& l, int i, const PlacedLayer& rest, uint32_t color, float slide) {
+const NameShift* NameShiftAt(const PanelLayout& l, int i, const RestName& kept, uint32_t color, float slide) {
+  const PlacedLayer& rest = kept.name;
   const TabBox b = TabBoxOf(l, i, slide);
   const ShiftKey key{b.x, TabBoxOf(l, i, 0).x, l.m.Dpi, l.m.StripWidth, l.m.TabHeight};
   return KeptOrDrawn(nameShifts, key, [&](NameShift* out) {
     PlacedLayer moved;
-    if (Blank(rest.layer) || !RenderName(l, b, DrawerTabs[i].name, DrawerTabs[i].items.size(), color, &moved)) {
+    if (Blank(rest.layer) || !RenderName(l, b, kept.labels, color, &moved)) {
       return false;
     }
     PlacedLayer atRest = rest;
@@ -163,15 +162,15 @@ bool ComposeMovingStrip(DrawSurface& surface, const PanelLayout& l, double strip
     }
     const uint32_t text = TabTextColor(tab.accent, false);
     const RestName* kept = RestingName(surface, l, i, text);
-    const PlacedLayer* rest = kept ? &kept->name : nullptr;
-    if (rest && !shift) shift = NameShiftAt(l, i, *rest, text, slide);
-    if (rest && shift && shift->found) {
-      BlendLayer(surface, rest->layer, static_cast<int>(TabBoxOf(l, i, 0).x) + rest->x + shift->shift,
-                 static_cast<int>(b.y) + rest->y, Alpha(255, strip));
+    if (kept && !shift) shift = NameShiftAt(l, i, *kept, text, slide);
+    const TabLabels labels = kept ? kept->labels : TabLabelsOf(surface, l, b, tab.name, tab.items.size());
+    if (kept && shift && shift->found) {
+      BlendLayer(surface, kept->name.layer, static_cast<int>(TabBoxOf(l, i, 0).x) + kept->name.x + shift->shift,
+                 static_cast<int>(b.y) + kept->name.y, Alpha(255, strip));
     } else {
-      PaintTabName(surface, l, b, tab.name, tab.items.size(), text, Alpha(255, strip));
+      PaintTabName(surface, b, labels, text, Alpha(255, strip));
     }
-    if (!(kept ? kept->badge : TabLabelsOf(surface, l, b, tab.name, tab.items.size()).badge)) continue;
+    if (!labels.badge) continue;
     if (const StraightLayer* badge = MovingTabBadge(l, b, tab.items.size(), text, strip)) {
       BlendStraightLayer(surface, *badge, 0, 0);
     } else {

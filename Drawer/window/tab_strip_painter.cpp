@@ -100,10 +100,8 @@ TabLabels TabLabelsOf(DrawSurface& surface, const PanelLayout& l, const TabBox& 
   });
 }
 
-void PaintTabName(DrawSurface& surface, const PanelLayout& l, const TabBox& b, const std::wstring& name, size_t count,
-                  uint32_t color, int alpha) {
+void PaintTabName(DrawSurface& surface, const TabBox& b, const TabLabels& labels, uint32_t color, int alpha) {
   // The name reads bottom to top, cut to its box with "…".
-  const TabLabels labels = TabLabelsOf(surface, l, b, name, count);
   const float room = labels.room;
   RectF measured = MeasureTextLine(surface, labels.name, UiFonts.Bold13);
   GpGraphics* g = surface.graphics;
@@ -136,10 +134,9 @@ void PaintTab(DrawSurface& surface, const PanelLayout& l, int i, float slide, do
   PaintTabUnder(surface, l, b, tab.accent, current, strip);
   PaintTabFace(surface, l, b, tab.accent, current, hovered, strip, base, dark);
   uint32_t text = TabTextColor(tab.accent, current);
-  PaintTabName(surface, l, b, tab.name, tab.items.size(), text, Alpha(255, strip));
-  if (TabLabelsOf(surface, l, b, tab.name, tab.items.size()).badge) {
-    PaintTabBadge(surface, l, b, tab.items.size(), text, current, strip);
-  }
+  const TabLabels labels = TabLabelsOf(surface, l, b, tab.name, tab.items.size());
+  PaintTabName(surface, b, labels, text, Alpha(255, strip));
+  if (labels.badge) PaintTabBadge(surface, l, b, tab.items.size(), text, current, strip);
 }
 
 TabBox AddButtonBox(const PanelLayout& l, float slide) {

@@ -23,11 +23,11 @@ void PaintTabUnder(DrawSurface& surface, const PanelLayout& l, const TabBox& b, 
 void PaintTabFace(DrawSurface& surface, const PanelLayout& l, const TabBox& b, uint32_t accent, bool current,
                   bool hovered, double strip, uint32_t base, uint32_t dark);
 uint32_t TabTextColor(uint32_t accent, bool current);
-// The name and badge of a tab with `count` items in box b (strip_geometry.h).
+// The name and badge of a tab with `count` items in box b (strip_geometry.h), laid out once per paint
+// of a tab and passed to what draws them.
 TabLabels TabLabelsOf(DrawSurface& surface, const PanelLayout& l, const TabBox& b, const std::wstring& name,
                       size_t count);
-void PaintTabName(DrawSurface& surface, const PanelLayout& l, const TabBox& b, const std::wstring& name, size_t count,
-                  uint32_t color, int alpha);
+void PaintTabName(DrawSurface& surface, const TabBox& b, const TabLabels& labels, uint32_t color, int alpha);
 void PaintTabBadge(DrawSurface& surface, const PanelLayout& l, const TabBox& b, size_t count, uint32_t color,
                    bool current, double strip);
 // Tab i, moved right by `slide` and faded by `strip` (eased values); `base` and `dark` are the

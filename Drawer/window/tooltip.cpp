@@ -5,6 +5,7 @@
 #include "Drawer/core/app_main.h"
 #include "Drawer/core/drop_target.h"
 #include "Drawer/core/panel_animation.h"
+#include "Drawer/preview/peek_hits.h"
 #include "Drawer/preview/peek_popup.h"
 #include "Drawer/window/hit_records.h"
 #include "Drawer/window/input_state.h"
@@ -53,6 +54,34 @@ void StartHoverTimer() {
   if (MainWindow) SetTimer(MainWindow, TIMER_HOVER_TIP, 140, nullptr);
 }
 
+LayoutRect WorkArea() {
+  RECT work = {};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  return {work.left, work.top, work.right, work.bottom};
+}
+
+// A row's tooltip shown before the peek opened moves off the card, or hides where nothing keeps it
+// off; it stays the row's, so it is not shown again over the card.
+void KeepRowTipOffPeek() {
+  TooltipRecord& t = TooltipState;
+  if (!t.window || !IsWindowVisible(t.window) || PeekKind() == 0) return;
+  RECT card = PeekHits.popup;
+  if (card.right <= card.left || card.bottom <= card.top) return;
+  MapWindowPoints(MainWindow, nullptr, reinterpret_cast<POINT*>(&card), 2);
+  RECT tip = {}, overlap = {};
+  GetWindowRect(t.window, &tip);
+  if (!IntersectRect(&overlap, &tip, &card)) return;
+  POINT pt = {};
+  GetCursorPos(&pt);
+  int x = 0, y = 0;
+  if (PlaceTooltipBeside(WorkArea(), {card.left, card.top, card.right, card.bottom}, pt.x, pt.y,
+                         tip.right - tip.left, tip.bottom - tip.top, PanelMetrics.Dpi, &x, &y)) {
+    SetWindowPos(t.window, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  } else {
+    ShowWindow(t.window, SW_HIDE);
+  }
+}
+
 bool RowNameCut(int row) {
   return row >= 0 && row < static_cast<int>(RowTipFlags.size()) && RowTipFlags[static_cast<size_t>(row)];
 }
@@ -63,9 +92,8 @@ void ShowTooltip(const std::wstring& text, const RECT* avoid) {
   if (!MainWindow || text.empty()) return;
   if (!EnsureTooltipWindow()) return;
   TooltipRecord& t = TooltipState;
-  RECT work = {};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  int usable = TooltipUsableWidth(work.right - work.left, PanelMetrics.Dpi);
+  LayoutRect area = WorkArea();
+  int usable = TooltipUsableWidth(area.right - area.left, PanelMetrics.Dpi);
 
   HDC dc = GetDC(t.window);
   HGDIOBJ old = SelectObject(dc, t.font);
@@ -98,18 +126,17 @@ void ShowTooltip(const std::wstring& text, const RECT* avoid) {
   ReleaseDC(t.window, dc);
 
   int width = textWidth + 2 * Dpx(8);
-  int height = std::min(textHeight + 2 * Dpx(5), static_cast<int>(work.bottom - work.top) - Dpx(8));
+  int height = std::min(textHeight + 2 * Dpx(5), area.bottom - area.top - Dpx(8));
   POINT pt = {};
   GetCursorPos(&pt);
-  LayoutRect area;
-  area.left = work.left;
-  area.top = work.top;
-  area.right = work.right;
-  area.bottom = work.bottom;
   int x = 0, y = 0;
   LayoutRect keepOff;
   if (avoid) keepOff = {avoid->left, avoid->top, avoid->right, avoid->bottom};
-  PlaceTooltipBeside(area, keepOff, pt.x, pt.y, width, height, PanelMetrics.Dpi, &x, &y);
+  if (!PlaceTooltipBeside(area, keepOff, pt.x, pt.y, width, height, PanelMetrics.Dpi, &x, &y)) {
+    // Nowhere off the peek: the peek stays in view.
+    ShowWindow(t.window, SW_HIDE);
+    return;
+  }
   t.text = text;
   SetWindowPos(t.window, HWND_TOPMOST, x, y, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
   InvalidateRect(t.window, nullptr, TRUE);
@@ -205,12 +232,16 @@ void UpdateHoverIntentTimer() {
   int row = HoverState.hoveredRow;
   bool resting = a.StripReveal == a.StripTarget && a.DrawerReveal == a.DrawerTarget;
   if (resting && a.DrawerReveal > 0.5 && row >= 0 && RowNameCut(row) && !MenuOpen && !FilesDraggedOver) {
-    if (t.listRow == row) return;
+    if (t.listRow == row) {
+      KeepRowTipOffPeek();
+      return;
+    }
     HideTooltip();
     KillHoverTimer();
     StartHoverTimer();
     return;
   }
-  if (t.listRow >= 0 || t.peekRowPending) HideTooltip();
+  // A peek button's tooltip goes with its peek.
+  if (t.listRow >= 0 || t.peekRowPending || t.peekButton >= 0) HideTooltip();
   KillHoverTimer();
 }

@@ -21,13 +21,13 @@ void PlaceTooltip(const LayoutRect& work, int px, int py, int width, int height,
   *y = top;
 }
 
-void PlaceTooltipBeside(const LayoutRect& work, const LayoutRect& avoid, int px, int py, int width, int height,
+bool PlaceTooltipBeside(const LayoutRect& work, const LayoutRect& avoid, int px, int py, int width, int height,
                         int dpi, int* x, int* y) {
   PlaceTooltip(work, px, py, width, height, dpi, x, y);
   auto covers = [&](int left, int top) {
     return left < avoid.right && left + width > avoid.left && top < avoid.bottom && top + height > avoid.top;
   };
-  if (avoid.IsEmpty() || !covers(*x, *y)) return;
+  if (avoid.IsEmpty() || !covers(*x, *y)) return true;
   const int edge = ScaleLength(4, dpi), gap = ScaleLength(6, dpi);
   const int above = avoid.top - gap - height, below = avoid.bottom + gap, left = avoid.left - gap - width;
   if (above >= work.top + edge) {
@@ -36,5 +36,8 @@ void PlaceTooltipBeside(const LayoutRect& work, const LayoutRect& avoid, int px,
     *y = below;
   } else if (left >= work.left + edge) {
     *x = left;
+  } else {
+    return false;
   }
+  return true;
 }

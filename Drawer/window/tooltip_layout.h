@@ -9,6 +9,7 @@ int TooltipUsableWidth(int workWidth, int dpi);
 void PlaceTooltip(const LayoutRect& work, int px, int py, int width, int height, int dpi, int* x, int* y);
 // As PlaceTooltip, kept off `avoid` (the open peek, in the same coordinates): where the tooltip would
 // cover it, above it, else below it, else left of it, wherever the work area holds the tooltip; as
-// PlaceTooltip places it when none does or `avoid` is empty.
-void PlaceTooltipBeside(const LayoutRect& work, const LayoutRect& avoid, int px, int py, int width, int height,
+// PlaceTooltip places it when `avoid` is empty. False (the place as PlaceTooltip gives it) when no
+// place inside the work area keeps off `avoid`.
+bool PlaceTooltipBeside(const LayoutRect& work, const LayoutRect& avoid, int px, int py, int width, int height,
                         int dpi, int* x, int* y);

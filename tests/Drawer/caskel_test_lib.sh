@@ -152,6 +152,28 @@ drag() {
   tr -d '\r' <"$env/drag.out" | grep -q ' effect=1$' || fail "the drop was not taken as a copy"
 }
 
+# drag_row_out PATH : with another program's window at 100,100 (300 x 300) taking drops, opens the
+# first drawer and drags the row of PATH out onto that window; $dropped holds what the program got.
+drag_row_out() {
+  local catcher r x y
+  wine 'T:\drop_catcher.exe' 100 100 300 300 </dev/null >"$env/catch.out" 2>/dev/null &
+  catcher=$!
+  for _ in $(seq 1 100); do grep -q ready "$env/catch.out" 2>/dev/null && break; sleep 0.1; done
+  open_drawer
+  r=$(wait_row "$1")
+  read -r x y <<<"$(probe point row "${r:-0}" 0)"
+  xdotool mousemove "$x" "$y"
+  sleep 0.2
+  xdotool mousedown 1
+  for step in 4 12 30 80 200 400; do xdotool mousemove $((x - step)) "$y"; sleep 0.1; done
+  xdotool mousemove 250 250
+  sleep 0.5
+  xdotool mouseup 1
+  for _ in $(seq 1 100); do kill -0 $catcher 2>/dev/null || break; sleep 0.1; done
+  kill $catcher 2>/dev/null
+  dropped=$(tr -d '\r' <"$env/catch.out" | grep -v ready)
+}
+
 # The drawer's log.txt as UTF-8 text.
 logtext() { iconv -f UTF-16LE -t UTF-8 "$log" 2>/dev/null | sed '1s/^\xEF\xBB\xBF//' | tr -d '\r'; }
 wait_log() {  # wait_log TEXT [TENTHS] : the log holds TEXT within TENTHS of a second (default 200)

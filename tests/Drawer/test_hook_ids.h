@@ -15,7 +15,8 @@ const UINT kTestHookSetReveal = WM_APP + 121;  // wParam strip %, lParam drawer 
 
 // Input hooks: what the pointer and keyboard changed.
 // Packed panel state: bits 0-7 CurrentTab + 1, 8 animation timer on, 9 strip at 1, 10 drawer at 1,
-// 11 a menu is open, 12 renaming, 13 strip at 0, 14 drawer at 0, 16-23 tab count.
+// 11 a menu is open, 12 renaming, 13 strip at 0, 14 drawer at 0, 15 the search box has the focus,
+// 16-23 tab count, 24-31 the query's length, 32-39 the hovered row + 1.
 const UINT kTestHookPanelState = WM_APP + 130;
 const UINT kTestHookTabTop = WM_APP + 131;      // wParam tab index; client y of its top
 const UINT kTestHookTitlePoint = WM_APP + 132;  // MAKELPARAM of the title's centre (client), 0 when none
@@ -28,12 +29,14 @@ const UINT kTestHookSaveFrame = WM_APP + 141;  // paints a frame and writes it o
 // wParam 0: bits 0-7 peek kind, 8 a card picture, 9 text mode, 10 the card has a caption (a picture's
 // answer arrived), 16-31 archive rows, 32-39 the most preview workers that ran at once, 40-47 workers
 // running now; 1: width | height << 32; 2: the archive's entry count; 3: the peeked row (-1 none);
-// 4: logs "peek caption=[CAPTION]".
+// 4: logs "peek caption=[CAPTION]"; 5: the card's client rectangle, left | top << 16 | right << 32 | bottom << 48.
 const UINT kTestHookPeekState = WM_APP + 150;
 const UINT kTestHookRowIconPoint = WM_APP + 151;  // wParam display row: MAKELPARAM of its icon's centre (client)
 // wParam display row: scrolls it into view and opens its peek as resting on its icon does; returns 1
 // when the peek is open on it.
 const UINT kTestHookPeekRow = WM_APP + 152;
+// wParam 0 "set as drawer", 1 "browse in File Explorer": MAKELPARAM of the folder peek button's centre (client), 0 when none.
+const UINT kTestHookPeekButtonPoint = WM_APP + 153;
 
 // Item hooks: rows, browsing and the points a test clicks.
 // Logs "view browse=[BrowsePath] rows=N back=K" and one "row i [path]" per row; returns N.

@@ -123,23 +123,8 @@ wait_log 'drop copied=2 of 2 into C:\drawer_items' || fail "no drop line"
 
 # A row dragged out of the panel reaches another program as the shell's file list; the drawer
 # rescans afterwards.
-wine 'T:\drop_catcher.exe' 100 100 300 300 </dev/null >"$env/catch.out" 2>/dev/null &
-catcher=$!
-for _ in $(seq 1 100); do grep -q ready "$env/catch.out" 2>/dev/null && break; sleep 0.1; done
-open_drawer
-r=$(row_of 'C:\drawer_items\fresh.txt')
-read -r x y <<<"$(probe point row "${r:-0}" 0)"
-xdotool mousemove "$x" "$y"
-sleep 0.2
-xdotool mousedown 1
-for step in 4 12 30 80 200 400; do xdotool mousemove $((x - step)) "$y"; sleep 0.1; done
-xdotool mousemove 250 250
-sleep 0.5
-xdotool mouseup 1
-for _ in $(seq 1 100); do kill -0 $catcher 2>/dev/null || break; sleep 0.1; done
-kill $catcher 2>/dev/null
-got=$(tr -d '\r' <"$env/catch.out" | grep -v ready)
-[ "$got" = 'C:\drawer_items\fresh.txt' ] || fail "drag out: the other program got '$got'"
+drag_row_out 'C:\drawer_items\fresh.txt'
+[ "$dropped" = 'C:\drawer_items\fresh.txt' ] || fail "drag out: the other program got '$dropped'"
 
 # Names that the shell or a command line could turn into other files or more arguments: a click
 # opens exactly the file, the template's program in a folder with blanks gets each path as one

@@ -2,12 +2,13 @@
 //   caskel_probe state | wait TOKEN... [ms=N] | geometry | post MESSAGE LPARAM | close | addtab CATEGORY COUNT
 //   | peek | waitpeek TOKEN... [ms=N] | opentab TAB | rowicon ROW | sweep ROWS [ms=N] | hold PATH MS
 //   | rows | point row ROW PART | point toolbar BUTTON | point folder | point search 1|2|3 (full-disk
-//   button, content toggle, search box; points in screen coordinates)
+//   button, content toggle, search box) | point peekbutton 0|1 (points in screen coordinates)
 //   | drops   ("copying=0|1 done=D total=T": the drop worker's sources handled and queued)
 //   | caption   (the drawer logs the peek's caption) | memory   ("ws=MB peak=MB": the drawer's working set)
 //   | pingdrops   (asks until no drop copies; "pings=N slowest_ms=M")
 //   | peekrow ROW   (opens the peek of a display row as resting on its icon does; "open 0|1")
 //   | searchmode MODE   (0 filter, 1 full-disk, 2 content; prints the index state)
+//   | tipcard   ("tip=0|1 L T R B card L T R B": the tooltip window and the peek card, screen coordinates)
 #include <windows.h>
 #include <psapi.h>
 
@@ -36,11 +37,16 @@ std::string State() {
   DWORD_PTR v = 0;
   if (!Ask(kTestHookPanelState, 0, 0, &v)) return "none";
   HWND popup = FindWindowW(L"#32768", nullptr);
-  char line[200];
-  std::snprintf(line, sizeof line, "tab=%d timer=%d strip=%s drawer=%s menu=%d menuwindow=%d rename=%d tabs=%d",
+  HWND tip = FindWindowW(L"CaskelTip", nullptr);
+  uint64_t w = v;
+  char line[240];
+  std::snprintf(line, sizeof line,
+                "tab=%d timer=%d strip=%s drawer=%s menu=%d menuwindow=%d rename=%d tabs=%d focus=%d query=%d "
+                "hover=%d tip=%d",
                 static_cast<int>(v & 0xFF) - 1, (v >> 8) & 1 ? 1 : 0, Reveal(v, 9, 13), Reveal(v, 10, 14),
                 (v >> 11) & 1 ? 1 : 0, popup && IsWindowVisible(popup) ? 1 : 0, (v >> 12) & 1 ? 1 : 0,
-                static_cast<int>((v >> 16) & 0xFF));
+                static_cast<int>((v >> 16) & 0xFF), (v >> 15) & 1 ? 1 : 0, static_cast<int>((v >> 24) & 0xFF),
+                static_cast<int>((w >> 32) & 0xFF) - 1, tip && IsWindowVisible(tip) ? 1 : 0);
   return line;
 }
 
@@ -150,6 +156,20 @@ int wmain(int argc, wchar_t** argv) {
     std::fflush(stdout);
     Sleep(static_cast<DWORD>(_wtoi(argv[3])));
     CloseHandle(f);
+    return 0;
+  }
+  if (cmd == L"tipcard") {  // "tip=0|1 L T R B card L T R B": the tooltip and the peek card on screen
+    HWND w = Drawer(), tip = FindWindowW(L"CaskelTip", nullptr);
+    DWORD_PTR c = 0;
+    if (!w || !Ask(kTestHookPeekState, 5, 0, &c)) return 1;
+    uint64_t v = c;
+    POINT card[2] = {{static_cast<short>(v & 0xFFFF), static_cast<short>((v >> 16) & 0xFFFF)},
+                     {static_cast<short>((v >> 32) & 0xFFFF), static_cast<short>((v >> 48) & 0xFFFF)}};
+    MapWindowPoints(w, nullptr, card, 2);
+    RECT t = {};
+    bool shown = tip && IsWindowVisible(tip) && GetWindowRect(tip, &t);
+    std::printf("tip=%d %ld %ld %ld %ld card %ld %ld %ld %ld\n", shown ? 1 : 0, t.left, t.top, t.right, t.bottom,
+                card[0].x, card[0].y, card[1].x, card[1].y);
     return 0;
   }
   if (cmd == L"geometry") {
@@ -270,6 +290,7 @@ int wmain(int argc, wchar_t** argv) {
     UINT message = kind == L"row"       ? kTestHookRowPoint
                    : kind == L"toolbar" ? kTestHookToolbarPoint
                    : kind == L"search"  ? kTestHookSearchPoint
+                   : kind == L"peekbutton" ? kTestHookPeekButtonPoint
                                         : kTestHookFolderButtonPoint;
     DWORD_PTR p = 0;
     RECT r;

@@ -39,13 +39,16 @@ TEST_F(KeyInput, EnterLeavesTheSearchBox) {
   EXPECT_EQ(QueryText, L"memo");
 }
 
-TEST_F(KeyInput, OnlyPrintableCharactersTurnTheFocusOn) {
+// Typing and the characters that edit the text (Backspace, Ctrl+Backspace) turn the focus on and so
+// show the caret; the others change nothing.
+TEST_F(KeyInput, TypingAndEditingCharactersTurnTheFocusOn) {
   const struct {
     wchar_t ch;
     bool focus;
     const wchar_t* query;
   } cases[] = {{0x0D, false, L"memo"}, {0x09, false, L"memo"}, {0x1B, false, L"memo"}, {0x16, false, L"memo"},
-               {0x08, false, L"mem"},  {L'x', true, L"memox"},  {0x4E2D, true, L"memo\x4E2D"}};
+               {0x08, true, L"mem"},   {0x7F, true, L""},       {L'x', true, L"memox"},
+               {0x4E2D, true, L"memo\x4E2D"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.ch));
     QueryText = L"memo";

@@ -215,6 +215,35 @@ TEST_F(BodyPaint, ThisPcCountsItsEntriesOnly) {
   RowSelected.clear();
 }
 
+// The browse toolbar's This PC button shows its bolt, drawn solid through its middle (no face of the
+// panel has the character, which came out as a hollow missing-glyph box).
+TEST_F(BodyPaint, ThisPcButtonShowsItsBolt) {
+  BrowsePath = L"C:\\";
+  BrowseListing = {folder + L"\\notes.txt"};
+  DisplayRows = BrowseListing;
+  RowSelected.assign(DisplayRows.size(), 0);
+  Paint();
+  int x0 = kW, y0 = kH, x1 = -1, y1 = -1;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      if (BrowseToolbarButtonAtPoint(layout, x, y) != 4) continue;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+  }
+  ASSERT_GE(x1, x0) << "no This PC button";
+  const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+  const int fill = Luma(At(x0 + 2, cy));
+  int ink = 0;
+  for (int y = cy - 1; y <= cy + 1; ++y) {
+    for (int x = cx - 1; x <= cx + 1; ++x) ink += Luma(At(x, y)) < fill - 90;
+  }
+  EXPECT_GE(ink, 6) << "the button's middle is not inked";
+  BrowsePath.clear();
+  BrowseListing.clear();
+  DisplayRows.clear();
+  RowSelected.clear();
+}
+
 // A search with nothing typed shows no empty-state line: the folder it searches is not empty.
 TEST_F(BodyPaint, AnEmptyQueryInASearchSaysNothingOfAnEmptyFolder) {
   for (int32_t mode : {1, 2}) {

@@ -30,7 +30,8 @@ TEST(TooltipLayout, UsableWidthAndPlacementInsideTheWorkArea) {
   EXPECT_EQ(y, 4);
 }
 
-// Kept off the open peek: above it, else below it, else left of it, inside the work area.
+// Kept off the open peek: above it, else below it, else left of it, inside the work area; false
+// where none of them holds it.
 TEST(TooltipLayout, KeptOffThePeek) {
   LayoutRect peek;
   peek.left = 960;
@@ -41,17 +42,21 @@ TEST(TooltipLayout, KeptOffThePeek) {
     int px, py, width, height;
     LayoutRect avoid;
     int x, y;
+    bool clear = true;
   } cases[] = {
       {940, 310, 200, 30, peek, 954, 300 - 6 - 30},   // covering it: above it
       {940, 310, 200, 30, LayoutRect(), 954, 332},    // no peek: as placed
       {400, 310, 200, 30, peek, 414, 332},            // clear of it: as placed
       {940, 20, 200, 30, {960, 20, 1220, 480}, 954, 486},  // no room above: below it
       {940, 20, 200, 30, {960, 20, 1220, 790}, 960 - 6 - 200, 42},  // nor below: left of it
-      {940, 20, 200, 30, {0, 20, 1220, 790}, 954, 42},  // nowhere: as placed
+      {940, 20, 200, 30, {0, 20, 1220, 790}, 954, 42, false},  // nowhere: as placed
+      // A row's tooltip below the pointer, the peek then opened under the row: moved above the card.
+      {1000, 200, 300, 30, {700, 230, 1100, 500}, 976, 230 - 6 - 30},
   };
   for (const Case& c : cases) {
     int x = 0, y = 0;
-    PlaceTooltipBeside(Work(1280, 800), c.avoid, c.px, c.py, c.width, c.height, 96, &x, &y);
+    EXPECT_EQ(PlaceTooltipBeside(Work(1280, 800), c.avoid, c.px, c.py, c.width, c.height, 96, &x, &y), c.clear)
+        << c.px << "," << c.py;
     EXPECT_EQ(x, c.x) << c.px << "," << c.py << " " << c.avoid.top;
     EXPECT_EQ(y, c.y) << c.px << "," << c.py << " " << c.avoid.top;
   }
