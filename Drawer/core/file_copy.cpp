@@ -1,6 +1,10 @@
 #include "Drawer/core/file_copy.h"
 
 #include <new>
+#include <string>
+
+#include "Drawer/core/file_system.h"
+#include "common/long_path.h"
 
 namespace {
 
@@ -33,8 +37,9 @@ BOOL FailWith(DWORD error) {
 }  // namespace
 
 BOOL CopyFileInChunks(const wchar_t* from, const wchar_t* to, CopyGoOn goOn, void* context) {
-  HANDLE in = CreateFileW(from, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
-                          nullptr);
+  // Others may go on writing or even remove the source, as the system's own copy allows.
+  HANDLE in = OpenPath(from, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                       FILE_FLAG_SEQUENTIAL_SCAN);
   if (in == INVALID_HANDLE_VALUE) return FALSE;
   BY_HANDLE_FILE_INFORMATION info = {};
   if (!GetFileInformationByHandle(in, &info)) {
@@ -43,7 +48,7 @@ BOOL CopyFileInChunks(const wchar_t* from, const wchar_t* to, CopyGoOn goOn, voi
     return FailWith(error);
   }
   uint64_t total = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  HANDLE out = CreateFileW(to, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE out = OpenPath(to, GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
   if (out == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     CloseHandle(in);
@@ -79,7 +84,7 @@ BOOL CopyFileInChunks(const wchar_t* from, const wchar_t* to, CopyGoOn goOn, voi
   if (error) return FailWith(error);
   DWORD keep = info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                         FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-  if (keep) SetFileAttributesW(to, keep);
+  if (keep) SetPathAttributes(to, keep);
   return TRUE;
 }
 
@@ -87,5 +92,7 @@ BOOL CopyFileWithProgress(const wchar_t* from, const wchar_t* to, CopyGoOn goOn,
   static const bool systemAsks = SystemCopyAsksItsRoutine();
   if (!systemAsks) return CopyFileInChunks(from, to, goOn, context);
   Routine routine{goOn, context};
-  return CopyFileExW(from, to, goOn ? AskGoOn : nullptr, &routine, nullptr, COPY_FILE_FAIL_IF_EXISTS);
+  std::wstring heldFrom, heldTo;
+  return CopyFileExW(ExactPath(from, heldFrom), ExactPath(to, heldTo), goOn ? AskGoOn : nullptr, &routine, nullptr,
+                     COPY_FILE_FAIL_IF_EXISTS);
 }
