@@ -17,18 +17,17 @@ fi
 cleanup() { umount "$data" 2>/dev/null; }
 trap cleanup EXIT
 
-# 200 drawers with long names: the file is larger than what will be left free.
+# A last query of 12,000 characters: the file is larger than what will be left free.
 {
-  printf '\xef\xbb\xbf[General]\r\nCount=200\r\n'
-  for i in $(seq 0 199); do
-    printf '[D%d]\r\nName=Drawer %03d with a name long enough to make the file larger than a page\r\nCat=-1\r\n' "$i" "$i"
-  done
+  printf '\xef\xbb\xbf[General]\r\nCount=1\r\nLastQuery='
+  head -c 12000 /dev/zero | tr '\0' q
+  printf '\r\n[D0]\r\nName=Inbox\r\nCat=-1\r\n'
 } >"$ini"
-cp "$ini" "$data/../drawers.ini.before"
 printf '\xff\xfe' >"$log"  # the log's page has room for every line of this test
 
 start_caskel
-wait_started 200
+wait_started 1
+cp "$ini" "$data/../drawers.ini.before"  # as the drawer wrote it at its start
 # Everything but one page is taken: the save's first write gets that page and no more.
 dd if=/dev/zero of="$data/filler" bs=4096 2>/dev/null
 truncate -s -4096 "$data/filler"

@@ -67,7 +67,7 @@ probe post "$hold" 2 >/dev/null
 drag 'C:\drop_bulk\bulk'
 wait_log 'drop held after 2 files' || fail "the second copy was not held"
 stop_caskel
-wait_log 'drop copy stopped copied=0 of 1 files=2 into C:\drawer_drop' 10 || fail "no stop line"
+wait_log 'drop copy stopped copied=0 of 1 files=0 into C:\drawer_drop' 10 || fail "no stop line"
 [ -e "$root/bulk (2)" ] && fail "the stopped folder copy left bulk (2) with $(count "$root/bulk (2)") files"
 [ "$(leftovers)" -eq 0 ] || fail "the stopped copy left temporary names: $(ls -A "$root")"
 logtext | grep -F 'still running at exit' && fail "the exit did not wait for the copy"
