@@ -1,11 +1,12 @@
 #include <windows.h>
 
-#include "Drawer/core/file_system.h"
 #include "Drawer/search/document_text.h"
+#include "common/long_path.h"
 
 bool ReadDocumentFile(const std::wstring& path, std::string& bytes) {
-  HANDLE h = OpenPath(path, GENERIC_READ | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      OPEN_EXISTING, 0);
+  std::wstring held;
+  HANDLE h = CreateFileW(ExactPath(path.c_str(), held), GENERIC_READ | FILE_WRITE_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   FILETIME keep;  // all bits set: reads through this handle leave the last-access time alone
   keep.dwLowDateTime = 0xFFFFFFFF;

@@ -123,5 +123,20 @@ for _ in $(seq 1 200); do [ "$(lines)" -ge 2 ] && break; sleep 0.1; done
 [ "$(leftovers)" -eq 0 ] || fail "the start left temporary names: $(ls -A "$root")"
 cmp -s "$src/bulk/file1.txt" "$root/bulk/file1.txt" || fail "the folder copied whole before changed"
 
+# Names that end in a dot or a blank, dropped beside the names they would be trimmed to, arrive as
+# themselves, byte for byte, and the drawer lists them.
+mkdir -p "$src/look/foo."
+printf 'rep' >"$src/look/rep"
+printf 'rep with a dot' >"$src/look/rep."
+printf 'x' >"$src/look/foo./x"
+printf 'x with a dot' >"$src/look/foo./x."
+printf 'z' >"$src/look/foo./z "
+printf 'ok' >"$src/look/foo./ok.txt"
+drag 'C:\drop_bulk\look\rep.' 'C:\drop_bulk\look\rep' 'C:\drop_bulk\look\foo.'
+wait_log 'drop copied=3 of 3 into C:\drawer_drop' || fail "the look-alike names were not copied"
+for f in rep rep. foo./x foo./x. 'foo./z ' foo./ok.txt; do
+  cmp -s "$src/look/$f" "$root/$f" || fail "'$f' arrived as '$(cat "$root/$f" 2>/dev/null)'"
+done
+
 echo "failures=$failures"
 [ "$failures" -eq 0 ]
