@@ -268,7 +268,7 @@ bool CopyUnderFreeName(const std::wstring& source, const std::wstring& target, S
                   std::to_wstring(copy.progress->filesCopied - filesBefore) + L" path=" + source);
   }
   int kept = copy.TakeBack();
-  copy.progress->filesCopied = filesBefore;
+  copy.progress->filesCopied = filesBefore + kept;
   if (kept > 0) {
     // The source changed or went meanwhile: what was copied whole may be all there is of it.
     DWORD err = 0;
