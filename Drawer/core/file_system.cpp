@@ -3,14 +3,23 @@
 #include "Drawer/core/locations.h"
 #include "common/long_path.h"
 
-DWORD PathAttributes(const std::wstring& path) { return GetFileAttributesW(ExactPathForm(path).c_str()); }
+DWORD PathAttributes(const std::wstring& path) {
+  std::wstring held;
+  return GetFileAttributesW(ExactPath(path.c_str(), held));
+}
 
 BOOL PathAttributesEx(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA* data) {
-  return GetFileAttributesExW(ExactPathForm(path).c_str(), GetFileExInfoStandard, data);
+  return PathAttributesEx(path.c_str(), data);
+}
+
+BOOL PathAttributesEx(const wchar_t* path, WIN32_FILE_ATTRIBUTE_DATA* data) {
+  std::wstring held;
+  return GetFileAttributesExW(ExactPath(path, held), GetFileExInfoStandard, data);
 }
 
 BOOL SetPathAttributes(const std::wstring& path, DWORD attributes) {
-  return SetFileAttributesW(ExactPathForm(path).c_str(), attributes);
+  std::wstring held;
+  return SetFileAttributesW(ExactPath(path.c_str(), held), attributes);
 }
 
 HANDLE FindFolderEntries(const std::wstring& folder, const wchar_t* pattern, WIN32_FIND_DATAW* found) {
@@ -22,24 +31,41 @@ HANDLE FindFolderEntries(const std::wstring& folder, const wchar_t* pattern, WIN
 }
 
 HANDLE OpenPath(const std::wstring& path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
-  return CreateFileW(ExactPathForm(path).c_str(), access, share, nullptr, disposition, flags, nullptr);
+  return OpenPath(path.c_str(), access, share, disposition, flags);
 }
 
-BOOL CreateFolderAt(const std::wstring& path) { return CreateDirectoryW(ExactPathForm(path).c_str(), nullptr); }
+HANDLE OpenPath(const wchar_t* path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+  std::wstring held;
+  return CreateFileW(ExactPath(path, held), access, share, nullptr, disposition, flags, nullptr);
+}
 
-BOOL RemoveFolderAt(const std::wstring& path) { return RemoveDirectoryW(ExactPathForm(path).c_str()); }
+BOOL CreateFolderAt(const std::wstring& path) {
+  std::wstring held;
+  return CreateDirectoryW(ExactPath(path.c_str(), held), nullptr);
+}
 
-BOOL DeleteFileAt(const std::wstring& path) { return DeleteFileW(ExactPathForm(path).c_str()); }
+BOOL RemoveFolderAt(const std::wstring& path) {
+  std::wstring held;
+  return RemoveDirectoryW(ExactPath(path.c_str(), held));
+}
+
+BOOL DeleteFileAt(const std::wstring& path) {
+  std::wstring held;
+  return DeleteFileW(ExactPath(path.c_str(), held));
+}
 
 BOOL MovePathNoReplace(const std::wstring& from, const std::wstring& to) {
-  return MoveFileExW(ExactPathForm(from).c_str(), ExactPathForm(to).c_str(), 0);
+  std::wstring heldFrom, heldTo;
+  return MoveFileExW(ExactPath(from.c_str(), heldFrom), ExactPath(to.c_str(), heldTo), 0);
 }
 
 BOOL MovePathReplacing(const std::wstring& from, const std::wstring& to) {
-  return MoveFileExW(ExactPathForm(from).c_str(), ExactPathForm(to).c_str(),
+  std::wstring heldFrom, heldTo;
+  return MoveFileExW(ExactPath(from.c_str(), heldFrom), ExactPath(to.c_str(), heldTo),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 BOOL CopyFileNoReplace(const std::wstring& from, const std::wstring& to) {
-  return CopyFileW(ExactPathForm(from).c_str(), ExactPathForm(to).c_str(), TRUE);
+  std::wstring heldFrom, heldTo;
+  return CopyFileW(ExactPath(from.c_str(), heldFrom), ExactPath(to.c_str(), heldTo), TRUE);
 }

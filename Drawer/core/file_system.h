@@ -1,5 +1,6 @@
 // The file-system calls of the drawer, each reaching the exact name it is given: a name that ends in
-// a dot or a blank is passed in its long form, which the system does not trim.
+// a dot or a blank is passed in its long form, which the system does not trim. The usual path is
+// passed as it is, with no copy.
 #pragma once
 #include <windows.h>
 
@@ -7,10 +8,12 @@
 
 DWORD PathAttributes(const std::wstring& path);
 BOOL PathAttributesEx(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA* data);
+BOOL PathAttributesEx(const wchar_t* path, WIN32_FILE_ATTRIBUTE_DATA* data);
 BOOL SetPathAttributes(const std::wstring& path, DWORD attributes);
 // FindFirstFileExW over the entries of `folder` that match `pattern` (FindExInfoBasic, large fetch).
 HANDLE FindFolderEntries(const std::wstring& folder, const wchar_t* pattern, WIN32_FIND_DATAW* found);
 HANDLE OpenPath(const std::wstring& path, DWORD access, DWORD share, DWORD disposition, DWORD flags);
+HANDLE OpenPath(const wchar_t* path, DWORD access, DWORD share, DWORD disposition, DWORD flags);
 BOOL CreateFolderAt(const std::wstring& path);
 BOOL RemoveFolderAt(const std::wstring& path);
 BOOL DeleteFileAt(const std::wstring& path);
