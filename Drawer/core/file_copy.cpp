@@ -5,6 +5,7 @@
 
 #include "Drawer/core/file_system.h"
 #include "common/long_path.h"
+#include "common/write_whole.h"
 
 namespace {
 
@@ -68,13 +69,7 @@ BOOL CopyFileInChunks(const wchar_t* from, const wchar_t* to, CopyGoOn goOn, voi
       break;
     }
     if (read == 0) break;
-    for (DWORD at = 0; at < read && !error;) {
-      DWORD written = 0;
-      if (!WriteFile(out, buffer + at, read - at, &written, nullptr) || written == 0) {
-        error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
-      }
-      at += written;
-    }
+    if (!WriteWhole(out, buffer, read)) error = GetLastError();
     done += read;
   }
   delete[] buffer;
