@@ -12,6 +12,7 @@
 #include "common/hub.h"
 #include "common/settings_registry.h"
 #include "common/ui_strings.h"
+#include "common/write_whole.h"
 
 #ifndef ORVELLA_UPDATE_MANIFEST_URL
 #define ORVELLA_UPDATE_MANIFEST_URL L""
@@ -278,10 +279,7 @@ HttpBodyEnd DownloadBody(const HttpHandles& http, HANDLE file, uint64_t deadline
     return HttpBodyOverLimit;
   }
   HttpBodyRead read = ReadHttpBody(http, 65536, UpdateDownloadLimit, deadline, UpdateTimeouts.receive,
-                                   [&](const char* data, DWORD size) {
-                                     DWORD written = 0;
-                                     return WriteFile(file, data, size, &written, nullptr) && written == size;
-                                   });
+                                   [&](const char* data, DWORD size) { return WriteWhole(file, data, size); });
   if (read.end == HttpBodyOverLimit) HubLog("update: download over the limit");
   if (read.end == HttpBodyPastDeadline) HubLog("update: download past its deadline");
   if (read.end == HttpBodyCut) LogCut("download", read);

@@ -4,16 +4,8 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include "common/write_whole.h"
 #include "installer/installer_paths.h"
-
-namespace {
-
-bool WriteWhole(HANDLE file, const void* data, DWORD size) {
-  DWORD written = 0;
-  return WriteFile(file, data, size, &written, nullptr) && written == size;
-}
-
-}  // namespace
 
 const InstallerFileSeam kRealInstallerFiles = {WriteWhole};
 InstallerFileSeam InstallerFiles = kRealInstallerFiles;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "common/dib.h"
+#include "common/write_whole.h"
 #include "tabsbar/bar_config.h"
 #include "tabsbar/bar_painter.h"
 #include "tabsbar/bar_state.h"
@@ -15,9 +16,8 @@ bool WriteBmpFile(const std::wstring& path, const void* pixels, int width, int h
   if (header.empty() || !pixels || path.empty()) return false;
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD size = static_cast<DWORD>(width) * static_cast<DWORD>(height) * 4, written = 0, pixelsWritten = 0;
-  bool ok = WriteFile(file, header.data(), 54, &written, nullptr) && written == 54 &&
-            WriteFile(file, pixels, size, &pixelsWritten, nullptr) && pixelsWritten == size;
+  DWORD size = static_cast<DWORD>(width) * static_cast<DWORD>(height) * 4;
+  bool ok = WriteWhole(file, header.data(), 54) && WriteWhole(file, pixels, size);
   CloseHandle(file);
   if (!ok) DeleteFileW(path.c_str());
   return ok;

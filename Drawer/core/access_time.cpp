@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "common/long_path.h"
+#include "Drawer/core/file_system.h"
 
 namespace {
 
@@ -24,9 +24,8 @@ struct GuardMap {
 GuardMap Guards;
 
 HANDLE OpenShared(const wchar_t* path, DWORD access) {
-  std::wstring held;
-  return CreateFileW(ExactPath(path, held), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return OpenPath(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL);
 }
 
 }  // namespace
@@ -51,10 +50,8 @@ AccessTimeGuard::AccessTimeGuard(const std::wstring& path) : path_(path) {
   auto it = Guards.records.find(path_);
   if (it == Guards.records.end()) {
     GuardRecord record;
-    std::wstring held;
-    record.handle = CreateFileW(ExactPath(path_.c_str(), held), FILE_WRITE_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    record.handle = OpenPath(path_, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
     if (record.handle != INVALID_HANDLE_VALUE && !GetFileTime(record.handle, nullptr, &record.savedAccess, nullptr)) {
       CloseHandle(record.handle);
       record.handle = INVALID_HANDLE_VALUE;

@@ -15,6 +15,7 @@
 #include "Drawer/core/drawer_log.h"
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/drawers_ini.h"
+#include "Drawer/core/drop_copy.h"
 #include "Drawer/core/drop_target.h"
 #include "Drawer/core/drop_worker.h"
 #include "Drawer/core/file_helpers.h"
@@ -134,6 +135,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   RenderPanel();
   ShowWindow(MainWindow, SW_SHOWNOACTIVATE);
   RecreateUiFonts(WindowDpi);
+  RemoveCopyLeftovers(GetDrawerFolders());
   StartFolderWatch();  // armed before the scan, so a change in between is not lost
   RescanDrawer();
   SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, OnForegroundEvent, 0, 0,

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "common/usage.h"
+#include "Drawer/core/file_system.h"
 #include "Drawer/core/app_main.h"
 #include "Drawer/core/command_launch.h"
 #include "Drawer/core/drawer_log.h"
@@ -243,8 +244,7 @@ void PeekBack() {
 
 void SetAsDrawerFolder(const std::wstring& path) {
   if (path.empty() || IsVirtualLocation(path) || IsThisPc(path)) return;
-  std::wstring held;
-  DWORD attributes = GetFileAttributesW(ExactPath(path.c_str(), held));
+  DWORD attributes = PathAttributes(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return;
   std::wstring folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? path : ParentLocation(path);
   if (folder.empty() || !IsUsablePath(folder)) return;

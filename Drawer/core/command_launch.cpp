@@ -5,14 +5,13 @@
 
 #include <vector>
 
+#include "Drawer/core/file_system.h"
 #include "Drawer/core/command_template.h"
-#include "common/long_path.h"
 
 namespace {
 
 bool IsFile(const std::wstring& path) {
-  std::wstring held;
-  DWORD a = GetFileAttributesW(ExactPath(path.c_str(), held));
+  DWORD a = PathAttributes(path);
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 

@@ -9,8 +9,8 @@
 #include "Drawer/core/drawer_split.h"
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/file_helpers.h"
+#include "Drawer/core/file_system.h"
 #include "Drawer/core/html_assets.h"
-#include "common/long_path.h"
 
 namespace {
 
@@ -27,10 +27,8 @@ std::vector<DrawerItem> SpareItems;
 void ScanFolderInto(const std::wstring& folder, size_t& used) {
   if (folder.empty()) return;
   std::wstring prefix = WithTrailingBackslash(folder);
-  std::wstring pattern = prefix + L"*";
   WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
-                                 FIND_FIRST_EX_LARGE_FETCH);
+  HANDLE find = FindFolderEntries(folder, L"*", &found);
   if (find == INVALID_HANDLE_VALUE) return;
   do {
     found.cFileName[MAX_PATH - 1] = L'\0';
@@ -99,8 +97,7 @@ void RescanDrawer() {
 }
 
 BOOL ReadFileAttributesFromDisk(const wchar_t* path, WIN32_FILE_ATTRIBUTE_DATA* data) {
-  std::wstring held;
-  return GetFileAttributesExW(ExactPath(path, held), GetFileExInfoStandard, data);
+  return PathAttributesEx(path, data);
 }
 FileAttributesFn ReadFileAttributes = ReadFileAttributesFromDisk;
 

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "Drawer/core/drawer_state.h"
+#include "Drawer/core/file_system.h"
 
 namespace {
 
@@ -43,8 +44,7 @@ void AppendLogLine(const std::wstring& text) {
   // Threads log too; one writer at a time, or the file's share mode turns the second away.
   static std::recursive_mutex* writer = new std::recursive_mutex;
   std::lock_guard<std::recursive_mutex> hold(*writer);
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = OpenPath(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
   if (file == INVALID_HANDLE_VALUE) return;
   LARGE_INTEGER size;
   if (GetFileSizeEx(file, &size) && size.QuadPart > static_cast<LONGLONG>(kLogLimitBytes)) {

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "Drawer/core/drop_rules.h"
 #include "Drawer/core/file_types.h"
 #include "Drawer/core/text_helpers.h"
 
@@ -18,6 +19,7 @@ bool IsSkippedEntry(const wchar_t* name, size_t length, uint32_t attributes) {
   if (attributes & (kAttributeHidden | kAttributeSystem)) return true;
   if (std::wcscmp(name, L".") == 0 || std::wcscmp(name, L"..") == 0) return true;
   if (WideCompareNoCase(name, L"desktop.ini") == 0 || WideCompareNoCase(name, L"thumbs.db") == 0) return true;
+  if (IsCopyTemporaryName(name, length)) return true;
   for (const wchar_t* suffix : {L".tmp", L".part", L".crdownload", L".download"}) {
     if (EndsWithLongerNoCase(name, length, suffix)) return true;
   }

@@ -11,6 +11,7 @@
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/drawers_ini_format.h"
 #include "Drawer/core/file_helpers.h"
+#include "Drawer/core/file_system.h"
 #include "Drawer/core/locations.h"
 
 namespace {
@@ -26,7 +27,7 @@ std::vector<uint8_t> ReadIniBytes(bool* whole) {
   std::vector<uint8_t> bytes;
   HANDLE file = OpenForReadKeepAccessTime(IniPath);
   if (file == INVALID_HANDLE_VALUE) {
-    *whole = GetFileAttributesW(IniPath.c_str()) == INVALID_FILE_ATTRIBUTES;
+    *whole = PathAttributes(IniPath) == INVALID_FILE_ATTRIBUTES;
     return bytes;
   }
   LARGE_INTEGER size = {};
@@ -53,13 +54,13 @@ std::vector<uint8_t> ReadIniBytes(bool* whole) {
 // False when the copy could not be made (the file is then not saved over).
 bool KeepUnreadIni() {
   std::wstring backup = IniPath + L".bak";
-  if (CopyFileW(IniPath.c_str(), backup.c_str(), TRUE)) {
+  if (CopyFileNoReplace(IniPath, backup)) {
     AppendLogLine(L"ini not read whole, kept as drawers.ini.bak");
   } else {
     DWORD err = GetLastError();
     if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) {
       AppendLogLine(L"ini not read whole, drawers.ini.bak already kept");
-    } else if (GetFileAttributesW(IniPath.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    } else if (PathAttributes(IniPath) != INVALID_FILE_ATTRIBUTES) {
       AppendLogLine(L"ini backup failed err=" + std::to_wstring(err));
       return false;
     }

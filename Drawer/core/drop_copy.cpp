@@ -1,7 +1,11 @@
 #include "Drawer/core/drop_copy.h"
 
+#include <atomic>
+#include <cwchar>
+
 #include "Drawer/core/drawer_log.h"
 #include "Drawer/core/drop_rules.h"
+#include "Drawer/core/file_system.h"
 #include "Drawer/core/locations.h"
 #include "Drawer/core/text_helpers.h"
 
@@ -12,10 +16,11 @@ namespace {
 const int kFreeNameTries = 999;
 const int kCopyDepthMax = 64;
 const size_t kCopyEntriesMax = 200000;
+const DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 bool NameTaken(const std::wstring& name, void* folder) {
-  std::wstring path = JoinPath(*static_cast<const std::wstring*>(folder), name);
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return PathAttributes(JoinPath(*static_cast<const std::wstring*>(folder), name)) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::wstring LastComponent(const std::wstring& path) {
@@ -34,10 +39,78 @@ std::wstring FullPath(const std::wstring& path) {
   return out;
 }
 
+uint64_t Join64(DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; }
+
+// What a source was when its copy began: a take-back removes a copy only while its source still is.
+struct SourceState {
+  std::wstring path;
+  uint64_t size = 0;
+  uint64_t writeTime = 0;
+};
+
+bool StillAsCopied(const SourceState& source) {
+  WIN32_FILE_ATTRIBUTE_DATA now;
+  if (!PathAttributesEx(source.path, &now)) return false;
+  return Join64(now.nFileSizeHigh, now.nFileSizeLow) == source.size &&
+         Join64(now.ftLastWriteTime.dwHighDateTime, now.ftLastWriteTime.dwLowDateTime) == source.writeTime;
+}
+
+void RemoveFile(const std::wstring& path) {
+  SetPathAttributes(path, FILE_ATTRIBUTE_NORMAL);
+  DeleteFileAt(path);
+}
+
+void RemoveFolder(const std::wstring& path) {
+  SetPathAttributes(path, FILE_ATTRIBUTE_NORMAL);
+  RemoveFolderAt(path);
+}
+
+// A folder and what lies below it, within the copy's bounds; reparse points are removed, not entered.
+void RemoveTree(const std::wstring& folder, int depth, size_t& entries) {
+  WIN32_FIND_DATAW fd;
+  HANDLE h = depth > kCopyDepthMax ? INVALID_HANDLE_VALUE : FindFolderEntries(folder, L"*", &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      if (!wcscmp(fd.cFileName, L".") || !wcscmp(fd.cFileName, L"..")) continue;
+      if (++entries > kCopyEntriesMax) break;
+      std::wstring path = JoinPath(folder, fd.cFileName);
+      bool inside = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+      if (inside) {
+        RemoveTree(path, depth + 1, entries);
+      } else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveFolder(path);
+      } else {
+        RemoveFile(path);
+      }
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+  }
+  RemoveFolder(folder);
+}
+
+// A copied folder takes the source folder's times and attributes once its entries are in.
+void KeepFolderTimes(const std::wstring& folder, const WIN32_FIND_DATAW& source) {
+  HANDLE h = OpenPath(folder, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+  if (h == INVALID_HANDLE_VALUE) return;
+  SetFileTime(h, &source.ftCreationTime, &source.ftLastAccessTime, &source.ftLastWriteTime);
+  CloseHandle(h);
+}
+void KeepFolderAttributes(const std::wstring& folder, DWORD attributes) {
+  if (attributes & kKeptAttributes) SetPathAttributes(folder, attributes & kKeptAttributes);
+}
+
 struct Made {
   std::wstring path;
   bool folder;
+  bool whole;          // a file copied to its end
+  SourceState source;  // a file's
 };
+
+unsigned long NextTemporarySerial() {
+  static std::atomic<unsigned long> serial{0};
+  return ++serial;
+}
 
 // One source's copy: what it created, so that a failed copy can take it back, and why it ended.
 struct SourceCopy {
@@ -57,50 +130,50 @@ struct SourceCopy {
     return stopped;
   }
   static bool GoOn(uint64_t, uint64_t, void* self) { return !static_cast<SourceCopy*>(self)->StopNow(); }
-  static void RemoveFile(const std::wstring& path) {
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(path.c_str());
-  }
-  bool CopyOneFile(const std::wstring& from, const std::wstring& to) {
+  bool CopyOneFile(const SourceState& from, const std::wstring& to) {
     if (StopNow()) return false;
-    if (!DropFileCopy(from.c_str(), to.c_str(), GoOn, this)) {
+    if (!DropFileCopy(from.path.c_str(), to.c_str(), GoOn, this)) {
       DWORD err = GetLastError();
       // The name was taken before the copy began: that file is not ours.
       if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return Fail(err);
-      // What a cancelled copy wrote goes at once; a failed one's goes with the rest of the source.
-      if (stopped) {
-        RemoveFile(to);
-        return false;
-      }
-      made.push_back({to, false});
-      return Fail(err);
+      made.push_back({to, false, false, from});
+      return stopped ? false : Fail(err);
     }
-    made.push_back({to, false});
+    made.push_back({to, false, true, from});
     ++progress->filesCopied;
     if (control->progress) control->progress(*progress, control->context);
     return true;
   }
-  // Everything this copy created goes again, newest first; a folder that holds anything else stays.
-  void TakeBack() {
+  // What this copy created goes again, newest first: a part-written file always, a whole one only
+  // while its source is still there as it was copied (else it may be the only copy left). A folder
+  // that holds anything else stays. Returns the whole files kept.
+  int TakeBack() {
+    int kept = 0;
     for (size_t i = made.size(); i-- > 0;) {
-      if (made[i].folder) {
-        RemoveDirectoryW(made[i].path.c_str());
+      const Made& m = made[i];
+      if (m.folder) {
+        RemoveFolder(m.path);
+      } else if (!m.whole || StillAsCopied(m.source)) {
+        RemoveFile(m.path);
       } else {
-        RemoveFile(made[i].path);
+        ++kept;
       }
     }
     made.clear();
+    return kept;
   }
 };
 
-// A folder copied entry by entry into a folder it creates; nothing existing is replaced.
-bool CopyFolderTree(const std::wstring& from, const std::wstring& to, int depth, SourceCopy& copy) {
+// A folder copied entry by entry into a folder it creates, which takes the source's times and
+// attributes once its entries are in; nothing existing is replaced.
+bool CopyFolderTree(const std::wstring& from, const WIN32_FIND_DATAW& source, const std::wstring& to, int depth,
+                    SourceCopy& copy) {
   if (depth > kCopyDepthMax) return copy.Fail(ERROR_FILENAME_EXCED_RANGE);
   if (copy.StopNow()) return false;
-  if (!CreateDirectoryW(to.c_str(), nullptr)) return copy.Fail(GetLastError());
-  copy.made.push_back({to, true});
+  if (!CreateFolderAt(to)) return copy.Fail(GetLastError());
+  copy.made.push_back({to, true, false, {}});
   WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW(JoinPath(from, L"*").c_str(), &fd);
+  HANDLE h = FindFolderEntries(from, L"*", &fd);
   if (h == INVALID_HANDLE_VALUE) return copy.Fail(GetLastError());
   bool ok = true;
   for (;;) {
@@ -111,9 +184,11 @@ bool CopyFolderTree(const std::wstring& from, const std::wstring& to, int depth,
       }
       std::wstring a = JoinPath(from, fd.cFileName), b = JoinPath(to, fd.cFileName);
       if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) ok = CopyFolderTree(a, b, depth + 1, copy);
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) ok = CopyFolderTree(a, fd, b, depth + 1, copy);
       } else {
-        ok = copy.CopyOneFile(a, b);
+        SourceState state{a, Join64(fd.nFileSizeHigh, fd.nFileSizeLow),
+                          Join64(fd.ftLastWriteTime.dwHighDateTime, fd.ftLastWriteTime.dwLowDateTime)};
+        ok = copy.CopyOneFile(state, b);
       }
       if (!ok) break;
     }
@@ -124,39 +199,113 @@ bool CopyFolderTree(const std::wstring& from, const std::wstring& to, int depth,
     }
   }
   FindClose(h);
+  KeepFolderTimes(to, source);
+  // The top folder takes its attributes with its name; a read-only one below it is done now.
+  if (ok && depth > 0) KeepFolderAttributes(to, source.dwFileAttributes);
   return ok;
 }
 
-// One source under the first free name of the target; a name taken meanwhile moves on to the next.
-// A copy that fails takes back what it made; a stopped one keeps what it copied whole.
+// Gives the finished copy `temporary` the first free name for `name` in `target`, never replacing
+// anything: a name taken meanwhile moves on to the next. Empty when no name could be given.
+std::wstring GiveFreeName(const std::wstring& temporary, const std::wstring& name, const std::wstring& target,
+                          DWORD* error) {
+  *error = ERROR_ALREADY_EXISTS;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::wstring free = FreeCopyName(name, NameTaken, const_cast<std::wstring*>(&target), kFreeNameTries);
+    if (free.empty()) return std::wstring();
+    std::wstring dest = JoinPath(target, free);
+    if (MovePathNoReplace(temporary, dest)) return dest;
+    *error = GetLastError();
+    if (*error != ERROR_ALREADY_EXISTS && *error != ERROR_FILE_EXISTS) return std::wstring();
+  }
+  return std::wstring();
+}
+
+// One source under a temporary name beside its destination, which it leaves for the first free name
+// of the target only once it is whole: a hard stop leaves no part of it under a name the drawer lists.
+// A copy that fails or is stopped takes back what it made, keeping what may be the only copy.
 bool CopyUnderFreeName(const std::wstring& source, const std::wstring& target, SourceCopy& copy) {
-  DWORD a = GetFileAttributesW(source.c_str());
-  if (a == INVALID_FILE_ATTRIBUTES) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!PathAttributesEx(source, &data)) {
     AppendLogLine(L"drop source missing err=" + std::to_wstring(GetLastError()) + L" path=" + source);
     return false;
   }
+  bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   std::wstring name = LastComponent(source);
   int filesBefore = copy.progress->filesCopied;
+  std::wstring temporary;
+  bool ok = false;
   for (int attempt = 0; attempt < 8; ++attempt) {
-    std::wstring free = FreeCopyName(name, NameTaken, const_cast<std::wstring*>(&target), kFreeNameTries);
-    if (free.empty()) return false;
-    std::wstring dest = JoinPath(target, free);
+    temporary = JoinPath(target, CopyTemporaryName(GetCurrentProcessId(), NextTemporarySerial()));
     copy.error = 0;
-    bool ok = (a & FILE_ATTRIBUTE_DIRECTORY) ? CopyFolderTree(source, dest, 0, copy) : copy.CopyOneFile(source, dest);
-    if (ok) return true;
-    if (copy.stopped) return false;
-    bool clash = copy.made.empty() && (copy.error == ERROR_FILE_EXISTS || copy.error == ERROR_ALREADY_EXISTS);
-    if (clash) continue;
+    if (folder) {
+      WIN32_FIND_DATAW fd = {};
+      fd.dwFileAttributes = data.dwFileAttributes;
+      fd.ftCreationTime = data.ftCreationTime;
+      fd.ftLastAccessTime = data.ftLastAccessTime;
+      fd.ftLastWriteTime = data.ftLastWriteTime;
+      ok = CopyFolderTree(source, fd, temporary, 0, copy);
+    } else {
+      SourceState state{source, Join64(data.nFileSizeHigh, data.nFileSizeLow),
+                        Join64(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime)};
+      ok = copy.CopyOneFile(state, temporary);
+    }
+    bool clash = !ok && !copy.stopped && copy.made.empty() &&
+                 (copy.error == ERROR_FILE_EXISTS || copy.error == ERROR_ALREADY_EXISTS);
+    if (!clash) break;
+  }
+  if (ok) {
+    DWORD err = 0;
+    std::wstring dest = GiveFreeName(temporary, name, target, &err);
+    if (!dest.empty()) {
+      if (folder) KeepFolderAttributes(dest, data.dwFileAttributes);
+      return true;
+    }
+    ok = copy.Fail(err);
+  }
+  if (!copy.stopped) {
     AppendLogLine(L"drop copy failed err=" + std::to_wstring(copy.error) + L" copied=" +
                   std::to_wstring(copy.progress->filesCopied - filesBefore) + L" path=" + source);
-    copy.TakeBack();
-    copy.progress->filesCopied = filesBefore;
-    return false;
+  }
+  int kept = copy.TakeBack();
+  copy.progress->filesCopied = filesBefore + kept;
+  if (kept > 0) {
+    // The source changed or went meanwhile: what was copied whole may be all there is of it.
+    DWORD err = 0;
+    std::wstring dest = GiveFreeName(temporary, name, target, &err);
+    if (folder && !dest.empty()) KeepFolderAttributes(dest, data.dwFileAttributes);
+    AppendLogLine(L"drop copy kept " + std::to_wstring(kept) + L" files whose source changed or went, path=" + source +
+                  L" as " + (dest.empty() ? temporary : dest));
   }
   return false;
 }
 
 }  // namespace
+
+void RemoveCopyLeftovers(const std::vector<std::wstring>& folders) {
+  for (const std::wstring& folder : folders) {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFolderEntries(folder, L".caskel-copy-*", &fd);
+    if (h == INVALID_HANDLE_VALUE) continue;
+    std::vector<std::pair<std::wstring, bool>> found;
+    do {
+      if (found.size() < kCopyEntriesMax && IsCopyTemporaryName(fd.cFileName, wcsnlen(fd.cFileName, MAX_PATH))) {
+        found.emplace_back(JoinPath(folder, fd.cFileName), (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+      }
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    for (const auto& [path, isFolder] : found) {
+      size_t entries = 0;
+      if (isFolder) {
+        RemoveTree(path, 0, entries);
+      } else {
+        RemoveFile(path);
+      }
+      bool gone = PathAttributes(path) == INVALID_FILE_ATTRIBUTES;
+      AppendLogLine((gone ? L"drop copy leftover removed " : L"drop copy leftover not removed ") + path);
+    }
+  }
+}
 
 DropCopyCounts CopyDroppedFiles(const std::vector<std::wstring>& sources, const std::wstring& target,
                                 const DropCopyControl& control) {

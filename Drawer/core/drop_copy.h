@@ -12,7 +12,7 @@ struct DropCopyCounts {
   int copied = 0;        // sources copied whole
   int total = 0;         // sources dropped
   bool refused = false;  // the target lies in one of the sources: nothing was copied
-  bool stopped = false;  // the stop flag ended the copy; the file in hand was cancelled
+  bool stopped = false;  // the stop flag ended the copy; the source in hand was taken back
 };
 
 struct DropCopyProgress {
@@ -21,7 +21,7 @@ struct DropCopyProgress {
 };
 
 struct DropCopyControl {
-  // Set: the file in hand is cancelled and what it wrote removed; what was copied whole stays.
+  // Set: the source in hand is cancelled and taken back; the sources copied whole before it stay.
   const std::atomic<bool>* stop = nullptr;
   // Called after each file copied and after each source (on the copying thread).
   void (*progress)(const DropCopyProgress& progress, void* context) = nullptr;
@@ -31,9 +31,14 @@ struct DropCopyControl {
 // The copy of one file (CopyFileWithProgress); tests put in copies that fail part-way.
 extern BOOL (*DropFileCopy)(const wchar_t* from, const wchar_t* to, CopyGoOn goOn, void* context);
 
-// Copies the sources that do not already lie in `target` into it. A clashing name gets a free
-// "name (2).ext" and nothing is ever overwritten; folders are copied whole. A source whose copy fails
-// leaves nothing behind: the file it was writing and the folders it made go again. A drop whose target
-// is one of the folders or lies below one copies nothing.
+// Copies the sources that do not already lie in `target` into it. Each is written under a temporary
+// name (CopyTemporaryName) and given its own only when whole: a clashing name gets a free
+// "name (2).ext" and nothing is ever overwritten; folders are copied whole, with their times and
+// attributes. A source whose copy fails or is stopped leaves nothing behind but the files copied whole
+// whose source changed or went meanwhile, which stay under the source's name (and are logged). A drop
+// whose target is one of the folders or lies below one copies nothing.
 DropCopyCounts CopyDroppedFiles(const std::vector<std::wstring>& sources, const std::wstring& target,
                                 const DropCopyControl& control = DropCopyControl());
+
+// Removes the temporary names that a copy cut by a hard stop left in `folders`, logging each.
+void RemoveCopyLeftovers(const std::vector<std::wstring>& folders);

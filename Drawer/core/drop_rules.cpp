@@ -1,5 +1,7 @@
 #include "Drawer/core/drop_rules.h"
 
+#include <string_view>
+
 #include "Drawer/core/text_helpers.h"
 
 std::wstring FreeCopyName(const std::wstring& name, bool (*exists)(const std::wstring& name, void* context),
@@ -15,6 +17,40 @@ std::wstring FreeCopyName(const std::wstring& name, bool (*exists)(const std::ws
     if (!exists(candidate, context)) return candidate;
   }
   return std::wstring();
+}
+
+namespace {
+
+const wchar_t kTemporaryStart[] = L".caskel-copy-";
+const wchar_t kTemporaryEnd[] = L".part";
+const size_t kTemporaryStartLength = sizeof(kTemporaryStart) / sizeof(wchar_t) - 1;
+const size_t kTemporaryEndLength = sizeof(kTemporaryEnd) / sizeof(wchar_t) - 1;
+
+}  // namespace
+
+std::wstring CopyTemporaryName(unsigned long process, unsigned long serial) {
+  return kTemporaryStart + std::to_wstring(process) + L"-" + std::to_wstring(serial) + kTemporaryEnd;
+}
+
+bool IsCopyTemporaryName(const wchar_t* name, size_t length) {
+  if (length <= kTemporaryStartLength + kTemporaryEndLength) return false;
+  if (std::wstring_view(name, kTemporaryStartLength) != kTemporaryStart) return false;
+  if (std::wstring_view(name + length - kTemporaryEndLength, kTemporaryEndLength) != kTemporaryEnd) return false;
+  // Two numbers joined by one dash, as CopyTemporaryName writes them.
+  int dashes = 0;
+  bool digit = false;
+  for (size_t i = kTemporaryStartLength; i < length - kTemporaryEndLength; ++i) {
+    wchar_t c = name[i];
+    if (c == L'-' && digit && dashes == 0) {
+      ++dashes;
+      digit = false;
+    } else if (c >= L'0' && c <= L'9') {
+      digit = true;
+    } else {
+      return false;
+    }
+  }
+  return dashes == 1 && digit;
 }
 
 bool PathAtOrBelow(const std::wstring& path, const std::wstring& folder) {

@@ -7,6 +7,12 @@
 std::wstring FreeCopyName(const std::wstring& name, bool (*exists)(const std::wstring& name, void* context),
                           void* context, int limit);
 
+// The name a copy is written under beside its destination until it is whole: ".caskel-copy-P-N.part"
+// for process P and its Nth copy. The drawer's scans, browsing and the index never list it.
+std::wstring CopyTemporaryName(unsigned long process, unsigned long serial);
+// True for a name CopyTemporaryName gives.
+bool IsCopyTemporaryName(const wchar_t* name, size_t length);
+
 // True when `path` is `folder` or lies below it, comparing whole components and ignoring case; both
 // take either separator and may end in one.
 bool PathAtOrBelow(const std::wstring& path, const std::wstring& folder);

@@ -1,6 +1,11 @@
 #include "Drawer/core/file_copy.h"
 
 #include <new>
+#include <string>
+
+#include "Drawer/core/file_system.h"
+#include "common/long_path.h"
+#include "common/write_whole.h"
 
 namespace {
 
@@ -33,8 +38,9 @@ BOOL FailWith(DWORD error) {
 }  // namespace
 
 BOOL CopyFileInChunks(const wchar_t* from, const wchar_t* to, CopyGoOn goOn, void* context) {
-  HANDLE in = CreateFileW(from, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
-                          nullptr);
+  // Others may go on writing or even remove the source, as the system's own copy allows.
+  HANDLE in = OpenPath(from, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                       FILE_FLAG_SEQUENTIAL_SCAN);
   if (in == INVALID_HANDLE_VALUE) return FALSE;
   BY_HANDLE_FILE_INFORMATION info = {};
   if (!GetFileInformationByHandle(in, &info)) {
@@ -43,7 +49,7 @@ BOOL CopyFileInChunks(const wchar_t* from, const wchar_t* to, CopyGoOn goOn, voi
     return FailWith(error);
   }
   uint64_t total = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  HANDLE out = CreateFileW(to, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE out = OpenPath(to, GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
   if (out == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     CloseHandle(in);
@@ -63,13 +69,7 @@ BOOL CopyFileInChunks(const wchar_t* from, const wchar_t* to, CopyGoOn goOn, voi
       break;
     }
     if (read == 0) break;
-    for (DWORD at = 0; at < read && !error;) {
-      DWORD written = 0;
-      if (!WriteFile(out, buffer + at, read - at, &written, nullptr) || written == 0) {
-        error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
-      }
-      at += written;
-    }
+    if (!WriteWhole(out, buffer, read)) error = GetLastError();
     done += read;
   }
   delete[] buffer;
@@ -79,7 +79,7 @@ BOOL CopyFileInChunks(const wchar_t* from, const wchar_t* to, CopyGoOn goOn, voi
   if (error) return FailWith(error);
   DWORD keep = info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                         FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-  if (keep) SetFileAttributesW(to, keep);
+  if (keep) SetPathAttributes(to, keep);
   return TRUE;
 }
 
@@ -87,5 +87,7 @@ BOOL CopyFileWithProgress(const wchar_t* from, const wchar_t* to, CopyGoOn goOn,
   static const bool systemAsks = SystemCopyAsksItsRoutine();
   if (!systemAsks) return CopyFileInChunks(from, to, goOn, context);
   Routine routine{goOn, context};
-  return CopyFileExW(from, to, goOn ? AskGoOn : nullptr, &routine, nullptr, COPY_FILE_FAIL_IF_EXISTS);
+  std::wstring heldFrom, heldTo;
+  return CopyFileExW(ExactPath(from, heldFrom), ExactPath(to, heldTo), goOn ? AskGoOn : nullptr, &routine, nullptr,
+                     COPY_FILE_FAIL_IF_EXISTS);
 }

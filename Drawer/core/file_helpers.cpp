@@ -1,7 +1,9 @@
 #include "Drawer/core/file_helpers.h"
 
 #include "Drawer/core/access_time.h"
+#include "Drawer/core/file_system.h"
 #include "Drawer/core/html_assets.h"
+#include "common/write_whole.h"
 
 std::wstring KnownFolderPath(REFKNOWNFOLDERID id) {
   PWSTR raw = nullptr;
@@ -13,13 +15,8 @@ std::wstring KnownFolderPath(REFKNOWNFOLDERID id) {
 
 namespace {
 
-bool WriteAll(HANDLE file, const void* data, DWORD size) {
-  DWORD written = 0;
-  return WriteFile(file, data, size, &written, nullptr) && written == size;
-}
-
 bool MoveOverTarget(const wchar_t* temporary, const wchar_t* target) {
-  return MoveFileExW(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  return MovePathReplacing(temporary, target) != 0;
 }
 
 const size_t kWriteChunkBytes = 1u << 30;
@@ -35,13 +32,12 @@ bool WritePart(HANDLE file, std::string_view part, const FileWriteSeam& files) {
 
 }  // namespace
 
-const FileWriteSeam kRealFileWrites = {WriteAll, MoveOverTarget};
+const FileWriteSeam kRealFileWrites = {WriteWhole, MoveOverTarget};
 
 DWORD ReplaceBlockedError(const std::wstring& path) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
+  DWORD attributes = PathAttributes(path);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return ERROR_ACCESS_DENIED;
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  HANDLE file = OpenPath(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (file == INVALID_HANDLE_VALUE) {
     DWORD err = GetLastError();
     return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? 0 : err;
@@ -58,8 +54,7 @@ bool ReplaceFileAtomically(const std::wstring& path, std::initializer_list<std::
     return false;
   }
   std::wstring temporary = path + L".tmp";
-  HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  HANDLE file = OpenPath(temporary, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
   if (file == INVALID_HANDLE_VALUE) {
     if (error) *error = GetLastError();
     return false;
@@ -75,7 +70,7 @@ bool ReplaceFileAtomically(const std::wstring& path, std::initializer_list<std::
     err = GetLastError();
   }
   if (ok) return true;
-  DeleteFileW(temporary.c_str());
+  DeleteFileAt(temporary);
   if (error) *error = err;
   return false;
 }

@@ -16,7 +16,7 @@ DWORD ReplaceBlockedError(const std::wstring& path);
 
 // The file writes of an atomic replace; tests put failing ones in.
 struct FileWriteSeam {
-  // Writes all `size` bytes; false on any failure.
+  // Writes all `size` bytes; false on any failure, its cause in GetLastError (a short write: ERROR_DISK_FULL).
   bool (*write)(HANDLE file, const void* data, DWORD size);
   // Moves the finished temporary file over the old one.
   bool (*replace)(const wchar_t* temporary, const wchar_t* target);

@@ -6,6 +6,7 @@
 #include "Drawer/core/app_main.h"
 #include "Drawer/core/drawer_folders.h"
 #include "Drawer/core/drawer_messages.h"
+#include "Drawer/core/file_system.h"
 
 namespace {
 
@@ -53,9 +54,8 @@ DWORD WINAPI FolderWatchThread(void* param) {
   int open = 0;
   for (size_t i = 0; buffer && i < folders.size() && open < kMaxWatched; ++i) {
     WatchSlot& slot = slots[open];
-    slot.directory = CreateFileW(folders[i].c_str(), FILE_LIST_DIRECTORY,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                 FILE_FLAG_OVERLAPPED | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    slot.directory = OpenPath(folders[i], FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              OPEN_EXISTING, FILE_FLAG_OVERLAPPED | FILE_FLAG_BACKUP_SEMANTICS);
     if (slot.directory == INVALID_HANDLE_VALUE) continue;
     slot.event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     ++open;

@@ -12,6 +12,7 @@
 #include "Drawer/core/drawer_log.h"
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/drawers_ini.h"
+#include "Drawer/core/file_system.h"
 #include "Drawer/core/history_rules.h"
 #include "Drawer/core/locations.h"
 #include "Drawer/core/recent_items.h"
@@ -29,7 +30,7 @@ const size_t kFolderHistoryMax = 12;
 const size_t kQueryHistoryMax = 6;
 
 bool IsDirectory(const std::wstring& path) {
-  DWORD a = GetFileAttributesW(path.c_str());
+  DWORD a = PathAttributes(path);
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -141,7 +142,7 @@ std::vector<std::wstring> RecentShortcutFolders(size_t shortcuts) {
   if (FAILED(SHGetFolderPathW(nullptr, CSIDL_RECENT, nullptr, SHGFP_TYPE_CURRENT, recent)) || !recent[0]) return out;
   std::wstring folder = recent;
   WIN32_FIND_DATAW fd;
-  HANDLE find = FindFirstFileW(JoinPath(folder, L"*.lnk").c_str(), &fd);
+  HANDLE find = FindFolderEntries(folder, L"*.lnk", &fd);
   if (find == INVALID_HANDLE_VALUE) return out;
   std::vector<ShortcutRecord> records;
   do {
@@ -165,7 +166,7 @@ std::vector<std::wstring> RecentShortcutFolders(size_t shortcuts) {
   for (size_t i = 0; i < records.size() && i < shortcuts; ++i) {
     std::wstring target = ShortcutTarget(link, file, records[i].path);
     if (target.empty() || IsNetworkPath(target)) continue;
-    DWORD a = GetFileAttributesW(target.c_str());
+    DWORD a = PathAttributes(target);
     if (a == INVALID_FILE_ATTRIBUTES) continue;
     std::wstring candidate = (a & FILE_ATTRIBUTE_DIRECTORY) ? target : ParentLocation(target);
     if (!candidate.empty() && !IsThisPc(candidate)) out.push_back(candidate);

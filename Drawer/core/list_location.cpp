@@ -12,6 +12,8 @@
 #include "Drawer/core/browse.h"
 #include "Drawer/core/drawer_log.h"
 #include "Drawer/core/drawer_state.h"
+#include "Drawer/core/drop_rules.h"
+#include "Drawer/core/file_system.h"
 #include "Drawer/core/file_helpers.h"
 #include "Drawer/core/history.h"
 #include "Drawer/core/history_rules.h"
@@ -19,7 +21,6 @@
 #include "Drawer/core/natural_order.h"
 #include "Drawer/core/recent_items.h"
 #include "Drawer/core/text_helpers.h"
-#include "common/long_path.h"
 
 namespace {
 
@@ -37,8 +38,7 @@ struct FolderRead {
 
 void ReadFolder(const std::wstring& location, FolderRead& out) {
   WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileExW(ExactPathForm(JoinPath(location, L"*")).c_str(), FindExInfoBasic, &fd,
-                              FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  HANDLE h = FindFolderEntries(location, L"*", &fd);
   if (h == INVALID_HANDLE_VALUE) {
     out.error = GetLastError();
     return;
@@ -46,11 +46,12 @@ void ReadFolder(const std::wstring& location, FolderRead& out) {
   do {
     if (fd.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
     if (!wcscmp(fd.cFileName, L".") || !wcscmp(fd.cFileName, L"..")) continue;
+    size_t length = wcsnlen(fd.cFileName, MAX_PATH);
+    if (IsCopyTemporaryName(fd.cFileName, length)) continue;  // a drop's copy, not whole yet
     if (out.entries.size() >= kListingReadMax) {
       out.cut = true;
       break;
     }
-    size_t length = wcsnlen(fd.cFileName, MAX_PATH);
     NaturalEntry entry;
     entry.offset = static_cast<uint32_t>(out.names.size());
     entry.length = static_cast<uint32_t>(length);

@@ -5,10 +5,10 @@
 #include <map>
 
 #include "common/ui_strings.h"
+#include "Drawer/core/file_system.h"
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/locations.h"
 #include "Drawer/core/text_helpers.h"
-#include "common/long_path.h"
 
 namespace {
 
@@ -18,15 +18,13 @@ std::map<std::wstring, std::wstring> DriveNameCache;
 
 bool IsRealDirectory(const std::wstring& location) {
   if (location.empty() || IsVirtualLocation(location)) return false;
-  std::wstring held;
-  DWORD attributes = GetFileAttributesW(ExactPath(location.c_str(), held));
+  DWORD attributes = PathAttributes(location);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool IsUsablePath(const std::wstring& path) {
   if (!HasProperLastComponent(path)) return false;
-  std::wstring held;
-  return GetFileAttributesW(ExactPath(path.c_str(), held)) != INVALID_FILE_ATTRIBUTES;
+  return PathAttributes(path) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool IsNetworkPath(const std::wstring& path) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Drawer/core/file_system.h"
 #include "Drawer/core/app_main.h"
 #include "Drawer/core/drawer_log.h"
 #include "Drawer/core/drawer_state.h"
@@ -225,7 +226,7 @@ LRESULT SaveFrame() {
   file.bfType = 0x4D42;
   file.bfOffBits = sizeof(file) + sizeof(info);
   file.bfSize = file.bfOffBits + bytes;
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  HANDLE h = OpenPath(path, GENERIC_WRITE, 0, CREATE_ALWAYS, 0);
   if (h == INVALID_HANDLE_VALUE) return 0;
   DWORD written = 0;
   WriteFile(h, &file, sizeof(file), &written, nullptr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Drawer/core/file_system.h"
 #include "Drawer/core/app_main.h"
 #include "Drawer/core/access_time.h"
 #include "Drawer/core/browse.h"
@@ -28,7 +29,6 @@
 #include "Drawer/window/pointer_input.h"
 #include "Drawer/window/posted_records.h"
 #include "common/ui_strings.h"
-#include "common/long_path.h"
 #include "common/usage.h"
 
 PeekHitRecord PeekHits;
@@ -76,8 +76,7 @@ void BumpRequest() {
 // Size and last-write time of a file; both 0 when they cannot be read.
 void ReadFileKey(const std::wstring& path, uint64_t& size, uint64_t& time) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  std::wstring held;
-  if (!GetFileAttributesExW(ExactPath(path.c_str(), held), GetFileExInfoStandard, &data)) {
+  if (!PathAttributesEx(path, &data)) {
     size = time = 0;
     return;
   }
@@ -167,8 +166,7 @@ void OpenCardPeek(int32_t kind) {
 
 bool RowHasPeek(const std::wstring& path) {
   if (path.empty() || IsVirtualRow(path)) return false;
-  std::wstring held;
-  DWORD attributes = GetFileAttributesW(ExactPath(path.c_str(), held));
+  DWORD attributes = PathAttributes(path);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
   return ClassifyPreviewKind(path) != kPreviewNone;
 }

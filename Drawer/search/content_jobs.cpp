@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "Drawer/core/file_system.h"
 #include "Drawer/core/drawer_messages.h"
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/search/content_results.h"
@@ -11,7 +12,6 @@
 #include "Drawer/search/file_index.h"
 #include "Drawer/window/panel_body_inputs.h"
 #include "Drawer/window/posted_records.h"
-#include "common/long_path.h"
 
 namespace {
 
@@ -130,8 +130,7 @@ void StartContentIndexing(HWND window, const std::vector<std::wstring>& candidat
     ContentIndexItem item;
     item.path = path;
     WIN32_FILE_ATTRIBUTE_DATA data;
-    std::wstring held;
-    if (GetFileAttributesExW(ExactPath(path.c_str(), held), GetFileExInfoStandard, &data)) {
+    if (PathAttributesEx(path, &data)) {
       item.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     }
     size_t dot = path.rfind(L'.');

@@ -9,6 +9,7 @@
 #include "Drawer/core/access_time.h"
 #include "Drawer/core/drawer_messages.h"
 #include "Drawer/core/file_helpers.h"
+#include "Drawer/core/file_system.h"
 #include "Drawer/search/archive_file.h"
 #include "Drawer/search/read_source_win.h"
 #include "Drawer/window/panel_body_inputs.h"
@@ -47,7 +48,7 @@ std::wstring DataFolderFile(const wchar_t* name) {
   wchar_t folder[MAX_PATH] = {};
   if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder))) return std::wstring();
   std::wstring dir = std::wstring(folder) + L"\\Caskel";
-  CreateDirectoryW(dir.c_str(), nullptr);
+  CreateFolderAt(dir);
   return dir + L"\\" + name;
 }
 
@@ -84,7 +85,7 @@ bool IsIndexedArchive(const std::wstring& path) {
 }
 
 bool StatFile(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
-  return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) != 0;
+  return PathAttributesEx(path, &data) != 0;
 }
 
 uint64_t Join64(DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; }
@@ -194,8 +195,7 @@ IndexSeam IndexFiles = kRealIndexSeam;
 
 bool ReadWholeFile(const std::wstring& path, size_t maxBytes, std::string& out) {
   out.clear();
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
+  HANDLE h = OpenPath(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (h == INVALID_HANDLE_VALUE) return false;
   LARGE_INTEGER size;
   bool ok = GetFileSizeEx(h, &size) && size.QuadPart >= 1 && static_cast<uint64_t>(size.QuadPart) <= maxBytes;
@@ -222,10 +222,8 @@ void WalkFolderTree(const std::wstring& dir, int depth, std::vector<std::wstring
   if (depth > (shallow ? kShallowDepthLimit : kDepthLimit) || paths.size() >= kIndexEntriesMax) return;
   bool slashed = !dir.empty() && dir.back() == L'\\';
   std::wstring prefix = dir.empty() || slashed ? dir : dir + L"\\";
-  std::wstring pattern = (dir.empty() ? std::wstring(L"\\") : prefix) + L"*";
   WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
-                                 FIND_FIRST_EX_LARGE_FETCH);
+  HANDLE find = FindFolderEntries(dir, L"*", &found);
   if (find == INVALID_HANDLE_VALUE) return;
   std::vector<std::wstring> below;
   do {

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "Drawer/core/file_system.h"
 #include "Drawer/core/app_main.h"
 #include "Drawer/core/drawer_log.h"
 #include "Drawer/core/drawer_state.h"
@@ -123,7 +124,7 @@ std::vector<PIDLIST_ABSOLUTE> PathsToPidls(const std::vector<std::wstring>& path
     // The shell parses a name that ends in "." or " " as another one; such a file gets an item of
     // its exact name when it is there.
     if (!pidl && HasPartEndingInDotOrBlank(p.c_str()) &&
-        GetFileAttributesW(ExactPathForm(p).c_str()) != INVALID_FILE_ATTRIBUTES) {
+        PathAttributes(p) != INVALID_FILE_ATTRIBUTES) {
       pidl = SHSimpleIDListFromPath(p.c_str());
     }
     if (pidl) pidls.push_back(pidl);

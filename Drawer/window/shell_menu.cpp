@@ -8,13 +8,13 @@
 
 #include "common/dib.h"
 #include "common/ui_strings.h"
+#include "Drawer/core/file_system.h"
 #include "Drawer/core/drawer_log.h"
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/locations.h"
 #include "Drawer/core/text_helpers.h"
 #include "Drawer/window/drawing_kit.h"
 #include "Drawer/window/menus.h"
-#include "common/long_path.h"
 
 namespace {
 
@@ -162,8 +162,7 @@ bool ForwardShellMenuMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
 
 UINT ShowShellContextMenu(HWND window, const std::vector<std::wstring>& allTargets, const std::wstring& anchor) {
   bool anchorIsDirectory = false;
-  std::wstring held;
-  DWORD attributes = anchor.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(ExactPath(anchor.c_str(), held));
+  DWORD attributes = anchor.empty() ? INVALID_FILE_ATTRIBUTES : PathAttributes(anchor);
   if (attributes != INVALID_FILE_ATTRIBUTES) anchorIsDirectory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   std::vector<MenuEntry> own;
   if (!anchor.empty()) {

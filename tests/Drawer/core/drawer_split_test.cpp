@@ -17,7 +17,8 @@ TEST(DrawerSplit, SkipsHiddenSystemAndUnfinishedEntries) {
                {L"thumbs.db", 0, true},              {L"movie.mp4.crdownload", 0, true},
                {L"a.TMP", 0, true},                  {L".tmp", 0, false},
                {L"x.part", 0, true},                 {L"y.download", 0, true},
-               {L"notes", kAttributeDirectory, false}, {L"part", 0, false}};
+               {L"notes", kAttributeDirectory, false}, {L"part", 0, false},
+               {L".caskel-copy-12-3.part", kAttributeDirectory, true}};
   for (const Case& c : cases) EXPECT_EQ(IsSkippedEntry(c.name, c.attributes), c.skipped) << c.name;
 }
 

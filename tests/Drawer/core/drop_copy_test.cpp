@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "Drawer/core/drawer_folders.h"
+#include "Drawer/core/drawer_state.h"
 #include "Drawer/core/drop_copy.h"
+#include "Drawer/core/drop_rules.h"
+#include "Drawer/search/file_index.h"
+#include "common/long_path.h"
 #include "tests/Drawer/core/drop_folders.h"
 
 using namespace drawertest;
@@ -49,23 +54,66 @@ BOOL CopyOntoSmallDisk(const wchar_t* from, const wchar_t* to, CopyGoOn, void*) 
   return ok;
 }
 
-// Another program takes the first destination name just before the copy begins.
+std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.rfind(L'\\')); }
+std::wstring NameOf(const std::wstring& path) { return path.substr(path.rfind(L'\\') + 1); }
+
+// Another program takes the destination's name while the first copy runs.
 BOOL NameTakenFirst(const wchar_t* from, const wchar_t* to, CopyGoOn goOn, void* context) {
   static int calls = 0;
-  if (calls++ == 0) WriteBytes(to, "theirs");
+  if (calls++ == 0) WriteBytes(FolderOf(to) + L"\\a.txt", "theirs");
   return CopyFileInChunks(from, to, goOn, context);
+}
+
+// What each file's copy was written as, and whether its own name was already there meanwhile.
+std::vector<std::wstring> copiedAs;
+std::wstring ownName;
+bool ownNameSeen = false;
+BOOL CopyNotingNames(const wchar_t* from, const wchar_t* to, CopyGoOn goOn, void* context) {
+  copiedAs.push_back(NameOf(to));
+  BOOL ok = CopyFileInChunks(from, to, goOn, context);
+  if (!ownName.empty() && Exists(ownName)) ownNameSeen = true;
+  return ok;
+}
+
+// The source changes under a folder copy before its fourth file: the file copied first is rewritten
+// and the fourth removed, so that its copy fails.
+std::wstring firstSource;
+BOOL SourceChangesAtFourth(const wchar_t* from, const wchar_t* to, CopyGoOn goOn, void* context) {
+  static int calls = 0;
+  if (++calls == 1) firstSource = from;
+  if (calls == 4) {
+    WriteBytes(firstSource, "rewritten meanwhile");
+    DeleteFileW(from);
+  }
+  return CopyFileInChunks(from, to, goOn, context);
+}
+
+void SetTimes(const std::wstring& path, FILETIME written) {
+  HANDLE h = CreateFileW(ExactPathForm(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  SetFileTime(h, &written, nullptr, &written);
+  CloseHandle(h);
+}
+
+WIN32_FILE_ATTRIBUTE_DATA AttributesOf(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  GetFileAttributesExW(ExactPathForm(path).c_str(), GetFileExInfoStandard, &data);
+  return data;
 }
 
 class DropCopyTest : public DropFoldersTest {
  protected:
   void TearDown() override {
     DropFileCopy = CopyFileWithProgress;
+    copiedAs.clear();
+    ownName.clear();
+    ownNameSeen = false;
     DropFoldersTest::TearDown();
   }
   // Names in a folder, sorted.
   std::vector<std::wstring> Names(const std::wstring& folder) {
     std::vector<std::wstring> out;
-    for (const WIN32_FIND_DATAW& fd : EntriesOf(folder)) out.push_back(fd.cFileName);
+    for (const WIN32_FIND_DATAW& fd : EntriesOf(ExactPathForm(folder))) out.push_back(fd.cFileName);
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -214,6 +262,137 @@ TEST_F(DropCopyTest, CopyFileInChunksCopiesWholeCancelsAndNeverOverwrites) {
   EXPECT_EQ(asked, 3);  // before each chunk: at 0, 1 and 2 MiB
   EXPECT_EQ(ReadAllBytes(cut).size(), 2u << 20);  // what was written stays for the caller to remove
   SetFileAttributesW(from.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Each file is written under a temporary name beside its destination and takes its own name only when
+// whole; the drawer's scan does not list the temporary name, and the next start removes what a hard
+// stop left under such names, files and folders alike.
+TEST_F(DropCopyTest, CopiesAreWrittenUnderTemporaryNamesThatTheNextStartRemoves) {
+  WriteBytes(from_ + L"\\a.txt", "a");
+  DropFileCopy = CopyNotingNames;
+  ownName = into_ + L"\\a.txt";
+  EXPECT_EQ(CopyDroppedFiles({from_ + L"\\a.txt"}, into_).copied, 1);
+  ASSERT_EQ(copiedAs.size(), 1u);
+  EXPECT_TRUE(IsCopyTemporaryName(copiedAs[0].c_str(), copiedAs[0].size())) << copiedAs[0];
+  EXPECT_FALSE(ownNameSeen);
+  EXPECT_EQ(Names(into_), (std::vector<std::wstring>{L"a.txt"}));
+  EXPECT_EQ(ReadAllBytes(into_ + L"\\a.txt"), "a");
+
+  std::wstring leftFile = into_ + L"\\" + CopyTemporaryName(4242, 1);
+  std::wstring leftFolder = into_ + L"\\" + CopyTemporaryName(4242, 2);
+  WriteBytes(leftFile, "cut");
+  CreateDirectoryW(leftFolder.c_str(), nullptr);
+  CreateDirectoryW((leftFolder + L"\\sub").c_str(), nullptr);
+  WriteBytes(leftFolder + L"\\sub\\x.txt", "x");
+  SetFileAttributesW((leftFolder + L"\\sub\\x.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+  WriteBytes(into_ + L"\\.caskel-copy-notes.part", "not ours");
+  AllItems.clear();
+  ScanFolderItems(into_);
+  ASSERT_EQ(AllItems.size(), 1u);  // only a.txt: the temporary names are not listed
+  EXPECT_EQ(AllItems[0].name, L"a.txt");
+  RemoveCopyLeftovers({into_});
+  EXPECT_EQ(Names(into_), (std::vector<std::wstring>{L".caskel-copy-notes.part", L"a.txt"}));
+  std::wstring log = Log();
+  EXPECT_NE(log.find(L"drop copy leftover removed " + leftFile + L"\r\n"), std::wstring::npos) << log;
+  EXPECT_NE(log.find(L"drop copy leftover removed " + leftFolder + L"\r\n"), std::wstring::npos) << log;
+  AllItems.clear();
+}
+
+// A take-back removes a whole copy only while its source is still as it was copied: a file rewritten
+// meanwhile keeps its copy, under its own name, and the log says so.
+TEST_F(DropCopyTest, ATakeBackKeepsTheCopiesWhoseSourceChangedOrWent) {
+  std::wstring changingFolder = from_ + L"\\held";
+  CreateDirectoryW(changingFolder.c_str(), nullptr);
+  for (int i = 1; i <= 5; ++i) WriteBytes(changingFolder + L"\\f" + std::to_wstring(i) + L".txt", "file " + std::to_string(i));
+  DropFileCopy = SourceChangesAtFourth;
+  DropCopyCounts counts = CopyDroppedFiles({changingFolder}, into_);
+  EXPECT_EQ(counts.copied, 0);
+  EXPECT_EQ(Names(into_), (std::vector<std::wstring>{L"held"}));
+  std::wstring first = NameOf(firstSource);
+  EXPECT_EQ(Names(into_ + L"\\held"), (std::vector<std::wstring>{first}));
+  EXPECT_EQ(ReadAllBytes(into_ + L"\\held\\" + first), "file " + std::string(1, static_cast<char>(first[1])));
+  std::wstring log = Log();
+  EXPECT_NE(log.find(L"drop copy failed err=2 copied=3 path=" + changingFolder), std::wstring::npos) << log;
+  EXPECT_NE(log.find(L"drop copy kept 1 files whose source changed or went, path=" + changingFolder + L" as " + into_ +
+                     L"\\held\r\n"),
+            std::wstring::npos)
+      << log;
+}
+
+// A file that another program holds open for writing is copied, as the system's own copy does.
+TEST_F(DropCopyTest, ASourceHeldOpenForWritingIsCopied) {
+  std::wstring path = from_ + L"\\download.log";
+  HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(writer, "written so far", 14, &written, nullptr);
+  DropCopyCounts counts = CopyDroppedFiles({path}, into_);
+  CloseHandle(writer);
+  EXPECT_EQ(counts.copied, 1) << Log();
+  EXPECT_EQ(ReadAllBytes(into_ + L"\\download.log"), "written so far");
+}
+
+// Names that end in a dot or a blank, beside the names they would be trimmed to: each is dropped,
+// scanned and indexed as itself, byte for byte.
+TEST_F(DropCopyTest, NamesEndingInADotOrABlankAreCopiedScannedAndIndexedAsThemselves) {
+  struct File {
+    const wchar_t* name;
+    const char* bytes;
+  } files[] = {{L"rep", "rep"},          {L"rep.", "rep with a dot"}, {L"foo.\\x", "x"},   {L"foo.\\x.", "x with a dot"},
+               {L"foo.\\y.", "y"},       {L"foo.\\z ", "z"},          {L"foo.\\ok.txt", "ok"}, {L"foo\\x", "x in foo"}};
+  CreateDirectoryW(ExactPathForm(from_ + L"\\foo.").c_str(), nullptr);
+  CreateDirectoryW((from_ + L"\\foo").c_str(), nullptr);
+  for (const File& f : files) ASSERT_TRUE(WriteBytes(ExactPathForm(from_ + L"\\" + f.name), f.bytes)) << f.name;
+  DropCopyCounts counts = CopyDroppedFiles({from_ + L"\\rep.", from_ + L"\\rep", from_ + L"\\foo.", from_ + L"\\foo"}, into_);
+  EXPECT_EQ(counts.copied, 4) << Log();
+  EXPECT_EQ(Names(into_), (std::vector<std::wstring>{L"foo", L"foo.", L"rep", L"rep."}));
+  for (const File& f : files) EXPECT_EQ(ReadAllBytes(ExactPathForm(into_ + L"\\" + f.name)), f.bytes) << f.name;
+
+  AllItems.clear();
+  ScanFolderItems(into_ + L"\\foo.");
+  std::vector<std::wstring> scanned;
+  for (const DrawerItem& item : AllItems) scanned.push_back(item.name);
+  std::sort(scanned.begin(), scanned.end());
+  EXPECT_EQ(scanned, (std::vector<std::wstring>{L"ok.txt", L"x", L"x.", L"y.", L"z "}));
+  AllItems.clear();
+
+  std::vector<std::wstring> paths;
+  std::vector<uint8_t> isDirs;
+  WalkFolderTree(into_, 0, paths, isDirs, false);
+  for (const File& f : files) {
+    EXPECT_NE(std::find(paths.begin(), paths.end(), into_ + L"\\" + f.name), paths.end()) << f.name;
+  }
+}
+
+// A copied folder keeps its times and attributes (a read-only one: where the system keeps that for a
+// folder), a hidden one alike.
+TEST_F(DropCopyTest, ACopiedFolderKeepsItsTimesAndAttributes) {
+  std::wstring top = from_ + L"\\kept", sub = top + L"\\inner";
+  CreateDirectoryW(top.c_str(), nullptr);
+  CreateDirectoryW(sub.c_str(), nullptr);
+  WriteBytes(sub + L"\\a.txt", "a");
+  FILETIME old = {0x12345678, 0x01D00000}, older = {0x2345678, 0x01C00000};
+  SetTimes(sub, older);
+  SetTimes(top, old);
+  SetFileAttributesW(sub.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  SetFileAttributesW(top.c_str(), FILE_ATTRIBUTE_READONLY);
+  DWORD topKept = AttributesOf(top).dwFileAttributes & FILE_ATTRIBUTE_READONLY;
+  DropCopyCounts counts = CopyDroppedFiles({top}, into_);
+  SetFileAttributesW(top.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(counts.copied, 1);
+  struct Case {
+    std::wstring path;
+    FILETIME written;
+    DWORD attribute;
+  } cases[] = {{into_ + L"\\kept", old, topKept}, {into_ + L"\\kept\\inner", older, FILE_ATTRIBUTE_HIDDEN}};
+  for (const Case& c : cases) {
+    WIN32_FILE_ATTRIBUTE_DATA data = AttributesOf(c.path);
+    EXPECT_EQ(data.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), c.attribute) << c.path;
+    EXPECT_EQ(data.ftLastWriteTime.dwLowDateTime, c.written.dwLowDateTime) << c.path;
+    EXPECT_EQ(data.ftLastWriteTime.dwHighDateTime, c.written.dwHighDateTime) << c.path;
+  }
+  EXPECT_EQ(ReadAllBytes(into_ + L"\\kept\\inner\\a.txt"), "a");
+  SetFileAttributesW((into_ + L"\\kept").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 }  // namespace

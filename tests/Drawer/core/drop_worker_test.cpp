@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Drawer/core/drawer_messages.h"
+#include "Drawer/core/drop_rules.h"
 #include "Drawer/core/drop_worker.h"
 #include "Drawer/window/posted_records.h"
 #include "tests/Drawer/core/drop_folders.h"
@@ -43,6 +44,12 @@ bool HoldAfterFirstChunk(uint64_t done, uint64_t total, void* context) {
 BOOL CopyHeldAfterFirstChunk(const wchar_t* from, const wchar_t* to, CopyGoOn goOn, void* context) {
   HeldCopy held{goOn, context};
   return CopyFileInChunks(from, to, HoldAfterFirstChunk, &held);
+}
+
+int TemporaryNamesIn(const std::wstring& folder) {
+  int n = 0;
+  for (const WIN32_FIND_DATAW& fd : EntriesOf(folder)) n += IsCopyTemporaryName(fd.cFileName, wcslen(fd.cFileName));
+  return n;
 }
 
 std::vector<LPARAM> doneRecords;
@@ -149,6 +156,7 @@ TEST_F(DropWorkerTest, DropsAreCopiedOffTheCallerAndReportedAsIssuedRecords) {
   EXPECT_EQ(OutstandingPostedRecords(), 0);
 }
 
+// A stop ends the drop after the source in hand, which is taken back: a folder is whole or absent.
 TEST_F(DropWorkerTest, AStopEndsAfterTheFileInHandAndKeepsWhatWasCopied) {
   std::wstring tree = from_ + L"\\tree";
   CreateDirectoryW(tree.c_str(), nullptr);
@@ -159,9 +167,10 @@ TEST_F(DropWorkerTest, AStopEndsAfterTheFileInHandAndKeepsWhatWasCopied) {
   ASSERT_TRUE(WaitHeld());
   EXPECT_TRUE(StopDropCopies(20000));
   EXPECT_EQ(FilesIn(into_), 1);
-  EXPECT_EQ(FilesIn(into_ + L"\\tree"), 2);  // the partly copied folder stays
+  EXPECT_FALSE(Exists(into_ + L"\\tree"));  // the partly copied folder went again
+  EXPECT_EQ(TemporaryNamesIn(into_), 0);
   std::wstring log = Log();
-  EXPECT_NE(log.find(L"drop copy stopped copied=1 of 3 files=3 into " + into_), std::wstring::npos) << log;
+  EXPECT_NE(log.find(L"drop copy stopped copied=1 of 3 files=1 into " + into_), std::wstring::npos) << log;
   EXPECT_NE(log.find(L"drop copy stopped: 1 drops not started"), std::wstring::npos);
   ASSERT_TRUE(PumpUntilDone(1));
   AdoptedRecord record = AdoptPostedRecord(kRecordDropDone, doneRecords[0]);
@@ -195,15 +204,15 @@ TEST_F(DropWorkerTest, AStopCancelsTheLargeFileInHandAndRemovesWhatItWrote) {
     QueueDropCopy(window_, sources, into_);
     for (int i = 0; i < 2000 && heldAtBytes == 0; ++i) Sleep(10);
     ASSERT_NE(heldAtBytes.load(), 0u);
-    std::wstring partial = into_ + (inHand == big ? L"\\big.bin" : L"\\tree\\huge.bin");
-    EXPECT_TRUE(Exists(partial));  // the first chunk is written
+    // The first chunk is written, under a temporary name: the source's own is not there yet.
+    std::wstring own = into_ + (inHand == big ? L"\\big.bin" : L"\\tree");
+    EXPECT_FALSE(Exists(own));
+    EXPECT_EQ(TemporaryNamesIn(into_), 1);
     EXPECT_TRUE(StopDropCopies(20000));
-    EXPECT_FALSE(Exists(partial));
+    EXPECT_FALSE(Exists(own));
+    EXPECT_EQ(TemporaryNamesIn(into_), 0);
     EXPECT_EQ(ReadAllBytes(into_ + L"\\f0.txt"), "file 0");
     EXPECT_FALSE(Exists(into_ + L"\\f1.txt"));
-    if (inHand != big && Exists(into_ + L"\\tree\\a.txt")) {  // copied whole before, when listed first
-      EXPECT_EQ(ReadAllBytes(into_ + L"\\tree\\a.txt"), "a");
-    }
     std::wstring log = Log();
     EXPECT_NE(log.find(L"drop copy stopped copied=1 of 3 "), std::wstring::npos) << log;
     ASSERT_TRUE(PumpUntilDone(doneRecords.size() + 1));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <set>
 #include <string>
 #include <vector>
@@ -210,6 +211,22 @@ TEST(Drop, FreeCopyName) {
   taken = {L"trail space .txt", L"blanks  ", L"trail space (2).txt"};
   EXPECT_EQ(FreeCopyName(L"trail space .txt", InSet, &taken, 999), L"trail space (3).txt");
   EXPECT_EQ(FreeCopyName(L"blanks  ", InSet, &taken, 999), L"blanks (2)");
+}
+
+// The temporary names of copies: what CopyTemporaryName gives and nothing that only looks like it.
+TEST(Drop, CopyTemporaryNames) {
+  EXPECT_EQ(CopyTemporaryName(1234, 7), L".caskel-copy-1234-7.part");
+  struct Case {
+    const wchar_t* name;
+    bool temporary;
+  } cases[] = {{L".caskel-copy-1234-7.part", true}, {L".caskel-copy-0-1.part", true},
+               {L".caskel-copy-1234.part", false},  {L".caskel-copy--7.part", false},
+               {L".caskel-copy-12-7-1.part", false}, {L".caskel-copy-1a-7.part", false},
+               {L".caskel-copy-1-7.PART", false},   {L"caskel-copy-1-7.part", false},
+               {L".caskel-copy-.part", false},      {L"report.part", false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsCopyTemporaryName(c.name, wcslen(c.name)), c.temporary) << c.name;
+  }
 }
 
 TEST(Drop, PathAtOrBelow) {

@@ -69,7 +69,12 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<PIDLIST_ABSOLUTE> lists;
   for (int i = 1; i < argc; ++i) {
     PIDLIST_ABSOLUTE p = nullptr;
-    if (SUCCEEDED(SHParseDisplayName(argv[i], nullptr, &p, 0, nullptr)) && p) lists.push_back(p);
+    // The shell parses a name ending in "." or " " as the trimmed one: such a name gets an item of
+    // its exact name, as a file manager listing it has.
+    size_t n = wcslen(argv[i]);
+    if (n > 0 && (argv[i][n - 1] == L'.' || argv[i][n - 1] == L' ')) p = SHSimpleIDListFromPath(argv[i]);
+    if (!p && FAILED(SHParseDisplayName(argv[i], nullptr, &p, 0, nullptr))) p = nullptr;
+    if (p) lists.push_back(p);
   }
   if (lists.empty()) return 3;
   IShellFolder* parent = nullptr;
