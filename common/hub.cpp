@@ -78,22 +78,18 @@ void HubInit(HINSTANCE instance, HWND mainWindow, HubTool tool) {
     if (HANDLE upload = CreateThread(nullptr, 0, CrashUploadThread, nullptr, 0, nullptr)) CloseHandle(upload);
   }
   StartUpdateProbeOnce(true);
-  HubLog("=== %ls hub init ===", HubToolName(tool));
+  HubLog(L"=== %ls hub init ===", HubToolName(tool));
 }
 
-void HubLog(const char* format, ...) {
+void HubLog(const wchar_t* format, ...) {
   if (!Hub.logEnabled) return;
   SYSTEMTIME t;
   GetLocalTime(&t);
   // Formatted wide and converted here: the C library's %ls conversion stops at the first non-ASCII character.
-  wchar_t wideFormat[560];
-  size_t n = 0;
-  for (; format[n] && n + 1 < 560; ++n) wideFormat[n] = static_cast<unsigned char>(format[n]);
-  wideFormat[n] = L'\0';
   wchar_t text[560];
   va_list args;
   va_start(args, format);
-  int length = vswprintf(text, 560, wideFormat, args);
+  int length = vswprintf(text, 560, format, args);
   va_end(args);
   if (length < 0) text[559] = L'\0';  // too long: what fitted stays
   char stamp[32];

@@ -51,9 +51,9 @@ bool SendGet(const std::wstring& address, HttpHandles* http, uint64_t* deadline)
   ArmHttpDeadline(http, *deadline);
   std::wstring refused;
   HttpOpenResult opened = SendHttpGet(address, timeouts, http, &refused);
-  if (opened == HttpAddressRefused) HubLog("update: refused address without https");
-  if (opened == HttpRedirectRefused) HubLog("update: refused redirect to %ls", refused.c_str());
-  if (opened == HttpPastDeadline) HubLog("update: no response by the deadline");
+  if (opened == HttpAddressRefused) HubLog(L"update: refused address without https");
+  if (opened == HttpRedirectRefused) HubLog(L"update: refused redirect to %ls", refused.c_str());
+  if (opened == HttpPastDeadline) HubLog(L"update: no response by the deadline");
   return opened == HttpOpened;
 }
 
@@ -196,7 +196,7 @@ void RunProbe(bool silent) {
   if (silent) {
     uint64_t last = 0;
     if (ReadLastCheck(&last) && UpdateCheckStillFresh(last, NowUtc())) {
-      HubLog("update: shared check still fresh, skip");
+      HubLog(L"update: shared check still fresh, skip");
       return;
     }
   }
@@ -206,7 +206,7 @@ void RunProbe(bool silent) {
     if (mutex) {
       DWORD wait = WaitForSingleObject(mutex, 0);
       if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) {
-        HubLog("update: another exe is probing, defer to it");
+        HubLog(L"update: another exe is probing, defer to it");
         CloseHandle(mutex);
         return;
       }
@@ -263,10 +263,10 @@ DWORD WINAPI UpdateProbeThread(LPVOID parameter) {
 
 void LogCut(const char* what, const HttpBodyRead& read) {
   if (read.announced) {
-    HubLog("update: %s cut off at %llu of %llu bytes", what, static_cast<unsigned long long>(read.received),
+    HubLog(L"update: %s cut off at %llu of %llu bytes", what, static_cast<unsigned long long>(read.received),
            static_cast<unsigned long long>(read.length));
   } else {
-    HubLog("update: %s cut off after %llu bytes", what, static_cast<unsigned long long>(read.received));
+    HubLog(L"update: %s cut off after %llu bytes", what, static_cast<unsigned long long>(read.received));
   }
 }
 
@@ -274,7 +274,7 @@ void LogCut(const char* what, const HttpBodyRead& read) {
 HttpBodyEnd DownloadBody(const HttpHandles& http, HANDLE file, uint64_t deadline) {
   uint64_t announced = 0;
   if (HttpContentLengthOf(http.request, &announced) && announced > UpdateDownloadLimit) {
-    HubLog("update: download of %llu bytes over the limit", static_cast<unsigned long long>(announced));
+    HubLog(L"update: download of %llu bytes over the limit", static_cast<unsigned long long>(announced));
     return HttpBodyOverLimit;
   }
   HttpBodyRead read = ReadHttpBody(http, 65536, UpdateDownloadLimit, deadline, UpdateTimeouts.receive,
@@ -282,8 +282,8 @@ HttpBodyEnd DownloadBody(const HttpHandles& http, HANDLE file, uint64_t deadline
                                      DWORD written = 0;
                                      return WriteFile(file, data, size, &written, nullptr) && written == size;
                                    });
-  if (read.end == HttpBodyOverLimit) HubLog("update: download over the limit");
-  if (read.end == HttpBodyPastDeadline) HubLog("update: download past its deadline");
+  if (read.end == HttpBodyOverLimit) HubLog(L"update: download over the limit");
+  if (read.end == HttpBodyPastDeadline) HubLog(L"update: download past its deadline");
   if (read.end == HttpBodyCut) LogCut("download", read);
   return read.end;
 }
@@ -331,7 +331,7 @@ UpdateCheckResult CheckUpdateManifest() {
                                        });
       // A manifest cut off by the deadline or the server is not trusted.
       if (read.end == HttpBodyPastDeadline) {
-        HubLog("update: manifest past its deadline");
+        HubLog(L"update: manifest past its deadline");
         body.clear();
       }
       if (read.end == HttpBodyCut) {
@@ -341,7 +341,7 @@ UpdateCheckResult CheckUpdateManifest() {
     }
   }
   if (body.empty()) {
-    HubLog("update: manifest empty/unreachable");
+    HubLog(L"update: manifest empty/unreachable");
     return UpdateCheckFailed;
   }
   UpdateManifest manifest = ParseUpdateManifest(body);
@@ -349,17 +349,17 @@ UpdateCheckResult CheckUpdateManifest() {
   record.version = manifest.Get(L"version");
   record.url = manifest.Get(L"url");
   if (record.version.empty() || record.url.empty()) {
-    HubLog("update: manifest missing version/url");
+    HubLog(L"update: manifest missing version/url");
     return UpdateCheckFailed;
   }
   record.sha256 = manifest.Get(L"sha256");
   record.notes = manifest.Get(L"notes");
   if (!UpdateDigestDiffers(record.sha256, ReadSettingString(L"InstalledSha"))) {
-    HubLog("update: up to date (%ls)", kVersion);
+    HubLog(L"update: up to date (%ls)", kVersion);
     return UpdateUpToDate;
   }
   Publish(record);
-  HubLog("update: found %ls (sha %ls)", record.version.c_str(), NormalizeHexDigest(record.sha256).c_str());
+  HubLog(L"update: found %ls (sha %ls)", record.version.c_str(), NormalizeHexDigest(record.sha256).c_str());
   return UpdateFound;
 }
 
@@ -368,12 +368,12 @@ UpdateDownloadResult DownloadUpdate() {
   if (!pending) return UpdateDownloadFailed;
   std::wstring folder = UpdateFolder();
   if (folder.empty()) {
-    HubLog("update: shgetfolderpath failed");
+    HubLog(L"update: shgetfolderpath failed");
     return UpdateDownloadFailed;
   }
   int made = SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
   if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS && made != ERROR_FILE_EXISTS) {
-    HubLog("update: mkdir failed err=%d", made);
+    HubLog(L"update: mkdir failed err=%d", made);
     return UpdateDownloadFailed;
   }
   std::wstring path = folder + L"\\" + kDownloadName;
@@ -383,31 +383,31 @@ UpdateDownloadResult DownloadUpdate() {
     HttpHandles http;
     uint64_t deadline = 0;
     if (!SendGet(pending->url, &http, &deadline) || HttpStatusOf(http.request) != 200) {
-      HubLog("update: download failed");
+      HubLog(L"update: download failed");
       return UpdateDownloadFailed;
     }
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-      HubLog("update: createfile failed err=%u", static_cast<unsigned>(GetLastError()));
-      HubLog("update: download failed");
+      HubLog(L"update: createfile failed err=%u", static_cast<unsigned>(GetLastError()));
+      HubLog(L"update: download failed");
       return UpdateDownloadFailed;
     }
     HttpBodyEnd end = DownloadBody(http, file, deadline);
     CloseHandle(file);
     if (end != HttpBodyEnded) {
       DeleteFileW(path.c_str());
-      HubLog("update: download failed");
+      HubLog(L"update: download failed");
       return end == HttpBodyCut ? UpdateDownloadCut : UpdateDownloadFailed;
     }
   }
 
   std::wstring computed = FileDigestOfPath(path);
   if (computed.empty()) {
-    HubLog("update: hash failed");
+    HubLog(L"update: hash failed");
     return UpdateVerifyFailed;
   }
   if (!DownloadDigestMatches(pending->sha256, computed)) {
-    HubLog("update: sha mismatch want=%ls got=%ls", NormalizeHexDigest(pending->sha256).c_str(), computed.c_str());
+    HubLog(L"update: sha mismatch want=%ls got=%ls", NormalizeHexDigest(pending->sha256).c_str(), computed.c_str());
     DeleteFileW(path.c_str());
     return UpdateVerifyFailed;
   }
@@ -415,7 +415,7 @@ UpdateDownloadResult DownloadUpdate() {
   ready.downloaded = true;
   ready.path = path;
   Publish(ready);
-  HubLog("update: %ls ready at %ls", ready.version.c_str(), ready.path.c_str());
+  HubLog(L"update: %ls ready at %ls", ready.version.c_str(), ready.path.c_str());
   return UpdateReady;
 }
 
@@ -427,7 +427,7 @@ bool LaunchReadyUpdate() {
   if (file == INVALID_HANDLE_VALUE) return false;
   if (!DownloadDigestMatches(pending->sha256, FileDigest(file))) {
     CloseHandle(file);
-    HubLog("update: digest changed before start, discarded");
+    HubLog(L"update: digest changed before start, discarded");
     DeleteFileW(pending->path.c_str());
     return false;
   }
@@ -441,7 +441,7 @@ bool LaunchReadyUpdate() {
                                 &startup, &process);
   CloseHandle(file);
   if (!started) {
-    HubLog("update: start failed err=%u", static_cast<unsigned>(GetLastError()));
+    HubLog(L"update: start failed err=%u", static_cast<unsigned>(GetLastError()));
     return false;
   }
   CloseHandle(process.hThread);
