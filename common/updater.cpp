@@ -44,9 +44,9 @@ void Publish(const PendingUpdate& record) { Pending.store(new PendingUpdate(reco
 
 const PendingUpdate* CurrentPending() { return Pending.load(std::memory_order_acquire); }
 
-// GET of the address up to the received response; the deadline of the whole request is returned.
-bool SendGet(const std::wstring& address, HttpHandles* http, uint64_t* deadline) {
-  *deadline = GetTickCount64() + static_cast<uint64_t>(UpdateTimeouts.total > 0 ? UpdateTimeouts.total : 0);
+// GET of the address up to the received response, within `total` ms; the deadline is returned.
+bool SendGet(const std::wstring& address, int total, HttpHandles* http, uint64_t* deadline) {
+  *deadline = GetTickCount64() + static_cast<uint64_t>(total > 0 ? total : 0);
   HttpTimeouts timeouts = {UpdateTimeouts.resolve, UpdateTimeouts.connect, UpdateTimeouts.send, UpdateTimeouts.receive};
   ArmHttpDeadline(http, *deadline);
   std::wstring refused;
@@ -54,6 +54,7 @@ bool SendGet(const std::wstring& address, HttpHandles* http, uint64_t* deadline)
   if (opened == HttpAddressRefused) HubLog(L"update: refused address without https");
   if (opened == HttpRedirectRefused) HubLog(L"update: refused redirect to %ls", refused.c_str());
   if (opened == HttpPastDeadline) HubLog(L"update: no response by the deadline");
+  if (opened == HttpNoResponse) HubLog(L"update: no response within %d ms", UpdateTimeouts.receive);
   return opened == HttpOpened;
 }
 
@@ -255,6 +256,11 @@ void RunProbe(bool silent) {
   }
 }
 
+DWORD WINAPI CheckRunningBoxThread(LPVOID) {
+  Box(Localize(L"已有一次更新检查正在进行，请等待其结果。"), MB_ICONINFORMATION);
+  return 0;
+}
+
 DWORD WINAPI UpdateProbeThread(LPVOID parameter) {
   RunProbe(parameter != nullptr);
   ProbeBusy.store(0);
@@ -292,7 +298,13 @@ HttpBodyEnd DownloadBody(const HttpHandles& http, HANDLE file, uint64_t deadline
 
 void StartUpdateProbeOnce(bool silent) {
   int idle = 0;
-  if (!ProbeBusy.compare_exchange_strong(idle, 1)) return;
+  if (!ProbeBusy.compare_exchange_strong(idle, 1)) {
+    if (silent) return;
+    HubLog(L"update: a check is already running");
+    // Shown beside the running probe, so the caller's window goes on.
+    if (HANDLE box = CreateThread(nullptr, 0, CheckRunningBoxThread, nullptr, 0, nullptr)) CloseHandle(box);
+    return;
+  }
   HANDLE thread = CreateThread(nullptr, 0, UpdateProbeThread, silent ? reinterpret_cast<LPVOID>(1) : nullptr, 0, nullptr);
   if (thread) {
     CloseHandle(thread);
@@ -323,18 +335,16 @@ UpdateCheckResult CheckUpdateManifest() {
   {
     HttpHandles http;
     uint64_t deadline = 0;
-    if (SendGet(address, &http, &deadline)) {
+    if (SendGet(address, UpdateTimeouts.manifest, &http, &deadline)) {
       HttpBodyRead read = ReadHttpBody(http, 4096, kManifestReadLimit, deadline, UpdateTimeouts.receive,
                                        [&](const char* data, DWORD size) {
                                          body.append(data, size);
                                          return true;
                                        });
-      // A manifest cut off by the deadline or the server is not trusted.
-      if (read.end == HttpBodyPastDeadline) {
-        HubLog(L"update: manifest past its deadline");
-        body.clear();
-      }
-      if (read.end == HttpBodyCut) {
+      // A manifest cut off by the deadline or the server is not trusted: the server answered, so the
+      // connection broke off.
+      if (read.end == HttpBodyPastDeadline) HubLog(L"update: manifest past its deadline");
+      if (read.end == HttpBodyPastDeadline || read.end == HttpBodyCut) {
         LogCut("manifest", read);
         return UpdateCheckCut;
       }
@@ -382,7 +392,7 @@ UpdateDownloadResult DownloadUpdate() {
   {
     HttpHandles http;
     uint64_t deadline = 0;
-    if (!SendGet(pending->url, &http, &deadline) || HttpStatusOf(http.request) != 200) {
+    if (!SendGet(pending->url, UpdateTimeouts.total, &http, &deadline) || HttpStatusOf(http.request) != 200) {
       HubLog(L"update: download failed");
       return UpdateDownloadFailed;
     }

@@ -25,7 +25,7 @@ TEST(UiStrings, ConcurrentFirstUseBuildsOnceAndAnswersAll) {
   EXPECT_EQ(english.load(), 8);
 }
 
-TEST(UiStrings, TableHasEveryRowOnce) { EXPECT_EQ(UiStringCount(), 131); }
+TEST(UiStrings, TableHasEveryRowOnce) { EXPECT_EQ(UiStringCount(), 132); }
 
 TEST(UiStrings, EnglishForKeysUnderNonChineseLanguages) {
   struct Case {
@@ -105,6 +105,7 @@ const Row kRows[] = {
       {L"更新包下载失败，请检查网络后重试。", L"Failed to download the update. Check your network and try again."},
     {L"更新包校验失败，已放弃本次更新。", L"The update failed verification and was discarded."},
     {L"与更新服务的连接中途断开，请检查网络后重试。", L"The connection to the update service broke off part-way. Check your network and try again."},
+    {L"已有一次更新检查正在进行，请等待其结果。", L"An update check is already running. Please wait for its result."},
       {L"导出诊断包", L"Export Diagnostics"},
       {L"关于 Lumvex", L"About Lumvex"},
       {L"退出", L"Exit"},
@@ -224,8 +225,8 @@ std::wstring Conversions(const std::wstring& s) {
 }
 
 TEST(UiStrings, EveryRowGivesItsEnglishText) {
-  ASSERT_EQ(sizeof(kRows) / sizeof(kRows[0]), 131u);
-  for (size_t i = 0; i < 131; ++i) {
+  ASSERT_EQ(sizeof(kRows) / sizeof(kRows[0]), 132u);
+  for (size_t i = 0; i < 132; ++i) {
     const Row& r = kRows[i];
     EXPECT_STREQ(LocalizeForLanguage(r.key, kEnglishUs), r.english) << "row " << i + 1;
     EXPECT_STREQ(FindUiString(r.key), r.english) << "row " << i + 1;
@@ -235,7 +236,7 @@ TEST(UiStrings, EveryRowGivesItsEnglishText) {
 TEST(UiStrings, FormatsKeepTheirConversionsInOrder) {
   // Callers localize a format before formatting it, so the conversions must agree row by row.
   int formats = 0;
-  for (size_t i = 0; i < 131; ++i) {
+  for (size_t i = 0; i < 132; ++i) {
     const Row& r = kRows[i];
     std::wstring want = Conversions(r.key);
     formats += !want.empty();
