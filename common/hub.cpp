@@ -8,6 +8,7 @@
 
 #include "common/crash_dumps.h"
 #include "common/hub_text.h"
+#include "common/log_names.h"
 #include "common/settings_registry.h"
 #include "common/updater.h"
 #include "common/utf.h"
@@ -29,7 +30,7 @@ void RotateLogFile(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return;
   if (!HubLogNeedsRotation(data.nFileSizeLow, data.nFileSizeHigh)) return;
-  std::wstring old = path + L".old";
+  std::wstring old = path + kRotatedLogSuffix;
   DeleteFileW(old.c_str());
   MoveFileExW(path.c_str(), old.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
@@ -60,7 +61,7 @@ void HubInit(HINSTANCE instance, HWND mainWindow, HubTool tool) {
   Hub.instance = instance;
   Hub.mainWindow = mainWindow;
   Hub.tool = tool;
-  Hub.logName = tool == HubToolTabsBar ? L"Lumvex-Hub.log" : L"Caskel-Hub.log";
+  Hub.logName = tool == HubToolTabsBar ? kLumvexHubLogName : kCaskelHubLogName;
 
   wchar_t module[260] = {};
   DWORD n = GetModuleFileNameW(nullptr, module, 260);
