@@ -60,6 +60,7 @@ Process StartMutexHolder(const std::wstring& name) {
 }
 
 bool WaitUntil(const std::function<bool()>& done, DWORD ms) {
+  if (ms < kLeastWaitMs) ms = kLeastWaitMs;
   DWORD start = GetTickCount();
   for (;;) {
     if (done()) return true;
