@@ -58,11 +58,11 @@ DWORD WINAPI CrashUploadThread(LPVOID) {
   // refused address leaves every dump where it is.
   HttpOpenResult checked = CheckHttpAddress(CrashUploadAddress(base, L"unknown"));
   if (checked == HttpAddressRefused) {
-    HubLog("crash: refused upload address without https");
+    HubLog(L"crash: refused upload address without https");
     return 0;
   }
   if (checked != HttpOpened) {
-    HubLog("crash: upload address cannot be read");
+    HubLog(L"crash: upload address cannot be read");
     return 0;
   }
   std::wstring folder = CrashFolder();
@@ -82,7 +82,7 @@ DWORD WINAPI CrashUploadThread(LPVOID) {
     if (UploadOne(base, inFlight, name)) {
       DeleteFileW(inFlight.c_str());
       ++uploaded;
-      HubLog("crash: uploaded %ls", name.c_str());
+      HubLog(L"crash: uploaded %ls", name.c_str());
     } else {
       MoveFileExW(inFlight.c_str(), dump.c_str(), MOVEFILE_REPLACE_EXISTING);
     }

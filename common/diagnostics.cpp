@@ -42,7 +42,7 @@ void ExportDiagnostics() {
   std::wstring crashes = CrashFolder();
   std::wstring commandLine = BuildDiagnosticsCommandLine(Hub.exeFolder, crashes, zip);
   if (commandLine.empty()) {
-    HubLog("diag: command line too long");
+    HubLog(L"diag: command line too long");
     return;
   }
   std::wstring powershell = PowerShellPath();
@@ -59,8 +59,8 @@ void ExportDiagnostics() {
   WaitForSingleObject(info.hProcess, 30000);
   CloseHandle(info.hProcess);
   if (GetFileAttributesW(zip.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    HubLog("diag: nothing to export");
+    HubLog(L"diag: nothing to export");
   } else {
-    HubLog("diag: exported to desktop");
+    HubLog(L"diag: exported to desktop");
   }
 }

@@ -61,10 +61,25 @@ std::wstring LocationOf(HINTERNET request) {
   return std::wstring(text.data());
 }
 
-VOID CALLBACK OnHttpDeadline(PVOID parameter, BOOLEAN) {
+const DWORD kWatchdogPeriodMs = 100;
+
+VOID CALLBACK OnHttpWatchdog(PVOID parameter, BOOLEAN) {
   auto* http = static_cast<HttpHandles*>(parameter);
-  http->expired = true;
+  uint64_t now = GetTickCount64();
+  uint64_t due = http->responseDue.load();
+  if (now >= http->deadline) {
+    http->expired = true;
+  } else if (due != 0 && now >= due) {
+    http->unanswered = true;
+  } else {
+    return;
+  }
   if (HINTERNET request = http->request.exchange(nullptr)) WinHttpCloseHandle(request);
+}
+
+DWORD MsUntil(uint64_t when) {
+  uint64_t now = GetTickCount64();
+  return static_cast<DWORD>(std::min<uint64_t>(when > now ? when - now : 0, 0x7FFFFFFF));
 }
 
 }  // namespace
@@ -77,9 +92,8 @@ HttpHandles::~HttpHandles() {
 
 void ArmHttpDeadline(HttpHandles* http, uint64_t deadline) {
   http->deadline = deadline;
-  uint64_t now = GetTickCount64();
-  DWORD due = static_cast<DWORD>(std::min<uint64_t>(deadline > now ? deadline - now : 0, 0x7FFFFFFF));
-  if (!CreateTimerQueueTimer(&http->deadlineTimer, nullptr, OnHttpDeadline, http, due, 0, WT_EXECUTEONLYONCE)) {
+  if (!CreateTimerQueueTimer(&http->deadlineTimer, nullptr, OnHttpWatchdog, http, kWatchdogPeriodMs,
+                             kWatchdogPeriodMs, WT_EXECUTEDEFAULT)) {
     http->deadlineTimer = nullptr;
   }
 }
@@ -121,17 +135,25 @@ HttpOpenResult SendHttpGet(const std::wstring& address, const HttpTimeouts& time
     if (http->expired) return HttpPastDeadline;
     if (opened != HttpOpened) return opened;
     if (http->deadline) {
-      // A little past the timer's close, which a blocked call under Wine does not see.
-      uint64_t now = GetTickCount64();
-      DWORD wait = static_cast<DWORD>(std::min<uint64_t>(http->deadline > now ? http->deadline - now : 0, 0x7FFFFFFF));
-      wait += 250;
+      // The response must begin within the receive time-out, and never past the deadline. Wine's own
+      // bound on that wait, a little past the watchdog's close, which a blocked call under Wine does not see.
+      uint64_t due = http->deadline;
+      if (timeouts.receive > 0) due = std::min<uint64_t>(due, GetTickCount64() + static_cast<uint64_t>(timeouts.receive));
+      http->responseDue = due;
+      DWORD wait = MsUntil(due) + 250;
       WinHttpSetOption(http->request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &wait, sizeof(wait));
     }
-    if (!WinHttpSendRequest(http->request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
-        !WinHttpReceiveResponse(http->request, nullptr)) {
-      bool past = http->expired || (http->deadline && GetTickCount64() >= http->deadline);
-      return past ? HttpPastDeadline : HttpOpenFailed;
+    bool answered =
+        WinHttpSendRequest(http->request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) &&
+        WinHttpReceiveResponse(http->request, nullptr);
+    uint64_t due = http->responseDue.exchange(0);
+    if (!answered) {
+      uint64_t now = GetTickCount64();
+      if (http->expired || (http->deadline && now >= http->deadline)) return HttpPastDeadline;
+      if (http->unanswered || (due && now >= due)) return HttpNoResponse;
+      return HttpOpenFailed;
     }
+    if (http->unanswered) return HttpNoResponse;  // the watchdog closed it just as the response came
     if (!IsRedirect(HttpStatusOf(http->request))) return HttpOpened;
     std::wstring next = ResolveRedirectAddress(current, LocationOf(http->request));
     Address from, to;

@@ -11,12 +11,15 @@
 struct HttpHandles {
   HINTERNET session = nullptr;
   HINTERNET connection = nullptr;
-  // Closed by whichever comes first, Close or the deadline timer.
+  // Closed by whichever comes first, Close or the watchdog timer.
   std::atomic<HINTERNET> request{nullptr};
-  // The deadline timer (ArmHttpDeadline), its GetTickCount64 deadline and whether it has closed the request.
+  // The watchdog (ArmHttpDeadline): its GetTickCount64 deadline, the time by which the response must
+  // have come (0 while nothing waits for one), and whether it closed the request for either.
   HANDLE deadlineTimer = nullptr;
   uint64_t deadline = 0;
+  std::atomic<uint64_t> responseDue{0};
   std::atomic<bool> expired{false};
+  std::atomic<bool> unanswered{false};
   void Close() {
     if (HINTERNET r = request.exchange(nullptr)) WinHttpCloseHandle(r);
     if (connection) WinHttpCloseHandle(connection);
@@ -26,10 +29,11 @@ struct HttpHandles {
   ~HttpHandles();
 };
 
-// Closes the request of `http` once GetTickCount64 reaches `deadline`, whatever request it holds then, so a
-// WinHTTP call blocked on it returns. Wine ends a blocked call only at a time-out, and its receive time-out
-// does not bound the wait for the response headers: SendHttpGet bounds that wait by the deadline too. The
-// timer ends with `http`.
+// Closes the request of `http` once GetTickCount64 reaches `deadline`, or once a response SendHttpGet
+// waits for is not there by its time, whatever request it holds then, so a WinHTTP call blocked on it
+// returns. Wine ends a blocked call only at a time-out, and its receive time-out does not bound the wait
+// for the response headers: SendHttpGet bounds that wait by the response time-out too. The watchdog ends
+// with `http`.
 void ArmHttpDeadline(HttpHandles* http, uint64_t deadline);
 
 // WinHTTP time-outs in milliseconds; 0 leaves WinHTTP's own.
@@ -37,7 +41,14 @@ struct HttpTimeouts {
   int resolve = 0, connect = 0, send = 0, receive = 0;
 };
 
-enum HttpOpenResult { HttpOpened, HttpAddressRefused, HttpOpenFailed, HttpRedirectRefused, HttpPastDeadline };
+enum HttpOpenResult {
+  HttpOpened,
+  HttpAddressRefused,
+  HttpOpenFailed,
+  HttpRedirectRefused,
+  HttpPastDeadline,
+  HttpNoResponse,
+};
 
 // HttpOpened when OpenHttpRequest would accept `address`, HttpAddressRefused for plain HTTP to another host,
 // HttpOpenFailed when it cannot be split.
@@ -50,7 +61,8 @@ HttpOpenResult OpenHttpRequest(const std::wstring& address, const wchar_t* verb,
 
 // A GET of `address` up to its received response. Redirects are followed here, at most five, and only
 // where UpdateRedirectAllowed accepts them; `refused` then receives the refused address. HttpPastDeadline
-// when the deadline armed on `http` came first.
+// when the deadline armed on `http` came first; HttpNoResponse when a response did not begin within
+// `timeouts.receive` ms of its request (with the watchdog armed).
 HttpOpenResult SendHttpGet(const std::wstring& address, const HttpTimeouts& timeouts, HttpHandles* http,
                            std::wstring* refused);
 

@@ -8,6 +8,7 @@
 
 #include "common/crash_dumps.h"
 #include "common/hub_text.h"
+#include "common/log_names.h"
 #include "common/settings_registry.h"
 #include "common/updater.h"
 #include "common/utf.h"
@@ -29,7 +30,7 @@ void RotateLogFile(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return;
   if (!HubLogNeedsRotation(data.nFileSizeLow, data.nFileSizeHigh)) return;
-  std::wstring old = path + L".old";
+  std::wstring old = path + kRotatedLogSuffix;
   DeleteFileW(old.c_str());
   MoveFileExW(path.c_str(), old.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
@@ -60,7 +61,7 @@ void HubInit(HINSTANCE instance, HWND mainWindow, HubTool tool) {
   Hub.instance = instance;
   Hub.mainWindow = mainWindow;
   Hub.tool = tool;
-  Hub.logName = tool == HubToolTabsBar ? L"Lumvex-Hub.log" : L"Caskel-Hub.log";
+  Hub.logName = tool == HubToolTabsBar ? kLumvexHubLogName : kCaskelHubLogName;
 
   wchar_t module[260] = {};
   DWORD n = GetModuleFileNameW(nullptr, module, 260);
@@ -78,22 +79,18 @@ void HubInit(HINSTANCE instance, HWND mainWindow, HubTool tool) {
     if (HANDLE upload = CreateThread(nullptr, 0, CrashUploadThread, nullptr, 0, nullptr)) CloseHandle(upload);
   }
   StartUpdateProbeOnce(true);
-  HubLog("=== %ls hub init ===", HubToolName(tool));
+  HubLog(L"=== %ls hub init ===", HubToolName(tool));
 }
 
-void HubLog(const char* format, ...) {
+void HubLog(const wchar_t* format, ...) {
   if (!Hub.logEnabled) return;
   SYSTEMTIME t;
   GetLocalTime(&t);
   // Formatted wide and converted here: the C library's %ls conversion stops at the first non-ASCII character.
-  wchar_t wideFormat[560];
-  size_t n = 0;
-  for (; format[n] && n + 1 < 560; ++n) wideFormat[n] = static_cast<unsigned char>(format[n]);
-  wideFormat[n] = L'\0';
   wchar_t text[560];
   va_list args;
   va_start(args, format);
-  int length = vswprintf(text, 560, wideFormat, args);
+  int length = vswprintf(text, 560, format, args);
   va_end(args);
   if (length < 0) text[559] = L'\0';  // too long: what fitted stays
   char stamp[32];

@@ -30,8 +30,9 @@ float MainWindowScale();
 // Starts the common services on the main thread, after the tool's main window exists; a later call does nothing.
 void HubInit(HINSTANCE instance, HWND mainWindow, HubTool tool);
 
-// One line of the hub log, in UTF-8, when LogEnabled is set; any thread.
-void HubLog(const char* format, ...);
+// One line of the hub log, in UTF-8, when LogEnabled is set; any thread. %s takes a narrow (ASCII)
+// string, %ls a wide one.
+void HubLog(const wchar_t* format, ...);
 
 // Moves a log file aside to "<path>.old", replacing an older one, once it has reached 4 MiB.
 void RotateLogFile(const std::wstring& path);

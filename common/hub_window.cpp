@@ -396,7 +396,7 @@ void OnHubSize(HWND hub) {
   if (HubUi.aboutPage) {
     SetWindowPos(HubUi.aboutPage, nullptr, left, top, HubUi.pageWidth, HubUi.aboutHeight, SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  HubLog("hub size %dx%d", static_cast<int>(client.right), static_cast<int>(client.bottom));
+  HubLog(L"hub size %dx%d", static_cast<int>(client.right), static_cast<int>(client.bottom));
   int selected = static_cast<int>(SendMessageW(HubUi.tab, TCM_GETCURSEL, 0, 0));
   if (HWND page = PageWindow(PageOfTab(selected < 0 ? 0 : selected))) {
     SetWindowPos(page, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

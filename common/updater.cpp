@@ -45,16 +45,17 @@ void Publish(const PendingUpdate& record) { Pending.store(new PendingUpdate(reco
 
 const PendingUpdate* CurrentPending() { return Pending.load(std::memory_order_acquire); }
 
-// GET of the address up to the received response; the deadline of the whole request is returned.
-bool SendGet(const std::wstring& address, HttpHandles* http, uint64_t* deadline) {
-  *deadline = GetTickCount64() + static_cast<uint64_t>(UpdateTimeouts.total > 0 ? UpdateTimeouts.total : 0);
+// GET of the address up to the received response, within `total` ms; the deadline is returned.
+bool SendGet(const std::wstring& address, int total, HttpHandles* http, uint64_t* deadline) {
+  *deadline = GetTickCount64() + static_cast<uint64_t>(total > 0 ? total : 0);
   HttpTimeouts timeouts = {UpdateTimeouts.resolve, UpdateTimeouts.connect, UpdateTimeouts.send, UpdateTimeouts.receive};
   ArmHttpDeadline(http, *deadline);
   std::wstring refused;
   HttpOpenResult opened = SendHttpGet(address, timeouts, http, &refused);
-  if (opened == HttpAddressRefused) HubLog("update: refused address without https");
-  if (opened == HttpRedirectRefused) HubLog("update: refused redirect to %ls", refused.c_str());
-  if (opened == HttpPastDeadline) HubLog("update: no response by the deadline");
+  if (opened == HttpAddressRefused) HubLog(L"update: refused address without https");
+  if (opened == HttpRedirectRefused) HubLog(L"update: refused redirect to %ls", refused.c_str());
+  if (opened == HttpPastDeadline) HubLog(L"update: no response by the deadline");
+  if (opened == HttpNoResponse) HubLog(L"update: no response within %d ms", UpdateTimeouts.receive);
   return opened == HttpOpened;
 }
 
@@ -197,7 +198,7 @@ void RunProbe(bool silent) {
   if (silent) {
     uint64_t last = 0;
     if (ReadLastCheck(&last) && UpdateCheckStillFresh(last, NowUtc())) {
-      HubLog("update: shared check still fresh, skip");
+      HubLog(L"update: shared check still fresh, skip");
       return;
     }
   }
@@ -207,7 +208,7 @@ void RunProbe(bool silent) {
     if (mutex) {
       DWORD wait = WaitForSingleObject(mutex, 0);
       if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) {
-        HubLog("update: another exe is probing, defer to it");
+        HubLog(L"update: another exe is probing, defer to it");
         CloseHandle(mutex);
         return;
       }
@@ -256,6 +257,11 @@ void RunProbe(bool silent) {
   }
 }
 
+DWORD WINAPI CheckRunningBoxThread(LPVOID) {
+  Box(Localize(L"已有一次更新检查正在进行，请等待其结果。"), MB_ICONINFORMATION);
+  return 0;
+}
+
 DWORD WINAPI UpdateProbeThread(LPVOID parameter) {
   RunProbe(parameter != nullptr);
   ProbeBusy.store(0);
@@ -264,10 +270,10 @@ DWORD WINAPI UpdateProbeThread(LPVOID parameter) {
 
 void LogCut(const char* what, const HttpBodyRead& read) {
   if (read.announced) {
-    HubLog("update: %s cut off at %llu of %llu bytes", what, static_cast<unsigned long long>(read.received),
+    HubLog(L"update: %s cut off at %llu of %llu bytes", what, static_cast<unsigned long long>(read.received),
            static_cast<unsigned long long>(read.length));
   } else {
-    HubLog("update: %s cut off after %llu bytes", what, static_cast<unsigned long long>(read.received));
+    HubLog(L"update: %s cut off after %llu bytes", what, static_cast<unsigned long long>(read.received));
   }
 }
 
@@ -275,13 +281,13 @@ void LogCut(const char* what, const HttpBodyRead& read) {
 HttpBodyEnd DownloadBody(const HttpHandles& http, HANDLE file, uint64_t deadline) {
   uint64_t announced = 0;
   if (HttpContentLengthOf(http.request, &announced) && announced > UpdateDownloadLimit) {
-    HubLog("update: download of %llu bytes over the limit", static_cast<unsigned long long>(announced));
+    HubLog(L"update: download of %llu bytes over the limit", static_cast<unsigned long long>(announced));
     return HttpBodyOverLimit;
   }
   HttpBodyRead read = ReadHttpBody(http, 65536, UpdateDownloadLimit, deadline, UpdateTimeouts.receive,
                                    [&](const char* data, DWORD size) { return WriteWhole(file, data, size); });
-  if (read.end == HttpBodyOverLimit) HubLog("update: download over the limit");
-  if (read.end == HttpBodyPastDeadline) HubLog("update: download past its deadline");
+  if (read.end == HttpBodyOverLimit) HubLog(L"update: download over the limit");
+  if (read.end == HttpBodyPastDeadline) HubLog(L"update: download past its deadline");
   if (read.end == HttpBodyCut) LogCut("download", read);
   return read.end;
 }
@@ -290,7 +296,13 @@ HttpBodyEnd DownloadBody(const HttpHandles& http, HANDLE file, uint64_t deadline
 
 void StartUpdateProbeOnce(bool silent) {
   int idle = 0;
-  if (!ProbeBusy.compare_exchange_strong(idle, 1)) return;
+  if (!ProbeBusy.compare_exchange_strong(idle, 1)) {
+    if (silent) return;
+    HubLog(L"update: a check is already running");
+    // Shown beside the running probe, so the caller's window goes on.
+    if (HANDLE box = CreateThread(nullptr, 0, CheckRunningBoxThread, nullptr, 0, nullptr)) CloseHandle(box);
+    return;
+  }
   HANDLE thread = CreateThread(nullptr, 0, UpdateProbeThread, silent ? reinterpret_cast<LPVOID>(1) : nullptr, 0, nullptr);
   if (thread) {
     CloseHandle(thread);
@@ -321,25 +333,23 @@ UpdateCheckResult CheckUpdateManifest() {
   {
     HttpHandles http;
     uint64_t deadline = 0;
-    if (SendGet(address, &http, &deadline)) {
+    if (SendGet(address, UpdateTimeouts.manifest, &http, &deadline)) {
       HttpBodyRead read = ReadHttpBody(http, 4096, kManifestReadLimit, deadline, UpdateTimeouts.receive,
                                        [&](const char* data, DWORD size) {
                                          body.append(data, size);
                                          return true;
                                        });
-      // A manifest cut off by the deadline or the server is not trusted.
-      if (read.end == HttpBodyPastDeadline) {
-        HubLog("update: manifest past its deadline");
-        body.clear();
-      }
-      if (read.end == HttpBodyCut) {
+      // A manifest cut off by the deadline or the server is not trusted: the server answered, so the
+      // connection broke off.
+      if (read.end == HttpBodyPastDeadline) HubLog(L"update: manifest past its deadline");
+      if (read.end == HttpBodyPastDeadline || read.end == HttpBodyCut) {
         LogCut("manifest", read);
         return UpdateCheckCut;
       }
     }
   }
   if (body.empty()) {
-    HubLog("update: manifest empty/unreachable");
+    HubLog(L"update: manifest empty/unreachable");
     return UpdateCheckFailed;
   }
   UpdateManifest manifest = ParseUpdateManifest(body);
@@ -347,17 +357,17 @@ UpdateCheckResult CheckUpdateManifest() {
   record.version = manifest.Get(L"version");
   record.url = manifest.Get(L"url");
   if (record.version.empty() || record.url.empty()) {
-    HubLog("update: manifest missing version/url");
+    HubLog(L"update: manifest missing version/url");
     return UpdateCheckFailed;
   }
   record.sha256 = manifest.Get(L"sha256");
   record.notes = manifest.Get(L"notes");
   if (!UpdateDigestDiffers(record.sha256, ReadSettingString(L"InstalledSha"))) {
-    HubLog("update: up to date (%ls)", kVersion);
+    HubLog(L"update: up to date (%ls)", kVersion);
     return UpdateUpToDate;
   }
   Publish(record);
-  HubLog("update: found %ls (sha %ls)", record.version.c_str(), NormalizeHexDigest(record.sha256).c_str());
+  HubLog(L"update: found %ls (sha %ls)", record.version.c_str(), NormalizeHexDigest(record.sha256).c_str());
   return UpdateFound;
 }
 
@@ -366,12 +376,12 @@ UpdateDownloadResult DownloadUpdate() {
   if (!pending) return UpdateDownloadFailed;
   std::wstring folder = UpdateFolder();
   if (folder.empty()) {
-    HubLog("update: shgetfolderpath failed");
+    HubLog(L"update: shgetfolderpath failed");
     return UpdateDownloadFailed;
   }
   int made = SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
   if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS && made != ERROR_FILE_EXISTS) {
-    HubLog("update: mkdir failed err=%d", made);
+    HubLog(L"update: mkdir failed err=%d", made);
     return UpdateDownloadFailed;
   }
   std::wstring path = folder + L"\\" + kDownloadName;
@@ -380,32 +390,32 @@ UpdateDownloadResult DownloadUpdate() {
   {
     HttpHandles http;
     uint64_t deadline = 0;
-    if (!SendGet(pending->url, &http, &deadline) || HttpStatusOf(http.request) != 200) {
-      HubLog("update: download failed");
+    if (!SendGet(pending->url, UpdateTimeouts.total, &http, &deadline) || HttpStatusOf(http.request) != 200) {
+      HubLog(L"update: download failed");
       return UpdateDownloadFailed;
     }
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-      HubLog("update: createfile failed err=%u", static_cast<unsigned>(GetLastError()));
-      HubLog("update: download failed");
+      HubLog(L"update: createfile failed err=%u", static_cast<unsigned>(GetLastError()));
+      HubLog(L"update: download failed");
       return UpdateDownloadFailed;
     }
     HttpBodyEnd end = DownloadBody(http, file, deadline);
     CloseHandle(file);
     if (end != HttpBodyEnded) {
       DeleteFileW(path.c_str());
-      HubLog("update: download failed");
+      HubLog(L"update: download failed");
       return end == HttpBodyCut ? UpdateDownloadCut : UpdateDownloadFailed;
     }
   }
 
   std::wstring computed = FileDigestOfPath(path);
   if (computed.empty()) {
-    HubLog("update: hash failed");
+    HubLog(L"update: hash failed");
     return UpdateVerifyFailed;
   }
   if (!DownloadDigestMatches(pending->sha256, computed)) {
-    HubLog("update: sha mismatch want=%ls got=%ls", NormalizeHexDigest(pending->sha256).c_str(), computed.c_str());
+    HubLog(L"update: sha mismatch want=%ls got=%ls", NormalizeHexDigest(pending->sha256).c_str(), computed.c_str());
     DeleteFileW(path.c_str());
     return UpdateVerifyFailed;
   }
@@ -413,7 +423,7 @@ UpdateDownloadResult DownloadUpdate() {
   ready.downloaded = true;
   ready.path = path;
   Publish(ready);
-  HubLog("update: %ls ready at %ls", ready.version.c_str(), ready.path.c_str());
+  HubLog(L"update: %ls ready at %ls", ready.version.c_str(), ready.path.c_str());
   return UpdateReady;
 }
 
@@ -425,7 +435,7 @@ bool LaunchReadyUpdate() {
   if (file == INVALID_HANDLE_VALUE) return false;
   if (!DownloadDigestMatches(pending->sha256, FileDigest(file))) {
     CloseHandle(file);
-    HubLog("update: digest changed before start, discarded");
+    HubLog(L"update: digest changed before start, discarded");
     DeleteFileW(pending->path.c_str());
     return false;
   }
@@ -439,7 +449,7 @@ bool LaunchReadyUpdate() {
                                 &startup, &process);
   CloseHandle(file);
   if (!started) {
-    HubLog("update: start failed err=%u", static_cast<unsigned>(GetLastError()));
+    HubLog(L"update: start failed err=%u", static_cast<unsigned>(GetLastError()));
     return false;
   }
   CloseHandle(process.hThread);

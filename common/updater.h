@@ -8,6 +8,7 @@
 #include "common/update_manifest.h"
 
 // Starts the update probe unless one runs in this process; silent shows nothing unless an update is found.
+// A manual check made while a probe runs says so in a box of its own.
 void StartUpdateProbeOnce(bool silent);
 // True while a probe thread of this process exists.
 bool UpdateProbeRunning();
@@ -22,13 +23,15 @@ UpdateDownloadResult DownloadUpdate();
 // the start failed.
 bool LaunchReadyUpdate();
 
-// WinHTTP time-outs of every update request, in milliseconds; `total` bounds a whole manifest fetch or
-// download from its start.
+// Time-outs of every update request, in milliseconds. `receive` bounds the wait for the response and for
+// each piece of its body (a server that stops sending); `manifest` bounds a whole manifest fetch and
+// `total` a whole download, from its start.
 struct UpdateHttpTimeouts {
   int resolve = 10000;
   int connect = 10000;
   int send = 15000;
   int receive = 30000;
+  int manifest = 45000;
   int total = 600000;
 };
 extern UpdateHttpTimeouts UpdateTimeouts;

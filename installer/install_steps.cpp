@@ -3,6 +3,8 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include "common/hub.h"
+#include "common/log_names.h"
 #include "common/ui_strings.h"
 #include "installer/command_line.h"
 #include "installer/installer_files.h"
@@ -15,10 +17,22 @@ namespace {
 const int kLumvexResource = 104;
 const int kCaskelResource = 105;
 
+// Caskel's exit waits up to 5 s for the copies it runs: a little longer than that.
+const unsigned kCloseWaitMs = 8000;
+
+// The installer's lines go to its own log in the install folder: a few per install, so always.
+void OpenSetupLog() {
+  Hub.exeFolder = InstallerPaths.installFolder;
+  Hub.logName = kSetupLogName;
+  Hub.logEnabled = true;
+  RotateLogFile(Hub.exeFolder + L"\\" + Hub.logName);
+}
+
 void StopTools() {
-  TerminateProcessesByName(L"Lumvex.exe", InstalledPath(L"Lumvex.exe"));
-  TerminateProcessesByName(L"Caskel.exe", InstalledPath(L"Caskel.exe"));
-  Sleep(400);
+  OpenSetupLog();
+  const ToolToStop tools[] = {{L"Lumvex.exe", InstalledPath(L"Lumvex.exe"), L"LumvexWindow"},
+                              {L"Caskel.exe", InstalledPath(L"Caskel.exe"), L"CASKEL"}};
+  StopRunningTools(tools, 2, kCloseWaitMs);
 }
 
 void DeleteInFolder(const wchar_t* folder, const wchar_t* name) {
@@ -60,7 +74,6 @@ bool InstallAll(bool startWithWindows) {
 void UninstallAll() {
   if (!InstallerPaths.installFolder[0]) return;
   StopTools();
-  Sleep(300);
   const wchar_t* tools[] = {L"Lumvex", L"Caskel"};
   for (const wchar_t* tool : tools) {
     std::wstring link = std::wstring(tool) + L".lnk";
@@ -70,10 +83,12 @@ void UninstallAll() {
   }
   SetAutoStartEntries(false);
   // The .new files are what an interrupted install leaves.
-  const wchar_t* files[] = {L"Lumvex.exe",         L"Caskel.exe",     L"Lumvex.exe.new",    L"Caskel.exe.new",
-                            L"Lumvex-Bar.log",     L"Lumvex-Hub.log", L"Lumvex-Hub.log.old", L"Caskel-Hub.log",
-                            L"Caskel-Hub.log.old"};
+  const wchar_t* files[] = {L"Lumvex.exe", L"Caskel.exe", L"Lumvex.exe.new", L"Caskel.exe.new"};
   for (const wchar_t* file : files) DeleteInFolder(InstallerPaths.installFolder, file);
+  for (const wchar_t* log : kInstallFolderLogs) {
+    DeleteInFolder(InstallerPaths.installFolder, log);
+    DeleteInFolder(InstallerPaths.installFolder, (std::wstring(log) + kRotatedLogSuffix).c_str());
+  }
   DeleteInstallerSettings();
   RemoveDirectoryW(InstallerPaths.installFolder);
 }

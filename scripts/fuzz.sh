@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of build/host for a bounded time (FUZZ_SECONDS, default 30 each, all in
-# parallel) from seed corpora made by the tests' archive generator and the document fixtures. Fails on any crash, leak,
-# sanitizer report, time-out or memory above the limits.
+# Runs every fuzz target of build/host from seed corpora made by the tests' archive generator and the
+# document fixtures, as many at once as the machine has cores (nproc), in batches. Each target runs
+# FUZZ_SECONDS (default 30), shortened so that all batches together take about FUZZ_BUDGET seconds
+# (default 240), but not under 5 s. Fails on any crash, leak, sanitizer report, unit slower than 10 s
+# or memory above the limits.
 set -u
 cd "$(dirname "$0")/.."
-seconds=${FUZZ_SECONDS:-30}
 bin=build/host/bin
 work=build/host/fuzz
 targets=$(ls "$bin"/fuzz_* 2>/dev/null)
 [ -n "$targets" ] || { echo "no fuzz targets in $bin"; exit 1; }
+jobs=$(nproc)
+count=$(echo "$targets" | wc -w)
+batches=$(((count + jobs - 1) / jobs))
+seconds=${FUZZ_SECONDS:-30}
+budget=${FUZZ_BUDGET:-240}
+share=$((budget / batches))
+[ "$share" -lt 5 ] && share=5
+[ "$seconds" -gt "$share" ] && seconds=$share
+echo "fuzz: $count targets, $jobs at once in $batches batches of ${seconds} s"
 rm -rf "$work/seeds" "$work/logs"
 mkdir -p "$work/seeds" "$work/logs"
 python3 tests/Drawer/search/make_archives.py "$work/seeds/all" || exit 1
@@ -33,8 +43,24 @@ os.makedirs(os.path.join(out, "..", "pattern"), exist_ok=True)
 for i, p in enumerate(pats):
     open(os.path.join(out, "..", "pattern", "p%d" % i), "wb").write(p)
 PY
+status=0
 pids=()
 names=()
+# Waits for the running batch and reports each of its targets.
+finish_batch() {
+  local i
+  for i in "${!pids[@]}"; do
+    if wait "${pids[$i]}" && ! grep -qE "ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:" "$work/logs/${names[$i]}.log"; then
+      echo "fuzz ${names[$i]}: ok ($(grep -m1 -o 'stat::number_of_executed_units: [0-9]*' "$work/logs/${names[$i]}.log"))"
+    else
+      echo "fuzz ${names[$i]}: FAILED, see $work/logs/${names[$i]}.log"
+      tail -30 "$work/logs/${names[$i]}.log"
+      status=1
+    fi
+  done
+  pids=()
+  names=()
+}
 for t in $targets; do
   name=$(basename "$t")
   corpus="$work/seeds/$name"
@@ -59,21 +85,12 @@ for t in $targets; do
       maxlen=70000 ;;
     *) cp "$work/seeds/all/"* "$corpus/"; rm -rf "$corpus/src"; rm -f "$corpus/plain.iso" "$corpus/joliet.iso"; maxlen=70000 ;;
   esac
-  # Every target runs at once: on a busy or small machine a slow but finite unit takes many times its
-  # own time, so a unit counts as hung only after 30 s.
-  "$t" -max_total_time="$seconds" -rss_limit_mb=1024 -malloc_limit_mb=256 -timeout=30 -max_len="$maxlen" \
+  # No more targets than cores run at once, so a unit slower than 10 s is slow by itself.
+  "$t" -max_total_time="$seconds" -rss_limit_mb=1024 -malloc_limit_mb=256 -timeout=10 -max_len="$maxlen" \
     -artifact_prefix="$work/logs/$name-" -print_final_stats=1 "$corpus" >"$work/logs/$name.log" 2>&1 &
   pids+=($!)
   names+=("$name")
+  [ "${#pids[@]}" -ge "$jobs" ] && finish_batch
 done
-status=0
-for i in "${!pids[@]}"; do
-  if wait "${pids[$i]}" && ! grep -qE "ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:" "$work/logs/${names[$i]}.log"; then
-    echo "fuzz ${names[$i]}: ok ($(grep -m1 -o 'stat::number_of_executed_units: [0-9]*' "$work/logs/${names[$i]}.log"))"
-  else
-    echo "fuzz ${names[$i]}: FAILED, see $work/logs/${names[$i]}.log"
-    tail -30 "$work/logs/${names[$i]}.log"
-    status=1
-  fi
-done
+finish_batch
 exit $status

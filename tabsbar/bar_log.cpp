@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/hub.h"
+#include "common/log_names.h"
 #include "common/settings_registry.h"
 #include "common/utf.h"
 #include "tabsbar/bar_config.h"
@@ -13,7 +14,7 @@ void InitBarLog() {
   DWORD n = GetModuleFileNameW(nullptr, module, 260);
   std::wstring path(module, n < 260 ? n : 0);
   size_t slash = path.find_last_of(L"\\/");
-  path = (slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1)) + L"Lumvex-Bar.log";
+  path = (slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1)) + kBarLogName;
   wcsncpy(Bar.logPath, path.c_str(), 259);
   Bar.logPath[259] = 0;
   Bar.logEnabled = RegReadDword(L"LogEnabled", 0) != 0;

@@ -121,12 +121,12 @@ TEST_F(Updater, LargeManifestIsReadUpToItsLimit) {
 }
 
 TEST_F(Updater, StalledServerEndsByTimeOut) {
-  // The server accepts and never answers (for 60 s): the request ends at its deadline, not the server's.
+  // The server accepts and never answers (for 60 s): the wait for its response ends at the receive
+  // time-out, long before the manifest's or the download's whole bound.
   UpdateTimeouts.receive = 1500;
-  UpdateTimeouts.total = 2000;
   SetString(L"UpdateUrl", Address(L"/stall"));
   EXPECT_EQ(CheckUpdateManifest(), UpdateCheckFailed);
-  EXPECT_NE(Log().find("update: no response by the deadline"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("update: no response within 1500 ms"), std::string::npos) << Log();
   EXPECT_NE(Log().find("update: manifest empty/unreachable"), std::string::npos) << Log();
   EXPECT_FALSE(UpdateProbeRunning());
 
@@ -135,7 +135,21 @@ TEST_F(Updater, StalledServerEndsByTimeOut) {
   ASSERT_EQ(CheckUpdateManifest(), UpdateFound);
   DeleteFileW(LogPath().c_str());
   EXPECT_EQ(DownloadUpdate(), UpdateDownloadFailed);
+  EXPECT_NE(Log().find("update: no response within 1500 ms"), std::string::npos) << Log();
+
+  // The whole manifest fetch has a bound of its own, shorter than a download's.
+  UpdateTimeouts.receive = 60000;
+  UpdateTimeouts.manifest = 1500;
+  SetString(L"UpdateUrl", Address(L"/stall"));
+  EXPECT_EQ(CheckUpdateManifest(), UpdateCheckFailed);
   EXPECT_NE(Log().find("update: no response by the deadline"), std::string::npos) << Log();
+}
+
+TEST_F(Updater, StalledServerEndsWithinTheShippedTimeOuts) {
+  // With the shipped time-outs, before the server gives up after 60 s.
+  SetString(L"UpdateUrl", Address(L"/stall"));
+  EXPECT_EQ(CheckUpdateManifest(), UpdateCheckFailed);
+  EXPECT_NE(Log().find("update: no response within 30000 ms"), std::string::npos) << Log();
 }
 
 TEST_F(Updater, CutBodiesAreNetworkFailures) {
@@ -250,11 +264,16 @@ TEST_F(Updater, DownloadsHaveASizeLimitAndADeadline) {
   EXPECT_NE(Log().find("update: download past its deadline"), std::string::npos) << Log();
   EXPECT_FALSE(Exists(Downloaded()));
 
-  // A manifest cut off at the deadline counts as unreachable.
+  // A manifest that trickles in is cut off at its deadline: the server answered, so the connection
+  // broke off part-way.
+  UpdateTimeouts.manifest = 1500;
   Serve(L"slow-manifest.txt", "version=7.0\nurl=https://h/x.exe\nsha256=01\n" + std::string(40, '#'));
   SetString(L"UpdateUrl", Address(L"/trickle/slow-manifest.txt"));
-  EXPECT_EQ(CheckUpdateManifest(), UpdateCheckFailed);
+  DeleteFileW(LogPath().c_str());
+  EXPECT_EQ(CheckUpdateManifest(), UpdateCheckCut);
   EXPECT_NE(Log().find("update: manifest past its deadline"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("update: manifest cut off after "), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("update: found"), std::string::npos) << Log();
 }
 
 TEST_F(Updater, DownloadVerifiesTheDigestAndStartsTheInstaller) {
@@ -352,11 +371,20 @@ std::wstring AnswerWindow(const wchar_t* className, int textId, WPARAM command) 
 
 TEST_F(Updater, ManualCheckOfAStalledOrCutServerSaysSo) {
   UpdateTimeouts.receive = 1500;
-  UpdateTimeouts.total = 2000;
   SetString(L"UpdateUrl", Address(L"/stall"));
   StartUpdateProbeOnce(false);
   EXPECT_EQ(AnswerWindow(L"#32770", 0xFFFF, IDOK), L"Cannot reach the update service. Check your network and try again.");
   WaitForProbe();
+
+  // A manifest trickling in a byte at a time until the manifest's bound.
+  UpdateTimeouts.manifest = 1500;
+  Serve(L"slow-manifest.txt", Offer("8.1", Url(L"/files/setup.exe"), PayloadSha()));
+  SetString(L"UpdateUrl", Address(L"/trickle/slow-manifest.txt"));
+  StartUpdateProbeOnce(false);
+  EXPECT_EQ(AnswerWindow(L"#32770", 0xFFFF, IDOK),
+            L"The connection to the update service broke off part-way. Check your network and try again.");
+  WaitForProbe();
+  UpdateTimeouts.manifest = UpdateHttpTimeouts().manifest;
 
   // The next check runs: a manifest cut part-way has a box of its own.
   Serve(L"cut-manifest.txt", Offer("8.2", Url(L"/files/setup.exe"), PayloadSha()));
@@ -377,6 +405,34 @@ TEST_F(Updater, ManualCheckOfAStalledOrCutServerSaysSo) {
   EXPECT_FALSE(Exists(Downloaded()));
 }
 
+TEST_F(Updater, ManualCheckWhileAProbeRunsSaysSo) {
+  // The silent probe of a start waits on a server that never answers; a manual check meanwhile says that
+  // a check runs, and makes no request of its own.
+  UpdateTimeouts.receive = 8000;
+  SetString(L"UpdateUrl", Address(L"/stall?silent"));
+  StartUpdateProbeOnce(true);
+  auto requests = [] {
+    std::string log = ReadBytes(ServerDir() + L"\\requests.log");
+    int n = 0;
+    for (size_t at = log.find("/stall?silent"); at != std::string::npos; at = log.find("/stall?silent", at + 1)) ++n;
+    return n;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return requests() == 1; }, 15000));
+  StartUpdateProbeOnce(false);
+  EXPECT_EQ(AnswerWindow(L"#32770", 0xFFFF, IDOK), L"An update check is already running. Please wait for its result.");
+  EXPECT_NE(Log().find("update: a check is already running"), std::string::npos) << Log();
+  WaitForProbe();
+  EXPECT_NE(Log().find("update: no response within 8000 ms"), std::string::npos) << Log();
+  EXPECT_EQ(FindWindowW(L"#32770", L"Orvella"), nullptr);  // the silent probe shows nothing
+  EXPECT_EQ(requests(), 1);
+
+  // Once it ended, the next manual check runs.
+  Manifest(L"same.txt", "version=2.0\nurl=https://h/x.exe\nsha256=ABCDEF\n");
+  StartUpdateProbeOnce(false);
+  EXPECT_EQ(AnswerWindow(L"#32770", 0xFFFF, IDOK), L"You are up to date (Kestu 1.8.0).");
+  WaitForProbe();
+}
+
 TEST_F(Updater, ManualProbeAsksAndInstalls) {
   SetString(L"UpdateUrl", Address(L"/files/missing.txt"));
   StartUpdateProbeOnce(false);
@@ -387,7 +443,6 @@ TEST_F(Updater, ManualProbeAsksAndInstalls) {
   Manifest(L"same.txt", "version=2.0\nurl=https://h/x.exe\nsha256=ABCDEF\n");
   SetQword(L"LastUpdateCheck", Now());
   StartUpdateProbeOnce(false);
-  StartUpdateProbeOnce(false);  // one probe at a time: the second call does nothing
   EXPECT_EQ(AnswerWindow(L"#32770", 0xFFFF, IDOK), L"You are up to date (Kestu 1.8.0).");
   WaitForProbe();
 

@@ -184,11 +184,18 @@ TEST_F(Installer_, SilentInstallWritesEverythingAndStartsBothTools) {
   DeleteKeyTree(kStubNotes);
   SetDword(L"AutoGroup", 0);
   SetDword(L"LogEnabled", 0);
+  DeleteFileW(Installed(L"Orvella-Setup.log").c_str());
   ASSERT_EQ(RunToExit(Installer(), L"-y"), 0u);
   EXPECT_FALSE(IsWindow(oldLumvex));
-  // Ended without being asked: a stub notes every close request.
-  EXPECT_FALSE(ReadRawValue(L"Lumvex", kStubNotes).found);
-  EXPECT_FALSE(ReadRawValue(L"Caskel", kStubNotes).found);
+  // Asked to close first, as a second start asks: a stub notes every close request, and closes.
+  EXPECT_TRUE(ReadRawValue(L"Lumvex", kStubNotes).found);
+  EXPECT_TRUE(ReadRawValue(L"Caskel", kStubNotes).found);
+  std::string setupLog = ReadBytes(Installed(L"Orvella-Setup.log"));
+  for (const char* tool : {"Lumvex.exe", "Caskel.exe"}) {
+    EXPECT_NE(setupLog.find(std::string("stop tool=") + tool + " pid="), std::string::npos) << setupLog;
+  }
+  EXPECT_EQ(setupLog.find(" ended"), std::string::npos) << setupLog;
+  EXPECT_NE(setupLog.find(" closed"), std::string::npos) << setupLog;
   EXPECT_TRUE(WaitUntil(BothInstalledToolsRun, 20000));
   EXPECT_EQ(StubWindowsOf(StubFile(L"Caskel.exe")).size(), 1u);
   EXPECT_EQ(WaitForSingleObject(other.handle, 0), static_cast<DWORD>(WAIT_TIMEOUT));
@@ -237,8 +244,11 @@ TEST_F(Installer_, ConfirmedUninstallRemovesOnlyTheListedValues) {
   SetDword(L"BarColor", 0x445566);
   SetDword(L"MaxTab", 200);
   SetRawValue(L"CrashUploadUrl", REG_SZ, L"https://x/", 22);
-  HANDLE log = CreateFileW(Installed(L"Lumvex-Hub.log").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  CloseHandle(log);
+  // Every log the tools and the installer write there, and each one's rotated copy.
+  for (const wchar_t* log : {L"Lumvex-Hub.log", L"Caskel-Hub.log", L"Lumvex-Bar.log", L"Orvella-Setup.log"}) {
+    WriteBytes(Installed(log), "x");
+    WriteBytes(Installed(log) + L".old", "x");
+  }
 
   Process p = Start(Installer(), L"--uninstall");
   HWND question = WaitForBox(p.pid);

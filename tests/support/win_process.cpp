@@ -88,6 +88,7 @@ std::string StartsTogetherBesideAHolder(const std::wstring& exe, const std::wstr
 }
 
 bool WaitUntil(const std::function<bool()>& done, DWORD ms) {
+  if (ms < kLeastWaitMs) ms = kLeastWaitMs;
   DWORD start = GetTickCount();
   for (;;) {
     if (done()) return true;

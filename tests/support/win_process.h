@@ -38,7 +38,11 @@ Process StartMutexHolder(const std::wstring& name);
 std::string StartsTogetherBesideAHolder(const std::wstring& exe, const std::wstring& mutexName,
                                         const wchar_t* windowClass);
 
-// Polls `done` every 20 ms for at most `ms` milliseconds.
+// Another process may be this late with what a test waits for on a loaded machine (2 cores, all busy).
+const DWORD kLeastWaitMs = 20000;
+
+// Polls `done` every 20 ms until it holds, for at most `ms` milliseconds but never less than kLeastWaitMs.
+// Every read of what another process writes (a log line, a value, a file, a window) waits through it.
 bool WaitUntil(const std::function<bool()>& done, DWORD ms);
 
 // Top-level windows of a class, optionally of one process.

@@ -190,10 +190,10 @@ TEST_F(BarSettingsTest, HubInitRotatesTheLogAlignsTheRunEntryAndLogs) {
   SetToolAutoStart(false);
   EXPECT_EQ(RunValue(L"Lumvex"), L"<none>");
 
-  HubLog("nothing %d", 1);  // logging off
+  HubLog(L"nothing %d", 1);  // logging off
   EXPECT_EQ(GetFileAttributesW(log.c_str()), INVALID_FILE_ATTRIBUTES);
   Hub.logEnabled = true;
-  HubLog("crash: uploaded %ls n=%d", L"a.dmp", 3);
+  HubLog(L"crash: uploaded %ls n=%d", L"a.dmp", 3);
   HANDLE f = CreateFileW(log.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   char buffer[200] = {};
   DWORD read = 0;
@@ -224,11 +224,12 @@ TEST_F(BarSettingsTest, HubLogWritesWideArgumentsAsUtf8) {
   std::wstring log = ExeFolder() + L"\\HubLogText.log";
   DeleteFileW(log.c_str());
   Hub.logEnabled = true;
-  HubLog("update: %ls ready at %ls|end", L"1.9", L"C:\\Users\\\u5f20\u4e09\\Orvella.exe");
-  HubLog("update: %s cut off at %llu of %llu bytes; err=%d %u", "download", 10ull, 20ull, -5, 7u);
-  HubLog("crash: uploaded %ls", L"\U0001F600.dmp");  // a surrogate pair
+  HubLog(L"update: %ls ready at %ls|end", L"1.9", L"C:\\Users\\\u5f20\u4e09\\Orvella.exe");
+  HubLog(L"update: %s cut off at %llu of %llu bytes; err=%d %u", "download", 10ull, 20ull, -5, 7u);
+  HubLog(L"crash: uploaded %ls", L"\U0001F600.dmp");  // a surrogate pair
+  HubLog(L"\u5f20\u4e09 %d \u00e9", 7);  // the format itself is not ASCII
   // A long line is cut to 559 bytes, never inside a character (3 bytes each here).
-  HubLog("%ls", std::wstring(300, L'\u4e09').c_str());
+  HubLog(L"%ls", std::wstring(300, L'\u4e09').c_str());
   Hub.logEnabled = false;
   Hub.exeFolder = folder;
   Hub.logName = name;
@@ -239,12 +240,13 @@ TEST_F(BarSettingsTest, HubLogWritesWideArgumentsAsUtf8) {
   for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
     lines.push_back(text.substr(at + 22, end - at - 22));
   }
-  ASSERT_EQ(lines.size(), 4u) << text;
+  ASSERT_EQ(lines.size(), 5u) << text;
   EXPECT_EQ(lines[0], "update: 1.9 ready at C:\\Users\\\xE5\xBC\xA0\xE4\xB8\x89\\Orvella.exe|end");
   EXPECT_EQ(lines[1], "update: download cut off at 10 of 20 bytes; err=-5 7");
   EXPECT_EQ(lines[2], "crash: uploaded \xF0\x9F\x98\x80.dmp");
-  EXPECT_EQ(lines[3].size(), 537u - 537u % 3);  // 559 bytes less the 22 of the time stamp
-  EXPECT_EQ(lines[3].substr(0, 3), "\xE4\xB8\x89");
+  EXPECT_EQ(lines[3], "\xE5\xBC\xA0\xE4\xB8\x89 7 \xC3\xA9");
+  EXPECT_EQ(lines[4].size(), 537u - 537u % 3);  // 559 bytes less the 22 of the time stamp
+  EXPECT_EQ(lines[4].substr(0, 3), "\xE4\xB8\x89");
 }
 
 }  // namespace

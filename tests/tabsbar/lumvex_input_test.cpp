@@ -220,8 +220,15 @@ TEST_F(LumvexInput, DraggingATabReordersAndStoresTheOrder) {
                           std::wstring(before[0].begin(), before[0].end());
   EXPECT_TRUE(WaitUntil([&] { return ReadString(L"BarOrder").rfind(expected, 0) == 0; }, 5000))
       << "BarOrder=" << std::string(ReadString(L"BarOrder").begin(), ReadString(L"BarOrder").end()) << "\n" << Log();
-  EXPECT_EQ(LoggedRows().front(), before[1]) << Log();
-  EXPECT_FALSE(ReadString(L"BarWinOrder").empty());
+  // The bar stores the order before it logs the new rows.
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        std::vector<std::string> rows = LoggedRows();
+        return !rows.empty() && rows.front() == before[1];
+      },
+      5000))
+      << Log();
+  EXPECT_TRUE(WaitUntil([] { return !ReadString(L"BarWinOrder").empty(); }, 5000));
 
   // A drag released far below the bar is cancelled: the order stays.
   std::wstring kept = ReadString(L"BarOrder");

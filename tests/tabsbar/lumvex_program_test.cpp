@@ -207,10 +207,11 @@ TEST_F(LumvexProgram, BarListsFoldsShowsAndHidesAtTheEdge) {
   EXPECT_EQ(r.bottom - r.top, 32);
   EXPECT_EQ(r.right - r.left, 1280);
   EXPECT_TRUE(WaitUntil([] { return Log().find("bar show n=3") != std::string::npos; }, 3000)) << Log();
-  std::string log = Log();
   // Beta is in front, so the two Alpha windows fold into one tab.
-  EXPECT_NE(log.find("rows n=2: [0]TabsTestAppB* x1 [1]TabsTestAppA x2"), std::string::npos) << log;
-  EXPECT_NE(log.find("hooks: mouse="), std::string::npos);
+  EXPECT_TRUE(WaitUntil(
+      [] { return Log().find("rows n=2: [0]TabsTestAppB* x1 [1]TabsTestAppA x2") != std::string::npos; }, 5000))
+      << Log();
+  EXPECT_TRUE(WaitUntil([] { return Log().find("hooks: mouse=") != std::string::npos; }, 5000)) << Log();
 
   SetCursorPos(640, 37);  // within hotGrow of the bar: stays
   Sleep(400);
@@ -326,7 +327,7 @@ TEST_F(LumvexProgram, AHolderWithoutAWindowDoesNotStopTheStart) {
   Process bar = Start(LumvexExe());
   EXPECT_TRUE(WaitForBar(bar.pid));
   std::string line = "] pid=" + std::to_string(bar.pid) + " goes on: instance mutex held without a window\r\n";
-  EXPECT_NE(Log().find(line), std::string::npos) << Log();
+  EXPECT_TRUE(WaitUntil([&] { return Log().find(line) != std::string::npos; }, 5000)) << Log();
   EXPECT_NE(Log().find("=== Lumvex start"), std::string::npos);
   TerminateProcess(holder.handle, 0);
   WaitForSingleObject(holder.handle, 5000);
