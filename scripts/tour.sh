@@ -29,7 +29,6 @@ make_desktop() {
   convert -size 640x400 gradient:'#3070c0-#f0c040' "$desk/sunset.png" 2>/dev/null
   convert -size 300x300 xc:'#40a040' -fill white -draw 'circle 150,150 150,40' "$desk/风景.bmp" 2>/dev/null
   cp "$prev/names.zip" "$desk/Archive of names.zip"
-  (cd "$desk/Project notes" && tar cf "$desk/backup.tar" . 2>/dev/null)
   head -c 4000 /dev/zero >"$desk/song.mp3"
   head -c 8000 /dev/zero >"$desk/clip.mp4"
   head -c 2048 /dev/zero >"$desk/setup.exe"
@@ -39,6 +38,7 @@ make_desktop() {
   printf 'a' >"$desk/Project notes/a.txt"
   printf 'b' >"$desk/Project notes/inner/b.txt"
   cp "$desk/sunset.png" "$desk/照片/sunset copy.png"
+  (cd "$desk/Project notes" && tar cf "$desk/backup.tar" . 2>/dev/null)
 }
 
 # Nine drawers, named in the UI language.
@@ -110,17 +110,22 @@ tour_one() {
     if [ -n "${x:-}" ]; then xdotool mousemove "$x" "$y"; sleep 0.2; xdotool click 1; shot thispc 1; fi
   fi
   xdotool mousemove 100 100
-  # The search views: the filter with a query, full-disk and content search.
-  probe opentab 0 >/dev/null
-  read -r x y <<<"$(probe point search 3)"
-  if [ -n "${x:-}" ]; then
-    xdotool mousemove "$x" "$y"; sleep 0.2; xdotool click 1; sleep 0.3; xdotool type --delay 40 "no"
-    shot search-filter
-    xdotool key BackSpace BackSpace
+  # The search views: the filter with a query, then full-disk and content search of the Desktop with one.
+  click() { local x y; read -r x y <<<"$(probe point "$@")"; [ -n "${x:-}" ] || return 1
+    xdotool mousemove "$x" "$y"; sleep 0.2; xdotool click 1; sleep 0.4; }
+  probe opentab 1 >/dev/null
+  if click search 3; then
+    xdotool type --delay 40 "re"; shot search-filter
+    xdotool key BackSpace BackSpace Return
   fi
-  probe searchmode 1 >/dev/null; shot search-fulldisk 2
-  probe searchmode 2 >/dev/null; shot search-content 2
+  probe searchmode 1 >/dev/null
+  if click search 3; then xdotool type --delay 40 "note"; xdotool key Return; fi
+  shot search-fulldisk 3
+  probe searchmode 2 >/dev/null
+  if click search 3; then xdotool key ctrl+a BackSpace; xdotool type --delay 40 "budget"; xdotool key Return; fi
+  shot search-content 3
   probe searchmode 0 >/dev/null
+  xdotool mousemove 100 100
   probe close >/dev/null
   montage "$frames"/*.png -tile 6x -geometry 410x400+4+4 -label '%t' -pointsize 14 \
     "$out/sheet-$dpi-$lang.png" 2>/dev/null

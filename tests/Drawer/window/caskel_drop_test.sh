@@ -4,7 +4,8 @@
 # while a test hook holds the copy; a drawer closed in the middle of a copy keeps what was copied
 # whole, and one replaced in the middle of a large file cancels that file and removes what it wrote;
 # the drawer's own folder dropped onto it is not copied into itself; a hard stop in the middle of a
-# copy leaves only temporary names, which the next start removes.
+# copy leaves only temporary names, which the next start removes; a take-back keeps the copies whose
+# source went; a file another program is writing is copied.
 #   caskel_drop_test.sh BUILD_DIR [SHOT_DIR]   (SHOT_DIR: keep screenshots there)
 # shellcheck source=tests/Drawer/caskel_test_lib.sh
 . "$(dirname "$0")/../caskel_test_lib.sh" "$@"
@@ -137,6 +138,33 @@ wait_log 'drop copied=3 of 3 into C:\drawer_drop' || fail "the look-alike names 
 for f in rep rep. foo./x foo./x. 'foo./z ' foo./ok.txt; do
   cmp -s "$src/look/$f" "$root/$f" || fail "'$f' arrived as '$(cat "$root/$f" 2>/dev/null)'"
 done
+
+# A folder's copy held while its source is removed, then let go: the take-back keeps the files copied
+# whole, as the only copies left, and says so.
+mkdir -p "$src/gone"
+for i in 1 2 3 4 5 6; do printf 'gone %d' "$i" >"$src/gone/g$i.txt"; done
+probe post "$hold" 2 >/dev/null
+drag 'C:\drop_bulk\gone'
+wait_log 'drop held after 2 files' || fail "the copy of the folder to be removed was not held"
+rm -rf "$src/gone"
+probe post "$hold" 0 >/dev/null
+wait_log 'drop copy kept 2 files whose source changed or went, path=C:\drop_bulk\gone as C:\drawer_drop\gone' ||
+  fail "no line for the kept copies"
+[ "$(count "$root/gone")" -eq 2 ] || fail "the take-back kept $(count "$root/gone") of the 2 copies: $(ls -A "$root/gone" 2>/dev/null)"
+for f in "$root/gone"/g*.txt; do
+  n=$(basename "$f" .txt); [ "$(cat "$f")" = "gone ${n#g}" ] || fail "$f holds '$(cat "$f")'"
+done
+
+# A file another program is writing (open for writing, sharing reads and writes) is copied as it stands.
+printf 'written so far' >"$src/download.log"
+wine 'T:\caskel_probe.exe' write 'C:\drop_bulk\download.log' 15000 </dev/null >"$env/writer.out" 2>/dev/null &
+writer=$!
+for _ in $(seq 1 200); do grep -q writing "$env/writer.out" 2>/dev/null && break; sleep 0.1; done
+grep -q writing "$env/writer.out" || fail "the writer did not open the file"
+drag 'C:\drop_bulk\download.log'
+wait_log 'drop copied=1 of 1 into C:\drawer_drop' || fail "the file open for writing was not copied"
+cmp -s "$src/download.log" "$root/download.log" || fail "download.log arrived as '$(cat "$root/download.log" 2>/dev/null)'"
+kill "$writer" 2>/dev/null
 
 echo "failures=$failures"
 [ "$failures" -eq 0 ]

@@ -8,6 +8,7 @@
 //   | pingdrops   (asks until no drop copies; "pings=N slowest_ms=M")
 //   | peekrow ROW   (opens the peek of a display row as resting on its icon does; "open 0|1")
 //   | searchmode MODE   (0 filter, 1 full-disk, 2 content; prints the index state)
+//   | write PATH MS   (keeps the file open for writing, sharing reads and writes, as a download does)
 //   | tipcard   ("tip=0|1 L T R B card L T R B": the tooltip window and the peek card, screen coordinates)
 #include <windows.h>
 #include <psapi.h>
@@ -154,6 +155,14 @@ int wmain(int argc, wchar_t** argv) {
     if (f == INVALID_HANDLE_VALUE) return 1;
     std::printf("held\n");
     std::fflush(stdout);
+    Sleep(static_cast<DWORD>(_wtoi(argv[3])));
+    CloseHandle(f);
+    return 0;
+  }
+  if (cmd == L"write" && argc > 3) {  // write PATH MS: keeps the file open for writing, sharing reads and writes
+    HANDLE f = CreateFileW(argv[2], GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return 1;
+    std::printf("writing\n");
     Sleep(static_cast<DWORD>(_wtoi(argv[3])));
     CloseHandle(f);
     return 0;
