@@ -77,6 +77,11 @@ tour_one() {
   xdotool mousemove 100 100
   # Orvella installs and starts both tools; the drawer's test build then replaces the installed one.
   wine 'T:\Orvella.exe' /silent </dev/null >/dev/null 2>&1
+  # The installed drawer is up before the test build replaces it (a later start would replace the test build).
+  for _ in $(seq 1 300); do
+    iconv -f UTF-16LE -t UTF-8 "$data/log.txt" 2>/dev/null | grep -q 'warm start' && break
+    sleep 0.1
+  done
   wine 'T:\testbin\Caskel.exe' </dev/null >/dev/null 2>&1 &
   probe wait tabs=9 ms=30000 >/dev/null || { echo "the drawer did not start with nine tabs"; }
   sleep 2
@@ -110,6 +115,7 @@ tour_one() {
     if [ -n "${x:-}" ]; then xdotool mousemove "$x" "$y"; sleep 0.2; xdotool click 1; shot thispc 1; fi
   fi
   xdotool mousemove 100 100
+  probe wait drawer=out ms=5000 >/dev/null
   # The search views: the filter with a query, then full-disk and content search of the Desktop with one.
   click() { local x y; read -r x y <<<"$(probe point "$@")"; [ -n "${x:-}" ] || return 1
     xdotool mousemove "$x" "$y"; sleep 0.2; xdotool click 1; sleep 0.4; }
@@ -122,7 +128,7 @@ tour_one() {
   if click search 3; then xdotool type --delay 40 "note"; xdotool key Return; fi
   shot search-fulldisk 3
   probe searchmode 2 >/dev/null
-  if click search 3; then xdotool key ctrl+a BackSpace; xdotool type --delay 40 "budget"; xdotool key Return; fi
+  if click search 3; then xdotool key --delay 40 BackSpace BackSpace BackSpace BackSpace; xdotool type --delay 40 "budget"; xdotool key Return; fi
   shot search-content 3
   probe searchmode 0 >/dev/null
   xdotool mousemove 100 100
