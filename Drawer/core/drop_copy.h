@@ -3,17 +3,28 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Drawer/core/file_copy.h"
+
+// A dropped source, or a name inside a dropped folder, that was not copied, with its Win32 error (or
+// one of action_errors.h).
+struct DropFailure {
+  std::wstring name;
+  uint32_t error = 0;
+};
 
 struct DropCopyCounts {
   int copied = 0;        // sources copied whole
   int total = 0;         // sources dropped
   bool refused = false;  // the target lies in one of the sources: nothing was copied
   bool stopped = false;  // the stop flag ended the copy; the source in hand was taken back
+  std::vector<DropFailure> failures;  // the first kDropFailuresKept of them
+  int failedNames = 0;                // all of them
 };
+const int kDropFailuresKept = 16;
 
 struct DropCopyProgress {
   int sourcesDone = 0;  // sources copied, skipped or failed
