@@ -13,6 +13,7 @@
 #include "Drawer/search/pdf_content.h"
 #include "Drawer/search/pdf_fonts.h"
 #include "Drawer/search/work_stop.h"
+#include "common/work_count.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ const size_t kObjectBodyMax = 41943040;      // 40 MiB
 const uint64_t kStreamOutMax = 0x2000000;    // 32 MiB inflated per stream
 const uint64_t kDocumentOutMax = 0x10000000; // 256 MiB inflated per document, all streams together
 const uint64_t kObjStmKeptMax = 0x4000000;   // 64 MiB of object streams held for their members
-const uint64_t kObjStmMembersMax = 100000;
+const uint64_t kObjStmMembersMax = 100000;  // members of all object streams of a document together
 
 // Bodies and raw streams point into the file's bytes or into a kept object stream; streams are
 // decoded one at a time when they are needed and dropped after.
@@ -163,6 +164,7 @@ void ScanObjects(const unsigned char* d, size_t n, std::deque<PdfObject>& object
 void UnpackObjectStreams(std::deque<PdfObject>& objects, uint64_t& inflateLeft, std::deque<std::string>& kept) {
   const size_t scanned = objects.size();
   uint64_t keptBytes = 0;
+  uint64_t membersLeft = kObjStmMembersMax;
   std::string s;
   for (size_t i = 0; i < scanned; ++i) {
     if (!objects[i].hasStream || !Has(objects[i].dict, "/ObjStm")) continue;
@@ -174,23 +176,35 @@ void UnpackObjectStreams(std::deque<PdfObject>& objects, uint64_t& inflateLeft, 
     uint64_t count = ParseDecimal(dd, dict.size(), p);
     p = firstAt + 6;
     uint64_t first = ParseDecimal(dd, dict.size(), p);
-    if (count < 1 || count > kObjStmMembersMax || !DecodeStream(objects[i], inflateLeft, s) || s.empty()) continue;
+    if (count < 1 || membersLeft == 0 || !DecodeStream(objects[i], inflateLeft, s) || s.empty()) continue;
     const uint64_t len = s.size();
     if (first > len || keptBytes + len > kObjStmKeptMax) continue;
+    // A pair takes at least "1 0 " of the stream: a count beyond that is not believed.
+    if (count > (len + 1) / 4) count = (len + 1) / 4;
+    if (count > membersLeft) count = membersLeft;
     const unsigned char* sd = reinterpret_cast<const unsigned char*>(s.data());
     std::vector<std::pair<uint64_t, uint64_t>> pairs;
     size_t q = 0;
     bool ok = true;
+    uint64_t turns = 0;
     for (uint64_t k = 0; k < count; ++k) {
+      ++turns;
+      // A number that is no digits ends the table.
+      size_t at = q;
       uint64_t num = ParseDecimal(sd, s.size(), q);
+      if (q == at || !IsDigit(sd[q - 1])) break;
+      at = q;
       uint64_t off = ParseDecimal(sd, s.size(), q);
+      if (q == at || !IsDigit(sd[q - 1])) break;
       pairs.emplace_back(num, off);
       if (q >= s.size()) {
         ok = false;
         break;
       }
     }
-    if (!ok) continue;
+    CountWork(turns);
+    if (!ok || pairs.empty()) continue;
+    membersLeft -= pairs.size();
     kept.push_back(std::move(s));
     s = std::string();
     keptBytes += len;

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include "Drawer/search/pdf_text.h"
+#include "common/work_count.h"
 
 namespace {
 
@@ -77,6 +78,56 @@ TEST(PdfText, DamagedObjectStreamsAreSkipped) {
                           FlateObj(10, "", "BT (plain text) Tj ET"));
     EXPECT_EQ(Text(pdf), "plain text\n") << pairs;
   }
+}
+
+// The steps the reader counts for one document.
+uint64_t StepsFor(const std::string& pdf) {
+  std::string out;
+  const uint64_t before = WorkSteps;
+  Extract(pdf, out);
+  return WorkSteps - before;
+}
+
+TEST(PdfText, ObjectStreamCountsTheirBodiesCannotHoldCostNothing) {
+  // Streams that claim 100,000 members in a body of "5 0 x", stored and deflated: the table ends at
+  // the first pair that is not digits, and a count is held to the pairs the stream can hold.
+  const std::string body = "5 0 x";
+  for (bool flate : {false, true}) {
+    std::string objects;
+    for (int i = 0; i < 300; ++i) {
+      std::string dict = "/Type/ObjStm/N 100000/First 2";
+      objects += flate ? FlateObj(100 + i, dict, body) : Obj(100 + i, "<<" + dict + "/Length 5>>", &body);
+    }
+    std::string pdf = Pdf(objects + FlateObj(10, "", "BT (plain text) Tj ET"));
+    EXPECT_LE(StepsFor(pdf), pdf.size()) << flate;
+    EXPECT_EQ(Text(pdf), "plain text\n") << flate;
+  }
+  // A true table under an inflated count still gives its members.
+  std::string font = "<</Type/Font/Subtype/Type0/ToUnicode 6 0 R>>", resources = "<</Font<</R7 4 0 R>>>>";
+  std::string pairs = "4 0 2 " + std::to_string(font.size() + 1) + " ";
+  std::string pdf = Pdf(FlateObj(6, "", kTwoByteMap) +
+                        FlateObj(20, "/Type/ObjStm/N 100000/First " + std::to_string(pairs.size()),
+                                 pairs + font + " " + resources) +
+                        FlateObj(10, "", "BT /R7 1 Tf <0003000400050003> Tj ET"));
+  EXPECT_EQ(Text(pdf), "ABCA\n");
+}
+
+TEST(PdfText, ObjectStreamMembersAreBoundedPerDocument) {
+  // Forty streams of 5,000 true members each: the document takes 100,000 of them in all.
+  std::string table, bodies;
+  for (int k = 0; k < 5000; ++k) {
+    table += std::to_string(k + 1) + " " + std::to_string(k) + " ";
+    bodies += "x";
+  }
+  std::string objects;
+  for (int i = 0; i < 40; ++i) {
+    objects += FlateObj(100000 + i, "/Type/ObjStm/N 5000/First " + std::to_string(table.size()), table + bodies);
+  }
+  std::string pdf = Pdf(objects + FlateObj(10, "", "BT (plain text) Tj ET"));
+  uint64_t steps = StepsFor(pdf);
+  EXPECT_GE(steps, 100000u);
+  EXPECT_LE(steps, 100000u + 40);
+  EXPECT_EQ(Text(pdf), "plain text\n");
 }
 
 TEST(PdfText, RefusesWhatHoldsNoText) {
