@@ -1,6 +1,9 @@
+#include "Drawer/search/archive_tar.h"
+
 #include <cstring>
 
 #include "Drawer/search/archive_file.h"
+#include "common/work_count.h"
 
 namespace {
 
@@ -88,7 +91,10 @@ void ParsePax(const unsigned char* p, size_t n, std::string& path, bool& hasPath
 
 }  // namespace
 
-bool ArchiveFile::ListTar(ArchiveListing& listing) {
+bool WalkTar(ReadSource& source, uint64_t size, const std::function<bool(const TarMember&)>& visit) {
+  auto readAt = [&](uint64_t offset, void* buffer, size_t count) {
+    return offset <= size && count <= size - offset && source.ReadAt(offset, buffer, count);
+  };
   uint64_t pos = 0;
   unsigned char block[512];
   static const unsigned char kZero[512] = {};
@@ -98,12 +104,14 @@ bool ArchiveFile::ListTar(ArchiveListing& listing) {
   uint64_t paxSize = 0;
   bool hasPaxSize = false;
   std::vector<unsigned char> data;
-  // After a member whose data cannot lie in the file: the blocks after its header are passed until
-  // one is a header again, so the members after it are listed.
+  TarMember member;
+  // After a member whose data cannot lie in the archive: the blocks after its header are passed
+  // until one is a header again, so the members after it are met.
   bool seeking = false;
   for (uint32_t headers = 0; headers < kHeadersMax; ++headers) {
+    CountWork(1);
     if (pos > size || size - pos < 512) return seeking;
-    if (!ReadAt(pos, block, sizeof block)) return false;
+    if (!readAt(pos, block, sizeof block)) return false;
     if (seeking && (std::memcmp(block, kZero, sizeof block) == 0 || !ChecksumMatches(block))) {
       pos += 512;
       continue;
@@ -120,7 +128,7 @@ bool ArchiveFile::ListTar(ArchiveListing& listing) {
       bool hasPath = false;
       if ((type == 'x' || type == 'L') && dataSize <= kPaxHeaderMax && dataSize <= size - dataPos) {
         data.resize(static_cast<size_t>(dataSize));
-        if (!data.empty() && !ReadAt(dataPos, data.data(), data.size())) return false;
+        if (!data.empty() && !readAt(dataPos, data.data(), data.size())) return false;
         if (type == 'x') {
           ParsePax(data.data(), data.size(), path, hasPath, paxSize, hasPaxSize);
         } else {
@@ -141,32 +149,30 @@ bool ArchiveFile::ListTar(ArchiveListing& listing) {
         uint32_t extensions = 0;
         for (;;) {
           if (++extensions > kSparseBlocksMax || size - dataPos < 512) return false;
-          if (!ReadAt(dataPos, block, sizeof block)) return false;
+          if (!readAt(dataPos, block, sizeof block)) return false;
           dataPos += 512;
           if (block[504] == 0) break;
         }
-        if (!ReadAt(pos, block, sizeof block)) return false;
+        if (!readAt(pos, block, sizeof block)) return false;
       }
-      if (type != '5') {
-        if (hasLongName) {
-          listing.AddEntry(DecodeArchiveName(reinterpret_cast<const unsigned char*>(longName.data()),
-                                             longName.size(), true));
-        } else {
-          unsigned char name[256];
-          size_t len = 0;
-          size_t prefixLen = FieldLength(block + 345, 155);
-          if (prefixLen) {
-            std::memcpy(name, block + 345, prefixLen);
-            len = prefixLen;
-            name[len++] = '/';
-          }
-          size_t nameLen = FieldLength(block, 100);
-          if (nameLen > 255 - len) nameLen = 255 - len;
-          std::memcpy(name + len, block, nameLen);
-          len += nameLen;
-          listing.AddEntry(DecodeArchiveName(name, len, true));
+      member.folder = type == '5';
+      if (hasLongName) {
+        member.name.swap(longName);
+      } else {
+        member.name.clear();
+        size_t prefixLen = FieldLength(block + 345, 155);
+        if (prefixLen) {
+          member.name.assign(reinterpret_cast<const char*>(block + 345), prefixLen);
+          member.name.push_back('/');
         }
+        size_t nameLen = FieldLength(block, 100);
+        if (nameLen > 255 - member.name.size()) nameLen = 255 - member.name.size();
+        member.name.append(reinterpret_cast<const char*>(block), nameLen);
       }
+      member.dataPos = dataPos;
+      member.dataSize = dataSize;
+      member.dataInArchive = dataSize <= size - dataPos;
+      if (!visit(member)) return true;
       longName.clear();
       hasLongName = false;
       hasPaxSize = false;
@@ -181,4 +187,14 @@ bool ArchiveFile::ListTar(ArchiveListing& listing) {
     pos = dataPos + padded;
   }
   return true;
+}
+
+bool ArchiveFile::ListTar(ArchiveListing& listing) {
+  if (!file) return false;
+  return WalkTar(*file, size, [&](const TarMember& m) {
+    if (!m.folder) {
+      listing.AddEntry(DecodeArchiveName(reinterpret_cast<const unsigned char*>(m.name.data()), m.name.size(), true));
+    }
+    return true;
+  });
 }

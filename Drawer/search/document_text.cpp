@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Drawer/core/text_helpers.h"
+#include "Drawer/search/archive_tar.h"
 #include "Drawer/search/compound_file.h"
 #include "Drawer/search/pdf_text.h"
 #include "Drawer/search/work_stop.h"
@@ -353,37 +354,26 @@ bool ExtractZipMembersText(const unsigned char* data, size_t size, std::string& 
 }
 
 bool ExtractTarMembersText(const unsigned char* d, size_t n, std::string& out) {
-  static const unsigned char kZero[512] = {};
-  size_t pos = 0;
+  MemorySource source(d, n);
   size_t taken = 0;
-  // Every header needs its whole 512 bytes.
-  while (n - pos >= 512 && taken < kMemberTexts) {
-    if (WorkStopped()) return false;
-    const unsigned char* h = d + pos;
-    if (std::memcmp(h, kZero, 512) == 0) break;
-    size_t nameLen = 0;
-    while (nameLen < 100 && h[nameLen]) ++nameLen;
-    uint64_t size = 0;
-    for (size_t k = 124; k < 136 && h[k] >= '0' && h[k] <= '7'; ++k) size = size * 8 + (h[k] - '0');
-    size_t left = n - pos - 512;
-    if (size > left) break;
-    if (h[156] != '5') {
-      const char* name = reinterpret_cast<const char*>(h);
-      out.append(name, nameLen);
-      out.push_back('\n');
-      if (IsTextMember(name, nameLen, kTarTextExtensionCount)) {
-        size_t take = size < CapLeft(out) ? static_cast<size_t>(size) : CapLeft(out);
-        out += DecodeTextFile(h + 512, take);
-        out.push_back('\n');
-        ++taken;
-      }
+  bool stopped = false;
+  WalkTar(source, n, [&](const TarMember& m) {
+    if (WorkStopped()) {
+      stopped = true;
+      return false;
     }
-    if (out.size() > kArchiveStop) break;
-    uint64_t padded = (size + 511) / 512 * 512;
-    if (padded > left) break;
-    pos += 512 + static_cast<size_t>(padded);
-  }
-  return !out.empty();
+    if (m.folder) return true;
+    out.append(m.name, 0, CapLeft(out));
+    out.push_back('\n');
+    if (m.dataInArchive && IsTextMember(m.name.data(), m.name.size(), kTarTextExtensionCount)) {
+      size_t take = m.dataSize < CapLeft(out) ? static_cast<size_t>(m.dataSize) : CapLeft(out);
+      out += DecodeTextFile(d + m.dataPos, take);
+      out.push_back('\n');
+      ++taken;
+    }
+    return out.size() <= kArchiveStop && taken < kMemberTexts;
+  });
+  return !stopped && !out.empty();
 }
 
 namespace {

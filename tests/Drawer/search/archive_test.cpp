@@ -13,6 +13,7 @@
 
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/search/archive_file.h"
+#include "Drawer/search/document_text.h"
 #include "Drawer/search/query_match.h"
 #include "common/utf.h"
 
@@ -300,6 +301,35 @@ TEST_F(ArchiveTools, TarMembersAfterASizeNoFileHoldsAreListed) {
   EXPECT_TRUE(r.ok);
   std::string cutPath = std::string(3071, 'l') + "\xE2\x80\xA6" + std::string(1024 - 10, 'l') + "-later.txt";
   EXPECT_EQ(Names(r.listing), (std::set<std::string>{"first.txt", "huge.bin", cutPath, "pax-huge.bin", "last.txt"}));
+}
+
+TEST_F(ArchiveTools, TarContentMeetsTheMembersTheListingMeets) {
+  // The content search walks as the listing does: pax paths and GNU long names name the members,
+  // a bad checksum ends the walk, and after a size no file holds the next sound header goes on.
+  struct {
+    const char* file;
+    std::string text;
+  } cases[] = {
+      {"huge-size.tar", "first.txt\nok\nhuge.bin\n" + std::string(5000, 'l') + "-later.txt\nok\npax-huge.bin\nlast.txt\nok\n"},
+      {"badsum.tar", "one.txt\ndata\ntwo.txt\ndata\n"},
+      {"gnu-long.tar", [] {
+         std::string s;
+         for (int i = 0; i < 40; ++i) s += "gnu/";
+         return s + "long-file-name.txt\nx\nshort.txt\nx\n";
+       }()},
+  };
+  for (const auto& c : cases) {
+    FILE* f = std::fopen((gDir + "/" + c.file).c_str(), "rb");
+    ASSERT_NE(f, nullptr) << c.file;
+    std::string bytes;
+    char buf[65536];
+    for (size_t got; (got = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, got);
+    std::fclose(f);
+    std::string out;
+    EXPECT_TRUE(ExtractTextFromBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), L".tar", out))
+        << c.file;
+    EXPECT_EQ(out, c.text) << c.file;
+  }
 }
 
 TEST_F(ArchiveTools, ZipUnicodePathField) {

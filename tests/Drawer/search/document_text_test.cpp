@@ -8,6 +8,7 @@
 
 #include "Drawer/search/document_text.h"
 #include "common/utf.h"
+#include "tests/Drawer/search/tar_builder.h"
 #include "tests/Drawer/search/zip_builder.h"
 
 namespace {
@@ -165,23 +166,6 @@ TEST(DocumentText, ZipMemberNamesPastTheCapTakeNoMoreText) {
   std::string out = Text(zip, L".zip");
   EXPECT_LT(out.size(), ExtractedTextCap + 200);
   EXPECT_EQ(out.find('b'), std::string::npos);
-}
-
-std::string TarHeader(const std::string& name, size_t size, char type) {
-  std::string h(512, '\0');
-  std::memcpy(&h[0], name.data(), name.size());
-  char octal[13];
-  snprintf(octal, sizeof octal, "%011zo", size);
-  std::memcpy(&h[124], octal, 11);
-  h[156] = type;
-  std::memcpy(&h[257], "ustar", 5);
-  return h;
-}
-
-std::string TarEntry(const std::string& name, const std::string& data, char type = '0') {
-  std::string e = TarHeader(name, data.size(), type) + data;
-  e.resize((e.size() + 511) / 512 * 512, '\0');
-  return e;
 }
 
 TEST(DocumentText, TarMembers) {

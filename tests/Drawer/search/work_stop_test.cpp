@@ -9,6 +9,7 @@
 #include "Drawer/search/pdf_text.h"
 #include "Drawer/search/work_stop.h"
 #include "Drawer/search/zip_reader.h"
+#include "tests/Drawer/search/tar_builder.h"
 #include "tests/Drawer/search/zip_builder.h"
 
 namespace {
@@ -17,18 +18,6 @@ using Extractor = bool (*)(const unsigned char*, size_t, std::string&);
 
 bool Extract(Extractor extract, const std::string& bytes, std::string& out) {
   return extract(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out);
-}
-
-std::string TarOf(const std::string& name, const std::string& data) {
-  std::string h(512, '\0');
-  h.replace(0, name.size(), name);
-  char octal[12];
-  snprintf(octal, sizeof octal, "%011zo", data.size());
-  h.replace(124, 11, octal, 11);
-  h[156] = '0';
-  std::string e = h + data;
-  e.resize((e.size() + 511) / 512 * 512 + 1024, '\0');
-  return e;
 }
 
 TEST(WorkStop, EveryExtractorStopsOnceItsGenerationMovesOn) {
@@ -43,7 +32,7 @@ TEST(WorkStop, EveryExtractorStopsOnceItsGenerationMovesOn) {
   } cases[] = {
       {"docx", ExtractOoxmlText, BuildZip({{"word/document.xml", "<w:p><w:t>" + words + "</w:t></w:p>"}})},
       {"zip", ExtractZipMembersText, BuildZip({{"a.txt", words}})},
-      {"tar", ExtractTarMembersText, TarOf("a.txt", words)},
+      {"tar", ExtractTarMembersText, TarEntry("a.txt", words) + std::string(1024, '\0')},
       {"rtf", ExtractRtfText, "{\\rtf1 " + words + "}"},
       {"pdf", ExtractPdfText, pdf},
   };
