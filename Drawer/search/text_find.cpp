@@ -2,6 +2,7 @@
 
 #include "Drawer/search/case_fold_data.h"
 #include "common/utf.h"
+#include "common/work_count.h"
 
 #include <algorithm>
 #include <utility>
@@ -141,24 +142,80 @@ inline uint16_t FoldUnit(const uint16_t* fold, Unit u) {
   return fold ? fold[v] : v;
 }
 
+// The units compared are added to `compared`.
 template <typename Unit>
-inline bool SameAt(const WordNeedle& nd, const Unit* text, size_t at) {
+inline bool SameAt(const WordNeedle& nd, const Unit* text, size_t at, size_t& compared) {
   const size_t m = nd.units.size();
   for (size_t k = 0; k < m; ++k) {
-    if (FoldUnit(nd.fold, text[at + k]) != nd.units[k]) return false;
+    if (FoldUnit(nd.fold, text[at + k]) != nd.units[k]) {
+      compared += k + 1;
+      return false;
+    }
   }
+  compared += m;
   return true;
+}
+
+// Full comparisons may cost this much against the places passed before the scan turns linear.
+inline bool OverCompared(size_t compared, size_t passed) { return compared > 2 * passed + 256; }
+
+// Borders of each prefix of the word (Knuth, Morris and Pratt).
+template <typename Char>
+void ComputeBorders(const Char* w, size_t m, std::vector<uint32_t>& borders) {
+  borders.assign(m, 0);
+  uint32_t k = 0;
+  for (size_t i = 1; i < m; ++i) {
+    while (k > 0 && w[i] != w[k]) k = borders[k - 1];
+    if (w[i] == w[k]) ++k;
+    borders[i] = k;
+  }
+}
+
+// The first place at or after `from` where the word occurs, each text unit passed through `unit`;
+// n when none. At most 2 (n - from) comparisons.
+template <typename Char, typename UnitAt>
+size_t FindByBorders(const Char* w, size_t m, const std::vector<uint32_t>& borders, size_t n, size_t from,
+                     UnitAt unit) {
+  size_t k = 0, steps = 0, i = from;
+  size_t found = n;
+  for (; i < n; ++i) {
+    const Char u = unit(i);
+    while (k > 0 && w[k] != u) {
+      k = borders[k - 1];
+      ++steps;
+    }
+    if (w[k] == u && ++k == m) {
+      found = i + 1 - m;
+      ++i;
+      break;
+    }
+  }
+  CountWork(i - from + steps);
+  return found;
+}
+
+template <typename Unit>
+size_t FindLinear(const WordNeedle& nd, const Unit* text, size_t n, size_t from) {
+  return FindByBorders(nd.units.data(), nd.units.size(), nd.borders, n, from,
+                       [&](size_t i) { return static_cast<char16_t>(FoldUnit(nd.fold, text[i])); });
 }
 
 // The first place at or after `from` where the needle occurs; n when there is none.
 template <typename Unit>
-size_t FindScalar(const WordNeedle& nd, const Unit* text, size_t n, size_t from) {
+size_t FindScalar(const WordNeedle& nd, const Unit* text, size_t n, size_t from, size_t compared = 0) {
   const size_t m = nd.units.size();
   const uint16_t first = nd.units[0];
-  for (size_t i = from; i + m <= n; ++i) {
-    if (FoldUnit(nd.fold, text[i]) == first && SameAt(nd, text, i)) return i;
+  size_t i = from;
+  for (; i + m <= n; ++i) {
+    if (FoldUnit(nd.fold, text[i]) != first) continue;
+    if (SameAt(nd, text, i, compared)) break;
+    if (OverCompared(compared, i - from)) {
+      CountWork(i - from + compared);
+      return FindLinear(nd, text, n, i + 1);
+    }
   }
-  return n;
+  CountWork(i - from + compared);
+  return i + m <= n ? i : n;
 }
 
 #if defined(__SSE2__)
@@ -173,6 +230,7 @@ size_t Find16(const WordNeedle& nd, const Unit* text, size_t n, size_t from) {
     l[k] = _mm_set1_epi16(static_cast<short>(nd.lastUnits[k < nd.lastCount ? k : 0]));
   }
   size_t i = from;
+  size_t compared = 0;
   for (; i + m + 7 <= n; i += 8) {
     __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
     __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + m - 1));
@@ -182,12 +240,20 @@ size_t Find16(const WordNeedle& nd, const Unit* text, size_t n, size_t from) {
     for (int k = 1; k < nd.lastCount; ++k) eb = _mm_or_si128(eb, _mm_cmpeq_epi16(b, l[k]));
     unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(ea, eb))) & 0x5555u;
     while (mask) {
-      unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
-      if (SameAt(nd, text, i + bit / 2)) return i + bit / 2;
+      const size_t at = i + __builtin_ctz(mask) / 2;
+      if (SameAt(nd, text, at, compared)) {
+        CountWork((at - from) / 8 + compared);
+        return at;
+      }
+      if (OverCompared(compared, at - from)) {
+        CountWork((at - from) / 8 + compared);
+        return FindLinear(nd, text, n, at + 1);
+      }
       mask &= mask - 1;
     }
   }
-  return FindScalar(nd, text, n, i);
+  CountWork((i - from) / 8);
+  return FindScalar(nd, text, n, i, compared);
 }
 #endif
 
@@ -258,6 +324,7 @@ void PrepareNeedle(const wchar_t* word, size_t length, const uint16_t* fold, Wor
   if (length == 0) return;
   out.firstCount = UnitsFoldingTo(fold, static_cast<uint16_t>(out.units[0]), out.firstUnits);
   out.lastCount = UnitsFoldingTo(fold, static_cast<uint16_t>(out.units[length - 1]), out.lastUnits);
+  ComputeBorders(out.units.data(), length, out.borders);
 }
 
 bool ContainsNeedle(const WordNeedle& needle, const wchar_t* text, size_t length) {
@@ -277,10 +344,14 @@ namespace {
 
 inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
-bool SameBytesAt(const char* text, size_t at, const std::string& lowered) {
+bool SameBytesAt(const char* text, size_t at, const std::string& lowered, size_t& compared) {
   for (size_t k = 0; k < lowered.size(); ++k) {
-    if (LowerAscii(text[at + k]) != lowered[k]) return false;
+    if (LowerAscii(text[at + k]) != lowered[k]) {
+      compared += k + 1;
+      return false;
+    }
   }
+  compared += lowered.size();
   return true;
 }
 
@@ -305,12 +376,20 @@ int ByteCommonness(char c) {
 struct AsciiProbe {
   std::string word, lowered;
   size_t a = 0, b = 0;
+  std::vector<uint32_t> borders;  // made when the linear scan is first needed
 };
 
-const AsciiProbe& PrepareAsciiProbe(const std::string& word) {
+size_t FindAsciiLinear(AsciiProbe& probe, const char* text, size_t n, size_t from) {
+  if (probe.borders.size() != probe.lowered.size()) ComputeBorders(probe.lowered.data(), probe.lowered.size(), probe.borders);
+  return FindByBorders(probe.lowered.data(), probe.lowered.size(), probe.borders, n, from,
+                       [&](size_t i) { return LowerAscii(text[i]); });
+}
+
+AsciiProbe& PrepareAsciiProbe(const std::string& word) {
   thread_local AsciiProbe probe;
   if (probe.word == word && !word.empty()) return probe;
   probe.word = word;
+  probe.borders.clear();
   probe.lowered = word;
   std::string& w = probe.lowered;
   for (char& c : w) c = LowerAscii(c);
@@ -333,12 +412,13 @@ const AsciiProbe& PrepareAsciiProbe(const std::string& word) {
 }  // namespace
 
 size_t FindAsciiNoCase(const char* text, size_t n, size_t from, const std::string& word) {
-  const AsciiProbe& probe = PrepareAsciiProbe(word);
+  AsciiProbe& probe = PrepareAsciiProbe(word);
   const std::string& w = probe.lowered;
   const size_t m = w.size();
   if (m == 0) return from <= n ? from : n;
   if (m > n) return n;
   size_t i = from;
+  size_t compared = 0;
 #if defined(__SSE2__)
   // Sixteen places at a time: the word's two rarest bytes, in either case, must fit.
   const size_t a = probe.a, b = probe.b;
@@ -352,14 +432,30 @@ size_t FindAsciiNoCase(const char* text, size_t n, size_t from, const std::strin
     __m128i ey = _mm_or_si128(_mm_cmpeq_epi8(y, l0), _mm_cmpeq_epi8(y, l1));
     unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(ex, ey)));
     while (mask) {
-      unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
-      if (SameBytesAt(text, i + bit, w)) return i + bit;
+      const size_t at = i + __builtin_ctz(mask);
+      if (SameBytesAt(text, at, w, compared)) {
+        CountWork((at - from) / 16 + compared);
+        return at;
+      }
+      if (OverCompared(compared, at - from)) {
+        CountWork((at - from) / 16 + compared);
+        return FindAsciiLinear(probe, text, n, at + 1);
+      }
       mask &= mask - 1;
     }
   }
+  CountWork((i - from) / 16);
+  const size_t vectorEnd = i;
+#else
+  const size_t vectorEnd = from;
 #endif
   for (; i + m <= n; ++i) {
-    if (SameBytesAt(text, i, w)) return i;
+    if (SameBytesAt(text, i, w, compared)) break;
+    if (OverCompared(compared, i - from)) {
+      CountWork(i - vectorEnd + compared);
+      return FindAsciiLinear(probe, text, n, i + 1);
+    }
   }
-  return n;
+  CountWork(i - vectorEnd + compared);
+  return i + m <= n ? i : n;
 }

@@ -29,6 +29,9 @@ struct WordNeedle {
   uint16_t lastUnits[4] = {};
   uint8_t firstCount = 0;  // 0: more text units fold to it than the scan tests at once
   uint8_t lastCount = 0;
+  // For each prefix of units, the length of its longest proper prefix that is also its suffix: the
+  // linear scan taken when the quick one compares too much (a long word over long runs).
+  std::vector<uint32_t> borders;
 };
 void PrepareNeedle(const wchar_t* word, size_t length, const uint16_t* fold, WordNeedle& out);
 // True when the needle occurs in the text (text units folded by the needle's table).
@@ -38,7 +41,7 @@ bool ContainsNeedle(const WordNeedle& needle, const char16_t* text, size_t lengt
 size_t FindNeedle(const WordNeedle& needle, const char16_t* text, size_t length, size_t from);
 
 // First place at or after `from` where the ASCII word occurs in the bytes, A-Z ignoring case;
-// length when it does not. The folding also turns a few units beyond ASCII into ASCII letters
+// length when it does not. Every search here takes time linear in the text it passes. The folding also turns a few units beyond ASCII into ASCII letters
 // (KELVIN SIGN into k, for one): see FoldsIntoAscii.
 size_t FindAsciiNoCase(const char* text, size_t length, size_t from, const std::string& word);
 // True when some unit beyond ASCII folds into this ASCII character.

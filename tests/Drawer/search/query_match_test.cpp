@@ -9,6 +9,7 @@
 #include "Drawer/search/pattern.h"
 #include "Drawer/search/text_find.h"
 #include "common/utf.h"
+#include "common/work_count.h"
 
 namespace {
 
@@ -142,6 +143,85 @@ TEST(TextFind, NeedleScanAgreesWithPlainCompare) {
       EXPECT_EQ(ContainsNeedle(n, text.data(), text.size()), want);
       EXPECT_EQ(ContainsNeedle(n, wideText.data(), wideText.size()), want);
     }
+  }
+}
+
+// The first place of the word in the text, A-Z ignoring case, compared place by place.
+size_t NaiveFind(const std::string& text, const std::string& word, size_t from) {
+  auto low = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+  for (size_t i = from; i + word.size() <= text.size(); ++i) {
+    size_t k = 0;
+    while (k < word.size() && low(text[i + k]) == low(word[k])) ++k;
+    if (k == word.size()) return i;
+  }
+  return text.size();
+}
+
+// The searches of one word in one text: bytes, UTF-16 units and wide units, and as a query; each
+// checked against the expected place, and their steps against the text's length.
+void ExpectFoundAt(const std::string& text, const std::string& word, size_t from, size_t want, uint64_t stepsPerUnit) {
+  const std::u16string units(text.begin(), text.end());
+  const std::wstring wide(text.begin(), text.end()), wideWord(word.begin(), word.end());
+  WordNeedle needle;
+  PrepareNeedle(wideWord.data(), wideWord.size(), CaseFoldTable(), needle);
+  QueryMatcher query;
+  PrepareQuery(wideWord, true, query);
+  const uint64_t bound = stepsPerUnit * (text.size() + 64);
+  uint64_t before = WorkSteps;
+  EXPECT_EQ(FindAsciiNoCase(text.data(), text.size(), from, word), want);
+  EXPECT_LE(WorkSteps - before, bound) << "bytes";
+  before = WorkSteps;
+  EXPECT_EQ(FindNeedle(needle, units.data(), units.size(), from), want);
+  EXPECT_LE(WorkSteps - before, bound) << "units";
+  if (from == 0) {
+    before = WorkSteps;
+    EXPECT_EQ(ContainsNeedle(needle, wide.data(), wide.size()), want != text.size());
+    EXPECT_EQ(QueryMatches(query, wide.data(), wide.size()), want != text.size());
+    EXPECT_LE(WorkSteps - before, 2 * bound) << "wide";
+  }
+}
+
+TEST(TextFind, LongWordsOverLongRunsCostStepsLinearInTheText) {
+  std::string lines;
+  for (int i = 0; i < 120; ++i) lines += std::string(10000, 'a') + "\n";
+  std::string periodic;
+  for (int i = 0; i < 100000; ++i) periodic += "aB";
+  std::string periodicWord;
+  for (int i = 0; i < 2000; ++i) periodicWord += "Ab";
+  struct {
+    const char* what;
+    std::string text, word;
+    size_t want;
+  } cases[] = {
+      {"a word of 100,000 letters over lines of 10,000", lines, std::string(100000, 'A'), lines.size()},
+      {"a word of 9,000 letters over the same lines", lines, std::string(9000, 'A'), 0},
+      {"a word that differs at its end, over one long run", std::string(200000, 'a') + "b",
+       std::string(5000, 'a') + "B", 195000},
+      {"a periodic word that never closes", periodic, periodicWord + "b", periodic.size()},
+      {"a periodic word found late", periodic + "aa", periodicWord + "aa", periodic.size() - periodicWord.size()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectFoundAt(c.text, c.word, 0, c.want, 8);
+  }
+  ExpectFoundAt(lines, std::string(9000, 'a'), 10001, 10001, 8);
+}
+
+TEST(TextFind, LinearScanAgreesWithPlainCompare) {
+  // Long runs of one letter in either case with a few others between, and words long enough that
+  // the quick scan gives way to the linear one.
+  std::mt19937 rng(11);
+  for (int i = 0; i < 300; ++i) {
+    std::string text, word;
+    while (text.size() < 4000) {
+      text += std::string(rng() % 600, (rng() & 1) ? 'a' : 'A');
+      text += "bab"[rng() % 3];
+    }
+    const size_t wlen = 1 + rng() % 500;
+    for (size_t k = 0; k < wlen; ++k) word += rng() % 40 ? 'a' : 'b';
+    if (rng() & 1) word = text.substr(rng() % 3000, wlen);
+    const size_t from = rng() % 100;
+    ExpectFoundAt(text, word, from, NaiveFind(text, word, from), 8);
   }
 }
 
