@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/work_count.h"
+
 namespace {
 
 struct TiffBytes {
@@ -32,11 +34,14 @@ uint64_t TypeSize(uint32_t type) {
 bool PointsToIfds(uint32_t tag) { return tag == 330 || tag == 34665 || tag == 34853 || tag == 40965; }
 
 // One IFD inside the bytes with every entry's value area; the offsets of the IFDs its entries point
-// to go to `more`, the next IFD's offset to `next`.
-bool IfdIsSound(const TiffBytes& t, uint64_t at, std::vector<uint64_t>& more, uint64_t& next) {
+// to go to `more`, the next IFD's offset to `next`. IFD offsets read from entries are taken from
+// `offsetsLeft`: a file whose entries list more of them than its bytes can hold apart (many entries
+// naming one area) is not sound.
+bool IfdIsSound(const TiffBytes& t, uint64_t at, std::vector<uint64_t>& more, uint64_t& next, uint64_t& offsetsLeft) {
   if (at < 8 || at > t.n || t.n - at < 2) return false;
   uint64_t count = t.U16(at);
   if (count == 0 || t.n - at - 2 < 12 * count + 4) return false;
+  CountWork(count);
   for (uint64_t i = 0; i < count; ++i) {
     uint64_t e = at + 2 + 12 * i;
     uint32_t tag = t.U16(e), type = t.U16(e + 2);
@@ -50,6 +55,9 @@ bool IfdIsSound(const TiffBytes& t, uint64_t at, std::vector<uint64_t>& more, ui
       if (area > t.n || bytes > t.n - area) return false;
     }
     if (PointsToIfds(tag) && unit == 4) {
+      if (values > offsetsLeft) return false;
+      offsetsLeft -= values;
+      CountWork(values);
       for (uint64_t k = 0; k < values && more.size() <= kTiffIfdMax; ++k) {
         uint64_t sub = t.U32(area + 4 * k);
         if (sub != 0) more.push_back(sub);  // 0: none
@@ -69,13 +77,14 @@ bool TiffStructureIsSound(const unsigned char* data, size_t size) {
   if (t.U16(2) != 42) return false;
   std::vector<uint64_t> seen;  // every IFD met, the chain's and those its entries point to
   std::vector<uint64_t> pending;
+  uint64_t offsetsLeft = size / 4;
   uint64_t at = t.U32(4);
   // The chain first: each IFD once, a zero offset ends it.
   while (at != 0) {
     if (seen.size() >= kTiffIfdMax || std::find(seen.begin(), seen.end(), at) != seen.end()) return false;
     seen.push_back(at);
     uint64_t next = 0;
-    if (!IfdIsSound(t, at, pending, next)) return false;
+    if (!IfdIsSound(t, at, pending, next, offsetsLeft)) return false;
     at = next;
   }
   if (seen.empty()) return false;
@@ -87,7 +96,7 @@ bool TiffStructureIsSound(const unsigned char* data, size_t size) {
     if (seen.size() >= kTiffIfdMax || std::find(seen.begin(), seen.end(), sub) != seen.end()) return false;
     seen.push_back(sub);
     uint64_t ignored = 0;
-    if (!IfdIsSound(t, sub, pending, ignored)) return false;
+    if (!IfdIsSound(t, sub, pending, ignored, offsetsLeft)) return false;
   }
   return true;
 }

@@ -8,6 +8,7 @@
 
 #include "Drawer/preview/image_header.h"
 #include "Drawer/preview/tiff_structure.h"
+#include "common/work_count.h"
 
 namespace {
 
@@ -123,6 +124,24 @@ TEST(TiffStructure, DamagedChainsAndValueAreasAreRefused) {
   }
   // Every cut of the valid file loses a part of its IFD or of a value area it points to.
   for (size_t cut = 0; cut < valid.size(); ++cut) EXPECT_FALSE(Sound(valid.substr(0, cut))) << cut;
+}
+
+TEST(TiffStructure, EntriesNamingOneAreaOfOffsetsAgainAndAgainAreRefused) {
+  // 40,000 zero bytes, then an IFD of 5,000 sub-IFD entries that each list the whole area as IFD
+  // offsets (zero: none): the walk reads no more offsets than the file's bytes can hold apart.
+  const unsigned zeros = 40000, entries = 5000;
+  auto u16 = [](unsigned v) { return std::string{char(v), char(v >> 8)}; };
+  auto u32 = [&](unsigned v) { return u16(v & 0xFFFF) + u16(v >> 16); };
+  std::string t = std::string("II\x2A\0", 4) + u32(8 + zeros) + std::string(zeros, '\0') + u16(entries);
+  for (unsigned i = 0; i < entries; ++i) t += u16(330) + u16(4) + u32(zeros / 4) + u32(8);
+  t += u32(0);
+  const uint64_t before = WorkSteps;
+  EXPECT_FALSE(Sound(t));
+  EXPECT_LE(WorkSteps - before, t.size());
+  // One such entry is an IFD like any other.
+  std::string one = std::string("II\x2A\0", 4) + u32(8 + zeros) + std::string(zeros, '\0') + u16(1) + u16(330) +
+                    u16(4) + u32(zeros / 4) + u32(8) + u32(0);
+  EXPECT_TRUE(Sound(one));
 }
 
 }  // namespace
