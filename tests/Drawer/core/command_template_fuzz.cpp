@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Drawer/core/command_template.h"
+#include "tests/support/fuzz_work_budget.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ std::wstring Found(const std::wstring& name) { return name.size() % 2 ? name : s
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzWorkBudget budget(size);
   std::wstring line;
   for (size_t i = 0; i + 1 < size; i += 2) line += static_cast<wchar_t>(data[i] | data[i + 1] << 8);
   const std::wstring path = L"C:\\a b\\c\\";

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "Drawer/core/history_rules.h"
+#include "tests/support/fuzz_work_budget.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ bool EndsInside(const uint8_t* item, size_t from, size_t end, bool wide) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzWorkBudget budget(size);
   size_t offset = 0;
   if (DialogMruIdListOffset(data, size, &offset)) {
     size_t at = offset;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Drawer/core/drawers_ini_format.h"
+#include "tests/support/fuzz_work_budget.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ std::wstring Rewrite(const std::wstring& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzWorkBudget budget(size);
   if (size == 0 && !IniBytesDecodeWhole(data, size)) std::abort();
   std::wstring first = Rewrite(DecodeIniBytes(data, size, 1252));
   std::string bytes = EncodeUtf16LeWithBom(first);

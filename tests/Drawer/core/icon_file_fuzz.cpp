@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Drawer/core/icon_file_check.h"
+#include "tests/support/fuzz_work_budget.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ bool ReadSpan(const void* context, uint64_t offset, void* out, size_t n) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzWorkBudget budget(size);
   Span span{data, size};
   IconFileIsSound(IconFileSource{&span, size, ReadSpan});
   return 0;

@@ -11,8 +11,10 @@
 #include "Drawer/preview/text_snippet.h"
 #include "Drawer/preview/xlsx_reader.h"
 #include "common/utf.h"
+#include "tests/support/fuzz_work_budget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzWorkBudget budget(size);
 #if defined(FUZZ_FORMAT_xlsx)
   SheetGrid grid;
   if (ReadXlsxGrid(data, size, grid)) {

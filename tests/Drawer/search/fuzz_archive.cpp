@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Drawer/search/archive_file.h"
+#include "tests/support/fuzz_work_budget.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ bool List(const uint8_t* data, size_t size, ArchiveListing& l) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzWorkBudget budget(size);
   if (size == 0) return 0;
   ArchiveListing full, peek;
   peek.firstOnly = true;

@@ -7,8 +7,10 @@
 #include "Drawer/search/document_text.h"
 #include "Drawer/search/pdf_text.h"
 #include "Drawer/search/zip_reader.h"
+#include "tests/support/fuzz_work_budget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzWorkBudget budget(size);
   std::string out;
 #if defined(FUZZ_FORMAT_zip)
   ZipArchive zip;

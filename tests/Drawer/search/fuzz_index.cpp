@@ -5,8 +5,10 @@
 
 #include "Drawer/search/index_files.h"
 #include "Drawer/search/live_index.h"
+#include "tests/support/fuzz_work_budget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzWorkBudget budget(size);
   if (size == 0) return 0;
   const char* text = reinterpret_cast<const char*>(data + 1);
   if (data[0] % 2 == 0) {

@@ -7,8 +7,10 @@
 #include "Drawer/search/pattern.h"
 #include "Drawer/search/query_match.h"
 #include "common/utf.h"
+#include "tests/support/fuzz_work_budget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzWorkBudget budget(size);
   std::string input(reinterpret_cast<const char*>(data), size);
   size_t zero = input.find('\0');
   std::string pattern = input.substr(0, zero == std::string::npos ? input.size() : zero);
