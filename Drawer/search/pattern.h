@@ -68,6 +68,9 @@ struct CompiledPattern {
   // The same for UTF-16 text, taken as its UTF-8 form with A-Z lower-cased would be.
   bool MatchesUtf16(const wchar_t* units, size_t count) const;
   bool MatchesUtf16(const char16_t* units, size_t count) const;
+  // MatchesUtf16's answer for text of ASCII bytes, read as they stand: 1 a match, 0 none, -1 when
+  // a byte beyond ASCII comes before the answer or the deterministic states reach their bound.
+  int MatchesAsciiText(const char* bytes, size_t count) const;
   // Through the deterministic states only: 1 the end of the match Search finds (in outEnd),
   // 0 no match, -1 the bound was reached.
   int DfaFindEnd(const std::vector<uint32_t>& codePoints, size_t from, size_t& outEnd) const;

@@ -200,6 +200,22 @@ struct Utf16Reader {
   }
 };
 
+// ASCII bytes; the first byte beyond ASCII ends the text and is noted.
+struct AsciiReader {
+  const unsigned char* p;
+  size_t n;
+  size_t i = 0;
+  bool wide = false;
+  bool Done() const { return i >= n; }
+  bool Ascii() const { return p[i] < 0x80; }
+  uint32_t TakeAscii() { return p[i++]; }
+  uint32_t Take() {
+    wide = true;
+    n = i;
+    return 0;
+  }
+};
+
 struct CodePointReader {
   const std::vector<uint32_t>& cps;
   size_t i;
@@ -299,6 +315,15 @@ bool CompiledPattern::MatchesUtf8(const char* bytes, size_t count) const {
 }
 
 bool CompiledPattern::MatchesUtf16(const wchar_t* units, size_t count) const { return MatchesWide(*this, units, count); }
+
+int CompiledPattern::MatchesAsciiText(const char* bytes, size_t count) const {
+  if (!Usable(*this)) return 0;
+  PatternWorkScope work(count);
+  AsciiReader r{reinterpret_cast<const unsigned char*>(bytes), count};
+  size_t end = 0;
+  int found = Run(*this, r, dfa.asciiFoldedClass, end);
+  return r.wide ? -1 : found;
+}
 
 const WordNeedle* CompiledPattern::RequiredNeedle() const {
   if (!Usable(*this)) return nullptr;

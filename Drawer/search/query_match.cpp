@@ -155,6 +155,18 @@ void PrepareKeywords(const std::vector<std::wstring>& keywords, QueryMatcher& ou
 bool QueryMatches(QueryMatcher& m, const wchar_t* text, size_t length) { return Matches(m, text, length); }
 bool QueryMatches(QueryMatcher& m, const char16_t* text, size_t length) { return Matches(m, text, length); }
 
+int QueryMatchesAscii(QueryMatcher& m, const char* text, size_t length) {
+  if (!m.resolved || m.cacheMisses != PatternCacheMisses()) ResolvePatterns(m);
+  for (const QueryWord& w : m.words) {
+    if (!w.pattern || w.viaNeedle || w.foldTextFirst) return -1;
+    const CompiledPattern* p = m.lookupEach ? &GetCompiledPattern(w.keyword) : w.compiled;
+    if (p->isLiteral) return -1;
+    int found = p->MatchesAsciiText(text, length);
+    if (found != 1) return found;
+  }
+  return 1;
+}
+
 namespace {
 
 bool MatchesQueryText(const wchar_t* name, size_t length) {

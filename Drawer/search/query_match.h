@@ -64,3 +64,7 @@ void PrepareQuery(const std::wstring& query, bool foldPlainWords, QueryMatcher& 
 void PrepareKeywords(const std::vector<std::wstring>& keywords, QueryMatcher& out);
 bool QueryMatches(QueryMatcher& matcher, const wchar_t* text, size_t length);
 bool QueryMatches(QueryMatcher& matcher, const char16_t* text, size_t length);
+// QueryMatches's answer for a query of patterns only over text of ASCII bytes, matched as they
+// stand: 1 or 0; -1 when it is not decided so (a plain or literal word, a byte beyond ASCII met
+// before the answer).
+int QueryMatchesAscii(QueryMatcher& matcher, const char* text, size_t length);

@@ -92,9 +92,15 @@ int main(int argc, char** argv) {
   std::vector<char16_t> units;
   size_t kept = 0;
   long long matched = 0;
+  // A query of patterns only matches a line of ASCII bytes as it stands, unconverted.
+  bool patternsOnly = !matcher.words.empty();
+  for (const QueryWord& w : matcher.words) patternsOnly = patternsOnly && w.pattern && !w.viaNeedle;
   auto line = [&](const char* p, size_t n, bool known = false) {
     bool ok = known;
-    if (!ok) {
+    int asIs = ok || !patternsOnly ? -1 : QueryMatchesAscii(matcher, p, n);
+    if (asIs >= 0) {
+      ok = asIs == 1;
+    } else if (!ok) {
       if (units.size() < n) units.resize(n);
       size_t length = Utf8ToUtf16Units(p, n, units.data());
       ok = QueryMatches(matcher, units.data(), length);

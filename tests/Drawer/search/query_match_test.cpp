@@ -225,6 +225,35 @@ TEST(TextFind, LinearScanAgreesWithPlainCompare) {
   }
 }
 
+TEST(QueryMatch, AsciiLinesMatchAsTheirUnitsDo) {
+  // A query of patterns answers for ASCII bytes as for the same text in UTF-16; a byte beyond
+  // ASCII, or a plain or literal word, leaves the line to the full path.
+  const char* queries[] = {"re:/(lib|share)/(python|perl)[0-9.]*(/dist-packages)?/.*\\.(py|pm)$", "re:^a.c", "re:x+$ re:^y",
+                           "re:[A-Z]b", "re:\\d{2}"};
+  const char* texts[] = {"/usr/lib/python3.11/dist-packages/a/B.PY", "/usr/share/perl/x.pm", "/usr/lib/python3/x.pyc",
+                         "ABC", "zabc", "yxx", "y x", "Ab", "a1b22", "", "/usr/LIB/Perl5/Q.Pm"};
+  for (const char* q : queries) {
+    QueryMatcher m;
+    PrepareQuery(Utf8ToWide(q, std::strlen(q)), true, m);
+    for (const char* t : texts) {
+      std::wstring wide = Utf8ToWide(t, std::strlen(t));
+      EXPECT_EQ(QueryMatchesAscii(m, t, std::strlen(t)), QueryMatches(m, wide.data(), wide.size()) ? 1 : 0)
+          << q << " on " << t;
+    }
+    // Beyond ASCII: undecided, unless the answer came before that byte.
+    const char wideLine[] = "/usr/lib/python/\xC3\xA9.py";
+    std::wstring wide = Utf8ToWide(wideLine, sizeof wideLine - 1);
+    const int got = QueryMatchesAscii(m, wideLine, sizeof wideLine - 1);
+    EXPECT_TRUE(got == -1 || got == (QueryMatches(m, wide.data(), wide.size()) ? 1 : 0)) << q;
+    if (q == queries[0]) EXPECT_EQ(got, -1);
+  }
+  for (const char* q : {"plain", "re:abc", "re:a.c plain"}) {
+    QueryMatcher m;
+    PrepareQuery(Utf8ToWide(q, std::strlen(q)), true, m);
+    EXPECT_EQ(QueryMatchesAscii(m, "abc", 3), -1) << q;
+  }
+}
+
 TEST(QueryMatch, PreparedQueryOutlivesCacheTraffic) {
   // Ten pattern words (more than the cache's slots) and lookups by others between texts.
   std::wstring query = L"plain";
