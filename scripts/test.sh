@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the host tests, then the Windows tests under Wine (in isolated
-# prefixes and, without a display, Xvfbs of their own) with the bounded fuzz runs beside them at the
-# lowest priority: the Windows tests mostly wait on the programs, and the fuzzers take the processors
-# they leave.
+# prefixes and, without a display, Xvfbs of their own) with the bounded fuzz runs beside them at a lower
+# priority: the Windows tests mostly wait on the programs, and the fuzzers take the processors they leave
+# (not the lowest priority: on a busy machine that could starve a unit past the fuzzers' 10 s bound).
 #   SUITE_WINE_JOBS=N   Windows tests at once (default: from the processors and the memory, see wine_jobs)
 set -u
 cd "$(dirname "$0")/.."
@@ -13,7 +13,7 @@ echo "== host tests"
 
 fuzz_pid=""
 if [ -x scripts/fuzz.sh ]; then
-  nice -n 19 scripts/fuzz.sh >build/host/fuzz.out 2>&1 &
+  nice -n 10 scripts/fuzz.sh >build/host/fuzz.out 2>&1 &
   fuzz_pid=$!
 fi
 
