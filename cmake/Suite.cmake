@@ -1,6 +1,9 @@
 # Build settings and helpers shared by every folder of the suite.
 #   suite_neutral_library(name SOURCES ... [LIBS ...])  code without <windows.h>: built on both targets
 #   suite_test(name SOURCES ... [LIBS ...] [ENV ...] [LOCK ...] [ARGS ...])  a GoogleTest executable run by ctest
+#   suite_wine_script(name COMMAND script [args...] [ENV ...] [LOCK ...])  a shell test that drives programs under Wine
+#   (LOCK session: the test needs the desktop session to itself; under Wine it gets a prefix and a display of
+#   its own, see tests/wine/with-testenv, and runs beside the other tests)
 #   suite_fuzz_target(name SOURCE file LIBS ...)  a libFuzzer target (host build with clang only)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
@@ -59,7 +62,22 @@ function(suite_neutral_library name)
   endif()
 endfunction()
 
-# Every Windows test shares one prepared Wine prefix and display per ctest run (fixture "wineenv").
+set(SUITE_WITH_TESTENV ${PROJECT_SOURCE_DIR}/tests/wine/with-testenv)
+
+# The command of a test that asked for the session (LOCK session): under Wine it runs in an environment of
+# its own, so the lock is dropped from ${lock_var}; elsewhere the command and the lock are kept. suite_timeout
+# is the test's time-out, with room for preparing that environment on a busy machine.
+macro(suite_own_session name command_var lock_var)
+  set(suite_timeout 300)
+  if(SUITE_WINE AND "session" IN_LIST ${lock_var})
+    list(REMOVE_ITEM ${lock_var} session)
+    set(${command_var} ${SUITE_WITH_TESTENV} ${CMAKE_BINARY_DIR} ${name} ${${command_var}})
+    set(suite_timeout 420)
+  endif()
+endmacro()
+
+# The Windows tests share one prepared Wine prefix and display per ctest run (fixture "wineenv"), but for
+# those that need the session to themselves.
 function(suite_test name)
   if(NOT BUILD_TESTING)
     return()
@@ -72,15 +90,36 @@ function(suite_test name)
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})
   endif()
-  add_test(NAME ${name} COMMAND ${name} ${A_ARGS})
+  set(command ${name} ${A_ARGS})
+  if(SUITE_WINE AND "session" IN_LIST A_LOCK)
+    # The emulator goes first only when the command is the target itself.
+    set(command ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}> ${A_ARGS})
+  endif()
+  suite_own_session(${name} command A_LOCK)
+  add_test(NAME ${name} COMMAND ${command})
   set(env "GTEST_COLOR=no")
   if(A_ENV)
     list(APPEND env ${A_ENV})
   endif()
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${suite_timeout})
   if(SUITE_WINE)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wineenv)
   endif()
+  if(A_LOCK)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${A_LOCK}")
+  endif()
+endfunction()
+
+function(suite_wine_script name)
+  cmake_parse_arguments(A "" "" "COMMAND;ENV;LOCK" ${ARGN})
+  set(command ${A_COMMAND})
+  suite_own_session(${name} command A_LOCK)
+  add_test(NAME ${name} COMMAND ${command})
+  set(env "SUITE_TESTENV=${CMAKE_BINARY_DIR}/testenv")
+  if(A_ENV)
+    list(APPEND env ${A_ENV})
+  endif()
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wineenv TIMEOUT ${suite_timeout} ENVIRONMENT "${env}")
   if(A_LOCK)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${A_LOCK}")
   endif()

@@ -1,17 +1,42 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the host tests, then the Windows tests under Wine
-# (in an isolated prefix and, without a display, an Xvfb of their own).
+# Builds everything and runs every test: the host tests, then the Windows tests under Wine (in isolated
+# prefixes and, without a display, Xvfbs of their own) with the bounded fuzz runs beside them at a lower
+# priority: the Windows tests mostly wait on the programs, and the fuzzers take the processors they leave
+# (not the lowest priority: on a busy machine that could starve a unit past the fuzzers' 10 s bound).
+#   SUITE_WINE_JOBS=N   Windows tests at once (default: from the processors and the memory, see wine_jobs)
 set -u
 cd "$(dirname "$0")/.."
 scripts/build.sh || exit 1
 status=0
 echo "== host tests"
 (cd build/host && ctest --output-on-failure -j"$(nproc)") || status=1
-echo "== Windows tests under Wine"
-(cd build/win && ctest --output-on-failure -j4) || status=1
+
+fuzz_pid=""
 if [ -x scripts/fuzz.sh ]; then
+  nice -n 10 scripts/fuzz.sh >build/host/fuzz.out 2>&1 &
+  fuzz_pid=$!
+fi
+
+# Two Windows tests per processor, as far as the memory holds: a test's environment with its programs
+# takes up to about 400 MB.
+wine_jobs() {
+  local cores mem_mb jobs
+  cores=$(nproc)
+  mem_mb=$(awk '/^MemAvailable:/ {print int($2 / 1024)}' /proc/meminfo)
+  jobs=$((cores * 2))
+  [ -n "$mem_mb" ] && [ $((mem_mb / 400)) -lt "$jobs" ] && jobs=$((mem_mb / 400))
+  [ "$jobs" -lt 2 ] && jobs=2
+  echo "$jobs"
+}
+jobs=${SUITE_WINE_JOBS:-$(wine_jobs)}
+echo "== Windows tests under Wine, $jobs at once"
+tests/wine/seed_costs build/win
+(cd build/win && ctest --output-on-failure -j"$jobs") || status=1
+
+if [ -n "$fuzz_pid" ]; then
   echo "== bounded fuzz runs"
-  scripts/fuzz.sh || status=1
+  wait "$fuzz_pid" || status=1
+  cat build/host/fuzz.out
 fi
 [ $status -eq 0 ] && echo "ALL TESTS PASSED" || echo "SOME TESTS FAILED"
 exit $status
