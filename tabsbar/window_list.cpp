@@ -195,6 +195,8 @@ int ForegroundListIndex() {
 }
 
 bool ForegroundUnmarked() {
+  // The bar itself is in front only while its menu or colour chooser is open: the tab stays marked.
+  if (BarUi.menuOpen || (BarWindow && Query.foregroundWindow() == BarWindow)) return false;
   int index = ForegroundListIndex();
   WindowHandle listed = index >= 0 ? WindowList[static_cast<size_t>(index)].hwnd : 0;
   return listed != BarUi.locatedWindow;

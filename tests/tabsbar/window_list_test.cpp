@@ -561,9 +561,12 @@ TEST_F(WindowListTest, TitlesIconsAndTheForegroundFollowWithoutANotice) {
   EXPECT_TRUE(WaitUntilPumped([] { return BarUi.activeRow == -1; }, 5000));
   Script.foreground = windows[0];
   EXPECT_TRUE(WaitUntilPumped([] { return BarUi.activeRow == 0; }, 5000));
+  // The bar in front (its menu or colour chooser open) leaves the tab marked.
+  Script.foreground = BarWindow;
   const int counter = Activation.counter;
   WaitUntilPumped([] { return false; }, 1200);
   EXPECT_EQ(Activation.counter, counter);  // settled: the check refreshes nothing more
+  EXPECT_EQ(BarUi.activeRow, 0);
   CloseBarWindow();
   DestroyIcon(icon);
 }
