@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <cwchar>
 #include <string>
 
 #include "common/crash_dumps.h"
@@ -9,14 +10,43 @@
 #include "common/hub.h"
 #include "common/settings_registry.h"
 
+CrashUploadBounds CrashUploadTimeouts;
+
 namespace {
 
 const int kMaxUploadsPerRun = 3;
 const DWORD kChunk = 32768;
+const wchar_t kInFlight[] = L".up";
 
-// Opens the POST request; only HTTPS, or plain HTTP to the loopback, is accepted.
+// Opens the POST request; only HTTPS, or plain HTTP to the loopback, is accepted. The watchdog closes it
+// at the whole request's deadline.
 bool OpenUploadRequest(const std::wstring& address, HttpHandles* http) {
-  return OpenHttpRequest(address, L"POST", HttpTimeouts(), http) == HttpOpened;
+  const CrashUploadBounds& b = CrashUploadTimeouts;
+  if (OpenHttpRequest(address, L"POST", b.http, http) != HttpOpened) return false;
+  ArmHttpDeadline(http, GetTickCount64() + static_cast<uint64_t>(b.whole > 0 ? b.whole : 0));
+  // Wine's wait for the response headers has no bound but this one.
+  DWORD wait = static_cast<DWORD>(b.http.receive > 0 ? b.http.receive : 30000);
+  WinHttpSetOption(http->request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &wait, sizeof(wait));
+  return true;
+}
+
+// Dumps an earlier run left in flight go back to pending, unless a pending dump has taken the name.
+void RequeueInFlight(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((folder + L"\\*.dmp" + kInFlight).c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  int seen = 0;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    std::wstring name = found.cFileName;
+    const size_t suffix = wcslen(kInFlight);
+    if (name.size() <= suffix) continue;
+    std::wstring dump = name.substr(0, name.size() - suffix);
+    if (MoveFileExW((folder + L"\\" + name).c_str(), (folder + L"\\" + dump).c_str(), 0)) {
+      HubLog(L"crash: %ls back in the queue", dump.c_str());
+    }
+  } while (++seen < 1024 && FindNextFileW(find, &found));
+  FindClose(find);
 }
 
 bool SendFile(HINTERNET request, HANDLE file) {
@@ -67,6 +97,7 @@ DWORD WINAPI CrashUploadThread(LPVOID) {
   }
   std::wstring folder = CrashFolder();
   if (folder.empty()) return 0;
+  RequeueInFlight(folder);
 
   WIN32_FIND_DATAW found;
   HANDLE find = FindFirstFileW((folder + L"\\*.dmp").c_str(), &found);
@@ -77,7 +108,7 @@ DWORD WINAPI CrashUploadThread(LPVOID) {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     std::wstring name = found.cFileName;
     std::wstring dump = folder + L"\\" + name;
-    std::wstring inFlight = dump + L".up";
+    std::wstring inFlight = dump + kInFlight;
     if (!MoveFileExW(dump.c_str(), inFlight.c_str(), MOVEFILE_REPLACE_EXISTING)) continue;
     if (UploadOne(base, inFlight, name)) {
       DeleteFileW(inFlight.c_str());

@@ -1,6 +1,7 @@
 #include "common/http_request.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "common/update_manifest.h"
@@ -166,7 +167,31 @@ HttpOpenResult SendHttpGet(const std::wstring& address, const HttpTimeouts& time
     current = next;
   }
   http->Close();
-  return HttpOpenFailed;
+  return HttpTooManyRedirects;
+}
+
+namespace {
+
+DWORD WINAPI BoundedWorkThread(LPVOID parameter) {
+  std::unique_ptr<std::function<void()>> work(static_cast<std::function<void()>*>(parameter));
+  (*work)();
+  return 0;
+}
+
+}  // namespace
+
+bool RunWithinDeadline(std::function<void()> work, uint64_t deadline) {
+  auto* owned = new std::function<void()>(std::move(work));
+  HANDLE thread = CreateThread(nullptr, 0, BoundedWorkThread, owned, 0, nullptr);
+  if (!thread) {
+    (*owned)();
+    delete owned;
+    return true;
+  }
+  const DWORD kGraceMs = 1000;
+  bool ended = WaitForSingleObject(thread, MsUntil(deadline) + kGraceMs) == WAIT_OBJECT_0;
+  CloseHandle(thread);
+  return ended;
 }
 
 DWORD HttpStatusOf(HINTERNET request) {

@@ -48,6 +48,7 @@ enum HttpOpenResult {
   HttpRedirectRefused,
   HttpPastDeadline,
   HttpNoResponse,
+  HttpTooManyRedirects,
 };
 
 // HttpOpened when OpenHttpRequest would accept `address`, HttpAddressRefused for plain HTTP to another host,
@@ -62,9 +63,16 @@ HttpOpenResult OpenHttpRequest(const std::wstring& address, const wchar_t* verb,
 // A GET of `address` up to its received response. Redirects are followed here, at most five, and only
 // where UpdateRedirectAllowed accepts them; `refused` then receives the refused address. HttpPastDeadline
 // when the deadline armed on `http` came first; HttpNoResponse when a response did not begin within
-// `timeouts.receive` ms of its request (with the watchdog armed).
+// `timeouts.receive` ms of its request (with the watchdog armed); HttpTooManyRedirects after the fifth.
 HttpOpenResult SendHttpGet(const std::wstring& address, const HttpTimeouts& timeouts, HttpHandles* http,
                            std::wstring* refused);
+
+// Runs `work` on a thread of its own and waits for it until GetTickCount64 reaches `deadline`, and a
+// second more. A WinHTTP call blocked under Wine sees neither the close of its handle nor a time-out
+// while bytes keep coming, so the caller's bound holds only from outside: false when the work had not
+// ended by then. The thread then runs on alone; it must own whatever it uses (held by shared_ptr) and
+// leave alone what the caller does next.
+bool RunWithinDeadline(std::function<void()> work, uint64_t deadline);
 
 // The response's status code, 0 when it cannot be read.
 DWORD HttpStatusOf(HINTERNET request);

@@ -41,6 +41,7 @@ const UiStringRow kRows[] = {
     {L"更新包下载失败，请检查网络后重试。", L"Failed to download the update. Check your network and try again."},
     {L"更新包校验失败，已放弃本次更新。", L"The update failed verification and was discarded."},
     {L"与更新服务的连接中途断开，请检查网络后重试。", L"The connection to the update service broke off part-way. Check your network and try again."},
+    {L"无法读取更新服务的回复，请稍后重试。", L"The update service's answer could not be read. Try again later."},
     {L"已有一次更新检查正在进行，请等待其结果。", L"An update check is already running. Please wait for its result."},
     {L"导出诊断包", L"Export Diagnostics"},
     {L"关于 Lumvex", L"About Lumvex"},

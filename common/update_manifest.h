@@ -37,7 +37,16 @@ bool UpdateRedirectAllowed(bool fromHttps, const std::wstring& fromHost, bool to
 std::wstring ResolveRedirectAddress(const std::wstring& from, const std::wstring& location);
 
 // UpdateCheckCut and UpdateDownloadCut: the server stopped sending before the end of the body.
-enum UpdateCheckResult { UpdateNoUrl = 0, UpdateCheckFailed = 1, UpdateUpToDate = 2, UpdateFound = 3, UpdateCheckCut = 4 };
+// UpdateCheckUnreadable: the server answered with no manifest to trust (an error page, a redirect loop,
+// junk, nothing, or more than the size limit).
+enum UpdateCheckResult {
+  UpdateNoUrl = 0,
+  UpdateCheckFailed = 1,
+  UpdateUpToDate = 2,
+  UpdateFound = 3,
+  UpdateCheckCut = 4,
+  UpdateCheckUnreadable = 5
+};
 enum UpdateDownloadResult { UpdateDownloadFailed = 4, UpdateVerifyFailed = 5, UpdateReady = 6, UpdateDownloadCut = 7 };
 
 // Up to date when the manifest has no digest or its digest equals the installed one (both normalised).

@@ -4,6 +4,7 @@
 #include <winhttp.h>
 
 #include <atomic>
+#include <memory>
 #include <cwchar>
 
 #include "common/command_line_quote.h"
@@ -45,19 +46,24 @@ void Publish(const PendingUpdate& record) { Pending.store(new PendingUpdate(reco
 
 const PendingUpdate* CurrentPending() { return Pending.load(std::memory_order_acquire); }
 
-// GET of the address up to the received response, within `total` ms; the deadline is returned.
-bool SendGet(const std::wstring& address, int total, HttpHandles* http, uint64_t* deadline) {
-  *deadline = GetTickCount64() + static_cast<uint64_t>(total > 0 ? total : 0);
+// GET of the address up to the received response, by `deadline`. Nothing is logged once `quiet` is set:
+// a request given up by its caller may still end late.
+HttpOpenResult SendGet(const std::wstring& address, uint64_t deadline, HttpHandles* http,
+                       const std::atomic<bool>& quiet) {
   HttpTimeouts timeouts = {UpdateTimeouts.resolve, UpdateTimeouts.connect, UpdateTimeouts.send, UpdateTimeouts.receive};
-  ArmHttpDeadline(http, *deadline);
+  ArmHttpDeadline(http, deadline);
   std::wstring refused;
   HttpOpenResult opened = SendHttpGet(address, timeouts, http, &refused);
+  if (quiet) return opened;
   if (opened == HttpAddressRefused) HubLog(L"update: refused address without https");
   if (opened == HttpRedirectRefused) HubLog(L"update: refused redirect to %ls", refused.c_str());
+  if (opened == HttpTooManyRedirects) HubLog(L"update: too many redirects");
   if (opened == HttpPastDeadline) HubLog(L"update: no response by the deadline");
   if (opened == HttpNoResponse) HubLog(L"update: no response within %d ms", UpdateTimeouts.receive);
-  return opened == HttpOpened;
+  return opened;
 }
+
+uint64_t DeadlineIn(int ms) { return GetTickCount64() + static_cast<uint64_t>(ms > 0 ? ms : 0); }
 
 std::wstring ManifestAddress() {
   std::wstring stored = ReadSettingString(L"UpdateUrl");
@@ -222,12 +228,14 @@ void RunProbe(bool silent) {
   };
 
   UpdateCheckResult result = CheckUpdateManifest();
-  if (result == UpdateNoUrl || result == UpdateCheckFailed || result == UpdateCheckCut) {
+  if (result == UpdateNoUrl || result == UpdateCheckFailed || result == UpdateCheckCut ||
+      result == UpdateCheckUnreadable) {
     releaseMutex();
     if (!silent) {
-      Box(result == UpdateCheckFailed ? Localize(L"无法连接更新服务，请检查网络后重试。")
-          : result == UpdateCheckCut  ? Localize(L"与更新服务的连接中途断开，请检查网络后重试。")
-                                      : Localize(L"当前版本未开启在线更新。"),
+      Box(result == UpdateCheckFailed       ? Localize(L"无法连接更新服务，请检查网络后重试。")
+          : result == UpdateCheckCut        ? Localize(L"与更新服务的连接中途断开，请检查网络后重试。")
+          : result == UpdateCheckUnreadable ? Localize(L"无法读取更新服务的回复，请稍后重试。")
+                                            : Localize(L"当前版本未开启在线更新。"),
           MB_ICONINFORMATION);
     }
     return;
@@ -277,19 +285,84 @@ void LogCut(const char* what, const HttpBodyRead& read) {
   }
 }
 
-// The body into the file, within the size limit and the deadline; any end but HttpBodyEnded is logged.
-HttpBodyEnd DownloadBody(const HttpHandles& http, HANDLE file, uint64_t deadline) {
+// The body into the file, within the size limit and the deadline; any end but HttpBodyEnded is logged
+// unless `quiet` is set, which also refuses every piece.
+HttpBodyEnd DownloadBody(const HttpHandles& http, HANDLE file, uint64_t deadline, const std::atomic<bool>& quiet) {
   uint64_t announced = 0;
   if (HttpContentLengthOf(http.request, &announced) && announced > UpdateDownloadLimit) {
-    HubLog(L"update: download of %llu bytes over the limit", static_cast<unsigned long long>(announced));
+    if (!quiet) HubLog(L"update: download of %llu bytes over the limit", static_cast<unsigned long long>(announced));
     return HttpBodyOverLimit;
   }
   HttpBodyRead read = ReadHttpBody(http, 65536, UpdateDownloadLimit, deadline, UpdateTimeouts.receive,
-                                   [&](const char* data, DWORD size) { return WriteWhole(file, data, size); });
+                                   [&](const char* data, DWORD size) { return !quiet && WriteWhole(file, data, size); });
+  if (quiet) return read.end;
   if (read.end == HttpBodyOverLimit) HubLog(L"update: download over the limit");
   if (read.end == HttpBodyPastDeadline) HubLog(L"update: download past its deadline");
   if (read.end == HttpBodyCut) LogCut("download", read);
   return read.end;
+}
+
+// A manifest fetch run within its deadline; read by the caller only once the fetch has ended.
+struct ManifestFetch {
+  std::atomic<bool> abandoned{false};
+  HttpOpenResult opened = HttpOpenFailed;
+  DWORD status = 0;
+  bool announcedOver = false;
+  HttpBodyRead read;
+  std::string body;
+};
+
+void FetchManifest(ManifestFetch* fetch, const std::wstring& address, uint64_t deadline) {
+  HttpHandles http;
+  fetch->opened = SendGet(address, deadline, &http, fetch->abandoned);
+  if (fetch->opened != HttpOpened) return;
+  fetch->status = HttpStatusOf(http.request);
+  if (fetch->status != 200) return;
+  uint64_t announced = 0;
+  if (HttpContentLengthOf(http.request, &announced) && announced > kManifestReadLimit) {
+    fetch->announcedOver = true;
+    return;
+  }
+  fetch->read = ReadHttpBody(http, 4096, kManifestReadLimit, deadline, UpdateTimeouts.receive,
+                             [fetch](const char* data, DWORD size) {
+                               if (fetch->abandoned) return false;
+                               fetch->body.append(data, size);
+                               return true;
+                             });
+}
+
+// A download run within its deadline into `path`, which it removes again unless the body came whole.
+struct DownloadFetch {
+  std::atomic<bool> abandoned{false};
+  HttpBodyEnd end = HttpBodyNotTaken;
+};
+
+// Removes the file through its own handle, so that a later download of the same name is left alone.
+void DiscardOpenFile(HANDLE file, const std::wstring& path, bool byNameToo) {
+  FILE_DISPOSITION_INFO discard = {TRUE};
+  bool marked = SetFileInformationByHandle(file, FileDispositionInfo, &discard, sizeof(discard)) != FALSE;
+  CloseHandle(file);
+  if (!marked && byNameToo) DeleteFileW(path.c_str());
+}
+
+void FetchDownload(DownloadFetch* fetch, const std::wstring& url, const std::wstring& path, uint64_t deadline) {
+  HttpHandles http;
+  if (SendGet(url, deadline, &http, fetch->abandoned) != HttpOpened || HttpStatusOf(http.request) != 200) return;
+  if (fetch->abandoned) return;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    if (!fetch->abandoned) HubLog(L"update: createfile failed err=%u", static_cast<unsigned>(GetLastError()));
+    return;
+  }
+  HttpBodyEnd end = DownloadBody(http, file, deadline, fetch->abandoned);
+  if (end != HttpBodyEnded || fetch->abandoned) {
+    DiscardOpenFile(file, path, !fetch->abandoned);
+    fetch->end = end == HttpBodyEnded ? HttpBodyNotTaken : end;
+    return;
+  }
+  CloseHandle(file);
+  fetch->end = HttpBodyEnded;
 }
 
 }  // namespace
@@ -329,28 +402,35 @@ std::wstring UpdateFolder() {
 UpdateCheckResult CheckUpdateManifest() {
   std::wstring address = ManifestAddress();
   if (address.empty()) return UpdateNoUrl;
-  std::string body;
-  {
-    HttpHandles http;
-    uint64_t deadline = 0;
-    if (SendGet(address, UpdateTimeouts.manifest, &http, &deadline)) {
-      HttpBodyRead read = ReadHttpBody(http, 4096, kManifestReadLimit, deadline, UpdateTimeouts.receive,
-                                       [&](const char* data, DWORD size) {
-                                         body.append(data, size);
-                                         return true;
-                                       });
-      // A manifest cut off by the deadline or the server is not trusted: the server answered, so the
-      // connection broke off.
-      if (read.end == HttpBodyPastDeadline) HubLog(L"update: manifest past its deadline");
-      if (read.end == HttpBodyPastDeadline || read.end == HttpBodyCut) {
-        LogCut("manifest", read);
-        return UpdateCheckCut;
-      }
-    }
-  }
-  if (body.empty()) {
+  auto fetch = std::make_shared<ManifestFetch>();
+  const uint64_t deadline = DeadlineIn(UpdateTimeouts.manifest);
+  if (!RunWithinDeadline([fetch, address, deadline] { FetchManifest(fetch.get(), address, deadline); }, deadline)) {
+    fetch->abandoned = true;
+    HubLog(L"update: no response by the deadline");
     HubLog(L"update: manifest empty/unreachable");
     return UpdateCheckFailed;
+  }
+  // An answer that is not a manifest: the server answered, but with nothing to trust.
+  if (fetch->opened == HttpTooManyRedirects) return UpdateCheckUnreadable;
+  if (fetch->opened == HttpOpened && fetch->status != 200) {
+    HubLog(L"update: manifest answer status %lu", static_cast<unsigned long>(fetch->status));
+    return UpdateCheckUnreadable;
+  }
+  if (fetch->announcedOver || fetch->read.end == HttpBodyOverLimit) {
+    HubLog(L"update: manifest over %u bytes, not trusted", static_cast<unsigned>(kManifestReadLimit));
+    return UpdateCheckUnreadable;
+  }
+  // A manifest cut off by the deadline or the server is not trusted: the server answered, so the
+  // connection broke off.
+  if (fetch->read.end == HttpBodyPastDeadline) HubLog(L"update: manifest past its deadline");
+  if (fetch->read.end == HttpBodyPastDeadline || fetch->read.end == HttpBodyCut) {
+    LogCut("manifest", fetch->read);
+    return UpdateCheckCut;
+  }
+  const std::string& body = fetch->body;
+  if (body.empty()) {
+    HubLog(L"update: manifest empty/unreachable");
+    return fetch->opened == HttpOpened ? UpdateCheckUnreadable : UpdateCheckFailed;
   }
   UpdateManifest manifest = ParseUpdateManifest(body);
   PendingUpdate record;
@@ -358,7 +438,7 @@ UpdateCheckResult CheckUpdateManifest() {
   record.url = manifest.Get(L"url");
   if (record.version.empty() || record.url.empty()) {
     HubLog(L"update: manifest missing version/url");
-    return UpdateCheckFailed;
+    return UpdateCheckUnreadable;
   }
   record.sha256 = manifest.Get(L"sha256");
   record.notes = manifest.Get(L"notes");
@@ -387,26 +467,18 @@ UpdateDownloadResult DownloadUpdate() {
   std::wstring path = folder + L"\\" + kDownloadName;
   DeleteFileW(path.c_str());
 
-  {
-    HttpHandles http;
-    uint64_t deadline = 0;
-    if (!SendGet(pending->url, UpdateTimeouts.total, &http, &deadline) || HttpStatusOf(http.request) != 200) {
-      HubLog(L"update: download failed");
-      return UpdateDownloadFailed;
-    }
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-      HubLog(L"update: createfile failed err=%u", static_cast<unsigned>(GetLastError()));
-      HubLog(L"update: download failed");
-      return UpdateDownloadFailed;
-    }
-    HttpBodyEnd end = DownloadBody(http, file, deadline);
-    CloseHandle(file);
-    if (end != HttpBodyEnded) {
-      DeleteFileW(path.c_str());
-      HubLog(L"update: download failed");
-      return end == HttpBodyCut ? UpdateDownloadCut : UpdateDownloadFailed;
-    }
+  auto fetch = std::make_shared<DownloadFetch>();
+  const uint64_t deadline = DeadlineIn(UpdateTimeouts.total);
+  std::wstring url = pending->url;
+  if (!RunWithinDeadline([fetch, url, path, deadline] { FetchDownload(fetch.get(), url, path, deadline); }, deadline)) {
+    fetch->abandoned = true;
+    HubLog(L"update: download past its deadline");
+    HubLog(L"update: download failed");
+    return UpdateDownloadFailed;
+  }
+  if (fetch->end != HttpBodyEnded) {
+    HubLog(L"update: download failed");
+    return fetch->end == HttpBodyCut ? UpdateDownloadCut : UpdateDownloadFailed;
   }
 
   std::wstring computed = FileDigestOfPath(path);

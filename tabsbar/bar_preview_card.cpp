@@ -181,8 +181,9 @@ LRESULT CALLBACK TipWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, BlendBarColor(0x000000, accent, 80));
   RECT text = {r.left + Sp(8), r.top + Sp(4), r.right - Sp(8), r.bottom - Sp(4)};
+  // A caption wider than the work area ends in an ellipsis.
   DrawTextW(dc, Preview.caption.c_str(), static_cast<int>(Preview.caption.size()), &text,
-            DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+            DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
   SelectObject(dc, oldFont);
   EndPaint(window, &ps);
   return 0;
@@ -253,10 +254,13 @@ void ShowTip() {
   int w = text.cx + 2 * Sp(8), h = text.cy + 2 * Sp(4), g = Border();
   RECT card;
   GetWindowRect(Preview.previewWindow, &card);
-  int x = card.left + g + Sp(8);
+  RECT work = WorkAreaOfBar();
+  TipSpan span = ClampTipSpan(card.left + g + Sp(8), w, work.left, work.right);
+  int x = span.x;
+  w = span.width;
   int below = card.top + (card.bottom - card.top) + Sp(2) - g;
   int y = BottomBar() ? card.top + g - h - Sp(2) : below;
-  if (y <= WorkAreaOfBar().top + 1) y = below;
+  if (y <= work.top + 1) y = below;
   SetWindowPos(Preview.tipWindow, HWND_TOPMOST, x, y, w, h, SWP_NOACTIVATE);
   if (IsWindowVisible(Preview.tipWindow)) {
     InvalidateRect(Preview.tipWindow, nullptr, TRUE);

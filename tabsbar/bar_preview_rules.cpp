@@ -18,6 +18,12 @@ int ClampCardX(int x, int width, int workLeft, int workRight) {
   return x;
 }
 
+TipSpan ClampTipSpan(int x, int width, int workLeft, int workRight) {
+  int room = workRight - workLeft - 8;
+  if (width > room) width = room > 1 ? room : 1;
+  return {ClampCardX(x, width, workLeft, workRight), width};
+}
+
 int ClampCardY(int y, int height, int monitorTop, int monitorBottom) {
   if (y <= monitorTop + 3) y = monitorTop + 4;
   if (y + height >= monitorBottom - 3) y = monitorBottom - 4 - height;

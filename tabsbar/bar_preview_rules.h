@@ -15,6 +15,11 @@ int CardHeight(int contentHeight, int minContent, int maxContent, int strip, int
 // Keeps a card of `size` px 4 px inside [low, high): first against the low edge, then the high one.
 int ClampCardX(int x, int width, int workLeft, int workRight);
 int ClampCardY(int y, int height, int monitorTop, int monitorBottom);
+// The caption tip's span: no wider than the work area less 4 px at each side, then kept inside as a card.
+struct TipSpan {
+  int x, width;
+};
+TipSpan ClampTipSpan(int x, int width, int workLeft, int workRight);
 
 // Grow-in step n (1..9) over the final rectangle: the card's rectangle and its layered alpha.
 struct GrowFrame {

@@ -23,13 +23,35 @@ TaskbarState QueryTaskbar() {
   APPBARDATA data = {};
   data.cbSize = sizeof(data);
   TaskbarState t = {};
-  t.autoHide = (SHAppBarMessage(ABM_GETSTATE, &data) & ABS_AUTOHIDE) != 0;
+  t.autoHide = (AskTaskbar(ABM_GETSTATE, &data) & ABS_AUTOHIDE) != 0;
   APPBARDATA pos = {};
   pos.cbSize = sizeof(pos);
-  t.edgeKnown = SHAppBarMessage(ABM_GETTASKBARPOS, &pos) != 0;
+  t.edgeKnown = AskTaskbar(ABM_GETTASKBARPOS, &pos) != 0;
   t.edge = t.edgeKnown ? pos.uEdge : 3;
   return t;
 }
+
+// What the last placement read; `monitor` null when nothing is kept.
+struct PlacementState {
+  HMONITOR monitor;
+  RECT area;  // the monitor's rectangle within its work area
+  TaskbarState taskbar;
+};
+PlacementState Kept = {};
+
+bool ReadPlacement(HMONITOR monitor) {
+  if (!monitor) return false;
+  if (Kept.monitor == monitor) return true;
+  MONITORINFO info = {};
+  info.cbSize = sizeof(info);
+  if (!GetMonitorInfoW(monitor, &info)) return false;
+  IntersectRect(&Kept.area, &info.rcMonitor, &info.rcWork);
+  if (!Kept.monitor) Kept.taskbar = QueryTaskbar();
+  Kept.monitor = monitor;
+  return true;
+}
+
+const UINT TaskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
 
 RECT ToRect(const TabRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 TabRect ToTabRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
@@ -135,7 +157,7 @@ void OnTimer(HWND window, WPARAM id) {
       // A hidden bar refreshes when it shows.
       if (!BarUi.shown) break;
       KeepBarOnTop();
-      if (WindowListStale()) {
+      if (WindowListStale() || ForegroundUnmarked()) {
         RefreshWindowList(true);
         Repaint();
       }
@@ -166,15 +188,15 @@ void ArmRefreshTimer() {
   SetTimer(BarWindow, BAR_TIMER_REFRESH, 120, nullptr);
 }
 
+UINT_PTR (*AskTaskbar)(DWORD message, PAPPBARDATA data) = SHAppBarMessage;
+
+void ForgetTaskbarState() { Kept.monitor = nullptr; }
+
 RECT GetBarRect(HMONITOR monitor) {
-  MONITORINFO info = {};
-  info.cbSize = sizeof(info);
-  if (!monitor || !GetMonitorInfoW(monitor, &info)) return RECT{};
-  RECT area;
-  IntersectRect(&area, &info.rcMonitor, &info.rcWork);
-  TaskbarState t = QueryTaskbar();
+  if (!ReadPlacement(monitor)) return RECT{};
+  const TaskbarState& t = Kept.taskbar;
   BarRectInput in;
-  in.area = ToTabRect(area);
+  in.area = ToTabRect(Kept.area);
   in.taskbarAutoHide = t.autoHide;
   in.taskbarEdge = t.edgeKnown ? (t.edge == ABE_TOP ? 1 : (t.edge == ABE_BOTTOM ? 3 : 0)) : -1;
   in.bottom = Bar.barPos != 0;
@@ -183,6 +205,7 @@ RECT GetBarRect(HMONITOR monitor) {
 }
 
 void PositionBar() {
+  ForgetTaskbarState();
   POINT pt = {};
   GetCursorPos(&pt);
   RECT r = GetBarRect(MonitorFromPoint(pt, MONITOR_DEFAULTTONEAREST));
@@ -195,7 +218,7 @@ void PositionBar() {
   }
   if (!EqualRect(&r, &BarUi.loggedBarRect)) {
     BarUi.loggedBarRect = r;
-    TaskbarState t = QueryTaskbar();
+    const TaskbarState& t = Kept.taskbar;
     BarLog("bar rect -> (%d,%d)-(%d,%d) taskbar edge=%u autohide=%d", static_cast<int>(r.left),
            static_cast<int>(r.top), static_cast<int>(r.right), static_cast<int>(r.bottom), t.edge, t.autoHide ? 1 : 0);
   }
@@ -222,12 +245,9 @@ void AutoHideTick() {
     POINT pt = {};
     GetCursorPos(&pt);
     HMONITOR monitor = MonitorFromPoint(pt, MONITOR_DEFAULTTONEAREST);
-    MONITORINFO info = {};
-    info.cbSize = sizeof(info);
-    if (!GetMonitorInfoW(monitor, &info)) return;
     TabRect r = ToTabRect(GetBarRect(monitor));
-    RECT area;
-    IntersectRect(&area, &info.rcMonitor, &info.rcWork);
+    if (Kept.monitor != monitor) return;
+    const RECT& area = Kept.area;
     reveal = InRevealStrip(r, ToTabRect(area), Bar.barPos != 0, Bar.revealEdge, pt.x, pt.y);
     if (!reveal) {
       if (BarUi.shown && !InHotArea(r, Sp(Bar.hotGrow), pt.x, pt.y)) HideBar();
@@ -240,6 +260,10 @@ void AutoHideTick() {
 LRESULT CALLBACK BarWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == RegisterWindowMessageW(L"LumvexReloadConfig")) {
     OnReloadConfig();
+    return 0;
+  }
+  if (message == TaskbarCreatedMessage && message != 0) {
+    OnDisplayChange();
     return 0;
   }
   switch (message) {

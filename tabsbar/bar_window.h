@@ -2,7 +2,15 @@
 #pragma once
 #include <windows.h>
 
+#include <shellapi.h>
+
+// The bar's place on a monitor. The monitor's area and the taskbar's state are read once and kept until
+// a settings, display, DPI or taskbar change (or a placement) forgets them: the auto-hide tick then
+// compares only the cursor.
 RECT GetBarRect(HMONITOR monitor);
+void ForgetTaskbarState();
+// The taskbar requests; tests count them.
+extern UINT_PTR (*AskTaskbar)(DWORD message, PAPPBARDATA data);
 void PositionBar();
 void ShowBar(bool on);
 void AutoHideTick();

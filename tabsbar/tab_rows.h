@@ -15,6 +15,7 @@ struct WindowEntry {
   std::wstring exeName;  // at most 79 units, ".exe" removed
   std::wstring image;    // full path of the process image as read when listed; empty when unreadable
   void* icon = nullptr;  // HICON, not owned
+  std::wstring heldText;  // the window text as the last read without a message gave it
 };
 
 struct TabRow {

@@ -98,11 +98,23 @@ std::wstring WindowTitle(HWND window, const std::wstring& exeName) {
   return exeName.substr(0, 191);
 }
 
+// The window text as the system holds it, read without sending the window a message.
+std::wstring HeldText(HWND window) {
+  wchar_t text[192] = {};
+  int n = InternalGetWindowText(window, text, 192);
+  return n > 0 ? std::wstring(text, std::min(n, 191)) : std::wstring();
+}
+
+// A window's icon may change without its title (WM_SETICON), and no event says so for another process's
+// window: every refresh asks again; the answers are bounded and the process icon stays cached.
 void RefreshEntry(WindowEntry& entry) {
-  std::wstring title = WindowTitle(ToHwnd(entry.hwnd), entry.exeName);
+  HWND window = ToHwnd(entry.hwnd);
+  entry.heldText = HeldText(window);
+  entry.icon = WindowIcon(window, entry.processId, entry.image);
+  std::wstring title = WindowTitle(window, entry.exeName);
   if (title == entry.title) return;
   entry.title = title;
-  entry.icon = WindowIcon(ToHwnd(entry.hwnd), entry.processId, entry.image);
+  BarLog("title hwnd=%p title=%s", static_cast<void*>(window), ToUtf8Ring(entry.title.c_str()));
 }
 
 }  // namespace
@@ -164,6 +176,7 @@ void AddWindowEntry(HWND window) {
   entry.image = Query.processImagePath(entry.processId);
   entry.exeName = ExeNameOf(entry.image, 80);
   entry.title = WindowTitle(window, entry.exeName);
+  entry.heldText = HeldText(window);
   entry.icon = WindowIcon(window, entry.processId, entry.image);
   size_t at = InsertIndexFor(WindowList, entry);
   WindowList.insert(WindowList.begin() + at, entry);
@@ -181,6 +194,14 @@ int ForegroundListIndex() {
   return -1;
 }
 
+bool ForegroundUnmarked() {
+  // The bar itself is in front only while its menu or colour chooser is open: the tab stays marked.
+  if (BarUi.menuOpen || (BarWindow && Query.foregroundWindow() == BarWindow)) return false;
+  int index = ForegroundListIndex();
+  WindowHandle listed = index >= 0 ? WindowList[static_cast<size_t>(index)].hwnd : 0;
+  return listed != BarUi.locatedWindow;
+}
+
 namespace {
 
 bool ListedWindowGone(HWND window) { return !IsWindow(window) || !IsWindowVisible(window) || Query.isCloaked(window); }
@@ -195,7 +216,8 @@ BOOL CALLBACK FindUnlistedProc(HWND window, LPARAM param) {
 
 bool WindowListStale() {
   for (const WindowEntry& entry : WindowList) {
-    if (ListedWindowGone(ToHwnd(entry.hwnd))) return true;
+    HWND window = ToHwnd(entry.hwnd);
+    if (ListedWindowGone(window) || HeldText(window) != entry.heldText) return true;
   }
   bool unlisted = false;
   Query.enumWindows(FindUnlistedProc, reinterpret_cast<LPARAM>(&unlisted));

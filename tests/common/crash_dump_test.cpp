@@ -209,6 +209,35 @@ TEST_F(CrashUpload, FailureKeepsEveryDump) {
   for (const std::wstring& n : names) EXPECT_TRUE(IsSetupDumpName(n)) << n;  // no ".up" left behind
 }
 
+// A run that ended during an upload left its dump in flight: the next run sends it like any other.
+TEST_F(CrashUpload, ADumpLeftInFlightIsSentByTheNextRun) {
+  AddDump(L"Orvella-bar-20260102-000000.dmp.up", 60);
+  AddDump(L"Orvella-bar-20260103-000000.dmp", 70);
+  SetUrl(Base(L"/ok"));
+  size_t before = Requests().size();
+  CrashUploadThread(nullptr);
+  std::string sent = Requests().substr(before);
+  EXPECT_NE(sent.find("/ok?tag=bar&ver=1.8.0 60 application/octet-stream\n"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("/ok?tag=bar&ver=1.8.0 70 application/octet-stream\n"), std::string::npos) << sent;
+  EXPECT_TRUE(ListFolder(Crashes()).empty());
+}
+
+DWORD WINAPI UploadRun(LPVOID) { return CrashUploadThread(nullptr); }
+
+// An endpoint that takes the dump and never answers holds the upload only for its time-out; the dump
+// returns to the queue.
+TEST_F(CrashUpload, AnEndpointThatNeverAnswersGivesTheDumpBack) {
+  CrashUploadTimeouts.http.receive = 1500;
+  AddDump(L"Orvella-bar-20260104-000000.dmp", 80);
+  SetUrl(Base(L"/stall"));
+  HANDLE run = CreateThread(nullptr, 0, UploadRun, nullptr, 0, nullptr);
+  ASSERT_TRUE(run);
+  EXPECT_EQ(WaitForSingleObject(run, 120000), WAIT_OBJECT_0);  // the endpoint holds it for 600 s
+  CloseHandle(run);
+  EXPECT_EQ(ListFolder(Crashes()), std::vector<std::wstring>{L"Orvella-bar-20260104-000000.dmp"});
+  CrashUploadTimeouts = CrashUploadBounds();
+}
+
 // Counts renames in the crash folder while `run` runs.
 int RenamesDuring(const std::function<void()>& run) {
   HANDLE folder = CreateFileW(Crashes().c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -4,8 +4,9 @@ Writes its port to DIR/port. GET /files/NAME answers DIR/files/NAME (404 when mi
 and never answers (the connection is held for at most 60 s). GET /redirect?to=ADDRESS answers 302 to the
 address. GET /trickle/NAME?claim=N sends DIR/files/NAME one byte every 0.2 s, announcing a length of N
 bytes when given. GET /halt/NAME?after=K announces the length of DIR/files/NAME, sends its first K bytes
-and then nothing (the connection is held for at most 60 s). Every request path is appended to
-DIR/requests.log."""
+and then nothing (the connection is held for at most 60 s). GET /unsized/NAME sends DIR/files/NAME
+without a length and closes. GET /loop answers 302 to itself. GET /slowheaders sends a whole answer (status
+line, headers, a 5-byte body) one byte every 5 s. Every request path is appended to DIR/requests.log."""
 import http.server
 import os
 import sys
@@ -16,6 +17,21 @@ folder = sys.argv[1]
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
+    def served(self):
+        name = os.path.basename(self.path.split('?')[0])
+        with open(os.path.join(folder, 'files', name), 'rb') as f:
+            return f.read()
+
+    def trickle(self, data, pause):
+        try:
+            for i in range(len(data)):
+                self.wfile.write(data[i:i + 1])
+                self.wfile.flush()
+                time.sleep(pause)
+        except OSError:
+            pass
+        self.close_connection = True
+
     def do_GET(self):
         with open(os.path.join(folder, 'requests.log'), 'a') as log:
             log.write('%s %s\n' % (self.path, self.headers.get('User-Agent', '')))
@@ -29,10 +45,26 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header('Content-Length', '0')
             self.end_headers()
             return
+        if self.path.startswith('/loop'):
+            self.send_response(302)
+            self.send_header('Location', '/loop')
+            self.send_header('Content-Length', '0')
+            self.end_headers()
+            return
+        if self.path.startswith('/slowheaders'):
+            answer = (b'HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n'
+                      b'Connection: close\r\n\r\nhello')
+            self.trickle(answer, 5)
+            return
+        if self.path.startswith('/unsized/'):
+            body = self.served()
+            self.send_response(200)
+            self.end_headers()
+            self.wfile.write(body)
+            self.close_connection = True
+            return
         if self.path.startswith('/halt/'):
-            name = os.path.basename(self.path.split('?')[0])
-            with open(os.path.join(folder, 'files', name), 'rb') as f:
-                body = f.read()
+            body = self.served()
             self.send_response(200)
             self.send_header('Content-Length', str(len(body)))
             self.end_headers()
@@ -41,21 +73,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             time.sleep(60)
             return
         if self.path.startswith('/trickle/'):
-            name = os.path.basename(self.path.split('?')[0])
-            with open(os.path.join(folder, 'files', name), 'rb') as f:
-                body = f.read()
+            body = self.served()
             self.send_response(200)
             if 'claim' in query:
                 self.send_header('Content-Length', query['claim'][0])
             self.end_headers()
-            try:
-                for i in range(min(len(body), 300)):
-                    self.wfile.write(body[i:i + 1])
-                    self.wfile.flush()
-                    time.sleep(0.2)
-            except OSError:
-                pass
-            self.close_connection = True
+            self.trickle(body[:300], 0.2)
             return
         name = os.path.basename(self.path.split('?')[0])
         path = os.path.join(folder, 'files', name)

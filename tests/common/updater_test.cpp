@@ -87,8 +87,8 @@ TEST_F(Updater, CheckResults) {
       {"version=2.0\nurl=https://h/x.exe\nsha256=ab cd ef\n", UpdateUpToDate, "update: up to date (1.8.0)"},
       {"version=2.0\r\nurl=https://h/x.exe\r\n", UpdateUpToDate, "update: up to date (1.8.0)"},
       {"version=1.0\nurl=https://h/x.exe\nsha256=abcdee\n", UpdateFound, "update: found 1.0 (sha ABCDEE)"},
-      {"version =2.0\nurl=https://h/x.exe\nsha256=01\n", UpdateCheckFailed, "update: manifest missing version/url"},
-      {"", UpdateCheckFailed, "update: manifest empty/unreachable"},
+      {"version =2.0\nurl=https://h/x.exe\nsha256=01\n", UpdateCheckUnreadable, "update: manifest missing version/url"},
+      {"", UpdateCheckUnreadable, "update: manifest empty/unreachable"},
   };
   for (const Case& c : cases) {
     DeleteFileW(LogPath().c_str());
@@ -98,8 +98,8 @@ TEST_F(Updater, CheckResults) {
   }
   EXPECT_TRUE(GetReadyUpdateVersion().empty());  // found, not downloaded
 
-  SetString(L"UpdateUrl", Address(L"/files/missing.txt"));  // 404 page: no version or url
-  EXPECT_EQ(CheckUpdateManifest(), UpdateCheckFailed);
+  SetString(L"UpdateUrl", Address(L"/files/missing.txt"));  // 404 page
+  EXPECT_EQ(CheckUpdateManifest(), UpdateCheckUnreadable);
 
   // Plain HTTP to another host is refused before any connection.
   SetString(L"UpdateUrl", L"http://updates.example/update/manifest.txt");
@@ -111,13 +111,73 @@ TEST_F(Updater, CheckResults) {
   EXPECT_EQ(CheckUpdateManifest(), UpdateNoUrl);
 }
 
-TEST_F(Updater, LargeManifestIsReadUpToItsLimit) {
+// A manifest over the size limit is not trusted, whether its length is announced or not, even when its
+// first lines make a whole offer.
+TEST_F(Updater, AManifestOverItsLimitIsRefused) {
   std::string body = "version=early\nurl=https://h/x.exe\nsha256=01\n";
   while (body.size() < 70 * 1024) body += "pad=" + std::string(60, 'x') + "\n";
-  body += "version=late\n";
-  Manifest(L"big.txt", body);
+  Serve(L"big.txt", body);
+  for (const wchar_t* path : {L"/files/big.txt", L"/unsized/big.txt"}) {
+    DeleteFileW(LogPath().c_str());
+    SetString(L"UpdateUrl", Address(path));
+    EXPECT_EQ(CheckUpdateManifest(), UpdateCheckUnreadable) << WideToUtf8(path);
+    EXPECT_NE(Log().find("update: manifest over 65536 bytes, not trusted"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("update: found"), std::string::npos) << Log();
+  }
+  // One at the limit is read whole.
+  body.resize(65536 - 13);
+  body += "\nversion=9.1\n";
+  ASSERT_EQ(body.size(), 65536u);
+  Manifest(L"full.txt", body);
   EXPECT_EQ(CheckUpdateManifest(), UpdateFound);
-  EXPECT_NE(Log().find("update: found early"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("update: found 9.1"), std::string::npos) << Log();
+}
+
+// Answers that hold no manifest: the server answered, so the check does not call it unreachable.
+TEST_F(Updater, BadAnswersAreUnreadableNotUnreachable) {
+  Serve(L"junk.txt", "<html><body>Welcome</body></html>");
+  struct Case {
+    const wchar_t* path;
+    const char* logLine;
+  };
+  const Case cases[] = {
+      {L"/files/junk.txt", "update: manifest missing version/url"},
+      {L"/files/missing.txt", "update: manifest answer status 404"},
+      {L"/loop", "update: too many redirects"},
+      {L"/unsized/empty.txt", "update: manifest empty/unreachable"},
+  };
+  Serve(L"empty.txt", "");
+  for (const Case& c : cases) {
+    DeleteFileW(LogPath().c_str());
+    SetString(L"UpdateUrl", Address(c.path));
+    EXPECT_EQ(CheckUpdateManifest(), UpdateCheckUnreadable) << WideToUtf8(c.path);
+    EXPECT_NE(Log().find(c.logLine), std::string::npos) << WideToUtf8(c.path) << Log();
+  }
+}
+
+// A server that sends its whole answer one byte every 5 s (some 470 s) restarts WinHTTP's time-outs with
+// every byte, where they are longer than that: neither the manifest check nor the download waits past
+// its deadline.
+TEST_F(Updater, AServerTricklingItsHeadersIsGivenUpAtTheDeadline) {
+  UpdateTimeouts.manifest = 8000;
+  SetString(L"UpdateUrl", Address(L"/slowheaders"));
+  ULONGLONG start = GetTickCount64();
+  EXPECT_EQ(CheckUpdateManifest(), UpdateCheckFailed);
+  EXPECT_LT(GetTickCount64() - start, 120000u);  // far from the server's own end
+  EXPECT_NE(Log().find("update: no response by the deadline"), std::string::npos) << Log();
+
+  UpdateTimeouts.total = 8000;
+  Manifest(L"slow-headers.txt", Offer("9.2", Url(L"/slowheaders/setup.exe"), PayloadSha()));
+  ASSERT_EQ(CheckUpdateManifest(), UpdateFound);
+  DeleteFileW(LogPath().c_str());
+  start = GetTickCount64();
+  EXPECT_EQ(DownloadUpdate(), UpdateDownloadFailed);
+  EXPECT_LT(GetTickCount64() - start, 120000u);
+  EXPECT_NE(Log().find("update: download past its deadline"), std::string::npos) << Log();
+  EXPECT_FALSE(Exists(Downloaded()));
+  // The check given up leaves the next one free to run.
+  Manifest(L"next.txt", Offer("9.3", Url(L"/files/setup.exe"), PayloadSha()));
+  EXPECT_EQ(CheckUpdateManifest(), UpdateFound);
 }
 
 TEST_F(Updater, StalledServerEndsByTimeOut) {
@@ -376,6 +436,12 @@ TEST_F(Updater, ManualCheckOfAStalledOrCutServerSaysSo) {
   EXPECT_EQ(AnswerWindow(L"#32770", 0xFFFF, IDOK), L"Cannot reach the update service. Check your network and try again.");
   WaitForProbe();
 
+  // An error page, in place of a manifest.
+  SetString(L"UpdateUrl", Address(L"/files/missing.txt"));
+  StartUpdateProbeOnce(false);
+  EXPECT_EQ(AnswerWindow(L"#32770", 0xFFFF, IDOK), L"The update service's answer could not be read. Try again later.");
+  WaitForProbe();
+
   // A manifest trickling in a byte at a time until the manifest's bound.
   UpdateTimeouts.manifest = 1500;
   Serve(L"slow-manifest.txt", Offer("8.1", Url(L"/files/setup.exe"), PayloadSha()));
@@ -436,7 +502,7 @@ TEST_F(Updater, ManualCheckWhileAProbeRunsSaysSo) {
 TEST_F(Updater, ManualProbeAsksAndInstalls) {
   SetString(L"UpdateUrl", Address(L"/files/missing.txt"));
   StartUpdateProbeOnce(false);
-  EXPECT_EQ(AnswerWindow(L"#32770", 0xFFFF, IDOK), L"Cannot reach the update service. Check your network and try again.");
+  EXPECT_EQ(AnswerWindow(L"#32770", 0xFFFF, IDOK), L"The update service's answer could not be read. Try again later.");
   WaitForProbe();
 
   // A manual check ignores the throttle.

@@ -35,6 +35,27 @@ TEST(BarPreviewRules, CardStaysFourPixelsInsideTheEdges) {
   EXPECT_EQ(ClampCardY(700, 128, 0, 800), 668);
 }
 
+// The caption tip starts at the card's text but stays inside the work area, at 192 dpi as at 96.
+TEST(BarPreviewRules, CaptionTipStaysInsideTheWorkArea) {
+  struct Case {
+    int x, width, left, right;
+    TipSpan span;
+  };
+  const Case cases[] = {
+      {1058, 200, 0, 1280, {1058, 200}},    // fits
+      {1058, 230, 0, 1280, {1046, 230}},    // would run past the edge
+      {2116, 460, 0, 2560, {2096, 460}},    // the same at 192 dpi on a 2560-px screen
+      {30, 1500, 0, 1280, {4, 1272}},       // wider than the screen: cut to it
+      {1300, 300, 1280, 2560, {1300, 300}}, // second monitor
+      {2500, 300, 1280, 2560, {2256, 300}},
+  };
+  for (const Case& c : cases) {
+    TipSpan s = ClampTipSpan(c.x, c.width, c.left, c.right);
+    EXPECT_EQ(s.x, c.span.x) << c.x << " " << c.width;
+    EXPECT_EQ(s.width, c.span.width) << c.x << " " << c.width;
+  }
+}
+
 TEST(BarPreviewRules, GrowInEndsExactlyOnTheTarget) {
   TabRect target = {100, 40, 336, 168};
   int lastWidth = 0, lastAlpha = -1;

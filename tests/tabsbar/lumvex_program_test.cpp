@@ -260,6 +260,29 @@ TEST_F(LumvexProgram, TabsOfAnotherProcessLeaveWhenItsWindowsClose) {
   CloseHandle(bar.handle);
 }
 
+// Nor does a window of another process that sets a new title: each new title reaches its tab and the
+// log, with the pointer far from the bar.
+TEST_F(LumvexProgram, ANewTitleOfAnotherProcessesWindowReachesItsTab) {
+  SetDword(L"BarAutoHide", 0);
+  SetCursorPos(640, 400);
+  Process app = StartTestApp(L"TabsTestAppA.exe", 1, L"Counter");
+  ASSERT_TRUE(WaitUntil([] { return CountWindowsTitled(L"Counter ") == 1; }, 20000));
+  Process bar = Start(LumvexExe());
+  ASSERT_TRUE(WaitForBar(bar.pid));
+  ASSERT_TRUE(WaitUntil([] { return Log().find("bar show n=1") != std::string::npos; }, 10000)) << Log();
+  std::vector<HWND> windows = WindowsOfClass(L"TabsTestWindow", app.pid);
+  ASSERT_EQ(windows.size(), 1u);
+  for (int round = 1; round <= 3; ++round) {
+    std::wstring title = L"Counter renamed " + std::to_wstring(round);
+    SetWindowTextW(windows[0], title.c_str());
+    std::string line = "title=Counter renamed " + std::to_string(round) + "\r\n";
+    EXPECT_TRUE(WaitUntil([&] { return Log().find(line) != std::string::npos; }, 10000)) << round << Log();
+  }
+  EXPECT_EQ(LogCount("] title hwnd="), 3) << Log();
+  EXPECT_EQ(LogCount("drop hwnd="), 0) << Log();
+  CloseHandle(bar.handle);
+}
+
 // Nor do windows of another process that are hidden and shown again: a pinned bar drops their tabs and
 // brings them back, round after round.
 TEST_F(LumvexProgram, TabsOfWindowsHiddenAndShownByAnotherProgramComeBack) {

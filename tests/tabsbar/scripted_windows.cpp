@@ -25,7 +25,8 @@ std::wstring ScriptImage(DWORD pid) {
 HICON ScriptIcon(const std::wstring&) { return nullptr; }
 HICON ScriptAskIcon(HWND w, WPARAM) {
   if (Script.whileAskingIcon) Script.whileAskingIcon(w);
-  return nullptr;
+  auto it = Script.icons.find(w);
+  return it == Script.icons.end() ? nullptr : it->second;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ struct ScriptedWindows {
   std::map<DWORD, std::wstring> image;  // process id -> image path
   std::set<HWND> cloaked;
   HWND foreground = nullptr;
+  std::map<HWND, HICON> icons;  // the windows' answers to WM_GETICON
   int imageQueries = 0;  // process image paths asked for (each opens the process)
   // Runs while the bar waits for a window's icon answer (as a message sent to the bar would); no icon.
   std::function<void(HWND)> whileAskingIcon;

@@ -534,6 +534,78 @@ TEST_F(WindowListTest, WindowsChangingWithoutANoticeAreFoundByTheCheck) {
   CloseBarWindow();
 }
 
+// A new title, a new icon and a foreground that comes back after none was send no notice under Wine: the
+// check finds the title and the foreground, and every refresh asks for the icon again.
+TEST_F(WindowListTest, TitlesIconsAndTheForegroundFollowWithoutANotice) {
+  OpenBarWindow();
+  ASSERT_TRUE(BarWindow);
+  BarUi.shown = true;
+  std::vector<HWND> windows = OpenApps(L"T", 3, 400);
+  Script.foreground = windows[2];
+  RefreshWindowList(true);
+  ASSERT_EQ(Titles(), L"T0;T1;T2;");
+  ASSERT_EQ(BarUi.activeRow, 2);
+
+  SetWindowTextW(windows[1], L"T1 renamed");
+  EXPECT_TRUE(WaitUntilPumped([] { return Titles() == L"T0;T1 renamed;T2;"; }, 5000)) << Titles();
+  SetWindowTextW(windows[1], L"");  // the exe name stands in
+  EXPECT_TRUE(WaitUntilPumped([] { return Titles() == L"T0;T1;T2;"; }, 5000)) << Titles();
+
+  HICON icon = CreateIcon(GetModuleHandleW(nullptr), 16, 16, 1, 32, nullptr, std::vector<BYTE>(16 * 16 * 4).data());
+  ASSERT_TRUE(icon);
+  Script.icons[windows[0]] = icon;
+  RefreshWindowList(true);
+  EXPECT_EQ(WindowList[0].icon, icon);
+
+  Script.foreground = nullptr;
+  EXPECT_TRUE(WaitUntilPumped([] { return BarUi.activeRow == -1; }, 5000));
+  Script.foreground = windows[0];
+  EXPECT_TRUE(WaitUntilPumped([] { return BarUi.activeRow == 0; }, 5000));
+  // The bar in front (its menu or colour chooser open) leaves the tab marked.
+  Script.foreground = BarWindow;
+  const int counter = Activation.counter;
+  WaitUntilPumped([] { return false; }, 1200);
+  EXPECT_EQ(Activation.counter, counter);  // settled: the check refreshes nothing more
+  EXPECT_EQ(BarUi.activeRow, 0);
+  CloseBarWindow();
+  DestroyIcon(icon);
+}
+
+int TaskbarRequests = 0;
+UINT_PTR CountedTaskbar(DWORD message, PAPPBARDATA data) {
+  ++TaskbarRequests;
+  return SHAppBarMessage(message, data);
+}
+
+// At rest the hidden bar's auto-hide tick asks the taskbar nothing: its state is read by a placement and
+// again after a settings change, and the cursor alone still reveals and hides the bar.
+TEST_F(WindowListTest, TheHiddenBarAsksTheTaskbarOnlyAfterAChange) {
+  OpenBarWindow();
+  ASSERT_TRUE(BarWindow);
+  AskTaskbar = CountedTaskbar;
+  Bar.autoHide = 1;
+  SetCursorPos(640, 400);
+  PositionBar();
+  EXPECT_EQ(TaskbarRequests, 2);
+  const int minute = 60000 / 150;
+  for (int i = 0; i < minute; ++i) AutoHideTick();
+  EXPECT_EQ(TaskbarRequests, 2);
+  EXPECT_FALSE(BarUi.shown);
+  SendMessageW(BarWindow, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+  EXPECT_EQ(TaskbarRequests, 4);
+  for (int i = 0; i < minute; ++i) AutoHideTick();
+  EXPECT_EQ(TaskbarRequests, 4);
+  SetCursorPos(640, 0);
+  AutoHideTick();
+  EXPECT_TRUE(BarUi.shown);
+  SetCursorPos(640, 400);
+  AutoHideTick();
+  EXPECT_FALSE(BarUi.shown);
+  AskTaskbar = SHAppBarMessage;
+  TaskbarRequests = 0;
+  CloseBarWindow();
+}
+
 // While a card shows, and five times after a close, the bar re-checks its windows every 300 ms. The
 // strip stays where "▶" scrolled it through those refreshes; only a change of the active window brings
 // that window's tab into view.
