@@ -10,9 +10,11 @@
 #include <new>
 #include <vector>
 
+#include "Drawer/core/access_time.h"
 #include "Drawer/core/drawer_log.h"
 #include "Drawer/preview/decode_helper.h"
 #include "Drawer/preview/decode_protocol.h"
+#include "Drawer/preview/image_header.h"
 #include "Drawer/search/work_stop.h"
 
 namespace {
@@ -290,6 +292,28 @@ Answer Ask(const DecodeRequestHeader& request, const void* payload, const std::w
   return answer;
 }
 
+// The file's first bytes, where they tell exactly: a picture they refuse (a size past the limits or
+// the file, chunks or scans past their bounds) or show too large never goes to the helper.
+enum HeadVerdict { kHeadAskHelper, kHeadRefused, kHeadTooLarge };
+HeadVerdict JudgeFileHead(const std::wstring& path) {
+  HANDLE file = OpenForReadKeepAccessTime(path);
+  if (file == INVALID_HANDLE_VALUE) return kHeadAskHelper;
+  std::unique_ptr<unsigned char[]> head(new (std::nothrow) unsigned char[kImageHeaderBytes]);
+  DWORD got = 0;
+  LARGE_INTEGER size = {};
+  bool read = head && ReadFile(file, head.get(), static_cast<DWORD>(kImageHeaderBytes), &got, nullptr) &&
+              GetFileSizeEx(file, &size);
+  CloseHandle(file);
+  if (!read) return kHeadAskHelper;
+  ImageHeaderInfo info;
+  if (!ReadImageHeader(head.get(), got, info)) return info.pastBounds ? kHeadRefused : kHeadAskHelper;
+  if (info.largestSide > kPictureSideLimit || info.largestPixels > kPicturePixelLimit ||
+      static_cast<uint64_t>(size.QuadPart) < info.leastFileBytes) {
+    return kHeadRefused;
+  }
+  return PlanForHeader(info) == kDecodeTooLarge ? kHeadTooLarge : kHeadAskHelper;
+}
+
 }  // namespace
 
 Gdiplus::Bitmap* HelperPictureForBox(const std::wstring& path, uint64_t fileSize, uint64_t writeTime, int boxWidth,
@@ -301,6 +325,11 @@ Gdiplus::Bitmap* HelperPictureForBox(const std::wstring& path, uint64_t fileSize
     outcome.ended = Ended.Holds(path, fileSize, writeTime);
   }
   if (outcome.ended || path.empty() || path.size() > 32767 || boxWidth <= 0 || boxHeight <= 0) return nullptr;
+  HeadVerdict verdict = JudgeFileHead(path);
+  if (verdict != kHeadAskHelper) {
+    outcome.tooLarge = verdict == kHeadTooLarge;
+    return nullptr;
+  }
   DecodeRequestHeader request;
   request.kind = kDecodeFileForBox;
   request.boxWidth = static_cast<uint32_t>(boxWidth);

@@ -5,7 +5,7 @@
 const wchar_t kDecodeHelperSwitch[] = L"--decode";
 // The helper's commit is held under this: its own watch ends it past the bound (the job's limit
 // does where the platform enforces one).
-const unsigned long long kDecodeHelperCommitBound = 320ull << 20;
+const unsigned long long kDecodeHelperCommitBound = 352ull << 20;
 
 // True when the command line asks for the helper.
 bool IsDecodeHelperCommandLine(const wchar_t* commandLine);
