@@ -69,15 +69,22 @@ void CALLBACK IdleTick(void*, BOOLEAN) {
   if (lock.owns_lock() && Helper.process && GetTickCount64() - LastUse.load() >= kDecodeHelperIdleMs) EndHelperLocked();
 }
 
-// Caskel.exe beside the running program (the running program itself when it is the drawer).
+// Caskel.exe beside the running program (the running program itself when it is the drawer), else
+// in the folder above it (a build's tools and benchmarks).
 std::wstring HelperProgram() {
   std::vector<wchar_t> buffer(32768);
   DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
   if (n == 0 || n >= buffer.size()) return {};
-  std::wstring path(buffer.data(), n);
-  size_t slash = path.find_last_of(L"\\/");
-  if (slash == std::wstring::npos) return {};
-  return path.substr(0, slash + 1) + L"Caskel.exe";
+  std::wstring folder(buffer.data(), n);
+  for (int up = 0; up < 2; ++up) {
+    size_t slash = folder.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) return {};
+    folder.resize(slash);
+    std::wstring program = folder + L"\\Caskel.exe";
+    DWORD attributes = GetFileAttributesW(program.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return program;
+  }
+  return {};
 }
 
 // A pipe name nobody can guess: the drawer's id and 128 random bits.
