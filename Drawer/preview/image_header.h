@@ -53,7 +53,7 @@ const uint64_t kDecodeByteBudget = 256ull << 20;
 // together, and the scans of a progressive JPEG. A picture past one is refused.
 const uint32_t kPngChunksBeforeData = 1024;
 const uint64_t kPngInflatedTextMax = 16ull << 20;
-const uint32_t kJpegProgressiveScansMax = 100;
+const uint32_t kJpegProgressiveScansMax = 1000;
 
 // How a picture may be decoded: not at all (its bytes are unsound), whole, only through the codec's
 // own reduced decode, or not as it is too large to preview.

@@ -2,8 +2,8 @@
 # Pictures whose decode costs the codec memory or time on what lies around the pixels, in the drawer
 # program (its test build) under Wine, one table: a PNG of zTXt chunks that inflate large, a PNG of
 # many empty chunks, a progressive JPEG of many scans, an icon holding a 16-bit PNG, a PNG just inside
-# the decode plan. The drawer starts with the many-scan JPEG as its wallpaper (the accent's read ends
-# after the window is up); each picture then gets a card within 15 s, a plain picture peeked right
+# the decode plan. The drawer starts with a slow progressive JPEG as its wallpaper (its read is
+# ended for its time, after the window is up); each picture then gets a card within 15 s, a plain picture peeked right
 # after gets its picture, and the drawer's and its picture helper's peak working sets stay within
 # 400 MB above the drawer's at rest. Last, the helper is ended in the middle of a decode: the card
 # says the picture cannot be previewed and the next peek gets its picture.
@@ -18,9 +18,9 @@ made+=("$work")
 python3 "$here/make_costly_pictures.py" "$work" || fail "the pictures could not be made"
 convert -size 64x48 xc:'#3c8c50' "$work/plain.png"
 wall="$drive_c/users/$user/costly-wallpaper.jpg"
-cp "$work/many-scans.jpg" "$wall"
+cp "$work/slow-scans.jpg" "$wall"
 made+=("$wall")
-cp "$work/many-scans.jpg" "$work/ended.jpg"
+cp "$work/slow-scans.jpg" "$work/ended.jpg"
 printf 'x' >>"$work/ended.jpg"  # another file of the same kind, not one the drawer remembers
 wine reg add 'HKCU\Control Panel\Desktop' /v Wallpaper /d "C:\\users\\$user\\costly-wallpaper.jpg" /f >/dev/null 2>&1
 cleanup() { wine reg delete 'HKCU\Control Panel\Desktop' /v Wallpaper /f >/dev/null 2>&1; }
@@ -84,7 +84,9 @@ probe endhelper || fail "no helper to end"
 expect_peek "the picture its helper was ended on" kind=2 image=0 caption=1 row=5
 got=$(caption_of)
 [ "$got" = "Cannot preview this picture" ] || fail "the ended helper's card says '$got'"
-logtext | grep -aqE 'picture helper ended: (crash|time) \[.*costly-ended.jpg\]' || fail "no log line for the ended helper"
+ended_line() { logtext | grep -aE 'picture helper ended: [a-z]+ \[.*costly-ended.jpg\]'; }
+for _ in $(seq 1 100); do ended_line >/dev/null && break; sleep 0.1; done
+ended_line | grep -qE ': (crash|time) \[' || { fail "no log line for the ended helper"; logtext | tail -5; }
 plain_after "the ended helper"
 hover_icon 1
 expect_peek "a picture that ended the helper, again" kind=2 image=0 caption=1 row=1

@@ -2,7 +2,8 @@
 """Writes small valid pictures whose decode costs the codec memory or time on what lies around the
 pixels: a PNG of many zTXt chunks that inflate large, a PNG of many empty ancillary chunks, a
 progressive JPEG of many identical AC scans, an icon whose one entry is a 16-bit RGBA PNG, and an
-8-bit RGBA PNG just inside the decode plan.
+8-bit RGBA PNG just inside the decode plan; and a progressive JPEG of as many scans as the
+drawer lets through, far slower to decode than the helper is given.
   make_costly_pictures.py FOLDER"""
 import os
 import struct
@@ -59,14 +60,14 @@ class Bits:
         return bytes(self.out)
 
 
-def many_scan_jpeg(side, scans):
+def many_scan_jpeg(width, height, scans):
     """A grey progressive picture: a DC scan of zero differences, then `scans` copies of one AC scan
     in which every block ends its band at once (end-of-band runs)."""
     def segment(marker, body):
         return b"\xff" + bytes([marker]) + struct.pack(">H", len(body) + 2) + body
-    blocks = (side // 8) * (side // 8)
+    blocks = (width // 8) * (height // 8)
     out = b"\xff\xd8" + segment(0xDB, b"\0" + bytes([1] * 64))
-    out += segment(0xC2, struct.pack(">BHHB", 8, side, side, 1) + b"\x01\x11\x00")
+    out += segment(0xC2, struct.pack(">BHHB", 8, height, width, 1) + b"\x01\x11\x00")
     out += segment(0xC4, b"\x00" + bytes([1] + [0] * 15) + b"\0")
     out += segment(0xDA, b"\x01\x01\x00\x00\x00\x00") + b"\0" * ((blocks + 7) // 8)
     # The AC table: end-of-band runs EOB0..EOB14, each a code of four bits.
@@ -95,7 +96,9 @@ def main():
     pictures = {
         "text-chunks.png": text_chunks_png(60, 7900000),
         "chunk-flood.png": chunk_flood_png(25000),
-        "many-scans.jpg": many_scan_jpeg(2000, 4000),
+        "many-scans.jpg": many_scan_jpeg(2000, 2000, 4000),
+        # Within every bound in front of the codec, and still far slower than the helper is given.
+        "slow-scans.jpg": many_scan_jpeg(6000, 4000, 999),  # with its DC scan, 1,000
         "deep-icon.ico": icon_of_png(png(side16, side16, 16, 6, rows_stream(b"\0" + pixel16 * side16, side16))),
         "plan-edge.png": png(8192, 8192, 8, 6, rows_stream(b"\0" + bytes([40, 200, 40, 255]) * 8192, 8192)),
     }
