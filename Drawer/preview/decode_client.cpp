@@ -283,6 +283,8 @@ Answer Ask(const DecodeRequestHeader& request, const void* payload, const std::w
   LastUse.store(GetTickCount64());
   if (end == kIoDone) return answer;
   // A helper that died, took too long or broke the protocol is ended; the next need starts another.
+  // A broken pipe is the helper's end when its process is gone (or goes at once).
+  if (end == kIoFailed && WaitForSingleObject(Helper.process, 1000) == WAIT_OBJECT_0) end = kIoDied;
   DWORD code = 0;
   if (end == kIoDied && !GetExitCodeProcess(Helper.process, &code)) code = 0;
   EndHelperLocked();
