@@ -367,7 +367,7 @@ TEST(ImageHeader, WhatLiesAroundThePixelsIsBounded) {
   std::string empty, texts, bigIntl;
   for (int i = 0; i < 1000; ++i) empty += PngChunk("prVt", "");
   for (int i = 0; i < 3; ++i) texts += PngChunk("zTXt", std::string("Comment\0\0", 9) + Deflated(6 * MB));
-  bigIntl = PngChunk("iTXt", std::string("Comment\0\1\0en\0\0", 15) + Deflated(17 * MB));
+  bigIntl = PngChunk("iTXt", std::string("Comment\0\1\0en\0\0", 14) + Deflated(17 * MB));
   const struct {
     const char* what;
     std::string bytes;
@@ -378,7 +378,7 @@ TEST(ImageHeader, WhatLiesAroundThePixelsIsBounded) {
       {"png of one zTXt of 6 MB", PngWith(texts.substr(0, texts.size() / 3)), kDecodeWhole},
       {"png of three zTXt of 6 MB", PngWith(texts), kDecodeRefused},
       {"png of an iTXt of 17 MB", PngWith(bigIntl), kDecodeRefused},
-      {"png of an uncompressed iTXt", PngWith(PngChunk("iTXt", std::string("Comment\0\0\0en\0\0", 15) + "text")),
+      {"png of an uncompressed iTXt", PngWith(PngChunk("iTXt", std::string("Comment\0\0\0en\0\0", 14) + "text")),
        kDecodeWhole},
       {"png of an iCCP of 17 MB", PngWith(PngChunk("iCCP", std::string("icc\0\0", 5) + Deflated(17 * MB))),
        kDecodeRefused},
