@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Drawer/preview/decode_client.h"
 #include "Drawer/core/access_time.h"
 #include "Drawer/core/app_main.h"
 #include "Drawer/core/drawer_messages.h"
@@ -258,19 +259,24 @@ int wmain(int argc, wchar_t** argv) {
     ShowDrawer(folder, {argv[3]});
     Paint();
     size_t idle = WorkingSet(false);
+    double start = NowMs();
     OpenPeek(0);
     Paint();
     AwaitPicture(120000);
+    double card = (NowMs() - start) / 1000.0;
     AwaitIdleWorkers();
     Paint();
     auto above = [&](size_t v) { return static_cast<double>(v - std::min(idle, v)) / (1024.0 * 1024.0); };
-    double peak = above(WorkingSet(true)), left = above(WorkingSet(false));
+    // The peak of the drawer's process and of its picture helper together.
+    double peak = above(WorkingSet(true) + static_cast<size_t>(DecodeHelperPeakWorkingSet())),
+           left = above(WorkingSet(false));
     // A picture card says why it has no picture; a document card without one shows its type and size.
     const wchar_t* answer = PeekState.image                     ? L"a picture"
                             : PeekState.kind == kPreviewImage ? PeekState.caption.c_str()
                                                               : L"no picture";
-    printf("%-22ls peak %5.0f MB above idle (%.2f of the 400 MB aim), %4.0f MB left after it; %ls\n", argv[3], peak,
-           peak / 400.0, left, answer);
+    printf("%-22ls card after %5.1f s, peak with the helper %5.0f MB above idle (%.2f of the 400 MB aim), %4.0f MB left "
+           "after it; %ls\n",
+           argv[3], card, peak, peak / 400.0, left, answer);
     return EndBench(token);
   }
   bool declared = argc > 2 && std::wstring(argv[2]) == L"declared";

@@ -110,11 +110,15 @@ PY
 win 'T:\bench\peek_bench.exe' 'C:\peek_bench' declared
 rm -rf "$peek"
 
-echo "== picture bombs, each peeked alone in a process of its own: peak working set above idle against the 400 MB aim"
+echo "== picture bombs and costly pictures, each peeked alone in a process of its own: seconds to the card, peak working set of it and its picture helper above idle against the 400 MB aim"
 bombs=$WINEPREFIX/drive_c/bomb_bench
 python3 tests/Drawer/preview/make_picture_bombs.py "$bombs"
+python3 tests/Drawer/preview/make_costly_pictures.py "$bombs"
 for name in rgba.png rgba16.png baseline.jpg progressive.jpg deflate.tif rle8.bmp frames.gif thumbnail.psd drawing.cdr; do
   win 'T:\bench\peek_bench.exe' 'C:\bomb_bench' bomb "bomb-$name"
+done
+for name in text-chunks.png chunk-flood.png many-scans.jpg deep-icon.ico plan-edge.png; do
+  win 'T:\bench\peek_bench.exe' 'C:\bomb_bench' bomb "$name"
 done
 rm -rf "$bombs"
 

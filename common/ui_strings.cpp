@@ -146,6 +146,7 @@ const UiStringRow kRows[] = {
     {L"无法读取媒体信息", L"Cannot read the media information"},
     {L"无法解码此图片", L"Cannot decode this picture"},
     {L"图片太大，无法预览", L"Too large to preview"},
+    {L"无法预览此图片", L"Cannot preview this picture"},
     {L"仅显示前 %d 项", L"Showing the first %d"},
 };
 

@@ -24,6 +24,8 @@
 #include "Drawer/core/recent_items.h"
 #include "Drawer/core/single_instance.h"
 #include "Drawer/core/visible_items.h"
+#include "Drawer/preview/decode_client.h"
+#include "Drawer/preview/decode_helper.h"
 #include "Drawer/preview/preview_shutdown.h"
 #include "Drawer/window/drawer_timers.h"
 #include "Drawer/window/drawer_wndproc.h"
@@ -100,6 +102,7 @@ void CALLBACK FinishStart(HWND, UINT, UINT_PTR timer, DWORD) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   AppInstance = instance;
+  if (IsDecodeHelperCommandLine(GetCommandLineW())) return RunDecodeHelper();
   SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   InstallCrashRecords();
   if (FAILED(OleInitialize(nullptr))) return 0;
@@ -118,7 +121,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
   ViewWriteTime = GetLastWriteTimeCached;
 
-  AccentFromWallpaper();
   SetUpDataFolder();
   DrawerTabs.clear();
   CurrentTab = -1;
@@ -134,6 +136,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // fonts follow it. Nothing reaches the window before the message loop.
   RenderPanel();
   ShowWindow(MainWindow, SW_SHOWNOACTIVATE);
+  StartAccentFromWallpaper(MainWindow);
   RecreateUiFonts(WindowDpi);
   RemoveCopyLeftovers(GetDrawerFolders());
   StartFolderWatch();  // armed before the scan, so a change in between is not lost
@@ -152,6 +155,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   if (!StopDropCopies(5000)) AppendLogLine(L"drop copy still running at exit");
   WaitRecentItemsRead(2000);
   ShutDownPreviews();
+  WaitAccentRead(3000);
   FreeAllPostedRecords();
   ClearIconCache();
   ClearTextCache();

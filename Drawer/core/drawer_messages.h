@@ -13,3 +13,4 @@ const UINT WM_APP_DROP_PROGRESS = WM_APP + 20;  // a drop copy moved on; no payl
 const UINT WM_APP_DROP_DONE = WM_APP + 21;      // 0, DropDoneRecord
 const UINT WM_APP_OPEN_RESCAN = WM_APP + 22;    // an opening drawer's rescan, after its first frame
 const UINT WM_APP_RECENT_READY = WM_APP + 23;   // 0, the Recent items' folders (kRecordRecentFolders)
+const UINT WM_APP_ACCENT_READY = WM_APP + 24;   // the wallpaper's average colour (0x00BBGGRR), 0

@@ -18,6 +18,7 @@
 #include "Drawer/core/drop_worker.h"
 #include "Drawer/core/file_types.h"
 #include "Drawer/core/panel_animation.h"
+#include "Drawer/preview/decode_client.h"
 #include "Drawer/preview/peek_hits.h"
 #include "Drawer/preview/peek_popup.h"
 #include "Drawer/preview/preview_worker.h"
@@ -264,6 +265,9 @@ LRESULT PeekStateHook(WPARAM what) {
   if (what == 4) {
     AppendLogLine(L"peek caption=[" + PeekState.caption + L"]");
     return 1;
+  }
+  if (what == 6) {
+    return static_cast<LRESULT>((DecodeHelperPeakWorkingSet() >> 20) | static_cast<uint64_t>(DecodeHelperProcessId()) << 32);
   }
   if (what == 5) {
     const RECT& c = PeekHits.popup;

@@ -4,7 +4,7 @@
 #include "Drawer/preview/document_caption.h"
 #include "Drawer/preview/document_preview.h"
 #include "Drawer/preview/document_sources.h"
-#include "Drawer/preview/image_decode.h"
+#include "Drawer/preview/decode_client.h"
 #include "Drawer/preview/office_previews.h"
 #include "Drawer/preview/pdf_page.h"
 #include "Drawer/preview/preview_files.h"
@@ -90,7 +90,7 @@ bool DrawingStep(const PreviewRequest& request, PreviewResult& result) {
   }
   uint32_t w = 0, h = 0;
   Gdiplus::Bitmap* bitmap =
-      DecodePictureBytesForBox(png.data(), png.size(), 2 * request.boxWidth, 2 * request.boxHeight, w, h);
+      HelperPictureBytesForBox(png.data(), png.size(), 2 * request.boxWidth, 2 * request.boxHeight, w, h);
   return Take(result, bitmap, w, h);
 }
 
@@ -125,7 +125,7 @@ bool PsdStep(const PreviewRequest& request, PreviewResult& result) {
     if (jpeg && source.ReadAt(offset, jpeg.get(), length)) {
       uint32_t w = 0, h = 0;
       Gdiplus::Bitmap* bitmap =
-          DecodePictureBytesForBox(jpeg.get(), length, 2 * request.boxWidth, 2 * request.boxHeight, w, h);
+          HelperPictureBytesForBox(jpeg.get(), length, 2 * request.boxWidth, 2 * request.boxHeight, w, h);
       done = Take(result, bitmap, w, h);
     }
   }

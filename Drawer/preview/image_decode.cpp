@@ -493,7 +493,7 @@ bool ReadImagePixelSize(const std::wstring& path, uint32_t& width, uint32_t& hei
   width = height = 0;
   HANDLE file = OpenForReadKeepAccessTime(path);
   if (file == INVALID_HANDLE_VALUE) return false;
-  // The first bytes answer for the common formats; a codec's decoder may read the whole picture.
+  // Only the first bytes: no codec runs in the drawer's process (its helper tells the rest).
   std::vector<unsigned char> head(kImageHeaderBytes);
   DWORD got = 0;
   ImageHeaderInfo info;
@@ -505,23 +505,6 @@ bool ReadImagePixelSize(const std::wstring& path, uint32_t& width, uint32_t& hei
     bool swap = OrientationSwapsSides(info.orientation);
     width = swap ? info.height : info.width;
     height = swap ? info.width : info.height;
-  } else if (!read || info.format != kImageFormatUnknown) {
-    // A format the reader knows but cannot size, one over the budget or one the file cannot hold
-    // never reaches a codec here.
-  } else if (IWICImagingFactory* factory = SharedWicFactory()) {
-    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-    ComPtr<IWICBitmapDecoder> decoder;
-    ComPtr<IWICBitmapFrameDecode> frame;
-    UINT w = 0, h = 0;
-    if (SUCCEEDED(factory->CreateDecoderFromFileHandle(reinterpret_cast<ULONG_PTR>(file), nullptr,
-                                                       WICDecodeMetadataCacheOnDemand, decoder.out())) &&
-        decoder && SUCCEEDED(decoder->GetFrame(0, frame.out())) && frame && SUCCEEDED(frame->GetSize(&w, &h)) &&
-        WithinPictureBudget(w, h)) {
-      bool swap = OrientationSwapsSides(ReadExifOrientation(frame.p));
-      width = swap ? h : w;
-      height = swap ? w : h;
-      ok = true;
-    }
   }
   CloseHandle(file);
   return ok;

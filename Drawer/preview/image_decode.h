@@ -1,4 +1,6 @@
-// Pictures of the image previews: the shared WIC factory, EXIF orientation and the decoders.
+// Pictures of the image previews: the shared WIC factory, EXIF orientation and the decoders. The
+// decoders run in the picture helper process only (decode_helper.cpp); the drawer asks it through
+// decode_client.h.
 #pragma once
 #include <windows.h>
 #include <wincodec.h>
@@ -33,8 +35,8 @@ Gdiplus::Bitmap* DecodePictureForBox(const std::wstring& path, int boxWidth, int
 Gdiplus::Bitmap* DecodePictureBytesForBox(const void* data, size_t size, int boxWidth, int boxHeight, uint32_t& width,
                                           uint32_t& height, bool* tooLarge = nullptr);
 
-// The oriented pixel size from the file's first bytes (a decoder over the file for formats the
-// header reader does not know); false and 0 × 0 when it cannot be read.
+// The oriented pixel size from the file's first bytes, without a codec; false and 0 × 0 when the
+// header reader cannot tell.
 bool ReadImagePixelSize(const std::wstring& path, uint32_t& width, uint32_t& height);
 
 // A decode of at most `longSide` pixels on the long side (an embedded thumbnail or a decoder-side

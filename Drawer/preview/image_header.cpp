@@ -1,6 +1,9 @@
 #include "Drawer/preview/image_header.h"
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <cstring>
 
 #include "Drawer/preview/tiff_structure.h"
 
@@ -65,6 +68,104 @@ bool ReadTiffIfd(const unsigned char* t, size_t n, uint32_t& width, uint32_t& he
   return width > 0 && height > 0;
 }
 
+// The bytes a zlib stream inflates to, counted up to just past `limit` (a broken stream counts
+// what it gave).
+uint64_t InflatedSize(const unsigned char* data, size_t size, uint64_t limit) {
+  z_stream z = {};
+  if (inflateInit(&z) != Z_OK) return 0;
+  unsigned char scratch[16384];
+  z.next_in = const_cast<unsigned char*>(data);
+  z.avail_in = static_cast<uInt>(std::min<size_t>(size, 0x7FFFFFFF));
+  for (uint64_t steps = 0; steps <= limit / sizeof scratch + 1; ++steps) {
+    z.next_out = scratch;
+    z.avail_out = sizeof scratch;
+    int status = inflate(&z, Z_NO_FLUSH);
+    if (status != Z_OK || z.total_out > limit) break;
+  }
+  uint64_t total = z.total_out;
+  inflateEnd(&z);
+  return total;
+}
+
+// The chunks before the first IDAT: false past kPngChunksBeforeData of them or when their text and
+// profile chunks inflate past kPngInflatedTextMax together; true within both, also when the bytes
+// end first (a file's first bytes).
+bool PngChunksWithinBounds(const unsigned char* d, size_t n) {
+  size_t at = 8;
+  uint64_t inflated = 0;
+  for (uint32_t i = 0; i <= kPngChunksBeforeData; ++i) {
+    if (at + 8 > n) return true;
+    uint32_t length = Be32(d + at);
+    const unsigned char* type = d + at + 4;
+    if (std::memcmp(type, "IDAT", 4) == 0) return true;
+    if (i == kPngChunksBeforeData || length > 0x7FFFFFFF) return false;
+    uint64_t next = at + 12ull + length;
+    bool text = std::memcmp(type, "zTXt", 4) == 0 || std::memcmp(type, "iCCP", 4) == 0;
+    bool intl = std::memcmp(type, "iTXt", 4) == 0;
+    if (text || intl) {
+      // The name ends in a zero; a zTXt's or iCCP's method byte follows, an iTXt's flag and method,
+      // its language and translated name (each ending in a zero) come before its text.
+      const unsigned char* body = d + at + 8;
+      size_t have = static_cast<size_t>(std::min<uint64_t>(length, n - (at + 8)));
+      const void* zero = std::memchr(body, 0, have);
+      size_t from = zero ? static_cast<size_t>(static_cast<const unsigned char*>(zero) - body) + 1 : have;
+      bool compressed = text;
+      if (intl && from + 2 <= have) {
+        compressed = body[from] == 1;
+        from += 2;
+        for (int skip = 0; skip < 2 && from < have; ++skip) {
+          const void* end = std::memchr(body + from, 0, have - from);
+          from = end ? static_cast<size_t>(static_cast<const unsigned char*>(end) - body) + 1 : have;
+        }
+      } else if (text) {
+        from += 1;
+      }
+      if (compressed && from < have) {
+        inflated += InflatedSize(body + from, have - from, kPngInflatedTextMax - inflated);
+        if (inflated > kPngInflatedTextMax) return false;
+      }
+    }
+    if (next > n) return true;
+    at = static_cast<size_t>(next);
+  }
+  return false;
+}
+
+// The scans of a progressive JPEG from `at` (past its frame header): false once they pass
+// kJpegProgressiveScansMax, true at the end of the image or of the bytes.
+bool JpegScansWithinBound(const unsigned char* d, size_t n, size_t at) {
+  uint32_t scans = 0;
+  while (at + 4 <= n) {
+    if (d[at] != 0xFF) return true;  // not a marker where one belongs: the codec's to refuse
+    unsigned char marker = d[at + 1];
+    if (marker == 0xFF) {
+      ++at;
+      continue;
+    }
+    if (marker == 0xD9) return true;
+    if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+      at += 2;
+      continue;
+    }
+    size_t length = Be16(d + at + 2);
+    if (length < 2) return true;
+    at += 2 + length;
+    if (marker != 0xDA) continue;
+    if (++scans > kJpegProgressiveScansMax) return false;
+    // The entropy-coded data runs to the next marker other than a stuffed zero or a restart.
+    while (at < n) {
+      const void* ff = std::memchr(d + at, 0xFF, n - at);
+      if (!ff) return true;
+      at = static_cast<size_t>(static_cast<const unsigned char*>(ff) - d);
+      if (at + 1 >= n) return true;
+      unsigned char next = d[at + 1];
+      if (next != 0 && !(next >= 0xD0 && next <= 0xD7)) break;
+      at += 2;
+    }
+  }
+  return true;
+}
+
 bool ReadJpeg(const unsigned char* d, size_t n, ImageHeaderInfo& out) {
   size_t at = 2;
   int orientation = 1;
@@ -114,7 +215,8 @@ bool ReadJpeg(const unsigned char* d, size_t n, ImageHeaderInfo& out) {
       } else if (progressive) {
         out.decodeBytes += out.largestPixels * 8;
       }
-      return true;
+      out.pastBounds = progressive && !JpegScansWithinBound(d, n, at + 2 + length);
+      return !out.pastBounds;
     }
     if (marker == 0xE1 && bodyLength > 6 && body[0] == 'E' && body[1] == 'x' && body[2] == 'i' && body[3] == 'f' &&
         body[4] == 0 && body[5] == 0) {
@@ -190,6 +292,10 @@ bool ReadIco(const unsigned char* d, size_t n, ImageHeaderInfo& out) {
     if (offset + 24 <= n && std::equal(kPng, kPng + 8, d + offset)) {
       w = Be32(d + offset + 16);
       h = Be32(d + offset + 20);
+      // The PNG's own decode at its samples' size, and the icon decoder's 32-bit copy of it.
+      uint64_t pixels = static_cast<uint64_t>(w) * h;
+      uint64_t bytes = pixels * (offset + 25 <= n && d[offset + 24] == 16 ? 8 : 4) + pixels * 4;
+      out.decodeBytes = std::max(out.decodeBytes, bytes);
     } else if (offset + 16 <= n) {
       uint32_t bw = 0, bh = 0;
       if (!ReadBmpInfo(d + offset, static_cast<size_t>(n - offset), bw, bh)) return false;
@@ -204,6 +310,7 @@ bool ReadIco(const unsigned char* d, size_t n, ImageHeaderInfo& out) {
       NoteFrame(out, w, h);
     }
   }
+  out.decodeBytes = std::max(out.decodeBytes, out.largestPixels * 4);
   out.leastFileBytes = out.largestPixels / 16384;  // as for a PNG
   return true;
 }
@@ -281,7 +388,8 @@ bool ReadFormatHeader(const unsigned char* d, size_t n, ImageHeaderInfo& out) {
       out.leastFileBytes = static_cast<uint64_t>(w) * h / 16384;
       bool ok = SetSize(out, w, h) && w <= 0x7FFFFFFF && h <= 0x7FFFFFFF;
       out.decodeBytes = out.largestPixels * (n > 24 && d[24] == 16 ? 8 : 4);
-      return ok;
+      out.pastBounds = !PngChunksWithinBounds(d, n);
+      return ok && !out.pastBounds;
     }
     case kImageFormatGif:
       return ReadGif(d, n, out);
@@ -321,7 +429,8 @@ bool WithinDecodeBudget(uint32_t width, uint32_t height) {
 }
 
 PictureDecodePlan PlanForHeader(const ImageHeaderInfo& info) {
-  if (info.decodeBytes <= kDecodeByteBudget) return kDecodeWhole;
+  // The chain fits a whole decode through one more full-size 32-bit copy.
+  if (info.decodeBytes + info.largestPixels * 4 <= kDecodeChainBudget) return kDecodeWhole;
   return info.scalable ? kDecodeScaledOnly : kDecodeTooLarge;
 }
 

@@ -31,7 +31,12 @@ struct ImageHeaderInfo {
   uint64_t decodeBytes = 0;
   // The codec can decode the picture at a reduced size without the full one (a sequential JPEG).
   bool scalable = false;
+  // The bytes read so far pass a bound of what lies around the pixels (the read then fails).
+  bool pastBounds = false;
 };
+
+// The most a whole decode and the chain's full-size 32-bit copy of it may take together.
+const uint64_t kDecodeChainBudget = 288ull << 20;
 
 // How much of the file the reader looks at when it is not given the whole file.
 const size_t kImageHeaderBytes = 256 * 1024;
@@ -42,6 +47,13 @@ const uint64_t kPicturePixelLimit = 1ull << 28;
 
 // The most memory one picture's decode may take: 64 megapixels at 4 bytes.
 const uint64_t kDecodeByteBudget = 256ull << 20;
+
+// Bounds of what lies around the pixels, where codecs spend memory and time no size shows: the
+// chunks of a PNG before its first IDAT and what its zTXt, iTXt and iCCP chunks inflate to
+// together, and the scans of a progressive JPEG. A picture past one is refused.
+const uint32_t kPngChunksBeforeData = 1024;
+const uint64_t kPngInflatedTextMax = 16ull << 20;
+const uint32_t kJpegProgressiveScansMax = 1000;
 
 // How a picture may be decoded: not at all (its bytes are unsound), whole, only through the codec's
 // own reduced decode, or not as it is too large to preview.
@@ -64,7 +76,8 @@ bool WithinDecodeBudget(uint32_t width, uint32_t height);
 // size the caller checks with WithinPictureBudget.
 bool PictureMayBeDecoded(const unsigned char* data, size_t size);
 
-// The plan for a header read (of the whole file or its first bytes): whole within the decode budget,
+// The plan for a header read (of the whole file or its first bytes): whole when the decode and the
+// chain's full-size 32-bit copy together stay within the decode budget,
 // else only reduced by a codec that scales, else too large.
 PictureDecodePlan PlanForHeader(const ImageHeaderInfo& info);
 // The plan for the whole file: refused unless PictureMayBeDecoded, whole for a format the reader

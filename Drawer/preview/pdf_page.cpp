@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "Drawer/preview/decode_client.h"
 #include "Drawer/preview/preview_files.h"
 
 namespace {
@@ -100,6 +101,23 @@ template <typename T>
 void Release(T*& p) {
   if (p) p->Release();
   p = nullptr;
+}
+
+// The renderer's picture, decoded by the picture helper into a box of the page's width and at most
+// twice as tall: a tall page is fitted, not decoded at any height.
+Gdiplus::Bitmap* DecodeRenderedPage(IStream* output, int width, uint32_t& outWidth, uint32_t& outHeight) {
+  outWidth = outHeight = 0;
+  HGLOBAL memory = nullptr;
+  STATSTG stat = {};
+  if (FAILED(GetHGlobalFromStream(output, &memory)) || !memory || FAILED(output->Stat(&stat, STATFLAG_NONAME))) {
+    return nullptr;
+  }
+  const void* bytes = GlobalLock(memory);
+  if (!bytes) return nullptr;
+  Gdiplus::Bitmap* bitmap = HelperPictureBytesForBox(bytes, static_cast<size_t>(stat.cbSize.QuadPart), width, 2 * width,
+                                                     outWidth, outHeight);
+  GlobalUnlock(memory);
+  return bitmap;
 }
 
 bool WaitFor(IInspectable* operation) {
@@ -198,16 +216,14 @@ Gdiplus::Bitmap* RenderPdfFirstPage(HGLOBAL pdf, int width, uint32_t& outWidth, 
        SUCCEEDED(rt.activate(optionsClass, &optionsObject)) && optionsObject;
   ok = ok && SUCCEEDED(optionsObject->QueryInterface(kIID_IPdfPageRenderOptions, reinterpret_cast<void**>(&options))) &&
        options;
-  ok = ok && SUCCEEDED(options->put_DestinationWidth(static_cast<UINT32>(std::min(std::max(width, 640), 2400))));
+  const UINT32 destinationWidth = static_cast<UINT32>(std::min(std::max(width, 640), 2400));
+  ok = ok && SUCCEEDED(options->put_DestinationWidth(destinationWidth));
   ok = ok && SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &output)) && output;
   ok = ok && SUCCEEDED(overStream(output, kBsosDefault, kIID_IRandomAccessStream, reinterpret_cast<void**>(&outputRandom))) &&
        outputRandom;
   ok = ok && SUCCEEDED(page->RenderWithOptionsToStreamAsync(outputRandom, options, &rendering)) && rendering &&
        WaitFor(rendering);
-  if (ok) {
-    LARGE_INTEGER zero = {};
-    if (SUCCEEDED(output->Seek(zero, STREAM_SEEK_SET, nullptr))) bitmap = BitmapFromStreamArgb(output, outWidth, outHeight);
-  }
+  if (ok) bitmap = DecodeRenderedPage(output, static_cast<int>(destinationWidth), outWidth, outHeight);
 
   Release(rendering);
   Release(outputRandom);

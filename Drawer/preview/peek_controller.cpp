@@ -456,7 +456,7 @@ void AdoptPreviewResult(uint64_t requestId, AdoptedRecord& record) {
     if (PeekState.textMode) {
       PeekState.caption = result->caption;
     } else {
-      PeekState.caption = PeekFailureText(PeekState.kind, Localize, result->tooLarge);
+      PeekState.caption = PeekFailureText(PeekState.kind, Localize, result->tooLarge, result->helperEnded);
     }
   }
   if (!PeekState.image && result->unreadable) {

@@ -19,9 +19,10 @@ std::wstring ArchiveMoreText(int32_t rest, PeekLocalize localize) {
   return localize(L"↓ 还有 ") + std::to_wstring(rest) + localize(L" 项");
 }
 
-std::wstring PeekFailureText(int32_t kind, PeekLocalize localize, bool tooLarge) {
+std::wstring PeekFailureText(int32_t kind, PeekLocalize localize, bool tooLarge, bool helperEnded) {
   if (kind == kPreviewDocument) return localize(L"无法读取文档预览");
   if (kind == kPreviewMedia) return localize(L"无法读取媒体信息");
+  if (helperEnded) return localize(L"无法预览此图片");
   if (tooLarge) return localize(L"图片太大，无法预览");
   return localize(L"无法解码此图片");
 }

@@ -15,4 +15,5 @@ std::wstring ArchiveMoreText(int32_t rest, PeekLocalize localize);
 
 // The card's text when a preview of `kind` (PreviewKindValue) gave no picture; `tooLarge` when the
 // picture was too large to decode.
-std::wstring PeekFailureText(int32_t kind, PeekLocalize localize, bool tooLarge = false);
+std::wstring PeekFailureText(int32_t kind, PeekLocalize localize, bool tooLarge = false,
+                             bool helperEnded = false);

@@ -62,29 +62,6 @@ bool HasExtensionOf(const std::wstring& path, const wchar_t* a, const wchar_t* b
   return WideCompareNoCase(ext, a) == 0 || WideCompareNoCase(ext, b) == 0;
 }
 
-Bitmap* BitmapFromStreamArgb(IStream* stream, uint32_t& width, uint32_t& height) {
-  width = height = 0;
-  if (!stream) return nullptr;
-  Bitmap* source = Bitmap::FromStream(stream);
-  if (!source) return nullptr;
-  Bitmap* copy = nullptr;
-  UINT w = source->GetWidth(), h = source->GetHeight();
-  if (source->GetLastStatus() == Ok && w > 0 && h > 0) {
-    copy = new Bitmap(static_cast<INT>(w), static_cast<INT>(h), PixelFormat32bppARGB);
-    if (copy && copy->GetLastStatus() == Ok) {
-      Graphics g(copy);
-      g.DrawImage(source, 0, 0, static_cast<INT>(w), static_cast<INT>(h));
-      width = w;
-      height = h;
-    } else {
-      delete copy;
-      copy = nullptr;
-    }
-  }
-  delete source;
-  return copy;
-}
-
 SketchFonts::SketchFonts() {
   static const wchar_t* const kFamilies[] = {L"Microsoft YaHei UI", L"Microsoft YaHei", L"Segoe UI"};
   GpFontFamily* resolved = ResolveFontFamily(kFamilies, sizeof kFamilies / sizeof kFamilies[0]);

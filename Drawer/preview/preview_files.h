@@ -26,10 +26,6 @@ bool ReadFileIntoZip(const std::wstring& path, uint64_t maxSize, ZipReader& zip)
 // The path's extension (after its dot, any case) is a or b.
 bool HasExtensionOf(const std::wstring& path, const wchar_t* a, const wchar_t* b);
 
-// A picture we rendered ourselves copied into a new 32 bpp ARGB bitmap; null unless both sides are
-// non-zero. Pictures from files go through DecodePictureBytesForBox.
-Gdiplus::Bitmap* BitmapFromStreamArgb(IStream* stream, uint32_t& width, uint32_t& height);
-
 // Fonts of one drawing in the document face, by pixel size rounded to the nearest pixel and weight.
 struct SketchFonts {
   std::wstring family;

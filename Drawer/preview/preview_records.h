@@ -34,4 +34,6 @@ struct PreviewResult {
   bool unreadable = false;
   // The picture's decode would pass the memory budget and no codec could read it reduced.
   bool tooLarge = false;
+  // The picture helper ended on it (memory, time, crash): it cannot be previewed.
+  bool helperEnded = false;
 };

@@ -9,7 +9,7 @@
 #include "Drawer/core/app_main.h"
 #include "Drawer/core/drawer_messages.h"
 #include "Drawer/preview/document_preview.h"
-#include "Drawer/preview/image_decode.h"
+#include "Drawer/preview/decode_client.h"
 #include "Drawer/preview/preview_rules.h"
 #include "Drawer/preview/visual_sources.h"
 #include "Drawer/search/work_stop.h"
@@ -118,8 +118,12 @@ void BuildPreview(const PreviewRequest& request, PreviewResult& result) {
     BuildMedia(request, result);
   } else {
     uint32_t w = 0, h = 0;
-    result.image = DecodePictureForBox(request.path, request.boxWidth, request.boxHeight, w, h, &result.unreadable,
-                                       &result.tooLarge);
+    HelperDecodeOutcome outcome;
+    result.image = HelperPictureForBox(request.path, request.fileSize, request.lastWriteTime, request.boxWidth,
+                                       request.boxHeight, w, h, outcome);
+    result.unreadable = outcome.unreadable;
+    result.tooLarge = outcome.tooLarge;
+    result.helperEnded = outcome.ended;
     result.width = result.image ? w : 0;
     result.height = result.image ? h : 0;
   }

@@ -11,6 +11,7 @@
 #include "Drawer/window/drawer_menus.h"
 #include "Drawer/window/drawer_notices.h"
 #include "Drawer/window/drawer_timers.h"
+#include "Drawer/window/drawing_kit.h"
 #include "Drawer/window/key_input.h"
 #include "Drawer/window/menus.h"
 #include "Drawer/window/panel_window.h"
@@ -142,6 +143,9 @@ LRESULT CALLBACK DrawerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       return 0;
     case WM_APP_RECENT_READY:
       OnRecentItemsRead(lParam);
+      return 0;
+    case WM_APP_ACCENT_READY:
+      OnAccentReady(wParam);
       return 0;
     case WM_CLOSE:
       OnClose();

@@ -148,5 +148,12 @@ void DrawTextLine(DrawSurface& surface, const std::wstring& text, Gdiplus::GpFon
 // Width and height of one line of text in `font` (zero when it cannot be measured).
 Gdiplus::RectF MeasureTextLine(DrawSurface& surface, const std::wstring& text, Gdiplus::GpFont* font);
 
-// Computes the panel's accent and tint from the desktop wallpaper.
+// Computes the panel's accent and tint from the desktop wallpaper (the picture helper decodes it).
 void AccentFromWallpaper();
+// The same off the window's thread: the window gets WM_APP_ACCENT_READY once the colour is known
+// (nothing when there is none, and the default accent stays).
+void StartAccentFromWallpaper(HWND window);
+// Applies the colour the start's read posted (once; any later post is ignored) and repaints.
+void OnAccentReady(WPARAM colour);
+// Waits for the start's read (the drawer's exit, before GDI+ shuts down).
+void WaitAccentRead(uint32_t timeoutMs);

@@ -29,7 +29,8 @@ const UINT kTestHookSaveFrame = WM_APP + 141;  // paints a frame and writes it o
 // wParam 0: bits 0-7 peek kind, 8 a card picture, 9 text mode, 10 the card has a caption (a picture's
 // answer arrived), 16-31 archive rows, 32-39 the most preview workers that ran at once, 40-47 workers
 // running now; 1: width | height << 32; 2: the archive's entry count; 3: the peeked row (-1 none);
-// 4: logs "peek caption=[CAPTION]"; 5: the card's client rectangle, left | top << 16 | right << 32 | bottom << 48.
+// 4: logs "peek caption=[CAPTION]"; 5: the card's client rectangle, left | top << 16 | right << 32 | bottom << 48;
+// 6: the picture helper's peak working set in MB | its process id (0 when none runs) << 32.
 const UINT kTestHookPeekState = WM_APP + 150;
 const UINT kTestHookRowIconPoint = WM_APP + 151;  // wParam display row: MAKELPARAM of its icon's centre (client)
 // wParam display row: scrolls it into view and opens its peek as resting on its icon does; returns 1

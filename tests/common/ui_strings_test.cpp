@@ -211,6 +211,7 @@ const Row kRows[] = {
       {L"无法解码此图片", L"Cannot decode this picture"},
       {L"仅显示前 %d 项", L"Showing the first %d"},
       {L"图片太大，无法预览", L"Too large to preview"},
+      {L"无法预览此图片", L"Cannot preview this picture"},
 };
 const size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 

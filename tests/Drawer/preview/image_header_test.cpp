@@ -1,5 +1,6 @@
 // Picture sizes and the EXIF orientation read from the first bytes of a file.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <utility>
@@ -303,7 +304,8 @@ TEST(ImageHeader, DecodeBudgetPlansEachPicture) {
     std::string bytes;
     PictureDecodePlan plan;
   } cases[] = {
-      {"png 8192 x 8192 (64 megapixels)", Filled(Png(8192, 8192), 8 * kB), kDecodeWhole},
+      {"png 8192 x 8192 (64 megapixels, and a copy as large)", Filled(Png(8192, 8192), 8 * kB), kDecodeTooLarge},
+      {"png 7000 x 7000", Filled(Png(7000, 7000), 8 * kB), kDecodeTooLarge},
       {"png 8192 x 8193", Filled(Png(8192, 8193), 8 * kB), kDecodeTooLarge},
       {"png 16384 x 16384", Filled(Png(16384, 16384), 1100 * kB), kDecodeTooLarge},
       {"png 6000 x 6000", Filled(Png(6000, 6000), 8 * kB), kDecodeWhole},
@@ -333,6 +335,64 @@ TEST(ImageHeader, DecodeBudgetPlansEachPicture) {
   EXPECT_TRUE(WithinDecodeBudget(8192, 8192));
   EXPECT_FALSE(WithinDecodeBudget(8192, 8193));
   EXPECT_FALSE(WithinDecodeBudget(65536, 1));
+}
+
+// What lies around the pixels, where a codec spends memory and time no declared size shows, is
+// bounded: chunks before a PNG's data, what its text and profile chunks inflate to, a progressive
+// JPEG's scans; an icon's embedded PNG counts at its samples' size with the icon decoder's copy.
+std::string PngChunk(const char* type, const std::string& data) {
+  return Be32(static_cast<unsigned>(data.size())) + type + data + std::string(4, '\0');
+}
+std::string Deflated(size_t bytes) {
+  std::string plain(bytes, 'a');
+  uLongf size = compressBound(static_cast<uLong>(plain.size()));
+  std::string out(size, '\0');
+  compress(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(plain.data()),
+           static_cast<uLong>(plain.size()));
+  out.resize(size);
+  return out;
+}
+std::string PngWith(const std::string& chunks) {
+  return Png(1, 1) + std::string(4, '\0') + chunks + PngChunk("IDAT", Deflated(2)) + PngChunk("IEND", "");
+}
+std::string ProgressiveScans(unsigned scans) {
+  std::string jpeg = JpegFrame(0xC2, 64, 64, {0x11});
+  std::string scan = std::string("\xFF\xDA\x00\x08\x01\x01\x00\x01\x3F\x00", 10) + std::string(6, '\x12') + "\xFF\x00";
+  for (unsigned i = 0; i < scans; ++i) jpeg += scan;
+  return jpeg + "\xFF\xD9";
+}
+
+TEST(ImageHeader, WhatLiesAroundThePixelsIsBounded) {
+  const size_t kB = 1024, MB = 1024 * 1024;
+  std::string empty, texts, bigIntl;
+  for (int i = 0; i < 1000; ++i) empty += PngChunk("prVt", "");
+  for (int i = 0; i < 3; ++i) texts += PngChunk("zTXt", std::string("Comment\0\0", 9) + Deflated(6 * MB));
+  bigIntl = PngChunk("iTXt", std::string("Comment\0\1\0en\0\0", 14) + Deflated(17 * MB));
+  const struct {
+    const char* what;
+    std::string bytes;
+    PictureDecodePlan plan;
+  } cases[] = {
+      {"png of 1,000 empty chunks before its data", PngWith(empty), kDecodeWhole},
+      {"png of 1,025 empty chunks before its data", PngWith(empty + empty.substr(0, 25 * 12)), kDecodeRefused},
+      {"png of one zTXt of 6 MB", PngWith(texts.substr(0, texts.size() / 3)), kDecodeWhole},
+      {"png of three zTXt of 6 MB", PngWith(texts), kDecodeRefused},
+      {"png of an iTXt of 17 MB", PngWith(bigIntl), kDecodeRefused},
+      {"png of an uncompressed iTXt", PngWith(PngChunk("iTXt", std::string("Comment\0\0\0en\0\0", 14) + "text")),
+       kDecodeWhole},
+      {"png of an iCCP of 17 MB", PngWith(PngChunk("iCCP", std::string("icc\0\0", 5) + Deflated(17 * MB))),
+       kDecodeRefused},
+      {"progressive jpeg of 1,000 scans", ProgressiveScans(1000), kDecodeWhole},
+      {"progressive jpeg of 1,001 scans", ProgressiveScans(1001), kDecodeRefused},
+      {"icon of a 4700 x 4700 png", Filled(Ico({{0, 0}}) + Png(4700, 4700), 8 * kB), kDecodeWhole},
+      {"icon of a 4700 x 4700 png of 16-bit samples", Filled(Ico({{0, 0}}) + Png(4700, 4700, 16), 8 * kB),
+       kDecodeTooLarge},
+      {"icon of an 8000 x 8000 png", Filled(Ico({{0, 0}}) + Png(8000, 8000), 8 * kB), kDecodeTooLarge},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Plan(c.bytes), c.plan) << c.what;
+  // A file's first bytes: a walk that runs off them is no refusal.
+  std::string head = PngWith(texts.substr(0, texts.size() / 3) + empty);
+  EXPECT_EQ(Plan(head.substr(0, head.size() / 2)), kDecodeWhole);
 }
 
 }  // namespace

@@ -610,17 +610,18 @@ TEST_F(Peek, AFolderNamedWithATrailingDotShowsItsListing) {
 }
 
 TEST_F(Peek, ACardLaidOutForAnotherSizeThanItsPictureIsLaidOutAgain) {
-  PreviewPlatform.exifOrientation = Orientation6;  // the codec turns what the header calls 300 × 200
   OpenPeek(RowOf(L"a.png"));
-  Paint();
-  EXPECT_EQ(PeekHits.popup.bottom - PeekHits.popup.top, 12 + 172);
-  ASSERT_EQ(DrainResults(10000), 1);
-  PreviewPlatform = kRealPreviewPlatform;
-  EXPECT_EQ(PeekState.width, 200u);
-  EXPECT_EQ(PeekState.height, 300u);
+  // Laid out for a turned picture (as a codec's orientation may say); the helper's is 300 × 200.
+  PeekState.width = 200;
+  PeekState.height = 300;
   Paint();
   // 258 wide at most, so the 200 × 300 picture stands at its own height.
   EXPECT_EQ(PeekHits.popup.bottom - PeekHits.popup.top, 12 + 300);
+  ASSERT_EQ(DrainResults(10000), 1);
+  EXPECT_EQ(PeekState.width, 300u);
+  EXPECT_EQ(PeekState.height, 200u);
+  Paint();
+  EXPECT_EQ(PeekHits.popup.bottom - PeekHits.popup.top, 12 + 172);
 }
 
 // Pixels of `a` and `b` that differ.

@@ -191,6 +191,7 @@ TEST(PeekTexts, EnglishHasNoChineseAndChineseIsUnchanged) {
       {PeekFailureText(kPreviewMedia, English), PeekFailureText(kPreviewMedia, Chinese)},
       {PeekFailureText(kPreviewImage, English), PeekFailureText(kPreviewImage, Chinese)},
       {PeekFailureText(kPreviewImage, English, true), PeekFailureText(kPreviewImage, Chinese, true)},
+      {PeekFailureText(kPreviewImage, English, false, true), PeekFailureText(kPreviewImage, Chinese, false, true)},
   };
   for (const auto& c : cases) EXPECT_FALSE(HasCjk(c.english)) << WideToUtf8(c.english);
   EXPECT_EQ(cases[0].chinese, L"压缩文件预览");

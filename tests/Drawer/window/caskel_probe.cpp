@@ -5,6 +5,7 @@
 //   button, content toggle, search box) | point peekbutton 0|1 (points in screen coordinates)
 //   | drops   ("copying=0|1 done=D total=T": the drop worker's sources handled and queued)
 //   | caption   (the drawer logs the peek's caption) | memory   ("ws=MB peak=MB": the drawer's working set)
+//   | helper   ("peak=MB pid=N": the picture helper's peak working set and process) | endhelper   (ends it)
 //   | pingdrops   (asks until no drop copies; "pings=N slowest_ms=M")
 //   | peekrow ROW   (opens the peek of a display row as resting on its icon does; "open 0|1")
 //   | searchmode MODE   (0 filter, 1 full-disk, 2 content; prints the index state)
@@ -270,6 +271,20 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("ws=%u peak=%u\n", static_cast<unsigned>(c.WorkingSetSize >> 20),
                 static_cast<unsigned>(c.PeakWorkingSetSize >> 20));
     return 0;
+  }
+  if (cmd == L"helper" || cmd == L"endhelper") {
+    DWORD_PTR v = 0;
+    if (!Ask(kTestHookPeekState, 6, 0, &v)) return 1;
+    uint64_t s = v;
+    DWORD pid = static_cast<DWORD>(s >> 32);
+    if (cmd == L"helper") {
+      std::printf("peak=%u pid=%lu\n", static_cast<unsigned>(s & 0xFFFFFFFF), pid);
+      return 0;
+    }
+    HANDLE process = pid ? OpenProcess(PROCESS_TERMINATE, FALSE, pid) : nullptr;
+    bool ended = process && TerminateProcess(process, 3);
+    if (process) CloseHandle(process);
+    return ended ? 0 : 1;
   }
   if (cmd == L"drops") {
     DWORD_PTR v = 0;

@@ -1,0 +1,13 @@
+// The picture helper process: Caskel.exe started with kDecodeHelperSwitch by the drawer. It reads
+// requests from the pipe it inherited as its standard input and answers each with a fitted bitmap.
+#pragma once
+
+const wchar_t kDecodeHelperSwitch[] = L"--decode";
+// The helper's commit is held under this: its own watch ends it past the bound (the job's limit
+// does where the platform enforces one).
+const unsigned long long kDecodeHelperCommitBound = 352ull << 20;
+
+// True when the command line asks for the helper.
+bool IsDecodeHelperCommandLine(const wchar_t* commandLine);
+// Serves requests until the pipe closes; the process's exit code.
+int RunDecodeHelper();
