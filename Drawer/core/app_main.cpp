@@ -135,7 +135,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   RenderPanel();
   ShowWindow(MainWindow, SW_SHOWNOACTIVATE);
   RecreateUiFonts(WindowDpi);
-  RemoveCopyLeftovers(GetDrawerFolders());
+  RemoveCopyLeftovers();
   StartFolderWatch();  // armed before the scan, so a change in between is not lost
   RescanDrawer();
   SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, OnForegroundEvent, 0, 0,
