@@ -37,19 +37,17 @@ std::wstring LastComponent(const std::wstring& path) {
   return slash == std::wstring::npos ? trimmed : trimmed.substr(slash + 1);
 }
 
-// The usual form drops a final dot or blank ("foo." would become its look-alike "foo"): such a path is
-// resolved in its long form, which keeps them, and given back without its prefix.
+// The system's full form drops a final dot or blank ("foo." would become its look-alike "foo"): an
+// absolute path is made full here, name for name.
 std::wstring FullPath(const std::wstring& path) {
-  bool exact = HasPartEndingInDotOrBlank(path.c_str());
-  std::wstring asked = exact ? LongPathForm(path) : path;
-  DWORD n = GetFullPathNameW(asked.c_str(), 0, nullptr, nullptr);
+  std::wstring normal = NormalAbsolutePath(path);
+  if (!normal.empty()) return normal;
+  DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (n == 0 || n > 32768) return path;
   std::wstring out(n, L'\0');
-  DWORD got = GetFullPathNameW(asked.c_str(), n, &out[0], nullptr);
+  DWORD got = GetFullPathNameW(path.c_str(), n, &out[0], nullptr);
   if (got == 0 || got >= n) return path;
   out.resize(got);
-  if (exact && out.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\" + out.substr(7);
-  if (exact && out.compare(0, 4, L"\\\\?\\") == 0) return out.substr(4);
   return out;
 }
 

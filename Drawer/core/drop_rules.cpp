@@ -114,3 +114,34 @@ std::vector<std::wstring> ParseCopyRecord(const char* bytes, size_t count) {
   }
   return out;
 }
+
+std::wstring NormalAbsolutePath(const std::wstring& path) {
+  std::wstring p = path;
+  for (wchar_t& c : p) {
+    if (c == L'/') c = L'\\';
+  }
+  bool drive = p.size() >= 3 && ((p[0] >= L'A' && p[0] <= L'Z') || (p[0] >= L'a' && p[0] <= L'z')) && p[1] == L':' &&
+               p[2] == L'\\';
+  bool share = p.size() >= 3 && p[0] == L'\\' && p[1] == L'\\' && p[2] != L'?' && p[2] != L'.' && p[2] != L'\\';
+  if (!drive && !share) return std::wstring();
+  std::vector<std::wstring> parts;
+  size_t fixed = 0;  // parts of the root that ".." never leaves: the share's server and name
+  for (size_t at = drive ? 3 : 2; at <= p.size();) {
+    size_t end = p.find(L'\\', at);
+    if (end == std::wstring::npos) end = p.size();
+    std::wstring part = p.substr(at, end - at);
+    at = end + 1;
+    if (part.empty() || part == L".") continue;
+    if (part == L"..") {
+      if (parts.size() > fixed) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+    if (share && parts.size() <= 2) fixed = parts.size();
+  }
+  if (share && fixed < 2) return std::wstring();
+  std::wstring out = drive ? p.substr(0, 2) : L"\\";
+  for (size_t i = 0; i < parts.size(); ++i) out += (i == 0 && share ? L"" : L"\\") + parts[i];
+  if (drive && parts.empty()) out += L"\\";
+  return out;
+}

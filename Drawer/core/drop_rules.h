@@ -24,6 +24,11 @@ std::vector<std::wstring> ParseCopyRecord(const char* bytes, size_t count);
 const size_t kCopyRecordEntriesMax = 4096;
 const size_t kCopyRecordBytesMax = 4u << 20;
 
+// An absolute drive or share path in its full form, with each name as it is (a final dot or blank kept):
+// "/" as "\\", repeated separators as one, "." and ".." parts resolved (never above the root). Empty for
+// any other path.
+std::wstring NormalAbsolutePath(const std::wstring& path);
+
 // True when `path` is `folder` or lies below it, comparing whole components and ignoring case; both
 // take either separator and may end in one.
 bool PathAtOrBelow(const std::wstring& path, const std::wstring& folder);

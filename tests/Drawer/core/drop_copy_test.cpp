@@ -359,8 +359,8 @@ TEST_F(DropCopyTest, CopiesAreWrittenUnderTemporaryNamesThatTheNextStartRemoves)
   EXPECT_EQ(AllItems[0].name, L"a.txt");
   AllItems.clear();
   RemoveCopyLeftovers();
-  EXPECT_EQ(Names(into_), (std::vector<std::wstring>{CopyTemporaryName(1234, 1), L".caskel-copy-notes.part",
-                                                      CopyTemporaryName(99, 7), L"a.txt"}));
+  EXPECT_EQ(Names(into_), (std::vector<std::wstring>{CopyTemporaryName(1234, 1), CopyTemporaryName(99, 7),
+                                                      L".caskel-copy-notes.part", L"a.txt"}));
   EXPECT_EQ(ReadAllBytes(userFile), "mine");
   EXPECT_EQ(Names(userFolder), (std::vector<std::wstring>{L"one.txt", L"two.txt"}));
   EXPECT_TRUE(Names(old).empty());

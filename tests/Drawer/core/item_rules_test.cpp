@@ -261,6 +261,30 @@ TEST(Drop, CopyRecordKeepsOnlyFullTemporaryPaths) {
   EXPECT_TRUE(ParseCopyRecord("\r\n\n\r", 4).empty());
 }
 
+// Full forms that keep every name as it is, a final dot or blank included.
+TEST(Drop, NormalAbsolutePath) {
+  struct Case {
+    const wchar_t *path, *full;
+  } cases[] = {
+      {L"C:\\drop\\foo.", L"C:\\drop\\foo."},
+      {L"C:\\drop\\foo \\", L"C:\\drop\\foo "},
+      {L"c:/drop//inbox/./x.", L"c:\\drop\\inbox\\x."},
+      {L"C:\\drop\\a.\\..\\b", L"C:\\drop\\b"},
+      {L"C:\\..\\..\\x", L"C:\\x"},
+      {L"C:\\", L"C:\\"},
+      {L"C:\\.", L"C:\\"},
+      {L"\\\\srv\\share\\d\\foo.", L"\\\\srv\\share\\d\\foo."},
+      {L"\\\\srv\\share\\..\\..\\d", L"\\\\srv\\share\\d"},
+      {L"\\\\srv", L""},
+      {L"\\\\?\\C:\\x", L""},
+      {L"\\\\.\\pipe\\x", L""},
+      {L"drop\\foo.", L""},
+      {L"C:foo.", L""},
+      {L"", L""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NormalAbsolutePath(c.path), c.full) << c.path;
+}
+
 TEST(Drop, PathAtOrBelow) {
   struct Case {
     const wchar_t *path, *folder;

@@ -8,7 +8,7 @@
 . "$(dirname "$0")/../caskel_test_lib.sh" "$@"
 
 old="$drive_c/old_drawer"
-src="$drive_c/leftover_src"
+src="$drive_c/cut_src"
 precious="$drive_c/precious"
 desk="$drive_c/users/$user/Desktop"
 pub="$drive_c/users/Public/Desktop"
@@ -54,8 +54,8 @@ start_caskel
 wait_started 1
 read_geometry
 probe post "$hold_bytes" 2 >/dev/null
-drag 'C:\leftover_src\large.bin'
-wait_log 'drop held after 2 MiB of C:\leftover_src\large.bin' || fail "the copy was not held before the kill"
+drag 'C:\cut_src\large.bin'
+wait_log 'drop held after 2 MiB of C:\cut_src\large.bin' || fail "the copy was not held before the kill"
 kill_caskel
 cut=$(find "$old" -maxdepth 1 -name '.caskel-copy-*.part' | wc -l)
 [ "$cut" -eq 1 ] || fail "the killed copy left $cut temporary names in the old drawer folder"
