@@ -140,7 +140,7 @@ std::wstring NormalAbsolutePath(const std::wstring& path) {
     if (share && parts.size() <= 2) fixed = parts.size();
   }
   if (share && fixed < 2) return std::wstring();
-  std::wstring out = drive ? p.substr(0, 2) : L"\\";
+  std::wstring out = drive ? p.substr(0, 2) : L"\\\\";
   for (size_t i = 0; i < parts.size(); ++i) out += (i == 0 && share ? L"" : L"\\") + parts[i];
   if (drive && parts.empty()) out += L"\\";
   return out;

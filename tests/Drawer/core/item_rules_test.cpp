@@ -234,7 +234,7 @@ TEST(Drop, CopyRecordKeepsOnlyFullTemporaryPaths) {
   std::vector<std::wstring> paths = {L"C:\\drawer\\.caskel-copy-12-1.part", L"\\\\srv\\share\\d\\.caskel-copy-12-2.part",
                                      L"C:\\Users\\\u674e\\Desktop\\.caskel-copy-7-30.part"};
   std::string bytes = FormatCopyRecord(paths);
-  EXPECT_EQ(bytes.substr(0, 35), "C:\\drawer\\.caskel-copy-12-1.part\r\n");
+  EXPECT_EQ(bytes.substr(0, bytes.find('\n') + 1), "C:\\drawer\\.caskel-copy-12-1.part\r\n");
   EXPECT_EQ(ParseCopyRecord(bytes.data(), bytes.size()), paths);
   EXPECT_TRUE(FormatCopyRecord({}).empty());
   const char* rejected[] = {
