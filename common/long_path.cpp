@@ -62,3 +62,19 @@ const wchar_t* ExactPath(const wchar_t* path, std::wstring& held) {
   held = LongPathForm(path);
   return held.c_str();
 }
+
+namespace {
+const size_t kUsualFormMax = 260 - 12;
+}  // namespace
+
+std::wstring FileCallPathForm(const std::wstring& path) {
+  return path.size() >= kUsualFormMax || HasPartEndingInDotOrBlank(path.c_str()) ? LongPathForm(path) : path;
+}
+
+const wchar_t* FileCallPath(const wchar_t* path, std::wstring& held) {
+  size_t length = 0;
+  while (path[length] && length < kUsualFormMax) ++length;
+  if (length < kUsualFormMax && !HasPartEndingInDotOrBlank(path)) return path;
+  held = LongPathForm(path);
+  return held.c_str();
+}

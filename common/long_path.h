@@ -15,3 +15,7 @@ bool HasPartEndingInDotOrBlank(const wchar_t* path);
 std::wstring ExactPathForm(const std::wstring& path);
 // ExactPathForm without a copy for the usual path: `path` itself, or its long form kept in `held`.
 const wchar_t* ExactPath(const wchar_t* path, std::wstring& held);
+// The form a file-system call takes for `path`: ExactPath, and the long form once the path is longer than
+// the usual form reaches (MAX_PATH less the 12 units a new folder keeps for its entries).
+const wchar_t* FileCallPath(const wchar_t* path, std::wstring& held);
+std::wstring FileCallPathForm(const std::wstring& path);

@@ -53,13 +53,19 @@ Own WaitToOwn(HANDLE mutex, const wchar_t* windowClass) {
 // A start that goes on without the mutex takes a second, named guard first, so that of the starts made
 // together beside a holder without a window exactly one shows its window. The guard is held by a start that
 // is still starting or runs (the others give up once its window shows), or is free again once it ended.
-bool TakeGuard(const wchar_t* mutexName, const wchar_t* windowClass) {
+// A guard whose holder shows no window in time is not a start of ours: this start gives up rather than run
+// beside the others that wait on it.
+enum class Guard { Taken, OtherWon, HeldWithoutWindow };
+
+Guard TakeGuard(const wchar_t* mutexName, const wchar_t* windowClass) {
   std::wstring name = std::wstring(mutexName) + L".Unowned";
   HANDLE guard = CreateMutexW(nullptr, TRUE, name.c_str());
-  if (!guard || GetLastError() != ERROR_ALREADY_EXISTS) return true;
-  if (WaitToOwn(guard, windowClass) != Own::OtherWon) return true;
+  if (!guard) return Guard::Taken;
+  if (GetLastError() != ERROR_ALREADY_EXISTS) return Guard::Taken;
+  Own own = WaitToOwn(guard, windowClass);
+  if (own == Own::Owned) return Guard::Taken;
   CloseHandle(guard);
-  return false;
+  return own == Own::OtherWon ? Guard::OtherWon : Guard::HeldWithoutWindow;
 }
 
 }  // namespace
@@ -97,9 +103,13 @@ SingleInstanceResult TakeSingleInstance(const SingleInstanceRule& rule) {
   } else {  // a holder without a window: this start goes on beside it
     result.run = result.unowned = true;
   }
-  if (result.unowned && !TakeGuard(rule.mutexName, rule.windowClass)) {
-    result.run = result.unowned = false;
-    result.otherWon = true;
+  if (result.unowned) {
+    Guard guard = TakeGuard(rule.mutexName, rule.windowClass);
+    if (guard != Guard::Taken) {
+      result.run = result.unowned = false;
+      result.otherWon = guard == Guard::OtherWon;
+      result.guardHeld = guard == Guard::HeldWithoutWindow;
+    }
   }
   if (!result.run) CloseHandle(mutex);
   return result;
@@ -109,6 +119,7 @@ std::wstring SingleInstanceNote(const SingleInstanceResult& result, DWORD pid) {
   std::wstring self = L"pid=" + std::to_wstring(pid);
   if (result.unowned) return self + L" goes on: instance mutex held without a window";
   if (result.otherWon) return self + L" ends: another start runs";
+  if (result.guardHeld) return self + L" ends: instance mutex and guard held without a window";
   if (!result.run) return self + L" ends: pid=" + std::to_wstring(result.stayedPid) + L" did not close";
   return std::wstring();
 }

@@ -138,7 +138,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   ShowWindow(MainWindow, SW_SHOWNOACTIVATE);
   StartAccentFromWallpaper(MainWindow);
   RecreateUiFonts(WindowDpi);
-  RemoveCopyLeftovers(GetDrawerFolders());
+  RemoveCopyLeftovers();
   StartFolderWatch();  // armed before the scan, so a change in between is not lost
   RescanDrawer();
   SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, OnForegroundEvent, 0, 0,

@@ -1,15 +1,23 @@
 #include "Drawer/core/drop_copy.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cwchar>
+#include <mutex>
 
+#include "Drawer/core/action_errors.h"
 #include "Drawer/core/drawer_log.h"
+#include "Drawer/core/drawer_state.h"
 #include "Drawer/core/drop_rules.h"
+#include "Drawer/core/file_helpers.h"
 #include "Drawer/core/file_system.h"
 #include "Drawer/core/locations.h"
 #include "Drawer/core/text_helpers.h"
+#include "common/long_path.h"
 
 BOOL (*DropFileCopy)(const wchar_t* from, const wchar_t* to, CopyGoOn goOn, void* context) = CopyFileWithProgress;
+BOOL (*DropRename)(const std::wstring& from, const std::wstring& to) = MovePathNoReplace;
+DWORD DropRenameWaitMs = 100;
 
 namespace {
 
@@ -29,7 +37,11 @@ std::wstring LastComponent(const std::wstring& path) {
   return slash == std::wstring::npos ? trimmed : trimmed.substr(slash + 1);
 }
 
+// The system's full form drops a final dot or blank ("foo." would become its look-alike "foo"): an
+// absolute path is made full here, name for name.
 std::wstring FullPath(const std::wstring& path) {
+  std::wstring normal = NormalAbsolutePath(path);
+  if (!normal.empty()) return normal;
   DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (n == 0 || n > 32768) return path;
   std::wstring out(n, L'\0');
@@ -107,6 +119,57 @@ struct Made {
   SourceState source;  // a file's
 };
 
+// The temporaries begun and not finished (with those an earlier start could not remove), saved beside
+// drawers.ini before each copy begins and after it ends: a start removes exactly these.
+std::mutex recordLock;
+std::vector<std::wstring> recorded;
+
+std::wstring RecordPath() {
+  size_t slash = IniPath.find_last_of(L'\\');
+  return slash == std::wstring::npos ? std::wstring() : IniPath.substr(0, slash + 1) + L"copies.txt";
+}
+
+void SaveRecordLocked() {
+  std::wstring path = RecordPath();
+  if (path.empty()) return;
+  std::string bytes = FormatCopyRecord(recorded);
+  DWORD err = 0;
+  if (!ReplaceFileAtomically(path, {bytes}, &err)) {
+    AppendLogLine(L"drop copy record not saved err=" + std::to_wstring(err));
+  }
+}
+
+void RecordBegun(const std::wstring& temporary) {
+  std::lock_guard<std::mutex> hold(recordLock);
+  recorded.push_back(temporary);
+  SaveRecordLocked();
+}
+
+void RecordEnded(const std::wstring& temporary) {
+  std::lock_guard<std::mutex> hold(recordLock);
+  auto at = std::find(recorded.begin(), recorded.end(), temporary);
+  if (at == recorded.end()) return;
+  recorded.erase(at);
+  SaveRecordLocked();
+}
+
+std::vector<std::wstring> ReadRecord() {
+  std::string bytes;
+  std::wstring path = RecordPath();
+  HANDLE h = path.empty() ? INVALID_HANDLE_VALUE
+                          : OpenPath(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  char chunk[16384];
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadFile(h, chunk, sizeof(chunk), &read, nullptr) || read == 0) break;
+    bytes.append(chunk, read);
+    if (bytes.size() >= kCopyRecordBytesMax) break;
+  }
+  CloseHandle(h);
+  return ParseCopyRecord(bytes.data(), bytes.size());
+}
+
 unsigned long NextTemporarySerial() {
   static std::atomic<unsigned long> serial{0};
   return ++serial;
@@ -120,6 +183,8 @@ struct SourceCopy {
   DWORD error = 0;  // the first error that ended the copy
   bool stopped = false;
   std::vector<Made> made;  // in the order they were created
+  size_t nameStart = 0;    // where a file's name in the drop begins in its path
+  std::vector<std::wstring> changed;  // files whose source changed while they were copied
 
   bool Fail(DWORD code) {
     if (!error) error = code ? code : ERROR_GEN_FAILURE;
@@ -137,12 +202,23 @@ struct SourceCopy {
       // The name was taken before the copy began: that file is not ours.
       if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return Fail(err);
       made.push_back({to, false, false, from});
+      if (err == kErrorSourceChanged) return SourceChanged(from);
       return stopped ? false : Fail(err);
+    }
+    // A source whose size or write time moved meanwhile: the copy may mix old and new bytes.
+    if (!StillAsCopied(from)) {
+      made.push_back({to, false, false, from});
+      return SourceChanged(from);
     }
     made.push_back({to, false, true, from});
     ++progress->filesCopied;
     if (control->progress) control->progress(*progress, control->context);
     return true;
+  }
+  bool SourceChanged(const SourceState& from) {
+    changed.push_back(from.path.substr(std::min(nameStart, from.path.size())));
+    AppendLogLine(L"drop source changed during its copy path=" + from.path);
+    return Fail(kErrorSourceChanged);
   }
   // What this copy created goes again, newest first: a part-written file always, a whole one only
   // while its source is still there as it was copied (else it may be the only copy left). A folder
@@ -186,8 +262,16 @@ bool CopyFolderTree(const std::wstring& from, const WIN32_FIND_DATAW& source, co
       if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) ok = CopyFolderTree(a, fd, b, depth + 1, copy);
       } else {
-        SourceState state{a, Join64(fd.nFileSizeHigh, fd.nFileSizeLow),
-                          Join64(fd.ftLastWriteTime.dwHighDateTime, fd.ftLastWriteTime.dwLowDateTime)};
+        // The file's own record, not the folder listing's, which may lag behind a file being written.
+        WIN32_FILE_ATTRIBUTE_DATA now;
+        bool fresh = PathAttributesEx(a, &now);
+        if (!fresh) {
+          now.nFileSizeHigh = fd.nFileSizeHigh;
+          now.nFileSizeLow = fd.nFileSizeLow;
+          now.ftLastWriteTime = fd.ftLastWriteTime;
+        }
+        SourceState state{a, Join64(now.nFileSizeHigh, now.nFileSizeLow),
+                          Join64(now.ftLastWriteTime.dwHighDateTime, now.ftLastWriteTime.dwLowDateTime)};
         ok = copy.CopyOneFile(state, b);
       }
       if (!ok) break;
@@ -205,6 +289,22 @@ bool CopyFolderTree(const std::wstring& from, const WIN32_FIND_DATAW& source, co
   return ok;
 }
 
+// A rename that another program's handle blocks for a moment (an indexer or a virus scanner reading a
+// fresh file) is tried again for a bounded time.
+bool RenameBlockedForAMoment(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+}
+const int kRenameTries = 30;  // about 3 s
+
+bool RenameWhenFree(const std::wstring& from, const std::wstring& to, DWORD* error) {
+  for (int attempt = 0;; ++attempt) {
+    if (DropRename(from, to)) return true;
+    *error = GetLastError();
+    if (!RenameBlockedForAMoment(*error) || attempt + 1 >= kRenameTries) return false;
+    Sleep(DropRenameWaitMs);
+  }
+}
+
 // Gives the finished copy `temporary` the first free name for `name` in `target`, never replacing
 // anything: a name taken meanwhile moves on to the next. Empty when no name could be given.
 std::wstring GiveFreeName(const std::wstring& temporary, const std::wstring& name, const std::wstring& target,
@@ -214,16 +314,17 @@ std::wstring GiveFreeName(const std::wstring& temporary, const std::wstring& nam
     std::wstring free = FreeCopyName(name, NameTaken, const_cast<std::wstring*>(&target), kFreeNameTries);
     if (free.empty()) return std::wstring();
     std::wstring dest = JoinPath(target, free);
-    if (MovePathNoReplace(temporary, dest)) return dest;
-    *error = GetLastError();
+    if (RenameWhenFree(temporary, dest, error)) return dest;
     if (*error != ERROR_ALREADY_EXISTS && *error != ERROR_FILE_EXISTS) return std::wstring();
   }
   return std::wstring();
 }
 
 // One source under a temporary name beside its destination, which it leaves for the first free name
-// of the target only once it is whole: a hard stop leaves no part of it under a name the drawer lists.
-// A copy that fails or is stopped takes back what it made, keeping what may be the only copy.
+// of the target only once it is whole: a hard stop leaves no part of it under a name the drawer lists,
+// and the record names the temporary for the next start to remove. A copy that fails or is stopped
+// takes back what it made, keeping what may be the only copy; a whole copy that cannot take its name
+// stays whole under the temporary one.
 bool CopyUnderFreeName(const std::wstring& source, const std::wstring& target, SourceCopy& copy) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!PathAttributesEx(source, &data)) {
@@ -232,11 +333,14 @@ bool CopyUnderFreeName(const std::wstring& source, const std::wstring& target, S
   }
   bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   std::wstring name = LastComponent(source);
+  size_t slash = ToBackslashesNoTrailing(source).rfind(L'\\');
+  copy.nameStart = slash == std::wstring::npos ? 0 : slash + 1;
   int filesBefore = copy.progress->filesCopied;
   std::wstring temporary;
   bool ok = false;
   for (int attempt = 0; attempt < 8; ++attempt) {
     temporary = JoinPath(target, CopyTemporaryName(GetCurrentProcessId(), NextTemporarySerial()));
+    RecordBegun(temporary);
     copy.error = 0;
     if (folder) {
       WIN32_FIND_DATAW fd = {};
@@ -253,15 +357,21 @@ bool CopyUnderFreeName(const std::wstring& source, const std::wstring& target, S
     bool clash = !ok && !copy.stopped && copy.made.empty() &&
                  (copy.error == ERROR_FILE_EXISTS || copy.error == ERROR_ALREADY_EXISTS);
     if (!clash) break;
+    RecordEnded(temporary);
   }
   if (ok) {
     DWORD err = 0;
     std::wstring dest = GiveFreeName(temporary, name, target, &err);
+    RecordEnded(temporary);
     if (!dest.empty()) {
       if (folder) KeepFolderAttributes(dest, data.dwFileAttributes);
       return true;
     }
-    ok = copy.Fail(err);
+    // The copy is whole: a rename that failed is no reason to take it back.
+    copy.made.clear();
+    AppendLogLine(L"drop copy whole but not named err=" + std::to_wstring(err) + L" path=" + source + L" kept as " +
+                  temporary);
+    return false;
   }
   if (!copy.stopped) {
     AppendLogLine(L"drop copy failed err=" + std::to_wstring(copy.error) + L" copied=" +
@@ -277,34 +387,38 @@ bool CopyUnderFreeName(const std::wstring& source, const std::wstring& target, S
     AppendLogLine(L"drop copy kept " + std::to_wstring(kept) + L" files whose source changed or went, path=" + source +
                   L" as " + (dest.empty() ? temporary : dest));
   }
+  // What could not be removed stays on the record for the next start.
+  if (kept > 0 || PathAttributes(temporary) == INVALID_FILE_ATTRIBUTES) RecordEnded(temporary);
   return false;
 }
 
 }  // namespace
 
-void RemoveCopyLeftovers(const std::vector<std::wstring>& folders) {
-  for (const std::wstring& folder : folders) {
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFolderEntries(folder, L".caskel-copy-*", &fd);
-    if (h == INVALID_HANDLE_VALUE) continue;
-    std::vector<std::pair<std::wstring, bool>> found;
-    do {
-      if (found.size() < kCopyEntriesMax && IsCopyTemporaryName(fd.cFileName, wcsnlen(fd.cFileName, MAX_PATH))) {
-        found.emplace_back(JoinPath(folder, fd.cFileName), (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
-      }
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-    for (const auto& [path, isFolder] : found) {
-      size_t entries = 0;
-      if (isFolder) {
-        RemoveTree(path, 0, entries);
-      } else {
-        RemoveFile(path);
-      }
-      bool gone = PathAttributes(path) == INVALID_FILE_ATTRIBUTES;
-      AppendLogLine((gone ? L"drop copy leftover removed " : L"drop copy leftover not removed ") + path);
+void RemoveCopyLeftovers() {
+  std::vector<std::wstring> listed = ReadRecord(), left;
+  for (const std::wstring& path : listed) {
+    DWORD attributes = PathAttributes(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) continue;
+    // The drawer never makes a link under a temporary name: one there is another's, and is not entered.
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      AppendLogLine(L"drop copy leftover left alone (a link) " + path);
+      continue;
     }
+    size_t entries = 0;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      RemoveTree(path, 0, entries);
+    } else {
+      RemoveFile(path);
+    }
+    bool gone = PathAttributes(path) == INVALID_FILE_ATTRIBUTES;
+    AppendLogLine((gone ? L"drop copy leftover removed " : L"drop copy leftover not removed ") + path);
+    if (!gone && std::find(left.begin(), left.end(), path) == left.end()) left.push_back(path);
   }
+  std::lock_guard<std::mutex> hold(recordLock);
+  if (listed.empty() && recorded.empty()) return;
+  for (const std::wstring& path : recorded) left.push_back(path);
+  recorded = left;
+  SaveRecordLocked();
 }
 
 DropCopyCounts CopyDroppedFiles(const std::vector<std::wstring>& sources, const std::wstring& target,
@@ -328,6 +442,12 @@ DropCopyCounts CopyDroppedFiles(const std::vector<std::wstring>& sources, const 
     if (!here) {  // a file already in the drawer folder stays as it is
       SourceCopy copy{&control, &progress};
       if (CopyUnderFreeName(source, target, copy)) ++counts.copied;
+      for (const std::wstring& name : copy.changed) {
+        if (counts.failures.size() < static_cast<size_t>(kDropFailuresKept)) {
+          counts.failures.push_back({name, kErrorSourceChanged});
+        }
+        ++counts.failedNames;
+      }
       if (copy.stopped) {
         counts.stopped = true;
         break;

@@ -41,15 +41,22 @@ struct DropCopyControl {
 
 // The copy of one file (CopyFileWithProgress); tests put in copies that fail part-way.
 extern BOOL (*DropFileCopy)(const wchar_t* from, const wchar_t* to, CopyGoOn goOn, void* context);
+// The move that gives a whole copy its name (MovePathNoReplace), and the pause before it is tried again
+// while another program's handle blocks it; tests put in moves that fail.
+extern BOOL (*DropRename)(const std::wstring& from, const std::wstring& to);
+extern DWORD DropRenameWaitMs;
 
 // Copies the sources that do not already lie in `target` into it. Each is written under a temporary
-// name (CopyTemporaryName) and given its own only when whole: a clashing name gets a free
-// "name (2).ext" and nothing is ever overwritten; folders are copied whole, with their times and
-// attributes. A source whose copy fails or is stopped leaves nothing behind but the files copied whole
-// whose source changed or went meanwhile, which stay under the source's name (and are logged). A drop
-// whose target is one of the folders or lies below one copies nothing.
+// name (CopyTemporaryName), named on the record while it is in hand, and given its own only when whole:
+// a clashing name gets a free "name (2).ext" and nothing is ever overwritten; folders are copied whole,
+// with their times and attributes. A source whose copy fails or is stopped leaves nothing behind but the
+// files copied whole whose source changed or went meanwhile, which stay under the source's name (and
+// are logged). A file whose source changed while it was copied is not kept: it is named in `failures`
+// with kErrorSourceChanged. A drop whose target is one of the folders or lies below one copies nothing.
 DropCopyCounts CopyDroppedFiles(const std::vector<std::wstring>& sources, const std::wstring& target,
                                 const DropCopyControl& control = DropCopyControl());
 
-// Removes the temporary names that a copy cut by a hard stop left in `folders`, logging each.
-void RemoveCopyLeftovers(const std::vector<std::wstring>& folders);
+// Removes the temporaries that the record beside drawers.ini names (copies cut by a hard stop), logging
+// each, and keeps on the record those that could not be removed. Nothing else is touched; a link under
+// such a name is neither entered nor removed.
+void RemoveCopyLeftovers();

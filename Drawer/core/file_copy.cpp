@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "Drawer/core/action_errors.h"
 #include "Drawer/core/file_system.h"
 #include "common/long_path.h"
 #include "common/write_whole.h"
@@ -71,8 +72,18 @@ BOOL CopyFileInChunks(const wchar_t* from, const wchar_t* to, CopyGoOn goOn, voi
     if (read == 0) break;
     if (!WriteWhole(out, buffer, read)) error = GetLastError();
     done += read;
+    if (!error && done > total) error = kErrorSourceChanged;  // it grows as it is read: no end to wait for
   }
   delete[] buffer;
+  // What was read is the source as it was opened only when it ends at the size it had then, and its
+  // size and write time are still those after the last read.
+  if (!error) {
+    BY_HANDLE_FILE_INFORMATION after = {};
+    bool same = done == total && GetFileInformationByHandle(in, &after) && after.nFileSizeHigh == info.nFileSizeHigh &&
+                after.nFileSizeLow == info.nFileSizeLow &&
+                CompareFileTime(&after.ftLastWriteTime, &info.ftLastWriteTime) == 0;
+    if (!same) error = kErrorSourceChanged;
+  }
   if (!error) SetFileTime(out, nullptr, nullptr, &info.ftLastWriteTime);
   CloseHandle(out);
   CloseHandle(in);
@@ -88,6 +99,6 @@ BOOL CopyFileWithProgress(const wchar_t* from, const wchar_t* to, CopyGoOn goOn,
   if (!systemAsks) return CopyFileInChunks(from, to, goOn, context);
   Routine routine{goOn, context};
   std::wstring heldFrom, heldTo;
-  return CopyFileExW(ExactPath(from, heldFrom), ExactPath(to, heldTo), goOn ? AskGoOn : nullptr, &routine, nullptr,
+  return CopyFileExW(FileCallPath(from, heldFrom), FileCallPath(to, heldTo), goOn ? AskGoOn : nullptr, &routine, nullptr,
                      COPY_FILE_FAIL_IF_EXISTS);
 }

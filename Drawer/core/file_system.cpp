@@ -5,7 +5,7 @@
 
 DWORD PathAttributes(const std::wstring& path) {
   std::wstring held;
-  return GetFileAttributesW(ExactPath(path.c_str(), held));
+  return GetFileAttributesW(FileCallPath(path.c_str(), held));
 }
 
 BOOL PathAttributesEx(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA* data) {
@@ -14,18 +14,18 @@ BOOL PathAttributesEx(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA* data)
 
 BOOL PathAttributesEx(const wchar_t* path, WIN32_FILE_ATTRIBUTE_DATA* data) {
   std::wstring held;
-  return GetFileAttributesExW(ExactPath(path, held), GetFileExInfoStandard, data);
+  return GetFileAttributesExW(FileCallPath(path, held), GetFileExInfoStandard, data);
 }
 
 BOOL SetPathAttributes(const std::wstring& path, DWORD attributes) {
   std::wstring held;
-  return SetFileAttributesW(ExactPath(path.c_str(), held), attributes);
+  return SetFileAttributesW(FileCallPath(path.c_str(), held), attributes);
 }
 
 HANDLE FindFolderEntries(const std::wstring& folder, const wchar_t* pattern, WIN32_FIND_DATAW* found) {
   // The pattern's own dot (as in "*.lnk") is no part of a name: only the folder decides the form.
   std::wstring path = JoinPath(folder, pattern);
-  if (HasPartEndingInDotOrBlank(folder.c_str())) path = LongPathForm(path);
+  if (HasPartEndingInDotOrBlank(folder.c_str()) || path.size() >= MAX_PATH - 12) path = LongPathForm(path);
   return FindFirstFileExW(path.c_str(), FindExInfoBasic, found, FindExSearchNameMatch, nullptr,
                           FIND_FIRST_EX_LARGE_FETCH);
 }
@@ -36,36 +36,36 @@ HANDLE OpenPath(const std::wstring& path, DWORD access, DWORD share, DWORD dispo
 
 HANDLE OpenPath(const wchar_t* path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
   std::wstring held;
-  return CreateFileW(ExactPath(path, held), access, share, nullptr, disposition, flags, nullptr);
+  return CreateFileW(FileCallPath(path, held), access, share, nullptr, disposition, flags, nullptr);
 }
 
 BOOL CreateFolderAt(const std::wstring& path) {
   std::wstring held;
-  return CreateDirectoryW(ExactPath(path.c_str(), held), nullptr);
+  return CreateDirectoryW(FileCallPath(path.c_str(), held), nullptr);
 }
 
 BOOL RemoveFolderAt(const std::wstring& path) {
   std::wstring held;
-  return RemoveDirectoryW(ExactPath(path.c_str(), held));
+  return RemoveDirectoryW(FileCallPath(path.c_str(), held));
 }
 
 BOOL DeleteFileAt(const std::wstring& path) {
   std::wstring held;
-  return DeleteFileW(ExactPath(path.c_str(), held));
+  return DeleteFileW(FileCallPath(path.c_str(), held));
 }
 
 BOOL MovePathNoReplace(const std::wstring& from, const std::wstring& to) {
   std::wstring heldFrom, heldTo;
-  return MoveFileExW(ExactPath(from.c_str(), heldFrom), ExactPath(to.c_str(), heldTo), 0);
+  return MoveFileExW(FileCallPath(from.c_str(), heldFrom), FileCallPath(to.c_str(), heldTo), 0);
 }
 
 BOOL MovePathReplacing(const std::wstring& from, const std::wstring& to) {
   std::wstring heldFrom, heldTo;
-  return MoveFileExW(ExactPath(from.c_str(), heldFrom), ExactPath(to.c_str(), heldTo),
+  return MoveFileExW(FileCallPath(from.c_str(), heldFrom), FileCallPath(to.c_str(), heldTo),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 BOOL CopyFileNoReplace(const std::wstring& from, const std::wstring& to) {
   std::wstring heldFrom, heldTo;
-  return CopyFileW(ExactPath(from.c_str(), heldFrom), ExactPath(to.c_str(), heldTo), TRUE);
+  return CopyFileW(FileCallPath(from.c_str(), heldFrom), FileCallPath(to.c_str(), heldTo), TRUE);
 }

@@ -1,6 +1,6 @@
 // The file-system calls of the drawer, each reaching the exact name it is given: a name that ends in
-// a dot or a blank is passed in its long form, which the system does not trim. The usual path is
-// passed as it is, with no copy.
+// a dot or a blank, and a path too long for the usual form, is passed in its long form, which the
+// system neither trims nor limits. The usual path is passed as it is, with no copy.
 #pragma once
 #include <windows.h>
 

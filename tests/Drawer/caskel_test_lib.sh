@@ -58,6 +58,12 @@ stop_caskel() {
   wine 'T:\caskel_probe.exe' close </dev/null >/dev/null 2>&1 || kill "$caskel" 2>/dev/null
   wait "$caskel" 2>/dev/null
 }
+# Ends the drawer's Windows process (the launcher's child) and the launcher at once, as a crash does.
+kill_caskel() {
+  for child in $(ps -o pid= --ppid "$caskel"); do kill -9 "$child" 2>/dev/null; done
+  kill -9 "$caskel" 2>/dev/null
+  wait "$caskel" 2>/dev/null
+}
 wait_started() {  # wait_started TABS : the drawer is up with TABS tabs within 20 s
   probe wait "tabs=$1" ms=20000 >/dev/null || { fail "the drawer did not start with $1 tabs"; return 1; }
 }

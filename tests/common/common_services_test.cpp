@@ -156,6 +156,30 @@ TEST(LongPath, FormsOfAbsolutePaths) {
   EXPECT_EQ(ExactPathForm(L"\\\\?\\C:\\x."), L"\\\\?\\C:\\x.");  // already long
 }
 
+// File-system calls take the long form where the usual one would not reach: from 248 units on (the
+// most a new folder may have), and for names ending in a dot or a blank.
+TEST(LongPath, FileCallFormPastTheUsualLimit) {
+  auto pathOf = [](size_t length) {
+    std::wstring path = L"C:\\";
+    while (path.size() < length) path += path.size() % 40 == 39 ? L'\\' : L'd';
+    return path;
+  };
+  const std::pair<size_t, bool> cases[] = {{3, false}, {100, false}, {247, false}, {248, true}, {259, true},
+                                           {260, true}, {1000, true}, {32000, true}};
+  for (const auto& [length, longForm] : cases) {
+    std::wstring path = pathOf(length);
+    ASSERT_EQ(path.size(), length);
+    EXPECT_EQ(FileCallPathForm(path), longForm ? L"\\\\?\\" + path : path) << length;
+    std::wstring held;
+    EXPECT_EQ(std::wstring(FileCallPath(path.c_str(), held)), FileCallPathForm(path)) << length;
+  }
+  EXPECT_EQ(FileCallPathForm(L"C:\\u\\x."), L"\\\\?\\C:\\u\\x.");
+  std::wstring relative(300, L'r');
+  EXPECT_EQ(FileCallPathForm(relative), relative);  // no long form for a relative path
+  std::wstring share = L"\\\\srv\\share\\" + std::wstring(260, L's');
+  EXPECT_EQ(FileCallPathForm(share), L"\\\\?\\UNC\\srv\\share\\" + std::wstring(260, L's'));
+}
+
 TEST(UsageStats, ParagraphPerToolAndLanguage) {
   uint64_t counts[7] = {12345, 7, 3, 9, 1100, 2, 1000000};
   EXPECT_EQ(UsageStatsTextFor(true, counts, 0x0804),

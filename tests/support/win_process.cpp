@@ -38,17 +38,30 @@ DWORD RunToExit(const std::wstring& exe, const std::wstring& args, DWORD ms) {
   return code;
 }
 
-Process StartMutexHolder(const std::wstring& name) {
-  Process holder = Start(BinFolder() + L"\\mutex_holder.exe", name);
+namespace {
+// Whether another process holds the named mutex now.
+bool HeldByAnother(const std::wstring& name) {
+  HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
+  if (!mutex) return false;
+  DWORD wait = WaitForSingleObject(mutex, 0);
+  if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) ReleaseMutex(mutex);  // nobody held it yet
+  CloseHandle(mutex);
+  return wait == WAIT_TIMEOUT;
+}
+}  // namespace
+
+Process StartMutexHolder(const std::wstring& names) {
+  Process holder = Start(BinFolder() + L"\\mutex_holder.exe", names);
   if (!holder.handle) return holder;
   bool held = WaitUntil(
       [&] {
-        HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
-        if (!mutex) return false;
-        DWORD wait = WaitForSingleObject(mutex, 0);
-        if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) ReleaseMutex(mutex);  // nobody held it yet
-        CloseHandle(mutex);
-        return wait == WAIT_TIMEOUT;
+        for (size_t start = 0; start < names.size();) {
+          size_t end = names.find(L' ', start);
+          if (end == std::wstring::npos) end = names.size();
+          if (end > start && !HeldByAnother(names.substr(start, end - start))) return false;
+          start = end + 1;
+        }
+        return true;
       },
       20000);
   if (!held) {

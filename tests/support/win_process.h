@@ -28,9 +28,9 @@ DWORD RunToExit(const std::wstring& exe, const std::wstring& args, DWORD ms = 60
 // returns those still running (the caller closes their handles).
 std::vector<Process> StartAtOnce(const std::wstring& exe, int count, DWORD ms);
 
-// Starts mutex_holder.exe (beside the test) on the named mutex and waits until it holds it; a null handle
-// when it did not within 20 s. The caller ends it with TerminateProcess.
-Process StartMutexHolder(const std::wstring& name);
+// Starts mutex_holder.exe (beside the test) on the named mutexes (separated by blanks) and waits until it
+// holds them all; a null handle when it did not within 20 s. The caller ends it with TerminateProcess.
+Process StartMutexHolder(const std::wstring& names);
 
 // With `mutexName` held by a process without a window, starts `exe` twice and then five times at once and
 // checks that of each round exactly one start runs, with the only window of `windowClass`. Empty when it

@@ -130,6 +130,32 @@ TEST_F(CaskelStart, StartsMadeTogetherBesideAHolderWithoutAWindowLeaveOneDrawer)
   EXPECT_EQ(StartsTogetherBesideAHolder(CaskelExe(), L"Caskel.SingleInstance", L"CASKEL"), "");
 }
 
+// A process without a window holding both the mutex and the guard of the starts that go on without it:
+// each start gives up after its bounded waits and says so; none shows a drawer beside the others.
+TEST_F(CaskelStart, StartsBesideAHolderOfMutexAndGuardGiveUpAndSaySo) {
+  Process holder = StartMutexHolder(L"Caskel.SingleInstance Caskel.SingleInstance.Unowned");
+  ASSERT_TRUE(holder.handle);
+  std::vector<Process> starts;
+  for (int i = 0; i < 5; ++i) starts.push_back(Start(CaskelExe()));
+  for (const Process& p : starts) {
+    ASSERT_TRUE(p.handle);
+    EXPECT_EQ(WaitForSingleObject(p.handle, 90000), WAIT_OBJECT_0) << "pid=" << p.pid;
+  }
+  EXPECT_EQ(WindowsOfClass(L"CASKEL").size(), 0u);
+  std::wstring log = ReadUtf16File(LogPath());
+  for (const Process& p : starts) {
+    EXPECT_NE(log.find(L"] pid=" + std::to_wstring(p.pid) + L" ends: instance mutex and guard held without a window\r\n"),
+              std::wstring::npos)
+        << p.pid;
+    TerminateProcess(p.handle, 1);
+    CloseHandle(p.handle);
+  }
+  EXPECT_EQ(log.find(L"start pid="), std::wstring::npos);
+  TerminateProcess(holder.handle, 0);
+  WaitForSingleObject(holder.handle, 5000);
+  CloseHandle(holder.handle);
+}
+
 LRESULT CALLBACK IgnoresClose(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CLOSE) return 0;
   return DefWindowProcW(window, message, wParam, lParam);

@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "Drawer/core/action_errors.h"
 #include "Drawer/core/drawer_folders.h"
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/drop_copy.h"
 #include "Drawer/core/drop_rules.h"
+#include "Drawer/core/file_system.h"
 #include "Drawer/search/file_index.h"
 #include "common/long_path.h"
+#include "common/utf.h"
 #include "tests/Drawer/core/drop_folders.h"
 
 using namespace drawertest;
@@ -68,8 +71,11 @@ BOOL NameTakenFirst(const wchar_t* from, const wchar_t* to, CopyGoOn goOn, void*
 std::vector<std::wstring> copiedAs;
 std::wstring ownName;
 bool ownNameSeen = false;
+std::wstring recordPath;
+std::string recordDuringCopy;
 BOOL CopyNotingNames(const wchar_t* from, const wchar_t* to, CopyGoOn goOn, void* context) {
   copiedAs.push_back(NameOf(to));
+  recordDuringCopy = ReadAllBytes(recordPath);
   BOOL ok = CopyFileInChunks(from, to, goOn, context);
   if (!ownName.empty() && Exists(ownName)) ownNameSeen = true;
   return ok;
@@ -88,6 +94,44 @@ BOOL SourceChangesAtFourth(const wchar_t* from, const wchar_t* to, CopyGoOn goOn
   return CopyFileInChunks(from, to, goOn, context);
 }
 
+// The source changes after the first MiB of its copy was read.
+std::wstring changingSource;
+void (*changeSource)(const std::wstring& path) = nullptr;
+bool ChangeAfterFirstChunk(uint64_t done, uint64_t, void*) {
+  if (done > 0 && changeSource) {
+    changeSource(changingSource);
+    changeSource = nullptr;
+  }
+  return true;
+}
+BOOL CopyWhileTheSourceChanges(const wchar_t* from, const wchar_t* to, CopyGoOn, void*) {
+  return CopyFileInChunks(from, to, ChangeAfterFirstChunk, nullptr);
+}
+void WriteAt(const std::wstring& path, uint64_t at, const std::string& bytes, bool cut) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(at);
+  SetFilePointerEx(h, to, nullptr, FILE_BEGIN);
+  DWORD written = 0;
+  if (!bytes.empty()) WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  if (cut) SetEndOfFile(h);
+  // A write time of its own, so that the change shows whatever the clock's step.
+  FILETIME later = {0x11111111, 0x01E00000};
+  SetFileTime(h, nullptr, nullptr, &later);
+  CloseHandle(h);
+}
+
+// The rename that names a whole copy fails `renameFailures` times with `renameError`, then goes through.
+int renameFailures = 0, renameCalls = 0;
+DWORD renameError = ERROR_SHARING_VIOLATION;
+BOOL RenameBlocked(const std::wstring& from, const std::wstring& to) {
+  if (renameCalls++ < renameFailures) {
+    SetLastError(renameError);
+    return FALSE;
+  }
+  return MovePathNoReplace(from, to);
+}
+
 void SetTimes(const std::wstring& path, FILETIME written) {
   HANDLE h = CreateFileW(ExactPathForm(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -103,8 +147,16 @@ WIN32_FILE_ATTRIBUTE_DATA AttributesOf(const std::wstring& path) {
 
 class DropCopyTest : public DropFoldersTest {
  protected:
+  void SetUp() override {
+    DropFoldersTest::SetUp();
+    recordPath = folder_ + L"\\copies.txt";
+  }
   void TearDown() override {
     DropFileCopy = CopyFileWithProgress;
+    DropRename = MovePathNoReplace;
+    DropRenameWaitMs = 100;
+    renameFailures = renameCalls = 0;
+    recordDuringCopy.clear();
     copiedAs.clear();
     ownName.clear();
     ownNameSeen = false;
@@ -264,9 +316,10 @@ TEST_F(DropCopyTest, CopyFileInChunksCopiesWholeCancelsAndNeverOverwrites) {
   SetFileAttributesW(from.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-// Each file is written under a temporary name beside its destination and takes its own name only when
-// whole; the drawer's scan does not list the temporary name, and the next start removes what a hard
-// stop left under such names, files and folders alike.
+// Each file is written under a temporary name beside its destination, named on the record beside
+// drawers.ini while it is in hand, and takes its own name only when whole; the drawer's scan does not
+// list the temporary name. The next start removes what the record names, files and folders alike, from
+// any folder, and nothing else: a user's own files under such names stay.
 TEST_F(DropCopyTest, CopiesAreWrittenUnderTemporaryNamesThatTheNextStartRemoves) {
   WriteBytes(from_ + L"\\a.txt", "a");
   DropFileCopy = CopyNotingNames;
@@ -274,28 +327,170 @@ TEST_F(DropCopyTest, CopiesAreWrittenUnderTemporaryNamesThatTheNextStartRemoves)
   EXPECT_EQ(CopyDroppedFiles({from_ + L"\\a.txt"}, into_).copied, 1);
   ASSERT_EQ(copiedAs.size(), 1u);
   EXPECT_TRUE(IsCopyTemporaryName(copiedAs[0].c_str(), copiedAs[0].size())) << copiedAs[0];
+  EXPECT_EQ(recordDuringCopy, WideToUtf8(into_ + L"\\" + copiedAs[0]) + "\r\n");
+  EXPECT_EQ(ReadAllBytes(recordPath), "");  // cleared once it took its name
   EXPECT_FALSE(ownNameSeen);
   EXPECT_EQ(Names(into_), (std::vector<std::wstring>{L"a.txt"}));
   EXPECT_EQ(ReadAllBytes(into_ + L"\\a.txt"), "a");
 
+  std::wstring old = folder_ + L"\\old drawer";
+  CreateDirectoryW(old.c_str(), nullptr);
   std::wstring leftFile = into_ + L"\\" + CopyTemporaryName(4242, 1);
   std::wstring leftFolder = into_ + L"\\" + CopyTemporaryName(4242, 2);
+  std::wstring leftInOld = old + L"\\" + CopyTemporaryName(4242, 3);
   WriteBytes(leftFile, "cut");
+  WriteBytes(leftInOld, "cut in the drawer folder of before");
   CreateDirectoryW(leftFolder.c_str(), nullptr);
   CreateDirectoryW((leftFolder + L"\\sub").c_str(), nullptr);
   WriteBytes(leftFolder + L"\\sub\\x.txt", "x");
   SetFileAttributesW((leftFolder + L"\\sub\\x.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+  // The user's own, under the same kind of names, on no record.
+  std::wstring userFile = into_ + L"\\" + CopyTemporaryName(1234, 1), userFolder = into_ + L"\\" + CopyTemporaryName(99, 7);
+  WriteBytes(userFile, "mine");
+  CreateDirectoryW(userFolder.c_str(), nullptr);
+  WriteBytes(userFolder + L"\\one.txt", "1");
+  WriteBytes(userFolder + L"\\two.txt", "2");
   WriteBytes(into_ + L"\\.caskel-copy-notes.part", "not ours");
+  WriteBytes(recordPath, WideToUtf8(leftFile + L"\r\n" + leftFolder + L"\r\n" + leftInOld + L"\r\n" + into_ +
+                                    L"\\" + CopyTemporaryName(4242, 9) + L"\r\n"));
   AllItems.clear();
   ScanFolderItems(into_);
   ASSERT_EQ(AllItems.size(), 1u);  // only a.txt: the temporary names are not listed
   EXPECT_EQ(AllItems[0].name, L"a.txt");
-  RemoveCopyLeftovers({into_});
-  EXPECT_EQ(Names(into_), (std::vector<std::wstring>{L".caskel-copy-notes.part", L"a.txt"}));
-  std::wstring log = Log();
-  EXPECT_NE(log.find(L"drop copy leftover removed " + leftFile + L"\r\n"), std::wstring::npos) << log;
-  EXPECT_NE(log.find(L"drop copy leftover removed " + leftFolder + L"\r\n"), std::wstring::npos) << log;
   AllItems.clear();
+  RemoveCopyLeftovers();
+  EXPECT_EQ(Names(into_), (std::vector<std::wstring>{CopyTemporaryName(1234, 1), CopyTemporaryName(99, 7),
+                                                      L".caskel-copy-notes.part", L"a.txt"}));
+  EXPECT_EQ(ReadAllBytes(userFile), "mine");
+  EXPECT_EQ(Names(userFolder), (std::vector<std::wstring>{L"one.txt", L"two.txt"}));
+  EXPECT_TRUE(Names(old).empty());
+  std::wstring log = Log();
+  for (const std::wstring& gone : {leftFile, leftFolder, leftInOld}) {
+    EXPECT_NE(log.find(L"drop copy leftover removed " + gone + L"\r\n"), std::wstring::npos) << log;
+  }
+  EXPECT_EQ(log.find(L"leftover removed " + userFile), std::wstring::npos);
+  EXPECT_EQ(ReadAllBytes(recordPath), "");
+}
+
+// A file whose source is cut short, rewritten in place or grown while it is copied is not kept: its
+// temporary is removed, and the drop names it with kErrorSourceChanged and logs it.
+TEST_F(DropCopyTest, ASourceThatChangesDuringItsCopyIsNotKept) {
+  struct Case {
+    const char* what;
+    void (*change)(const std::wstring& path);
+  } cases[] = {
+      {"truncated", [](const std::wstring& path) { WriteAt(path, 512 << 10, "", true); }},
+      {"rewritten", [](const std::wstring& path) { WriteAt(path, 0, std::string(3 << 20, 'n'), false); }},
+      {"appended", [](const std::wstring& path) { WriteAt(path, 3 << 20, std::string(1 << 20, 'n'), false); }},
+  };
+  DropFileCopy = CopyWhileTheSourceChanges;
+  for (const Case& c : cases) {
+    changingSource = from_ + L"\\big.bin";
+    ASSERT_TRUE(WriteBytes(changingSource, std::string(3 << 20, 'o')));
+    WriteBytes(from_ + L"\\calm.txt", "calm");
+    changeSource = c.change;
+    DropCopyCounts counts = CopyDroppedFiles({changingSource, from_ + L"\\calm.txt"}, into_);
+    EXPECT_EQ(changeSource, nullptr) << c.what;  // the change came during the copy
+    EXPECT_EQ(counts.copied, 1) << c.what;
+    ASSERT_EQ(counts.failures.size(), 1u) << c.what;
+    EXPECT_EQ(counts.failures[0].name, L"big.bin");
+    EXPECT_EQ(counts.failures[0].error, kErrorSourceChanged);
+    EXPECT_EQ(counts.failedNames, 1);
+    EXPECT_EQ(Names(into_), (std::vector<std::wstring>{L"calm.txt"})) << c.what;
+    EXPECT_NE(Log().find(L"drop source changed during its copy path=" + changingSource + L"\r\n"), std::wstring::npos);
+    EXPECT_EQ(ReadAllBytes(recordPath), "");
+    DeleteFileW(changingSource.c_str());
+    DeleteFileW((into_ + L"\\calm.txt").c_str());
+  }
+  // Inside a dropped folder the name is the folder's path to the file.
+  std::wstring dropped = from_ + L"\\set";
+  CreateDirectoryW(dropped.c_str(), nullptr);
+  changingSource = dropped + L"\\big.bin";
+  WriteBytes(changingSource, std::string(3 << 20, 'o'));
+  changeSource = cases[0].change;
+  DropCopyCounts counts = CopyDroppedFiles({dropped}, into_);
+  ASSERT_EQ(counts.failures.size(), 1u);
+  EXPECT_EQ(counts.failures[0].name, L"set\\big.bin");
+  EXPECT_TRUE(Names(into_).empty());
+}
+
+// A rename that another program's handle blocks is tried again until it goes through; one that stays
+// blocked leaves the whole copy under its temporary name rather than taking it back.
+TEST_F(DropCopyTest, ABlockedRenameIsTriedAgainAndNeverTakesBackAWholeCopy) {
+  std::wstring set = from_ + L"\\set";
+  CreateDirectoryW(set.c_str(), nullptr);
+  for (int i = 1; i <= 3; ++i) WriteBytes(set + L"\\f" + std::to_wstring(i) + L".txt", "file " + std::to_string(i));
+  DropRename = RenameBlocked;
+  DropRenameWaitMs = 1;
+  struct Case {
+    int failures;
+    DWORD error;
+    int copied;
+  } cases[] = {{5, ERROR_SHARING_VIOLATION, 1}, {5, ERROR_ACCESS_DENIED, 1}, {1000, ERROR_SHARING_VIOLATION, 0}};
+  for (const Case& c : cases) {
+    renameFailures = c.failures;
+    renameCalls = 0;
+    renameError = c.error;
+    DropCopyCounts counts = CopyDroppedFiles({set}, into_);
+    EXPECT_EQ(counts.copied, c.copied) << c.failures;
+    std::vector<std::wstring> names = Names(into_);
+    ASSERT_EQ(names.size(), 1u);
+    std::wstring copy = into_ + L"\\" + names[0];
+    if (c.copied) {
+      EXPECT_EQ(names[0], L"set");
+      EXPECT_EQ(renameCalls, c.failures + 1);
+    } else {
+      EXPECT_TRUE(IsCopyTemporaryName(names[0].c_str(), names[0].size())) << names[0];
+      EXPECT_NE(Log().find(L"drop copy whole but not named err=32 path=" + set + L" kept as " + copy + L"\r\n"),
+                std::wstring::npos)
+          << Log();
+    }
+    EXPECT_EQ(Names(copy), (std::vector<std::wstring>{L"f1.txt", L"f2.txt", L"f3.txt"}));
+    EXPECT_EQ(ReadAllBytes(recordPath), "");  // a start would not remove the kept copy
+    RemoveTree(copy);
+  }
+  // A rename that fails otherwise is not waited for.
+  renameFailures = 1000;
+  renameCalls = 0;
+  renameError = ERROR_INVALID_NAME;
+  CopyDroppedFiles({set}, into_);
+  EXPECT_EQ(renameCalls, 1);
+}
+
+// A folder "foo." dropped onto its look-alike drawer folder "foo" beside it is copied, not refused as
+// if it held the target.
+TEST_F(DropCopyTest, AFolderEndingInADotIsCopiedIntoItsLookAlike) {
+  std::wstring dotted = from_ + L"\\foo.", plain = from_ + L"\\foo";
+  CreateDirectoryW(ExactPathForm(dotted).c_str(), nullptr);
+  CreateDirectoryW(plain.c_str(), nullptr);
+  WriteBytes(ExactPathForm(dotted + L"\\x.txt"), "x");
+  DropCopyCounts counts = CopyDroppedFiles({dotted}, plain);
+  EXPECT_FALSE(counts.refused) << Log();
+  EXPECT_EQ(counts.copied, 1);
+  EXPECT_EQ(ReadAllBytes(ExactPathForm(plain + L"\\foo.\\x.txt")), "x");
+  // Its own folder is still refused.
+  counts = CopyDroppedFiles({dotted}, dotted + L"\\inner");
+  EXPECT_TRUE(counts.refused);
+}
+
+// A drop whose names fit the usual limit, and whose temporary names beside them do not, is copied.
+TEST_F(DropCopyTest, ADropThatFitsTheLimitIsCopiedThoughItsTemporaryNameIsLonger) {
+  std::wstring deep = into_;
+  while (deep.size() < 200) {
+    deep += L"\\drawer-folder-level";
+    CreateDirectoryW(deep.c_str(), nullptr);
+  }
+  std::wstring set = from_ + L"\\setnames";
+  CreateDirectoryW(set.c_str(), nullptr);
+  std::wstring inner = std::wstring(255 - (deep.size() + 1 + (set.size() - from_.size() - 1) + 1), L'f') + L".txt";
+  WriteBytes(set + L"\\" + inner, "inner");
+  std::wstring arrived = deep + set.substr(from_.size()) + L"\\" + inner;
+  ASSERT_LT(arrived.size(), static_cast<size_t>(MAX_PATH));
+  ASSERT_GT(deep.size() + 1 + CopyTemporaryName(GetCurrentProcessId(), 100000).size() + 1 + inner.size(),
+            static_cast<size_t>(MAX_PATH));
+  DropCopyCounts counts = CopyDroppedFiles({set}, deep);
+  EXPECT_EQ(counts.copied, 1) << Log();
+  EXPECT_EQ(ReadAllBytes(arrived), "inner");
 }
 
 // A take-back removes a whole copy only while its source is still as it was copied: a file rewritten

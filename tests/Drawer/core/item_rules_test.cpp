@@ -229,6 +229,62 @@ TEST(Drop, CopyTemporaryNames) {
   }
 }
 
+// The record of the copies in hand keeps only full paths of temporary names, whatever else the file holds.
+TEST(Drop, CopyRecordKeepsOnlyFullTemporaryPaths) {
+  std::vector<std::wstring> paths = {L"C:\\drawer\\.caskel-copy-12-1.part", L"\\\\srv\\share\\d\\.caskel-copy-12-2.part",
+                                     L"C:\\Users\\\u674e\\Desktop\\.caskel-copy-7-30.part"};
+  std::string bytes = FormatCopyRecord(paths);
+  EXPECT_EQ(bytes.substr(0, bytes.find('\n') + 1), "C:\\drawer\\.caskel-copy-12-1.part\r\n");
+  EXPECT_EQ(ParseCopyRecord(bytes.data(), bytes.size()), paths);
+  EXPECT_TRUE(FormatCopyRecord({}).empty());
+  const char* rejected[] = {
+      "C:\\drawer\\notes.txt",                  // not a temporary name
+      "C:\\drawer\\.caskel-copy-notes.part",    // only looks like one
+      "drawer\\.caskel-copy-1-1.part",           // relative
+      "C:drawer\\.caskel-copy-1-1.part",         // relative to the drive
+      "C:\\drawer\\..\\.caskel-copy-1-1.part",  // a ".." part
+      "C:\\drawer\\.\\.caskel-copy-1-1.part",   // a "." part
+      "C:\\drawer\\\\.caskel-copy-1-1.part",     // an empty part
+      "\\\\?\\C:\\.caskel-copy-1-1.part",        // a device form
+      "C:\\a*\\.caskel-copy-1-1.part",          // a wildcard
+      "C:\\drawer\\.caskel-copy-1-1.part\\inner",  // below a temporary
+  };
+  for (const char* line : rejected) {
+    std::string record = std::string(line) + "\r\nC:\\ok\\.caskel-copy-1-2.part\n";
+    EXPECT_EQ(ParseCopyRecord(record.data(), record.size()), (std::vector<std::wstring>{L"C:\\ok\\.caskel-copy-1-2.part"}))
+        << line;
+  }
+  // A bounded count of entries, whatever the file's size.
+  std::string many;
+  for (int i = 0; i < 5000; ++i) many += "C:\\d\\.caskel-copy-1-" + std::to_string(i) + ".part\n";
+  EXPECT_EQ(ParseCopyRecord(many.data(), many.size()).size(), kCopyRecordEntriesMax);
+  EXPECT_TRUE(ParseCopyRecord("\r\n\n\r", 4).empty());
+}
+
+// Full forms that keep every name as it is, a final dot or blank included.
+TEST(Drop, NormalAbsolutePath) {
+  struct Case {
+    const wchar_t *path, *full;
+  } cases[] = {
+      {L"C:\\drop\\foo.", L"C:\\drop\\foo."},
+      {L"C:\\drop\\foo \\", L"C:\\drop\\foo "},
+      {L"c:/drop//inbox/./x.", L"c:\\drop\\inbox\\x."},
+      {L"C:\\drop\\a.\\..\\b", L"C:\\drop\\b"},
+      {L"C:\\..\\..\\x", L"C:\\x"},
+      {L"C:\\", L"C:\\"},
+      {L"C:\\.", L"C:\\"},
+      {L"\\\\srv\\share\\d\\foo.", L"\\\\srv\\share\\d\\foo."},
+      {L"\\\\srv\\share\\..\\..\\d", L"\\\\srv\\share\\d"},
+      {L"\\\\srv", L""},
+      {L"\\\\?\\C:\\x", L""},
+      {L"\\\\.\\pipe\\x", L""},
+      {L"drop\\foo.", L""},
+      {L"C:foo.", L""},
+      {L"", L""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NormalAbsolutePath(c.path), c.full) << c.path;
+}
+
 TEST(Drop, PathAtOrBelow) {
   struct Case {
     const wchar_t *path, *folder;

@@ -5,7 +5,8 @@
 # whole, and one replaced in the middle of a large file cancels that file and removes what it wrote;
 # the drawer's own folder dropped onto it is not copied into itself; a hard stop in the middle of a
 # copy leaves only temporary names, which the next start removes; a take-back keeps the copies whose
-# source went; a file another program is writing is copied.
+# source went; a file another program is writing is copied; a file that changes while it is copied does
+# not arrive.
 #   caskel_drop_test.sh BUILD_DIR [SHOT_DIR]   (SHOT_DIR: keep screenshots there)
 # shellcheck source=tests/Drawer/caskel_test_lib.sh
 . "$(dirname "$0")/../caskel_test_lib.sh" "$@"
@@ -28,12 +29,6 @@ read_geometry
 
 count() { find "$1" -maxdepth 1 -type f 2>/dev/null | wc -l; }
 leftovers() { find "$root" -maxdepth 1 -name '.caskel-copy-*' | wc -l; }
-# Ends the drawer's Windows process (the launcher's child) and the launcher at once, as a crash does.
-kill_caskel() {
-  for child in $(ps -o pid= --ppid "$caskel"); do kill -9 "$child" 2>/dev/null; done
-  kill -9 "$caskel" 2>/dev/null
-  wait "$caskel" 2>/dev/null
-}
 
 # The first drag after the start opens the first drawer for the first time and is dropped. The copy
 # is held after its third file: the window answers, the strip shows, the panel retracts when the
@@ -165,6 +160,29 @@ drag 'C:\drop_bulk\download.log'
 wait_log 'drop copied=1 of 1 into C:\drawer_drop' || fail "the file open for writing was not copied"
 cmp -s "$src/download.log" "$root/download.log" || fail "download.log arrived as '$(cat "$root/download.log" 2>/dev/null)'"
 kill "$writer" 2>/dev/null
+
+# A file that is cut short, rewritten in place or grown while it is copied does not arrive: its temporary
+# goes, and the drop says so.
+for change in truncate rewrite append; do
+  head -c $((8 << 20)) /dev/zero >"$src/big.bin"
+  : >"$log"
+  probe post "$hold_bytes" 2 >/dev/null
+  drag 'C:\drop_bulk\big.bin'
+  if ! wait_log 'drop held after 2 MiB of C:\drop_bulk\big.bin'; then
+    fail "$change: the copy was not held"
+    continue
+  fi
+  case $change in
+    truncate) truncate -s $((1 << 20)) "$src/big.bin" ;;
+    rewrite) head -c $((8 << 20)) /dev/urandom | dd of="$src/big.bin" conv=notrunc status=none ;;
+    append) head -c $((1 << 20)) /dev/zero >>"$src/big.bin" ;;
+  esac
+  probe post "$hold_bytes" 0 >/dev/null
+  wait_log 'drop copied=0 of 1 into C:\drawer_drop' || fail "$change: no drop line"
+  logtext | grep -qF 'drop source changed during its copy path=C:\drop_bulk\big.bin' || fail "$change: no line for the change"
+  [ -e "$root/big.bin" ] && fail "$change: big.bin arrived with $(stat -c %s "$root/big.bin") bytes"
+  [ "$(leftovers)" -eq 0 ] || fail "$change: temporary names left: $(ls -A "$root")"
+done
 
 echo "failures=$failures"
 [ "$failures" -eq 0 ]
