@@ -174,6 +174,15 @@ drag_row_out() {
   dropped=$(tr -d '\r' <"$env/catch.out" | grep -v ready)
 }
 
+# The Wine process of this prefix's drawer, and the peak resident memory in MiB of a process.
+caskel_unix_pid() {
+  local p
+  for p in $(pgrep -f 'testbin.Caskel\.exe'); do
+    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && { echo "$p"; return; }
+  done
+}
+peak_mib() { awk '/^VmHWM:/ { print int($2 / 1024) }' "/proc/$1/status" 2>/dev/null; }
+
 # The drawer's log.txt as UTF-8 text.
 logtext() { iconv -f UTF-16LE -t UTF-8 "$log" 2>/dev/null | sed '1s/^\xEF\xBB\xBF//' | tr -d '\r'; }
 wait_log() {  # wait_log TEXT [TENTHS] : the log holds TEXT within TENTHS of a second (default 200)
