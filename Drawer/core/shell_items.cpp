@@ -237,7 +237,12 @@ DWORD DeleteToRecycleBin(HWND window, const std::vector<std::wstring>& targets) 
   op.hwnd = window;
   op.wFunc = FO_DELETE;
   op.pFrom = from.c_str();
-  op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_NOERRORUI | FOF_WANTNUKEWARNING;
+  op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_NOERRORUI;
+  // Where this older operation is the only one (Wine), its bin takes no long form and would ask about
+  // each such name in a window of its own: the warning is kept for the usual names only.
+  bool longForm = false;
+  for (const std::wstring& t : targets) longForm = longForm || HasPartEndingInDotOrBlank(t.c_str());
+  if (!longForm) op.fFlags |= FOF_WANTNUKEWARNING;
   int rc = SHFileOperationW(&op);
   wchar_t line[96];
   wsprintfW(line, L"delete fallback rc=%d aborted=%d items=%u", rc, op.fAnyOperationsAborted ? 1 : 0,

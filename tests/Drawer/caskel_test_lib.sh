@@ -152,8 +152,10 @@ drag() {
   tr -d '\r' <"$env/drag.out" | grep -q ' effect=1$' || fail "the drop was not taken as a copy"
 }
 
-# drag_row_out PATH : with another program's window at 100,100 (300 x 300) taking drops, opens the
-# first drawer and drags the row of PATH out onto that window; $dropped holds what the program got.
+# drag_row_out PATH [PART] : with another program's window at 100,100 (300 x 300) taking drops, opens
+# the first drawer and drags the row of PATH out onto that window, pressed on its icon (PART 0, the
+# default) or its name (1, where a rest on a folder's icon would open its peek); $dropped holds what the
+# program got.
 drag_row_out() {
   local catcher r x y
   wine 'T:\drop_catcher.exe' 100 100 300 300 </dev/null >"$env/catch.out" 2>/dev/null &
@@ -161,7 +163,7 @@ drag_row_out() {
   for _ in $(seq 1 100); do grep -q ready "$env/catch.out" 2>/dev/null && break; sleep 0.1; done
   open_drawer
   r=$(wait_row "$1")
-  read -r x y <<<"$(probe point row "${r:-0}" 0)"
+  read -r x y <<<"$(probe point row "${r:-0}" "${2:-0}")"
   xdotool mousemove "$x" "$y"
   sleep 0.2
   xdotool mousedown 1

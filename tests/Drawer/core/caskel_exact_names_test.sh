@@ -70,15 +70,15 @@ done
 
 for n in "${names[@]}"; do
   move_away
-  drag_row_out "$(win "$n")"
+  drag_row_out "$(win "$n")" 1
   [ "$dropped" = "$(win "$n")" ] || fail "drag out of '$n': the other program got '$dropped'"
   [ "$(bytes_of "$dropped")" = "B $n" ] || fail "drag out of '$n': the item dropped holds '$(bytes_of "$dropped")'"
 done
 
 # A click on a file: the shell would open the look-alike, and no type gives a command line for the name.
-move_away
-open_drawer
 for n in 'rep.' 'z ' 'rec.txt.'; do
+  move_away
+  open_drawer
   r=$(wait_row "$(win "$n")")
   click_point row "$r" 0
   wait_log "open failed err=536870913 path=$(win "$n")" || fail "a click on '$n' was not refused"
