@@ -8,6 +8,8 @@ set -u
 cd "$(dirname "$0")/.."
 scripts/build.sh || exit 1
 status=0
+echo "== platform calls outside their doors"
+python3 scripts/check_doors.py || status=1
 echo "== host tests"
 (cd build/host && ctest --output-on-failure -j"$(nproc)") || status=1
 

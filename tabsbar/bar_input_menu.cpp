@@ -10,6 +10,7 @@
 #include "common/hub_commands.h"
 #include "common/ui_strings.h"
 #include "common/updater.h"
+#include "tabsbar/shell_items.h"
 #include "tabsbar/bar_config.h"
 #include "tabsbar/bar_input.h"
 #include "tabsbar/bar_preview.h"
@@ -222,15 +223,6 @@ void StartNewWindowOfActive() {
   if (path.empty()) return;
   size_t slash = path.find_last_of(L"\\/");
   std::wstring folder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-  SHELLEXECUTEINFOW info = {};
-  info.cbSize = sizeof(info);
-  info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
-  info.lpVerb = L"open";
-  info.lpFile = path.c_str();
-  info.lpDirectory = folder.empty() ? nullptr : folder.c_str();
-  info.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExW(&info)) {
-    ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, folder.empty() ? nullptr : folder.c_str(), SW_SHOWNORMAL);
-  }
+  StartProgramFile(path, folder);
   BarLog("new window of active: %s", ToUtf8Ring(path.c_str()));
 }

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "common/process_image.h"
+#include "tabsbar/shell_items.h"
 
 namespace {
 
@@ -26,16 +27,6 @@ DWORD RealWindowProcessId(HWND window) {
   return pid;
 }
 
-HICON RealExtractImageIcon(const std::wstring& imagePath) {
-  HICON large = nullptr, small = nullptr;
-  ExtractIconExW(imagePath.c_str(), 0, &large, &small, 1);
-  if (small) {
-    if (large && large != small) DestroyIcon(large);
-    return small;
-  }
-  return large;
-}
-
 HICON RealAskWindowIcon(HWND window, WPARAM kind) {
   // SMTO_BLOCK: a message sent to the bar meanwhile would otherwise run inside the window-list refresh.
   DWORD_PTR result = 0;
@@ -55,7 +46,7 @@ HRESULT RealUpdateThumbnail(HTHUMBNAIL thumbnail, const DWM_THUMBNAIL_PROPERTIES
 
 WindowQueries RealWindowQueries() {
   WindowQueries q = {RealIsCloaked,       RealFrameBounds,       RealForeground,       RealEnumWindows,
-                     RealWindowProcessId, ProcessImagePath,     RealExtractImageIcon, RealAskWindowIcon};
+                     RealWindowProcessId, ProcessImagePath,     ExtractProgramIcon, RealAskWindowIcon};
   q.registerThumbnail = RealRegisterThumbnail;
   q.updateThumbnail = RealUpdateThumbnail;
   q.unregisterThumbnail = DwmUnregisterThumbnail;

@@ -15,7 +15,7 @@
 #include "Drawer/core/history.h"
 #include "Drawer/core/locations.h"
 #include "Drawer/core/panel_controller.h"
-#include "Drawer/core/shell_link_file.h"
+#include "Drawer/core/shell_items.h"
 #include "Drawer/core/text_helpers.h"
 #include "Drawer/core/visible_items.h"
 #include "Drawer/preview/peek_popup.h"
@@ -66,22 +66,9 @@ void ListPeekFolder() {
 bool OpenItem(const std::wstring& path) {
   RecordItemOpened(path);
   HideTooltip();  // the window it opens comes over the drawer
-  // The shell is the way to open, except for names it would turn into another file.
-  INT_PTR code = 0;
-  bool opened = false;
-  if (IsShellLinkPath(path) && !ReadShellLinkFacts(path).sound) {
-    code = ERROR_BAD_FORMAT;  // the shell would read the shortcut's damaged sizes as they stand
-  } else if (ShellWouldRewriteName(path)) {
-    code = static_cast<INT_PTR>(OpenWithTypeCommand(path));
-    opened = code == 0;
-  } else {
-    std::wstring held;
-    code = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(MainWindow, L"open", ExactPath(path.c_str(), held), nullptr, nullptr, SW_SHOWNORMAL));
-    opened = code > 32;
-  }
-  if (!opened) {
-    AppendLogLine(L"open failed err=" + std::to_wstring(static_cast<long long>(code)) + L" path=" + path);
+  DWORD code = ShellOpen(MainWindow, path);
+  if (code) {
+    AppendLogLine(L"open failed err=" + std::to_wstring(code) + L" path=" + path);
     RenderPanel();
     return false;
   }

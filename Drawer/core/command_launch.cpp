@@ -7,6 +7,7 @@
 
 #include "Drawer/core/file_system.h"
 #include "Drawer/core/command_template.h"
+#include "common/long_path.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ DWORD StartProgram(const std::wstring& program, const std::wstring& launchLine, 
 }
 
 bool ShellWouldRewriteName(const std::wstring& path) {
+  if (HasPartEndingInDotOrBlank(path.c_str())) return true;
   return path.find(L'%') != std::wstring::npos && ExpandEnvironment(path) != path;
 }
 

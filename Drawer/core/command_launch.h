@@ -11,7 +11,8 @@ bool FindLaunchProgram(const std::wstring& line, std::wstring* program, std::wst
 DWORD StartProgram(const std::wstring& program, const std::wstring& launchLine, DWORD* pid);
 
 // True when the shell would open another file than the one named: it expands environment
-// variables in the name (Wine does so whatever it is asked).
+// variables in the name (Wine does so whatever it is asked), and drops a last dot or blank of a part of
+// the path whatever form it is given.
 bool ShellWouldRewriteName(const std::wstring& path);
 // Opens the file with its type's open command, the path as exactly one argument: 0, or
 // SE_ERR_NOASSOC when the type has no command, or the error of the start.

@@ -12,6 +12,7 @@
 #include "Drawer/core/drop_worker.h"
 #include "Drawer/core/locations.h"
 #include "Drawer/core/panel_controller.h"
+#include "Drawer/core/shell_items.h"
 #include "Drawer/core/text_helpers.h"
 #include "Drawer/core/visible_items.h"
 #include "Drawer/window/input_state.h"
@@ -105,44 +106,6 @@ class DropSource : public IDropSource {
   HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
 };
 
-// The shell data object of the items; through the item array, else through their common parent.
-IDataObject* ShellDataObject(const std::vector<PIDLIST_ABSOLUTE>& lists) {
-  IDataObject* data = nullptr;
-  IShellItemArray* items = nullptr;
-  if (SUCCEEDED(SHCreateShellItemArrayFromIDLists(static_cast<UINT>(lists.size()),
-                                                  const_cast<PCIDLIST_ABSOLUTE_ARRAY>(
-                                                      reinterpret_cast<const PCIDLIST_ABSOLUTE*>(lists.data())),
-                                                  &items))) {
-    if (FAILED(items->BindToHandler(nullptr, BHID_DataObject, IID_IDataObject, reinterpret_cast<void**>(&data)))) {
-      data = nullptr;
-    }
-    items->Release();
-  }
-  if (data) return data;
-  IShellFolder* parent = nullptr;
-  PCUITEMID_CHILD first = nullptr;
-  if (FAILED(SHBindToParent(lists[0], IID_IShellFolder, reinterpret_cast<void**>(&parent), &first))) return nullptr;
-  std::vector<PCUITEMID_CHILD> children;
-  PIDLIST_ABSOLUTE folder = ILClone(lists[0]);
-  if (folder) {
-    ILRemoveLastID(folder);
-    for (PIDLIST_ABSOLUTE list : lists) {
-      PIDLIST_ABSOLUTE up = ILClone(list);
-      if (!up) continue;
-      ILRemoveLastID(up);
-      if (ILIsEqual(up, folder)) children.push_back(ILFindLastID(list));
-      ILFree(up);
-    }
-    ILFree(folder);
-  }
-  if (FAILED(parent->GetUIObjectOf(nullptr, static_cast<UINT>(children.size()), children.data(), IID_IDataObject,
-                                   nullptr, reinterpret_cast<void**>(&data)))) {
-    data = nullptr;
-  }
-  parent->Release();
-  return data;
-}
-
 }  // namespace
 
 IDropTarget* DrawerDropTarget() { return &TheDropTarget; }
@@ -164,10 +127,14 @@ std::vector<std::wstring> DroppedPaths(HDROP drop) {
 
 void DragOutSelection() {
   if (DragOutActive) return;
-  std::vector<PIDLIST_ABSOLUTE> lists = PathsToPidls(CollectTargetPaths());
-  if (lists.empty()) return;
+  std::vector<PIDLIST_ABSOLUTE> lists;
+  std::wstring refused;
+  if (DWORD error = ShellItemsOf(CollectTargetPaths(), &lists, &refused)) {
+    AppendLogLine(L"drag failed err=" + std::to_wstring(error) + L" path=" + refused);
+    return;
+  }
   IDataObject* data = ShellDataObject(lists);
-  for (PIDLIST_ABSOLUTE list : lists) ILFree(list);
+  FreeShellItems(&lists);
   if (!data) return;
   DragOutActive = true;
   ReleaseCapture();

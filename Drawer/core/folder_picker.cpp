@@ -3,6 +3,7 @@
 
 #include "common/ui_strings.h"
 #include "Drawer/core/drawer_folders.h"
+#include "Drawer/core/shell_items.h"
 
 FolderDialogFn FolderDialog = ShowFolderDialog;
 
@@ -18,10 +19,7 @@ std::wstring ShowFolderDialog(HWND owner, const std::wstring& title, const std::
   dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
   dialog->SetTitle(title.c_str());
   if (!startFolder.empty()) {
-    IShellItem* start = nullptr;
-    if (SUCCEEDED(SHCreateItemFromParsingName(startFolder.c_str(), nullptr, IID_IShellItem,
-                                              reinterpret_cast<void**>(&start))) &&
-        start) {
+    if (IShellItem* start = ExactShellItem(startFolder)) {
       dialog->SetFolder(start);
       start->Release();
     }

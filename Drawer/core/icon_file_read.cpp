@@ -4,28 +4,27 @@
 
 #include "Drawer/core/access_time.h"
 #include "Drawer/core/drawer_log.h"
+#include "Drawer/core/file_types.h"
 #include "Drawer/core/icon_file_check.h"
-
-namespace {
-
-bool ReadFileAt(const void* context, uint64_t offset, void* out, size_t n) {
-  HANDLE h = const_cast<HANDLE>(context);
-  OVERLAPPED at = {};
-  at.Offset = static_cast<DWORD>(offset);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  DWORD got = 0;
-  return n <= 0xFFFFFFFFu && ReadFile(h, out, static_cast<DWORD>(n), &got, &at) && got == n;
-}
-
-}  // namespace
+#include "common/handle_read.h"
 
 bool IconFileLoadable(const std::wstring& file) {
   HANDLE h = OpenForReadKeepAccessTime(file);
   if (h == INVALID_HANDLE_VALUE) return false;
   LARGE_INTEGER size = {};
   bool sound = GetFileSizeEx(h, &size) && size.QuadPart >= 0 &&
-               IconFileIsSound(IconFileSource{h, static_cast<uint64_t>(size.QuadPart), ReadFileAt});
+               IconFileIsSound(IconFileSource{h, static_cast<uint64_t>(size.QuadPart), ReadHandleAt});
   CloseHandle(h);
   if (!sound) AppendLogLine(L"icon file refused " + file);
   return sound;
+}
+
+bool CarriesOwnIcon(const std::wstring& path) {
+  size_t dot = FindExtensionDot(path);
+  if (dot == std::wstring::npos) return false;
+  const wchar_t* ext = path.c_str() + dot + 1;
+  for (const wchar_t* own : {L"exe", L"dll", L"ico", L"cur", L"ani", L"scr", L"cpl", L"ocx"}) {
+    if (_wcsicmp(ext, own) == 0) return true;
+  }
+  return false;
 }

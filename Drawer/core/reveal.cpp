@@ -9,6 +9,7 @@
 #include "Drawer/core/drawer_log.h"
 #include "Drawer/core/locations.h"
 #include "Drawer/core/reveal_command.h"
+#include "Drawer/core/shell_items.h"
 #include "Drawer/window/menus.h"
 #include "Drawer/window/tooltip.h"
 
@@ -32,20 +33,6 @@ std::wstring NonExplorerFolderHandler() {
   std::wstring h = RevealSources.folderHandler();
   if (h.empty() || StrStrIW(h.c_str(), L"explorer.exe")) return std::wstring();
   return h;
-}
-
-void SelectInShell(const std::vector<std::wstring>& paths) {
-  std::vector<PIDLIST_ABSOLUTE> lists = PathsToPidls(paths);
-  if (lists.empty()) return;
-  PIDLIST_ABSOLUTE folder = ILClone(lists[0]);
-  if (folder) {
-    ILRemoveLastID(folder);
-    std::vector<PCUITEMID_CHILD> children;
-    for (PIDLIST_ABSOLUTE list : lists) children.push_back(ILFindLastID(list));
-    SHOpenFolderAndSelectItems(folder, static_cast<UINT>(children.size()), children.data(), 0);
-    ILFree(folder);
-  }
-  for (PIDLIST_ABSOLUTE list : lists) ILFree(list);
 }
 
 // Rows of This PC and its virtual names are nothing a program can be given.
@@ -100,7 +87,7 @@ void RevealInFileManager(const std::vector<std::wstring>& selection) {
     LaunchRevealCommand(ExpandFolderHandler(h, p));
     return;
   }
-  SelectInShell(paths);
+  ShellSelectItems(paths);
 }
 
 void OpenFolderInFileManager(HWND owner, const std::wstring& folder) {
@@ -118,7 +105,7 @@ void OpenFolderInFileManager(HWND owner, const std::wstring& folder) {
     LaunchRevealCommand(ExpandFolderHandler(h, folder));
     return;
   }
-  ShellExecuteW(owner, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  ShellOpenFolder(owner, folder);
 }
 
 void OpenOrRevealSelection(HWND owner, const std::vector<std::wstring>& paths) {

@@ -84,12 +84,13 @@ bool IdListSound(const LinkBytes& b, size_t at, size_t end, bool* namesShortcut)
 // An ANSI string at an offset of the link information, or a UTF-16 one; a zero offset is "none"
 // when `optional`.
 bool InfoString(const LinkBytes& b, size_t base, size_t size, size_t offset, size_t unit, bool optional,
-                bool* namesShortcut) {
+                bool* namesShortcut, size_t* charsOut = nullptr) {
   if (offset == 0 && optional) return true;
   if (offset >= size) return false;
   size_t chars = 0;
   if (!TerminatedString(b, base + offset, base + size, unit, kShellLinkPathChars, &chars)) return false;
   if (namesShortcut) *namesShortcut = *namesShortcut || EndsInLnk(b, base + offset, chars, unit);
+  if (charsOut) *charsOut = chars;
   return true;
 }
 
@@ -129,13 +130,15 @@ bool LinkInfoSound(const LinkBytes& b, size_t at, size_t size, ShellLinkFacts& f
   bool names = false;
   if (flags & 1) {
     if (volume < header || volume >= size || !VolumeIdSound(b, at + volume, end)) return false;
-    if (!InfoString(b, at, size, local, 1, false, &names)) return false;
+    if (!InfoString(b, at, size, local, 1, false, &names, &facts.localChars)) return false;
+    facts.localAt = at + local;
   }
   if (flags & 2) {
     if (network < header || network >= size || !NetworkLinkSound(b, at + network, end)) return false;
   }
   bool suffixNames = false;
-  if (!InfoString(b, at, size, suffix, 1, true, &suffixNames)) return false;
+  if (!InfoString(b, at, size, suffix, 1, true, &suffixNames, &facts.suffixChars)) return false;
+  if (suffix != 0) facts.suffixAt = at + suffix;
   // The suffix, when not empty, ends the path; else the local path does.
   size_t suffixChars = 0;
   bool emptySuffix = suffix == 0 || (TerminatedString(b, at + suffix, end, 1, 0, &suffixChars));
@@ -143,7 +146,13 @@ bool LinkInfoSound(const LinkBytes& b, size_t at, size_t size, ShellLinkFacts& f
   if (header >= 0x24) {
     size_t localWide = 0, suffixWide = 0;
     if (!b.U32(at + 28, &localWide) || !b.U32(at + 32, &suffixWide)) return false;
-    if (!InfoString(b, at, size, localWide, 2, true, &facts.namesShortcut)) return false;
+    size_t wideChars = 0;
+    if (!InfoString(b, at, size, localWide, 2, true, &facts.namesShortcut, &wideChars)) return false;
+    if (localWide != 0 && wideChars > 0) {
+      facts.localAt = at + localWide;
+      facts.localChars = wideChars;
+      facts.localWide = true;
+    }
     if (!InfoString(b, at, size, suffixWide, 2, true, &facts.namesShortcut)) return false;
   }
   return true;
@@ -208,7 +217,12 @@ ShellLinkFacts CheckShellLink(const uint8_t* data, size_t size) {
     if (!b.U16(at, &count) || count > bounds[i]) return facts;
     at += 2;
     if (count * unit > size - at) return facts;
-    if (i == 1) facts.namesShortcut = facts.namesShortcut || EndsInLnk(b, at, count, unit);
+    if (i == 1) {
+      facts.namesShortcut = facts.namesShortcut || EndsInLnk(b, at, count, unit);
+      facts.relativeAt = count > 0 ? at : 0;
+      facts.relativeChars = count;
+      facts.relativeWide = unit == 2;
+    }
     if (i == 4 && count > 0) {
       facts.iconAt = at;
       facts.iconChars = count;

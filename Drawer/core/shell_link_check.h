@@ -23,6 +23,13 @@ struct ShellLinkFacts {
   size_t iconAt = 0, iconChars = 0;
   bool iconWide = false;
   size_t iconBlockAt = 0;
+  // The target's path as the link information holds it (0: none): the local base path, ANSI or UTF-16,
+  // and the ANSI common path suffix; else the relative path among the counted strings.
+  size_t localAt = 0, localChars = 0;
+  bool localWide = false;
+  size_t suffixAt = 0, suffixChars = 0;
+  size_t relativeAt = 0, relativeChars = 0;
+  bool relativeWide = false;
 };
 
 // Walks the header (size 0x4C and the shell-link class id), the target's ID list, the link

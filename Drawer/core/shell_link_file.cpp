@@ -6,6 +6,7 @@
 
 #include "Drawer/core/access_time.h"
 #include "Drawer/core/drawer_log.h"
+#include "Drawer/core/file_system.h"
 #include "Drawer/core/file_types.h"
 #include "Drawer/core/icon_file_read.h"
 #include "common/utf.h"
@@ -42,33 +43,70 @@ ShellLinkFacts ReadShellLinkFacts(const std::wstring& path) {
   return ReadAndCheck(path, bytes);
 }
 
-bool ShellLinkSafeToResolve(const std::wstring& path) {
-  std::vector<uint8_t> bytes;
-  ShellLinkFacts facts = ReadAndCheck(path, bytes);
-  if (facts.sound && facts.namesShortcut) AppendLogLine(L"shortcut chain refused " + path);
-  if (!facts.sound || facts.namesShortcut) return false;
-  // An icon location the link names is loaded by the shell as it stands: the same check as an
-  // internet shortcut's.
+namespace {
+
+std::wstring LinkString(const std::vector<uint8_t>& bytes, size_t at, size_t chars, bool wide) {
+  std::wstring out;
+  if (at == 0 || chars == 0) return out;
+  const uint8_t* p = bytes.data() + at;
+  if (wide) {
+    for (size_t i = 0; i < chars; ++i) out += static_cast<wchar_t>(p[2 * i] | p[2 * i + 1] << 8);
+    return out;
+  }
+  return DecodeCodePage(reinterpret_cast<const char*>(p), chars, AnsiCodePage());
+}
+
+// The file the shell takes the link's icon from: the icon location it names, else its target.
+std::wstring IconSourceOf(const std::wstring& path, const std::vector<uint8_t>& bytes, const ShellLinkFacts& facts) {
   std::wstring named;
   if (facts.iconBlockAt) {
     const uint8_t* p = bytes.data() + facts.iconBlockAt;
     for (size_t i = 0; i < 260 && (p[2 * i] | p[2 * i + 1]); ++i) named += static_cast<wchar_t>(p[2 * i] | p[2 * i + 1] << 8);
   }
-  if (named.empty() && facts.iconAt) {
-    const char* p = reinterpret_cast<const char*>(bytes.data() + facts.iconAt);
-    if (facts.iconWide) {
-      for (size_t i = 0; i < facts.iconChars; ++i) {
-        named += static_cast<wchar_t>(static_cast<uint8_t>(p[2 * i]) | static_cast<uint8_t>(p[2 * i + 1]) << 8);
-      }
-    } else {
-      named = DecodeCodePage(p, facts.iconChars, AnsiCodePage());
-    }
+  if (named.empty()) named = LinkString(bytes, facts.iconAt, facts.iconChars, facts.iconWide);
+  if (!named.empty()) return named;
+  std::wstring target = LinkString(bytes, facts.localAt, facts.localChars, facts.localWide);
+  if (!target.empty()) {
+    std::wstring suffix = LinkString(bytes, facts.suffixAt, facts.suffixChars, false);
+    if (!suffix.empty() && target.back() != L'\\') target += L'\\';
+    target += suffix;
+  } else {
+    target = LinkString(bytes, facts.relativeAt, facts.relativeChars, facts.relativeWide);
+    size_t slash = path.find_last_of(L'\\');
+    if (target.empty() || slash == std::wstring::npos) return std::wstring();
+    target = path.substr(0, slash + 1) + target;
   }
+  // Only a target that carries icons of its own gives the link its icon; any other shows its type's.
+  return CarriesOwnIcon(target) ? target : std::wstring();
+}
+
+DWORD GateOf(const std::wstring& path, const ShellLinkFacts& facts) {
+  if (!facts.sound) return ERROR_BAD_FORMAT;
+  if (facts.namesShortcut) {
+    AppendLogLine(L"shortcut chain refused " + path);
+    return ERROR_CANT_RESOLVE_FILENAME;
+  }
+  return 0;
+}
+
+}  // namespace
+
+unsigned long ShellLinkRefusal(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  return GateOf(path, ReadAndCheck(path, bytes));
+}
+
+bool ShellLinkSafeToResolve(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  ShellLinkFacts facts = ReadAndCheck(path, bytes);
+  if (GateOf(path, facts) != 0) return false;
+  // The icon file is loaded by the shell as it stands: the same check as an internet shortcut's.
+  std::wstring named = IconSourceOf(path, bytes, facts);
   if (named.empty()) return true;
   wchar_t expanded[kShellLinkPathChars + 1] = {};
   DWORD e = ExpandEnvironmentStringsW(named.c_str(), expanded, kShellLinkPathChars + 1);
   if (e == 0 || e > kShellLinkPathChars + 1) return false;
-  DWORD a = GetFileAttributesW(expanded);
+  DWORD a = PathAttributes(expanded);
   if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY)) return true;  // the shell falls back
   return IconFileLoadable(expanded);
 }

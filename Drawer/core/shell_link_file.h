@@ -11,7 +11,12 @@ bool IsShellLinkPath(const std::wstring& path);
 // larger than kShellLinkBytesMax, is not sound.
 ShellLinkFacts ReadShellLinkFacts(const std::wstring& path);
 
-// Whether the platform may resolve the shortcut for its icon or target: sound, not naming another
-// shortcut (the platform follows such chains on the calling thread, and loops for good on a cycle),
-// and not naming an icon file that IconFileLoadable refuses.
+// The gate before the shell is handed a shortcut (to open, in its menu, dragged out or revealed): 0 when
+// it is sound and names no other shortcut (the platform follows such chains on the calling thread, and
+// loops for good on a cycle); ERROR_BAD_FORMAT for a damaged one, ERROR_CANT_RESOLVE_FILENAME for a
+// chain. A refusal is logged ("shortcut refused P", "shortcut chain refused P").
+unsigned long ShellLinkRefusal(const std::wstring& path);
+
+// Whether the platform may resolve the shortcut for its icon: the gate passed, and the icon location
+// it names, or else its target, is no file that IconFileLoadable refuses.
 bool ShellLinkSafeToResolve(const std::wstring& path);

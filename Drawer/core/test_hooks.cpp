@@ -28,6 +28,7 @@
 #include "Drawer/window/hit_records.h"
 #include "Drawer/window/drawer_notices.h"
 #include "Drawer/window/input_state.h"
+#include "Drawer/window/menus.h"
 #include "Drawer/window/panel_body.h"
 #include "Drawer/window/panel_body_inputs.h"
 #include "Drawer/window/panel_layout_state.h"
@@ -245,6 +246,17 @@ LRESULT RescansMade(WPARAM n) {
   return static_cast<LRESULT>(NewBlocks.load() - before);
 }
 
+LRESULT ShellVerbOnRow(WPARAM row, LPARAM atom) {
+  wchar_t verb[64] = {};
+  GlobalGetAtomNameW(static_cast<ATOM>(atom), verb, 64);
+  GlobalDeleteAtom(static_cast<ATOM>(atom));
+  RebuildVisibleItems();
+  std::wstring path = VisibleEntryPath(static_cast<int32_t>(row));
+  bool ran = !path.empty() && RunShellMenuVerb(MainWindow, {path}, verb);
+  AppendLogLine(L"verb " + std::wstring(verb) + L" ran=" + (ran ? L"1" : L"0"));
+  return ran ? 1 : 0;
+}
+
 LRESULT IndexState() { return (IndexReady.load() ? 1 : 0) | (IndexRunning.load() ? 2 : 0); }
 
 LRESULT SearchFor(LPARAM atom) {
@@ -427,6 +439,9 @@ bool HandleTestHook(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
         return BrowseToolbarButtonAtPoint(x, y) == static_cast<int>(wParam) &&
                BrowseToolbarButtonAtPoint(x + 1, y + 1) == static_cast<int>(wParam);
       });
+      return true;
+    case kTestHookShellVerb:
+      *result = ShellVerbOnRow(wParam, lParam);
       return true;
     case kTestHookFolderButtonPoint:
       *result = FindClientPoint([](int x, int y) { return IsPointOnOpenFolderButton(x, y) && IsPointOnOpenFolderButton(x + 1, y + 1); });

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Drawer/core/access_time.h"
+#include "Drawer/core/file_system.h"
 #include "Drawer/core/icon_file_read.h"
 #include "Drawer/core/url_shortcut.h"
 #include "common/utf.h"
@@ -22,7 +23,7 @@ bool UrlShortcutIconLocation(const std::wstring& path, std::wstring* file, int* 
   DWORD e = ExpandEnvironmentStringsW(icon.file.c_str(), expanded, kUrlIconFileLimit + 1);
   if (e == 0 || e > kUrlIconFileLimit + 1) return false;
   // A web address, a file that is gone or one whose icons are not sound leaves the kind's icon.
-  DWORD a = GetFileAttributesW(expanded);
+  DWORD a = PathAttributes(expanded);
   if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY) || !IconFileLoadable(expanded)) return false;
   *file = expanded;
   *index = icon.index;

@@ -9,7 +9,10 @@
 
 #include "Drawer/core/access_time.h"
 #include "Drawer/core/drawer_log.h"
+#include "Drawer/core/file_system.h"
 #include "Drawer/core/file_types.h"
+#include "Drawer/core/icon_file_read.h"
+#include "Drawer/core/shell_items.h"
 #include "Drawer/core/shell_link_file.h"
 #include "Drawer/core/url_shortcut.h"
 #include "common/long_path.h"
@@ -23,7 +26,18 @@ namespace {
 bool LoadShellIcon(const std::wstring& path, HICON* icon, int* systemIndex) {
   AccessTimeGuard guard(path);
   SHFILEINFOW info = {};
-  DWORD_PTR ok = SHGetFileInfoW(path.c_str(), 0, &info, sizeof(info), SHGFI_ICON | SHGFI_SYSICONINDEX);
+  DWORD_PTR ok = 0;
+  if (HasPartEndingInDotOrBlank(path.c_str())) {
+    // The shell would read the look-alike's: the item of the exact name is asked.
+    PIDLIST_ABSOLUTE list = nullptr;
+    if (ExactItemIdList(path, &list) == 0) {
+      ok = SHGetFileInfoW(reinterpret_cast<const wchar_t*>(list), 0, &info, sizeof(info),
+                          SHGFI_PIDL | SHGFI_ICON | SHGFI_SYSICONINDEX);
+      ILFree(list);
+    }
+  } else {
+    ok = SHGetFileInfoW(path.c_str(), 0, &info, sizeof(info), SHGFI_ICON | SHGFI_SYSICONINDEX);
+  }
   *icon = ok ? info.hIcon : nullptr;
   *systemIndex = ok ? info.iIcon : -1;
   return *icon != nullptr;
@@ -202,8 +216,7 @@ void NoteFailure(const std::wstring& path, uint32_t now) {
 // The kind whose icon an ordinary entry shows, and the name and attributes that stand for it; false
 // when only the entry itself can tell (a read-only or system folder may carry an icon of its own).
 bool SharedKindOf(const std::wstring& path, std::wstring* kind, std::wstring* probe, DWORD* attributes) {
-  std::wstring held;
-  DWORD a = GetFileAttributesW(ExactPath(path.c_str(), held));
+  DWORD a = PathAttributes(path);
   if (a == INVALID_FILE_ATTRIBUTES) return false;
   if (a & FILE_ATTRIBUTE_DIRECTORY) {
     if (a & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM)) return false;
@@ -324,7 +337,7 @@ Gdiplus::GpImage* GetFileIconImage(const std::wstring& path) {
   if (own) {
     if (GpImage* image = byPath.Find(path)) return image;
   }
-  // Ordinary entries, and shortcuts the shell was not to resolve, show their kind's icon.
+  // Ordinary entries, and files whose own icons were refused, show their kind's icon.
   auto known = indexOfPath.find(path);
   if (known != indexOfPath.end()) {
     if (GpImage* image = byIndex.Find(known->second)) return image;
@@ -334,7 +347,10 @@ Gdiplus::GpImage* GetFileIconImage(const std::wstring& path) {
   uint32_t now = IconSource.now();
   auto failed = IconFailures.find(path);
   if (failed != IconFailures.end() && static_cast<int32_t>(now - failed->second.retryAt) < 0) return nullptr;
-  bool refused = own && IsShellLinkPath(path) && !ShellLinkSafeToResolve(path);
+  // The shell decodes a file's own icons whole: a shortcut's icon file or target, and a program's or an
+  // icon file's own icons, are checked first.
+  bool refused = own && (IsShellLinkPath(path) ? !ShellLinkSafeToResolve(path)
+                                               : CarriesOwnIcon(path) && !IconFileLoadable(path));
   if (!own || refused) {
     if (GpImage* image = SharedKindImage(path)) {
       IconFailures.erase(path);

@@ -116,22 +116,6 @@ void ShowAddTabMenu(HWND window) {
   }
 }
 
-std::vector<PIDLIST_ABSOLUTE> PathsToPidls(const std::vector<std::wstring>& paths) {
-  std::vector<PIDLIST_ABSOLUTE> pidls;
-  for (const std::wstring& p : paths) {
-    PIDLIST_ABSOLUTE pidl = nullptr;
-    if (FAILED(SHParseDisplayName(p.c_str(), nullptr, &pidl, 0, nullptr))) pidl = nullptr;
-    // The shell parses a name that ends in "." or " " as another one; such a file gets an item of
-    // its exact name when it is there.
-    if (!pidl && HasPartEndingInDotOrBlank(p.c_str()) &&
-        PathAttributes(p) != INVALID_FILE_ATTRIBUTES) {
-      pidl = SHSimpleIDListFromPath(p.c_str());
-    }
-    if (pidl) pidls.push_back(pidl);
-  }
-  return pidls;
-}
-
 void CopyPathsToClipboard(HWND window, const std::vector<std::wstring>& paths) {
   if (paths.empty()) return;
   std::wstring text;

@@ -20,7 +20,9 @@ UINT ShowShellContextMenu(HWND window, const std::vector<std::wstring>& targets,
 // Hands WM_INITMENUPOPUP and the owner-draw messages to the shell menu on show; true when it took one.
 bool ForwardShellMenuMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
-std::vector<PIDLIST_ABSOLUTE> PathsToPidls(const std::vector<std::wstring>& paths);
+// Carries out the shell menu's command of that verb ("cut", "copy", "delete", "properties", ...) on the
+// targets as choosing it in the menu does; false when the menu has no such command or was refused.
+bool RunShellMenuVerb(HWND window, const std::vector<std::wstring>& targets, const wchar_t* verb);
 void CopyPathsToClipboard(HWND window, const std::vector<std::wstring>& paths);
 void ForceForeground(HWND window);
 

@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "common/dib.h"
+#include "common/long_path.h"
 #include "common/ui_strings.h"
+#include "Drawer/core/action_errors.h"
+#include "Drawer/core/browse.h"
 #include "Drawer/core/file_system.h"
+#include "Drawer/core/shell_items.h"
 #include "Drawer/core/drawer_log.h"
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/locations.h"
@@ -75,57 +79,6 @@ HBITMAP MenuLogoBitmap(HWND owner) {
   return logoBitmap;
 }
 
-bool DeleteWithFileOperation(const std::vector<std::wstring>& targets, HRESULT* result) {
-  IFileOperation* op = nullptr;
-  HRESULT hr = CoCreateInstance(CLSID_FileOperation, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&op));
-  if (FAILED(hr) || !op) {
-    *result = hr;
-    return false;
-  }
-  hr = op->SetOperationFlags(FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_NOERRORUI | FOF_WANTNUKEWARNING);
-  for (size_t i = 0; SUCCEEDED(hr) && i < targets.size(); ++i) {
-    IShellItem* item = nullptr;
-    hr = SHCreateItemFromParsingName(targets[i].c_str(), nullptr, IID_PPV_ARGS(&item));
-    if (SUCCEEDED(hr)) {
-      hr = op->DeleteItem(item, nullptr);
-      item->Release();
-    }
-  }
-  if (SUCCEEDED(hr)) hr = op->PerformOperations();
-  BOOL aborted = FALSE;
-  if (SUCCEEDED(hr) && SUCCEEDED(op->GetAnyOperationsAborted(&aborted)) && aborted) hr = E_ABORT;
-  op->Release();
-  *result = hr;
-  return hr != E_NOTIMPL;
-}
-
-// The file operation engine first; where it is not implemented, the older shell call.
-void DeleteToRecycleBin(HWND window, const std::vector<std::wstring>& targets) {
-  HRESULT hr = S_OK;
-  if (DeleteWithFileOperation(targets, &hr)) {
-    wchar_t line[80];
-    wsprintfW(line, L"delete hr=0x%08lX items=%u", static_cast<unsigned long>(hr), static_cast<unsigned>(targets.size()));
-    AppendLogLine(line);
-    return;
-  }
-  std::wstring from;
-  for (const std::wstring& t : targets) {
-    from += t;
-    from.push_back(L'\0');
-  }
-  from.push_back(L'\0');
-  SHFILEOPSTRUCTW op = {};
-  op.hwnd = window;
-  op.wFunc = FO_DELETE;
-  op.pFrom = from.c_str();
-  op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_NOERRORUI | FOF_WANTNUKEWARNING;
-  int rc = SHFileOperationW(&op);
-  wchar_t line[96];
-  wsprintfW(line, L"delete fallback rc=%d aborted=%d items=%u", rc, op.fAnyOperationsAborted ? 1 : 0,
-            static_cast<unsigned>(targets.size()));
-  AppendLogLine(line);
-}
-
 HMENU OwnCommandsSubmenu(const std::vector<MenuEntry>& own) {
   HMENU sub = CreatePopupMenu();
   for (const MenuEntry& e : own) {
@@ -160,6 +113,99 @@ bool ForwardShellMenuMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
   return false;
 }
 
+namespace {
+
+// The verbs the drawer carries out itself, by the exact names: open through its own open, delete to the
+// recycle bin.
+bool IsOwnVerb(const wchar_t* verb) {
+  return WideCompareNoCase(verb, L"open") == 0 || WideCompareNoCase(verb, L"delete") == 0;
+}
+
+// The shell's verbs that keep an item's exact name (its list, as the clipboard takes it); the others
+// turn it into a path the shell reads again without its final dot or blank.
+bool KeepsExactName(const wchar_t* verb) {
+  return IsOwnVerb(verb) || WideCompareNoCase(verb, L"cut") == 0 || WideCompareNoCase(verb, L"copy") == 0;
+}
+
+void LogMenuFailure(DWORD error, const std::wstring& path) {
+  AppendLogLine(L"menu failed err=" + std::to_wstring(error) + L" path=" + path);
+}
+
+// The shell's menu of the items of one folder, or null (the refusal logged).
+IContextMenu* ShellMenuOf(HWND window, const std::vector<std::wstring>& targets) {
+  std::vector<PIDLIST_ABSOLUTE> pidls;
+  std::wstring refused;
+  if (DWORD error = ShellItemsOf(targets, &pidls, &refused)) {
+    LogMenuFailure(error, refused);
+    return nullptr;
+  }
+  if (pidls.empty()) return nullptr;
+  IShellFolder* folder = nullptr;
+  IContextMenu* context = nullptr;
+  PIDLIST_ABSOLUTE parent = ILClone(pidls[0]);
+  if (parent) {
+    ILRemoveLastID(parent);
+    SHBindToObject(nullptr, parent, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&folder));
+    ILFree(parent);
+  }
+  if (folder) {
+    std::vector<PCUITEMID_CHILD> children;
+    for (PIDLIST_ABSOLUTE p : pidls) children.push_back(ILFindLastID(p));
+    if (FAILED(folder->GetUIObjectOf(window, static_cast<UINT>(children.size()), children.data(), IID_IContextMenu,
+                                     nullptr, reinterpret_cast<void**>(&context)))) {
+      context = nullptr;
+    }
+    folder->Release();
+  }
+  FreeShellItems(&pidls);
+  return context;
+}
+
+std::wstring VerbOf(IContextMenu* context, UINT cmd) {
+  wchar_t verb[64] = {};
+  if (cmd < 1 || FAILED(context->GetCommandString(cmd - 1, GCS_VERBW, nullptr, reinterpret_cast<char*>(verb), 64))) {
+    verb[0] = 0;
+  }
+  verb[63] = 0;
+  return verb;
+}
+
+// Carries out the shell menu's command `cmd` (1-based) on the targets.
+void RunShellCommand(HWND window, IContextMenu* context, UINT cmd, const std::vector<std::wstring>& targets) {
+  std::wstring verb = VerbOf(context, cmd);
+  if (!KeepsExactName(verb.c_str())) {
+    for (const std::wstring& t : targets) {
+      if (HasPartEndingInDotOrBlank(t.c_str())) {
+        LogMenuFailure(kErrorNameNotExact, t);
+        return;
+      }
+    }
+  }
+  if (WideCompareNoCase(verb, L"delete") == 0) {
+    DeleteToRecycleBin(window, targets);
+  } else if (WideCompareNoCase(verb, L"open") == 0) {
+    for (const std::wstring& t : targets) OpenItem(t);
+  } else {
+    CMINVOKECOMMANDINFOEX info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = CMIC_MASK_UNICODE;
+    info.hwnd = window;
+    info.lpVerb = MAKEINTRESOURCEA(cmd - 1);
+    info.lpVerbW = MAKEINTRESOURCEW(cmd - 1);
+    info.nShow = SW_SHOWNORMAL;
+    HRESULT hr = context->InvokeCommand(reinterpret_cast<CMINVOKECOMMANDINFO*>(&info));
+    if (FAILED(hr)) {
+      wchar_t line[160];
+      wsprintfW(line, L"invoke fail hr=0x%08lX id=%d verb=%s", static_cast<unsigned long>(hr), static_cast<int>(cmd),
+                verb.c_str());
+      AppendLogLine(line);
+    }
+  }
+  SetTimer(window, TIMER_REFRESH, 420, nullptr);
+}
+
+}  // namespace
+
 UINT ShowShellContextMenu(HWND window, const std::vector<std::wstring>& allTargets, const std::wstring& anchor) {
   bool anchorIsDirectory = false;
   DWORD attributes = anchor.empty() ? INVALID_FILE_ATTRIBUTES : PathAttributes(anchor);
@@ -172,92 +218,74 @@ UINT ShowShellContextMenu(HWND window, const std::vector<std::wstring>& allTarge
   // The menu is bound to one folder: items of other folders would be taken as its children.
   std::vector<std::wstring> targets = TargetsInFirstFolder(allTargets);
   if (targets.empty()) return 0;
-  std::vector<PIDLIST_ABSOLUTE> pidls = PathsToPidls(targets);
-  if (pidls.empty()) return 0;
+  IContextMenu* context = ShellMenuOf(window, targets);
+  if (!context) return 0;
   UINT result = 0;
-  IShellFolder* folder = nullptr;
-  IContextMenu* context = nullptr;
-  PIDLIST_ABSOLUTE parent = ILClone(pidls[0]);
-  if (parent) {
-    ILRemoveLastID(parent);
-    SHBindToObject(nullptr, parent, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&folder));
-    ILFree(parent);
-  }
-  if (folder) {
-    std::vector<PCUITEMID_CHILD> children;
-    for (PIDLIST_ABSOLUTE p : pidls) children.push_back(ILFindLastID(p));
-    folder->GetUIObjectOf(window, static_cast<UINT>(children.size()), children.data(), IID_IContextMenu, nullptr,
-                          reinterpret_cast<void**>(&context));
-  }
-  if (context) {
-    HMENU menu = CreatePopupMenu();
-    HRESULT hr = context->QueryContextMenu(menu, 0, 1, 0x7FFF, CMF_EXPLORE);
-    if (FAILED(hr)) {
-      wchar_t line[80];
-      wsprintfW(line, L"ctxmenu fail hr=0x%08lX paths=%u", static_cast<unsigned long>(hr),
-                static_cast<unsigned>(allTargets.size()));
-      AppendLogLine(line);
-    } else {
-      if (!own.empty()) {
-        MENUITEMINFOW mi = {};
-        mi.cbSize = sizeof(mi);
-        mi.fMask = MIIM_STATE | MIIM_SUBMENU | MIIM_STRING | MIIM_BITMAP | MIIM_FTYPE;
-        mi.fType = MFT_STRING;
-        mi.hSubMenu = OwnCommandsSubmenu(own);
-        mi.dwTypeData = const_cast<wchar_t*>(kMakerName);
-        mi.hbmpItem = MenuLogoBitmap(window);
-        if (InsertMenuItemW(menu, 0, TRUE, &mi)) SetMenuDefaultItem(menu, 0, TRUE);
-        InsertMenuW(menu, 1, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
-        // The logo goes where a check mark would: with a bitmap column of its own, Wine shifts every
-        // item's text by the bitmap's width without widening the menu, and cuts the longest texts.
-        MENUINFO info = {};
-        info.cbSize = sizeof(info);
+  HMENU menu = CreatePopupMenu();
+  HRESULT hr = context->QueryContextMenu(menu, 0, 1, 0x7FFF, CMF_EXPLORE);
+  if (FAILED(hr)) {
+    wchar_t line[80];
+    wsprintfW(line, L"ctxmenu fail hr=0x%08lX paths=%u", static_cast<unsigned long>(hr),
+              static_cast<unsigned>(allTargets.size()));
+    AppendLogLine(line);
+  } else {
+    if (!own.empty()) {
+      MENUITEMINFOW mi = {};
+      mi.cbSize = sizeof(mi);
+      mi.fMask = MIIM_STATE | MIIM_SUBMENU | MIIM_STRING | MIIM_BITMAP | MIIM_FTYPE;
+      mi.fType = MFT_STRING;
+      mi.hSubMenu = OwnCommandsSubmenu(own);
+      mi.dwTypeData = const_cast<wchar_t*>(kMakerName);
+      mi.hbmpItem = MenuLogoBitmap(window);
+      if (InsertMenuItemW(menu, 0, TRUE, &mi)) SetMenuDefaultItem(menu, 0, TRUE);
+      InsertMenuW(menu, 1, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+      // The logo goes where a check mark would: with a bitmap column of its own, Wine shifts every
+      // item's text by the bitmap's width without widening the menu, and cuts the longest texts.
+      MENUINFO info = {};
+      info.cbSize = sizeof(info);
+      info.fMask = MIM_STYLE;
+      if (GetMenuInfo(menu, &info)) {
         info.fMask = MIM_STYLE;
-        if (GetMenuInfo(menu, &info)) {
-          info.fMask = MIM_STYLE;
-          info.dwStyle |= MNS_CHECKORBMP;
-          SetMenuInfo(menu, &info);
-        }
-      }
-      context->QueryInterface(IID_IContextMenu3, reinterpret_cast<void**>(&shownMenu3));
-      context->QueryInterface(IID_IContextMenu2, reinterpret_cast<void**>(&shownMenu2));
-      UINT cmd = TrackMenu(window, menu);
-      if (shownMenu3) shownMenu3->Release();
-      if (shownMenu2) shownMenu2->Release();
-      shownMenu3 = nullptr;
-      shownMenu2 = nullptr;
-      if (cmd > 0x7FFF) {
-        result = cmd;
-      } else if (cmd >= 1) {
-        wchar_t verb[64] = {};
-        if (FAILED(context->GetCommandString(cmd - 1, GCS_VERBW, nullptr, reinterpret_cast<char*>(verb), 64))) {
-          verb[0] = 0;
-        }
-        if (WideCompareNoCase(verb, L"delete") == 0) {
-          DeleteToRecycleBin(window, targets);
-        } else {
-          CMINVOKECOMMANDINFOEX info = {};
-          info.cbSize = sizeof(info);
-          info.fMask = CMIC_MASK_UNICODE;
-          info.hwnd = window;
-          info.lpVerb = MAKEINTRESOURCEA(cmd - 1);
-          info.lpVerbW = MAKEINTRESOURCEW(cmd - 1);
-          info.nShow = SW_SHOWNORMAL;
-          hr = context->InvokeCommand(reinterpret_cast<CMINVOKECOMMANDINFO*>(&info));
-          if (FAILED(hr)) {
-            wchar_t line[160];
-            wsprintfW(line, L"invoke fail hr=0x%08lX id=%d verb=%s", static_cast<unsigned long>(hr),
-                      static_cast<int>(cmd), verb);
-            AppendLogLine(line);
-          }
-        }
-        SetTimer(window, TIMER_REFRESH, 420, nullptr);
+        info.dwStyle |= MNS_CHECKORBMP;
+        SetMenuInfo(menu, &info);
       }
     }
-    DestroyMenu(menu);
-    context->Release();
+    context->QueryInterface(IID_IContextMenu3, reinterpret_cast<void**>(&shownMenu3));
+    context->QueryInterface(IID_IContextMenu2, reinterpret_cast<void**>(&shownMenu2));
+    UINT cmd = TrackMenu(window, menu);
+    if (shownMenu3) shownMenu3->Release();
+    if (shownMenu2) shownMenu2->Release();
+    shownMenu3 = nullptr;
+    shownMenu2 = nullptr;
+    if (cmd > 0x7FFF) {
+      result = cmd;
+    } else if (cmd >= 1) {
+      RunShellCommand(window, context, cmd, targets);
+    }
   }
-  if (folder) folder->Release();
-  for (PIDLIST_ABSOLUTE p : pidls) ILFree(p);
+  DestroyMenu(menu);
+  context->Release();
   return result;
+}
+
+bool RunShellMenuVerb(HWND window, const std::vector<std::wstring>& allTargets, const wchar_t* verb) {
+  std::vector<std::wstring> targets = TargetsInFirstFolder(allTargets);
+  if (targets.empty()) return false;
+  IContextMenu* context = ShellMenuOf(window, targets);
+  if (!context) return false;
+  HMENU menu = CreatePopupMenu();
+  bool ran = false;
+  if (SUCCEEDED(context->QueryContextMenu(menu, 0, 1, 0x7FFF, CMF_EXPLORE))) {
+    int n = GetMenuItemCount(menu);
+    for (int i = 0; i < n && i < 256 && !ran; ++i) {
+      UINT id = GetMenuItemID(menu, i);
+      if (id >= 1 && id <= 0x7FFF && WideCompareNoCase(VerbOf(context, id), verb) == 0) {
+        RunShellCommand(window, context, id, targets);
+        ran = true;
+      }
+    }
+  }
+  DestroyMenu(menu);
+  context->Release();
+  return ran;
 }

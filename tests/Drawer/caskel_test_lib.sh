@@ -158,8 +158,10 @@ drag() {
   tr -d '\r' <"$env/drag.out" | grep -q ' effect=1$' || fail "the drop was not taken as a copy"
 }
 
-# drag_row_out PATH : with another program's window at 100,100 (300 x 300) taking drops, opens the
-# first drawer and drags the row of PATH out onto that window; $dropped holds what the program got.
+# drag_row_out PATH [PART] : with another program's window at 100,100 (300 x 300) taking drops, opens
+# the first drawer and drags the row of PATH out onto that window, pressed on its icon (PART 0, the
+# default) or its name (1, where a rest on a folder's icon would open its peek); $dropped holds what the
+# program got.
 drag_row_out() {
   local catcher r x y
   wine 'T:\drop_catcher.exe' 100 100 300 300 </dev/null >"$env/catch.out" 2>/dev/null &
@@ -167,7 +169,7 @@ drag_row_out() {
   for _ in $(seq 1 100); do grep -q ready "$env/catch.out" 2>/dev/null && break; sleep 0.1; done
   open_drawer
   r=$(wait_row "$1")
-  read -r x y <<<"$(probe point row "${r:-0}" 0)"
+  read -r x y <<<"$(probe point row "${r:-0}" "${2:-0}")"
   xdotool mousemove "$x" "$y"
   sleep 0.2
   xdotool mousedown 1
@@ -179,6 +181,15 @@ drag_row_out() {
   kill $catcher 2>/dev/null
   dropped=$(tr -d '\r' <"$env/catch.out" | grep -v ready)
 }
+
+# The Wine process of this prefix's drawer, and the peak resident memory in MiB of a process.
+caskel_unix_pid() {
+  local p
+  for p in $(pgrep -f 'testbin.Caskel\.exe'); do
+    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && { echo "$p"; return; }
+  done
+}
+peak_mib() { awk '/^VmHWM:/ { print int($2 / 1024) }' "/proc/$1/status" 2>/dev/null; }
 
 # The drawer's log.txt as UTF-8 text.
 logtext() { iconv -f UTF-16LE -t UTF-8 "$log" 2>/dev/null | sed '1s/^\xEF\xBB\xBF//' | tr -d '\r'; }

@@ -48,6 +48,10 @@ const UINT kTestHookRowPoint = WM_APP + 161;
 const UINT kTestHookToolbarPoint = WM_APP + 162;
 // MAKELPARAM of a client point on the open-folder corner button, 0 when none.
 const UINT kTestHookFolderButtonPoint = WM_APP + 163;
+// Posted: wParam display row, lParam a global atom holding a verb of the shell menu ("copy", "delete",
+// "properties", ...): carries it out on the row's item as choosing it in the menu does, then logs
+// "verb VERB ran=0|1" (the atom is deleted).
+const UINT kTestHookShellVerb = WM_APP + 164;
 
 // Search hooks.
 const UINT kTestHookSearchMode = WM_APP + 170;  // wParam mode: SetSearchMode; returns the index state below

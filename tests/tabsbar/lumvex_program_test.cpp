@@ -1,5 +1,6 @@
 // Lumvex.exe itself under Wine: the "--shot" BMP, and the bar with real windows of two test programs.
 #include <windows.h>
+#include <psapi.h>
 
 #include <gtest/gtest.h>
 
@@ -404,6 +405,40 @@ TEST_F(LumvexProgram, BottomBarShowsAtStartWithoutAutoHideAndRevealsAtTheBottomE
   EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); }, 5000));
   SetCursorPos(640, 796);  // within the strip above the bar's bottom edge
   EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
+  CloseHandle(bar.handle);
+}
+
+// A window of a program whose only icon is one 16384-pixel PNG: the bar lists it without decoding that
+// icon, its peak memory stays within 400 MB of the peak before, and it answers all along.
+TEST_F(LumvexProgram, AProgramsHugeIconIsRefused) {
+  SetDword(L"BarAutoHide", 0);
+  SetCursorPos(640, 400);
+  StartTestApp(L"TabsTestAppB.exe", 1, L"Calm");
+  ASSERT_TRUE(WaitUntil([] { return CountWindowsTitled(L"Calm ") == 1; }, 20000));
+  Process bar = Start(LumvexExe());
+  HWND window = WaitForBar(bar.pid);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(WaitUntil([] { return Log().find("bar show n=1") != std::string::npos; }, 10000)) << Log();
+  HANDLE query = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ, FALSE, bar.pid);
+  ASSERT_TRUE(query);
+  auto peak = [query] {
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    return GetProcessMemoryInfo(query, &counters, sizeof(counters)) ? counters.PeakWorkingSetSize : SIZE_T(0);
+  };
+  SIZE_T before = peak();
+  ASSERT_GT(before, 0u);
+  StartTestApp(L"icon_bomb_setup.exe", 1, L"Bomb");
+  ASSERT_TRUE(WaitUntil([] { return CountWindowsTitled(L"Bomb ") == 1; }, 20000));
+  EXPECT_TRUE(WaitUntil([] { return Log().find("icon_bomb_setup") != std::string::npos; }, 10000)) << Log();
+  for (int i = 0; i < 10; ++i) {
+    DWORD_PTR ignored = 0;
+    EXPECT_TRUE(SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored)) << "round " << i;
+    Sleep(300);
+  }
+  SIZE_T after = peak();
+  EXPECT_LT(after - before, SIZE_T(400) << 20) << "peak before " << (before >> 20) << " MiB, after " << (after >> 20);
+  CloseHandle(query);
   CloseHandle(bar.handle);
 }
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Drawer/core/browse.h"
+#include "Drawer/core/action_errors.h"
+#include "Drawer/core/shell_items.h"
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/core/drawers_ini.h"
 #include "Drawer/core/drop_target.h"
@@ -447,15 +449,17 @@ TEST_F(DrawerItemsTest, NamesEndingInADotOrABlankAreReachedByTheirExactName) {
     EXPECT_NE(h, INVALID_HANDLE_VALUE) << testing::PrintToString(file);
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
     // The shell's item of the file, for the context menu, a drag and a reveal.
-    std::vector<PIDLIST_ABSOLUTE> lists = PathsToPidls({file});
-    ASSERT_EQ(lists.size(), 1u) << testing::PrintToString(file);
+    PIDLIST_ABSOLUTE list = nullptr;
+    ASSERT_EQ(ExactItemIdList(file, &list), 0u) << testing::PrintToString(file);
     wchar_t back[MAX_PATH] = {};
-    SHGetPathFromIDListW(lists[0], back);
+    SHGetPathFromIDListW(list, back);
     EXPECT_EQ(std::wstring(back), file);
-    ILFree(lists[0]);
-    // Found and handed to the shell, which knows no program for the type (not "no such file", 2).
+    ILFree(list);
+    // The shell would open the look-alike, and the type has no command line to be given the exact name.
     EXPECT_FALSE(OpenItem(file));
-    EXPECT_NE(LogText(folder_).find(L"open failed err=31 path=" + file), std::wstring::npos) << LogText(folder_);
+    EXPECT_NE(LogText(folder_).find(L"open failed err=" + std::to_wstring(kErrorNameNotExact) + L" path=" + file),
+              std::wstring::npos)
+        << LogText(folder_);
   }
   EXPECT_TRUE(IsRealDirectory(odd));
   EXPECT_TRUE(IsUsablePath(odd));

@@ -3,7 +3,8 @@
 # Recent items (a relative path of 4,096 characters, five ANSI strings of 0xFFFF, sizes past the end)
 # and on the Desktop beside two shortcuts that point at each other and an internet shortcut naming a
 # one-entry ICO that wraps a 16384-pixel PNG. The drawer starts, shows its window, lists and hovers
-# every shortcut and keeps answering, does not open a damaged one, its peak memory stays small, and the Recent items, read on a
+# every shortcut and keeps answering, opens neither a damaged one nor the loop, shows no shell menu of
+# a damaged one, its peak memory stays small, and the Recent items, read on a
 # worker, still give the quick-view folder of the one sound shortcut among them.
 #   caskel_shortcuts_test.sh BUILD_DIR [SHOT_DIR]   (SHOT_DIR: keep screenshots there)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -76,15 +77,6 @@ put "$work/loop-b.lnk" loop-b.lnk 21
 put "$work/huge.url" huge.url 22
 count=8
 
-# The Wine process of this prefix's drawer, and its peak resident memory in MiB.
-caskel_unix_pid() {
-  local p
-  for p in $(pgrep -f 'testbin.Caskel\.exe'); do
-    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && { echo "$p"; return; }
-  done
-}
-peak_mib() { awk '/^VmHWM:/ { print int($2 / 1024) }' "/proc/$1/status" 2>/dev/null; }
-
 start_caskel
 open_tab_rows 2 1 "$count"
 shot shortcuts-listed
@@ -96,6 +88,17 @@ expect "after hovering every shortcut" tabs=2
 # A click on the damaged shortcut does not hand it to the shell: logged, and the panel stays.
 click_point row $((count - 1)) 0
 wait_log "open failed err=11 path=C:\\users\\$user\\Desktop\\bad-relative.lnk" || fail "the damaged shortcut was opened"
+# A click on a sound shortcut whose target points back at it, and the shell menu's Properties of the
+# damaged one: both refused before the shell reads them, and the drawer goes on.
+desk_win="C:\\users\\$user\\Desktop"
+r=$(wait_row "$desk_win\\loop-a.lnk")
+click_point row "${r:-0}" 0
+wait_log "open failed err=1921 path=$desk_win\\loop-a.lnk" || fail "the shortcut loop was opened"
+r=$(wait_row "$desk_win\\bad-relative.lnk")
+probe verb "${r:-0}" properties
+wait_log "menu failed err=11 path=$desk_win\\bad-relative.lnk" || fail "the damaged shortcut's menu was shown"
+wait_log "verb properties ran=0" || fail "the damaged shortcut's Properties ran"
+expect "after the loop and the Properties" tabs=2
 move_away
 # The Recent items were read on a worker, past the damaged ones, and the answer chose the quick-view folder.
 wait_log 'Recent\bad-relative.lnk' || fail "the Recent items were not read"

@@ -77,7 +77,8 @@ TEST(RevealCommandLines, HandlersAndOpenCommandsGiveThePathOnce) {
   }
 }
 
-// Only names the shell would expand into another go around it.
+// Only names the shell would turn into another go around it: expanded variables, and a part that ends
+// in a dot or a blank (which the shell drops whatever form it is given).
 TEST(RevealCommandLines, NamesTheShellWouldRewrite) {
   SetEnvironmentVariableW(L"CASKEL_TEST_VAR", L"x");
   SetEnvironmentVariableW(L"CASKEL_TEST_NONE", nullptr);
@@ -86,7 +87,9 @@ TEST(RevealCommandLines, NamesTheShellWouldRewrite) {
     bool rewritten;
   } cases[] = {{L"C:\\d\\%CASKEL_TEST_VAR%.txt", true}, {L"C:\\d\\%USERNAME%.txt", true},
                {L"C:\\d\\50% off & more.txt", false}, {L"C:\\d\\%CASKEL_TEST_NONE%.txt", false},
-               {L"C:\\d\\100%.txt", false},         {L"C:\\d\\plain.txt", false}};
+               {L"C:\\d\\100%.txt", false},         {L"C:\\d\\plain.txt", false},
+               {L"C:\\d\\rec.txt.", true},          {L"C:\\d\\z ", true},
+               {L"C:\\foo.\\inner.txt", true},      {L"C:\\d\\.hidden", false}};
   for (const Case& c : cases) EXPECT_EQ(ShellWouldRewriteName(c.path), c.rewritten) << WideToUtf8(c.path);
 }
 

@@ -224,6 +224,26 @@ TEST(ShellLinkCheck, SoundAndDamagedLayouts) {
   EXPECT_EQ(facts.iconChars, 6u);
   EXPECT_TRUE(facts.iconWide);
   EXPECT_EQ(facts.iconBlockAt, block + 268);
+
+  // Where the target's path lies: the link information's local base path, else the relative path.
+  b = Header(0x02);
+  PutLinkInfo(b, "C:\\t\\setup.exe");
+  PutEnd(b);
+  facts = CheckShellLink(b.data(), b.size());
+  EXPECT_TRUE(facts.sound);
+  ASSERT_NE(facts.localAt, 0u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + facts.localAt), facts.localChars), "C:\\t\\setup.exe");
+  EXPECT_FALSE(facts.localWide);
+  EXPECT_EQ(facts.suffixChars, 0u);
+  EXPECT_EQ(facts.relativeAt, 0u);
+  b = Header(0x08);
+  PutString(b, 9, 9, 'r', false);
+  PutEnd(b);
+  facts = CheckShellLink(b.data(), b.size());
+  EXPECT_TRUE(facts.sound);
+  EXPECT_EQ(facts.relativeAt, 0x4Cu + 2);
+  EXPECT_EQ(facts.relativeChars, 9u);
+  EXPECT_EQ(facts.localAt, 0u);
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 //   | searchmode MODE   (0 filter, 1 full-disk, 2 content; prints the index state)
 //   | write PATH MS   (keeps the file open for writing, sharing reads and writes, as a download does)
 //   | tipcard   ("tip=0|1 L T R B card L T R B": the tooltip window and the peek card, screen coordinates)
+//   | verb ROW VERB   (posts the shell menu's VERB on a display row's item) | clipfiles   (CF_HDROP names)
 #include <windows.h>
 #include <psapi.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -214,6 +216,23 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"post" && argc > 3) {  // post MESSAGE LPARAM (both decimal)
     HWND w = Drawer();
     return w && PostMessageW(w, static_cast<UINT>(_wtoi(argv[2])), 0, static_cast<LPARAM>(_wtoi64(argv[3]))) ? 0 : 1;
+  }
+  if (cmd == L"verb" && argc > 3) {  // verb ROW VERB: the shell menu's VERB on the row's item (posted)
+    HWND w = Drawer();
+    ATOM atom = GlobalAddAtomW(argv[3]);
+    return w && atom && PostMessageW(w, kTestHookShellVerb, static_cast<WPARAM>(_wtoi(argv[2])), atom) ? 0 : 1;
+  }
+  if (cmd == L"clipfiles") {  // the file names on the clipboard (CF_HDROP), one a line
+    if (!OpenClipboard(nullptr)) return 1;
+    HDROP drop = static_cast<HDROP>(GetClipboardData(CF_HDROP));
+    UINT n = drop ? DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) : 0;
+    for (UINT i = 0; i < n && i < 1000; ++i) {
+      wchar_t path[1024] = {};
+      DragQueryFileW(drop, i, path, 1024);
+      std::printf("%ls\n", path);
+    }
+    CloseClipboard();
+    return 0;
   }
   if (cmd == L"opentab" && argc > 2) {  // opens a drawer at rest; prints its rows
     DWORD_PTR n = 0;
