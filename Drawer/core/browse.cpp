@@ -23,6 +23,7 @@
 #include "Drawer/search/search_modes.h"
 #include "Drawer/window/input_state.h"
 #include "Drawer/window/panel_body_inputs.h"
+#include "Drawer/window/panel_notice.h"
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/tooltip.h"
 #include "common/long_path.h"
@@ -82,7 +83,7 @@ bool OpenItem(const std::wstring& path) {
   }
   if (!opened) {
     AppendLogLine(L"open failed err=" + std::to_wstring(static_cast<long long>(code)) + L" path=" + path);
-    RenderPanel();
+    ShowFailureNotice(FailedAction::kOpen, static_cast<uint32_t>(code), path);
     return false;
   }
   AddUsage(UsageOpen, 1);

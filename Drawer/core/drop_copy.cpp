@@ -120,6 +120,25 @@ struct SourceCopy {
   DWORD error = 0;  // the first error that ended the copy
   bool stopped = false;
   std::vector<Made> made;  // in the order they were created
+  std::vector<DropFailure> skipped;  // names inside a folder that were not copied, the first kept ones
+  int skippedNames = 0;
+
+  // After a name inside a folder failed: true when the copy goes on without it (its part-written file
+  // removed); a stop, a full disk or the entry cap end the whole source.
+  bool SkipPast(const std::wstring& name) {
+    if (stopped || error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL || error == ERROR_NOT_ENOUGH_QUOTA) {
+      return false;
+    }
+    if (!made.empty() && !made.back().folder && !made.back().whole) {
+      RemoveFile(made.back().path);
+      made.pop_back();
+    }
+    AppendLogLine(L"drop copy skipped err=" + std::to_wstring(error) + L" name=" + name);
+    if (skipped.size() < static_cast<size_t>(kDropFailuresKept)) skipped.push_back({name, error});
+    ++skippedNames;
+    error = 0;
+    return true;
+  }
 
   bool Fail(DWORD code) {
     if (!error) error = code ? code : ERROR_GEN_FAILURE;
@@ -166,8 +185,10 @@ struct SourceCopy {
 
 // A folder copied entry by entry into a folder it creates, which takes the source's times and
 // attributes once its entries are in; nothing existing is replaced.
+// A name that cannot be copied (a clash of case, a reserved or held name) is skipped and noted, and the
+// rest goes on; `shown` is the folder's name as the user reads it, from the dropped folder on.
 bool CopyFolderTree(const std::wstring& from, const WIN32_FIND_DATAW& source, const std::wstring& to, int depth,
-                    SourceCopy& copy) {
+                    const std::wstring& shown, SourceCopy& copy) {
   if (depth > kCopyDepthMax) return copy.Fail(ERROR_FILENAME_EXCED_RANGE);
   if (copy.StopNow()) return false;
   if (!CreateFolderAt(to)) return copy.Fail(GetLastError());
@@ -183,14 +204,16 @@ bool CopyFolderTree(const std::wstring& from, const WIN32_FIND_DATAW& source, co
         break;
       }
       std::wstring a = JoinPath(from, fd.cFileName), b = JoinPath(to, fd.cFileName);
+      std::wstring name = shown + L"\\" + fd.cFileName;
       if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) ok = CopyFolderTree(a, fd, b, depth + 1, copy);
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) ok = CopyFolderTree(a, fd, b, depth + 1, name, copy);
       } else {
         SourceState state{a, Join64(fd.nFileSizeHigh, fd.nFileSizeLow),
                           Join64(fd.ftLastWriteTime.dwHighDateTime, fd.ftLastWriteTime.dwLowDateTime)};
         ok = copy.CopyOneFile(state, b);
       }
-      if (!ok) break;
+      if (!ok && !copy.SkipPast(name)) break;
+      ok = true;
     }
     if (!FindNextFileW(h, &fd)) {
       DWORD err = GetLastError();
@@ -227,7 +250,8 @@ std::wstring GiveFreeName(const std::wstring& temporary, const std::wstring& nam
 bool CopyUnderFreeName(const std::wstring& source, const std::wstring& target, SourceCopy& copy) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!PathAttributesEx(source, &data)) {
-    AppendLogLine(L"drop source missing err=" + std::to_wstring(GetLastError()) + L" path=" + source);
+    copy.error = GetLastError();
+    AppendLogLine(L"drop source missing err=" + std::to_wstring(copy.error) + L" path=" + source);
     return false;
   }
   bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -238,13 +262,15 @@ bool CopyUnderFreeName(const std::wstring& source, const std::wstring& target, S
   for (int attempt = 0; attempt < 8; ++attempt) {
     temporary = JoinPath(target, CopyTemporaryName(GetCurrentProcessId(), NextTemporarySerial()));
     copy.error = 0;
+    copy.skipped.clear();
+    copy.skippedNames = 0;
     if (folder) {
       WIN32_FIND_DATAW fd = {};
       fd.dwFileAttributes = data.dwFileAttributes;
       fd.ftCreationTime = data.ftCreationTime;
       fd.ftLastAccessTime = data.ftLastAccessTime;
       fd.ftLastWriteTime = data.ftLastWriteTime;
-      ok = CopyFolderTree(source, fd, temporary, 0, copy);
+      ok = CopyFolderTree(source, fd, temporary, 0, name, copy);
     } else {
       SourceState state{source, Join64(data.nFileSizeHigh, data.nFileSizeLow),
                         Join64(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime)};
@@ -263,6 +289,8 @@ bool CopyUnderFreeName(const std::wstring& source, const std::wstring& target, S
     }
     ok = copy.Fail(err);
   }
+  copy.skipped.clear();  // nothing of the source stays: it is named whole
+  copy.skippedNames = 0;
   if (!copy.stopped) {
     AppendLogLine(L"drop copy failed err=" + std::to_wstring(copy.error) + L" copied=" +
                   std::to_wstring(copy.progress->filesCopied - filesBefore) + L" path=" + source);
@@ -327,7 +355,18 @@ DropCopyCounts CopyDroppedFiles(const std::vector<std::wstring>& sources, const 
                 WideCompareNoCase(ToBackslashesNoTrailing(source.substr(0, slash)), into) == 0;
     if (!here) {  // a file already in the drawer folder stays as it is
       SourceCopy copy{&control, &progress};
-      if (CopyUnderFreeName(source, target, copy)) ++counts.copied;
+      if (CopyUnderFreeName(source, target, copy)) {
+        ++counts.copied;
+        for (DropFailure& f : copy.skipped) {
+          if (counts.failures.size() < static_cast<size_t>(kDropFailuresKept)) counts.failures.push_back(std::move(f));
+        }
+        counts.failedNames += copy.skippedNames;
+      } else if (!copy.stopped) {
+        if (counts.failures.size() < static_cast<size_t>(kDropFailuresKept)) {
+          counts.failures.push_back({LastComponent(source), copy.error ? copy.error : ERROR_GEN_FAILURE});
+        }
+        ++counts.failedNames;
+      }
       if (copy.stopped) {
         counts.stopped = true;
         break;

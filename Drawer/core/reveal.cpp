@@ -10,6 +10,7 @@
 #include "Drawer/core/locations.h"
 #include "Drawer/core/reveal_command.h"
 #include "Drawer/window/menus.h"
+#include "Drawer/window/panel_notice.h"
 #include "Drawer/window/tooltip.h"
 
 const RevealSeam kRealRevealSources = {AssociatedFolderHandler};
@@ -34,18 +35,28 @@ std::wstring NonExplorerFolderHandler() {
   return h;
 }
 
-void SelectInShell(const std::vector<std::wstring>& paths) {
+// 0, or the error that kept the shell from showing them.
+DWORD SelectInShell(const std::vector<std::wstring>& paths) {
   std::vector<PIDLIST_ABSOLUTE> lists = PathsToPidls(paths);
-  if (lists.empty()) return;
+  if (lists.empty()) return ERROR_FILE_NOT_FOUND;
+  DWORD error = ERROR_NOT_ENOUGH_MEMORY;
   PIDLIST_ABSOLUTE folder = ILClone(lists[0]);
   if (folder) {
     ILRemoveLastID(folder);
     std::vector<PCUITEMID_CHILD> children;
     for (PIDLIST_ABSOLUTE list : lists) children.push_back(ILFindLastID(list));
-    SHOpenFolderAndSelectItems(folder, static_cast<UINT>(children.size()), children.data(), 0);
+    HRESULT hr = SHOpenFolderAndSelectItems(folder, static_cast<UINT>(children.size()), children.data(), 0);
+    error = SUCCEEDED(hr) ? 0 : (HRESULT_FACILITY(hr) == FACILITY_WIN32 ? HRESULT_CODE(hr) : static_cast<DWORD>(hr));
     ILFree(folder);
   }
   for (PIDLIST_ABSOLUTE list : lists) ILFree(list);
+  return error;
+}
+
+// Logs why `path` could not be shown and says it in the panel.
+void RevealFailed(const std::wstring& path, DWORD error) {
+  AppendLogLine(L"reveal failed err=" + std::to_wstring(error) + L" path=" + path);
+  ShowFailureNotice(FailedAction::kReveal, error, path);
 }
 
 // Rows of This PC and its virtual names are nothing a program can be given.
@@ -68,7 +79,10 @@ std::wstring AssociatedFolderHandler() {
 }
 
 bool LaunchRevealCommand(const std::wstring& commandLine) {
-  if (commandLine.empty()) return false;
+  if (commandLine.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
+  }
   std::wstring program, launchLine;
   bool found = FindLaunchProgram(commandLine, &program, &launchLine);
   if (!found) {
@@ -80,6 +94,7 @@ bool LaunchRevealCommand(const std::wstring& commandLine) {
   DWORD error = found ? StartProgram(program, launchLine, &pid) : ERROR_FILE_NOT_FOUND;
   if (error) {
     AppendLogLine(L"reveal launch failed err=" + std::to_wstring(error));
+    SetLastError(error);
     return false;
   }
   AppendLogLine(L"reveal launch pid=" + std::to_wstring(pid));
@@ -92,15 +107,15 @@ void RevealInFileManager(const std::vector<std::wstring>& selection) {
   const std::wstring& p = paths[0];
   std::wstring t = RevealTemplate();
   if (!t.empty()) {
-    LaunchRevealCommand(ExpandRevealTemplate(t, p, RevealFolderOf(p)));
+    if (!LaunchRevealCommand(ExpandRevealTemplate(t, p, RevealFolderOf(p)))) ShowFailureNotice(FailedAction::kReveal, GetLastError(), p);
     return;
   }
   std::wstring h = NonExplorerFolderHandler();
   if (!h.empty()) {
-    LaunchRevealCommand(ExpandFolderHandler(h, p));
+    if (!LaunchRevealCommand(ExpandFolderHandler(h, p))) ShowFailureNotice(FailedAction::kReveal, GetLastError(), p);
     return;
   }
-  SelectInShell(paths);
+  if (DWORD error = SelectInShell(paths)) RevealFailed(p, error);
 }
 
 void OpenFolderInFileManager(HWND owner, const std::wstring& folder) {
@@ -109,16 +124,19 @@ void OpenFolderInFileManager(HWND owner, const std::wstring& folder) {
   if (!t.empty()) {
     std::wstring program, launchLine;
     if (FindLaunchProgram(t, &program, &launchLine)) {
-      LaunchRevealCommand(QuoteCommandLineArgument(program) + L" " + QuoteCommandLineArgument(folder));
+      if (!LaunchRevealCommand(QuoteCommandLineArgument(program) + L" " + QuoteCommandLineArgument(folder))) {
+        ShowFailureNotice(FailedAction::kReveal, GetLastError(), folder);
+      }
       return;
     }
   }
   std::wstring h = NonExplorerFolderHandler();
   if (!h.empty()) {
-    LaunchRevealCommand(ExpandFolderHandler(h, folder));
+    if (!LaunchRevealCommand(ExpandFolderHandler(h, folder))) ShowFailureNotice(FailedAction::kReveal, GetLastError(), folder);
     return;
   }
-  ShellExecuteW(owner, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  INT_PTR code = reinterpret_cast<INT_PTR>(ShellExecuteW(owner, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (code <= 32) RevealFailed(folder, code == SE_ERR_NOASSOC ? ERROR_NO_ASSOCIATION : static_cast<DWORD>(code));
 }
 
 void OpenOrRevealSelection(HWND owner, const std::vector<std::wstring>& paths) {

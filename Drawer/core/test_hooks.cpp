@@ -24,6 +24,7 @@
 #include "Drawer/core/visible_items.h"
 #include "Drawer/search/file_index.h"
 #include "Drawer/search/search_modes.h"
+#include "Drawer/window/panel_notice.h"
 #include "Drawer/window/hit_records.h"
 #include "Drawer/window/drawer_notices.h"
 #include "Drawer/window/input_state.h"
@@ -140,6 +141,7 @@ LRESULT PackedPanelState() {
   v |= static_cast<LRESULT>(DrawerTabs.size() & 0xFF) << 16;
   v |= static_cast<LRESULT>(std::min<size_t>(QueryText.size(), 0xFF)) << 24;
   v |= static_cast<LRESULT>((HoverState.hoveredRow + 1) & 0xFF) << 32;
+  if (PanelNoticeRect.right > PanelNoticeRect.left) v |= static_cast<LRESULT>(1) << 40;
   return v;
 }
 

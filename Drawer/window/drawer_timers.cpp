@@ -16,6 +16,7 @@
 #include "Drawer/window/hit_records.h"
 #include "Drawer/window/input_state.h"
 #include "Drawer/window/menus.h"
+#include "Drawer/window/panel_notice.h"
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/pointer_leave.h"
@@ -106,6 +107,9 @@ void OnTimer(HWND window, WPARAM id) {
       break;
     case TIMER_LEAVE_WATCH:
       OnLeaveWatchTimer(window);
+      break;
+    case TIMER_NOTICE:
+      OnNoticeTimer(window);
       break;
     default:
       break;

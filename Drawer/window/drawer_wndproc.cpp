@@ -13,6 +13,7 @@
 #include "Drawer/window/drawer_timers.h"
 #include "Drawer/window/key_input.h"
 #include "Drawer/window/menus.h"
+#include "Drawer/window/panel_notice.h"
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/pointer_input.h"
 #include "Drawer/window/pointer_leave.h"
@@ -60,15 +61,18 @@ LRESULT CALLBACK DrawerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       OnMouseMove(window, PointX(lParam), PointY(lParam));
       return 0;
     case WM_LBUTTONDOWN:
+      ClearPanelNotice();  // the next action takes it away
       OnLButtonDown(window, PointX(lParam), PointY(lParam));
       return 0;
     case WM_LBUTTONUP:
       OnLButtonUp(window, PointX(lParam), PointY(lParam));
       return 0;
     case WM_LBUTTONDBLCLK:
+      ClearPanelNotice();  // the next action takes it away
       OnLButtonDblClk(window, PointX(lParam), PointY(lParam));
       return 0;
     case WM_MOUSEWHEEL:
+      ClearPanelNotice();  // the next action takes it away
       OnMouseWheel(window, wParam, lParam);
       return 0;
     case WM_MOUSELEAVE:
@@ -78,6 +82,7 @@ LRESULT CALLBACK DrawerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       OnRButtonUp(window, PointX(lParam), PointY(lParam));
       return 0;
     case WM_KEYDOWN:
+      ClearPanelNotice();
       if (OnKeyDown(window, wParam)) return 0;
       break;
     case WM_CHAR:
