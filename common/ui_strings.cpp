@@ -172,6 +172,7 @@ const UiStringRow kRows[] = {
     {L"、", L", "},
     {L" 等", L" and more"},
     {L"；", L"; "},
+    {L"每个类别都已有抽屉", L"Every category already has a drawer"},
 };
 
 using UiStringTable = std::unordered_map<std::wstring, const wchar_t*>;

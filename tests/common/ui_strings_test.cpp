@@ -236,6 +236,7 @@ const Row kRows[] = {
       {L"、", L", "},
       {L" 等", L" and more"},
       {L"；", L"; "},
+      {L"每个类别都已有抽屉", L"Every category already has a drawer"},
 };
 const size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 

@@ -117,6 +117,48 @@ TEST(DocxParagraphs, LongTextIsKeptOnlyAsFarAsTheSketchCanShow) {
   EXPECT_EQ(slide.shapes[0].paragraphs[0].text, std::wstring(400, L'w'));
 }
 
+// Lines end between words, or beside a Chinese character; only a word longer than a line is cut.
+TEST(DocxLayout, LinesBreakBetweenWords) {
+  std::vector<DocxParagraph> blocks(1);
+  blocks[0].size = 12;
+  const struct {
+    std::wstring text;
+    bool words;  // every line is whole words
+  } cases[] = {
+      {L"Volunteers wanted for the spring cleaning of the riverside park and the old harbour: bring gloves, "
+       L"boots and a friend. Volunteers meet at nine at the boathouse beside the bridge.", true},
+      {std::wstring(200, L'x'), false},
+      {L"中文文档" + std::wstring(80, L'字') + L" Volunteers", true},
+  };
+  for (const auto& c : cases) {
+    blocks[0].text = c.text;
+    DocxLayout layout;
+    ASSERT_TRUE(LayoutDocxPage(blocks, DocxPage(), 794, 2000, layout));
+    ASSERT_GT(layout.lines.size(), 1u);
+    std::wstring joined;
+    for (const DocxLine& line : layout.lines) {
+      ASSERT_FALSE(line.text.empty());
+      EXPECT_NE(line.text.front(), L' ');
+      EXPECT_NE(line.text.back(), L' ');
+      joined += line.text;
+      if (c.words) joined += L' ';
+    }
+    // Joined with one blank between lines, the text comes back whole: no word was split.
+    std::wstring want = c.text;
+    if (c.words) {
+      std::wstring spaced;
+      for (size_t i = 0; i < joined.size(); ++i) {
+        if (joined[i] == L' ' && i > 0 && joined[i - 1] >= 0x2E80) continue;  // between Chinese lines
+        spaced += joined[i];
+      }
+      while (!spaced.empty() && spaced.back() == L' ') spaced.pop_back();
+      EXPECT_EQ(spaced, want);
+    } else {
+      EXPECT_EQ(joined, want);
+    }
+  }
+}
+
 TEST(DocxLayout, ScaleMarginsAndCutText) {
   std::vector<DocxParagraph> blocks(1);
   blocks[0].text = std::wstring(3000, L'x');
