@@ -18,6 +18,7 @@
 #include "Drawer/window/pointer_input.h"
 #include "Drawer/window/pointer_leave.h"
 #include "Drawer/window/posted_records.h"
+#include "Drawer/window/tooltip.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ LRESULT CALLBACK DrawerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       return 0;
     case WM_LBUTTONDOWN:
       ClearPanelNotice();  // the next action takes it away
+      DismissTooltipOnPress();
       OnLButtonDown(window, PointX(lParam), PointY(lParam));
       return 0;
     case WM_LBUTTONUP:
