@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cwchar>
 
+#include "Drawer/core/action_errors.h"
 #include "Drawer/core/drawer_log.h"
 #include "Drawer/core/drop_rules.h"
 #include "Drawer/core/file_system.h"
@@ -124,11 +125,17 @@ struct SourceCopy {
   int skippedNames = 0;
 
   // After a name inside a folder failed: true when the copy goes on without it (its part-written file
-  // removed); a stop, a full disk or the entry cap end the whole source.
+  // removed) because only that name is at fault: held by another program, refused, a reserved name or
+  // one another name takes in the copy. Anything else (a stop, a full disk, a source that changes or
+  // goes meanwhile) ends the whole source.
   bool SkipPast(const std::wstring& name) {
-    if (stopped || error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL || error == ERROR_NOT_ENOUGH_QUOTA) {
-      return false;
-    }
+    const uint32_t namesOnly[] = {ERROR_ACCESS_DENIED,  ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION,
+                                  ERROR_FILE_EXISTS,    ERROR_ALREADY_EXISTS,    ERROR_INVALID_PARAMETER,
+                                  ERROR_INVALID_NAME,   ERROR_BAD_PATHNAME,      kErrorNameNotExact,
+                                  kErrorSourceChanged};
+    bool nameOnly = false;
+    for (uint32_t e : namesOnly) nameOnly = nameOnly || error == e;
+    if (stopped || !nameOnly) return false;
     if (!made.empty() && !made.back().folder && !made.back().whole) {
       RemoveFile(made.back().path);
       made.pop_back();

@@ -47,8 +47,9 @@ extern BOOL (*DropFileCopy)(const wchar_t* from, const wchar_t* to, CopyGoOn goO
 // "name (2).ext" and nothing is ever overwritten; folders are copied whole, with their times and
 // attributes. A source whose copy fails or is stopped leaves nothing behind but the files copied whole
 // whose source changed or went meanwhile, which stay under the source's name (and are logged). A name
-// inside a folder that cannot be copied (a clash of case, a reserved or held name) is skipped and the
-// rest copied; a full disk ends the source. Each source or name not copied is in `failures`. A drop
+// inside a folder that cannot be copied (a clash of case, a reserved, refused or held name) is skipped
+// and the rest copied; a full disk or a source that changes ends the source. Each source or name not
+// copied is in `failures`. A drop
 // whose target is one of the folders or lies below one copies nothing.
 DropCopyCounts CopyDroppedFiles(const std::vector<std::wstring>& sources, const std::wstring& target,
                                 const DropCopyControl& control = DropCopyControl());

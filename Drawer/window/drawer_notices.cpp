@@ -1,6 +1,5 @@
 #include "Drawer/window/drawer_notices.h"
 
-#include "common/ui_strings.h"
 #include "Drawer/core/app_main.h"
 #include "Drawer/core/drawer_folders.h"
 #include "Drawer/core/drawer_messages.h"
@@ -140,9 +139,7 @@ void OnDropDone(LPARAM record) {
   outcome.refused = counts.refused;
   for (const DropFailure& f : counts.failures) outcome.failures.push_back({f.name, f.error});
   outcome.failedNames = counts.failedNames;
-  NoticeText notice = counts.stopped ? NoticeText() : DropFailedNotice(outcome, [](const wchar_t* t) {
-    return std::wstring(Localize(t));
-  });
+  NoticeText notice = counts.stopped ? NoticeText() : DropFailedNotice(outcome, UiNoticeLocalize());
   done.Free();
   if (!notice.empty()) {
     ShowPanelNotice(notice);

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "common/ui_strings.h"
 #include "Drawer/core/file_system.h"
 #include "Drawer/core/app_main.h"
 #include "Drawer/core/drawer_log.h"

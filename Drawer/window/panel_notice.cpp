@@ -30,6 +30,10 @@ std::wstring NameOf(const std::wstring& path) {
 
 }  // namespace
 
+NoticeLocalize UiNoticeLocalize() {
+  return [](const wchar_t* text) { return std::wstring(Localize(text)); };
+}
+
 void ShowPanelNotice(const NoticeText& text) {
   if (text.empty()) return;
   PanelNotice.text = text;
@@ -40,7 +44,7 @@ void ShowPanelNotice(const NoticeText& text) {
 }
 
 void ShowFailureNotice(FailedAction action, uint32_t error, const std::wstring& path) {
-  ShowPanelNotice(ActionFailedNotice(action, NameOf(path), error, [](const wchar_t* t) { return std::wstring(Localize(t)); }));
+  ShowPanelNotice(ActionFailedNotice(action, NameOf(path), error, UiNoticeLocalize()));
 }
 
 void ClearPanelNotice() {

@@ -19,6 +19,8 @@ struct PanelNoticeState {
 };
 extern PanelNoticeState PanelNotice;
 
+// The texts in the user's language.
+NoticeLocalize UiNoticeLocalize();
 // Shows the notice (logged as "notice: HEADLINE | REASON") and repaints.
 void ShowPanelNotice(const NoticeText& text);
 // The notice of a failed open or reveal of `path`.

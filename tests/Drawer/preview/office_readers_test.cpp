@@ -135,27 +135,18 @@ TEST(DocxLayout, LinesBreakBetweenWords) {
     DocxLayout layout;
     ASSERT_TRUE(LayoutDocxPage(blocks, DocxPage(), 794, 2000, layout));
     ASSERT_GT(layout.lines.size(), 1u);
-    std::wstring joined;
+    // The lines are the text in order, blanks between them dropped; each ends at a blank or beside a
+    // Chinese character, unless a word longer than the line had to be cut.
+    size_t at = 0;
     for (const DocxLine& line : layout.lines) {
+      while (at < c.text.size() && c.text[at] == L' ') ++at;
       ASSERT_FALSE(line.text.empty());
-      EXPECT_NE(line.text.front(), L' ');
-      EXPECT_NE(line.text.back(), L' ');
-      joined += line.text;
-      if (c.words) joined += L' ';
+      ASSERT_EQ(c.text.compare(at, line.text.size(), line.text), 0) << line.text;
+      at += line.text.size();
+      bool between = at == c.text.size() || c.text[at] == L' ' || c.text[at] >= 0x2E80 || c.text[at - 1] >= 0x2E80;
+      EXPECT_EQ(between, c.words || at == c.text.size()) << line.text;
     }
-    // Joined with one blank between lines, the text comes back whole: no word was split.
-    std::wstring want = c.text;
-    if (c.words) {
-      std::wstring spaced;
-      for (size_t i = 0; i < joined.size(); ++i) {
-        if (joined[i] == L' ' && i > 0 && joined[i - 1] >= 0x2E80) continue;  // between Chinese lines
-        spaced += joined[i];
-      }
-      while (!spaced.empty() && spaced.back() == L' ') spaced.pop_back();
-      EXPECT_EQ(spaced, want);
-    } else {
-      EXPECT_EQ(joined, want);
-    }
+    EXPECT_EQ(at, c.text.size());
   }
 }
 
