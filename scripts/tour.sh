@@ -116,7 +116,8 @@ tour_one() {
   fi
   xdotool mousemove 100 100
   probe wait drawer=out ms=5000 >/dev/null
-  # The search views: the filter with a query, then full-disk and content search of the Desktop with one.
+  # The search views as a user reaches them: the filter with a query; then, from the Desktop browsed
+  # to (a folder's drawer, into a folder, up), the full-disk search with a query and its content toggle.
   click() { local x y; read -r x y <<<"$(probe point "$@")"; [ -n "${x:-}" ] || return 1
     xdotool mousemove "$x" "$y"; sleep 0.2; xdotool click 1; sleep 0.4; }
   probe opentab 1 >/dev/null
@@ -124,13 +125,23 @@ tour_one() {
     xdotool type --delay 40 "re"; shot search-filter
     xdotool key BackSpace BackSpace Return
   fi
-  probe searchmode 1 >/dev/null
-  if click search 3; then xdotool type --delay 40 "note"; xdotool key Return; fi
-  shot search-fulldisk 3
-  probe searchmode 2 >/dev/null
-  if click search 3; then xdotool key --delay 40 BackSpace BackSpace BackSpace BackSpace; xdotool type --delay 40 "budget"; xdotool key Return; fi
-  shot search-content 3
-  probe searchmode 0 >/dev/null
+  probe opentab 7 >/dev/null
+  read -r x y <<<"$(probe point row 0 1)"
+  if [ -n "${x:-}" ]; then
+    xdotool mousemove "$x" "$y"; sleep 0.2; xdotool click --repeat 2 --delay 60 1; sleep 0.6
+    click toolbar 2
+    if click search 1; then
+      xdotool type --delay 40 "note"; xdotool key Return
+      shot search-fulldisk 3
+      if click search 2; then
+        local q
+        q=$(probe state | sed -n 's/.* query=\([0-9]*\) .*/\1/p')
+        if [ "${q:-0}" -eq 0 ] && click search 3; then xdotool type --delay 40 "budget"; xdotool key Return; fi
+        shot search-content 4
+      fi
+    fi
+    xdotool key Escape
+  fi
   xdotool mousemove 100 100
   probe close >/dev/null
   montage "$frames"/*.png -tile 6x -geometry 410x400+4+4 -label '%t' -pointsize 14 \

@@ -23,6 +23,7 @@
 #include "Drawer/search/search_modes.h"
 #include "Drawer/window/input_state.h"
 #include "Drawer/window/panel_body_inputs.h"
+#include "Drawer/window/panel_notice.h"
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/tooltip.h"
 #include "common/long_path.h"
@@ -69,7 +70,7 @@ bool OpenItem(const std::wstring& path) {
   DWORD code = ShellOpen(MainWindow, path);
   if (code) {
     AppendLogLine(L"open failed err=" + std::to_wstring(code) + L" path=" + path);
-    RenderPanel();
+    ShowFailureNotice(FailedAction::kOpen, code, path);
     return false;
   }
   AddUsage(UsageOpen, 1);

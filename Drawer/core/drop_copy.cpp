@@ -183,8 +183,31 @@ struct SourceCopy {
   DWORD error = 0;  // the first error that ended the copy
   bool stopped = false;
   std::vector<Made> made;  // in the order they were created
-  size_t nameStart = 0;    // where a file's name in the drop begins in its path
-  std::vector<std::wstring> changed;  // files whose source changed while they were copied
+  std::vector<DropFailure> skipped;  // names inside a folder that were not copied, the first kept ones
+  int skippedNames = 0;
+
+  // After a name inside a folder failed: true when the copy goes on without it (its part-written file
+  // removed) because only that name is at fault: held by another program, refused, a reserved name or
+  // one another name takes in the copy, or a file whose source changed while it was copied. Anything
+  // else (a stop, a full disk, a source that goes meanwhile) ends the whole source.
+  bool SkipPast(const std::wstring& name) {
+    const uint32_t namesOnly[] = {ERROR_ACCESS_DENIED,  ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION,
+                                  ERROR_FILE_EXISTS,    ERROR_ALREADY_EXISTS,    ERROR_INVALID_PARAMETER,
+                                  ERROR_INVALID_NAME,   ERROR_BAD_PATHNAME,      kErrorNameNotExact,
+                                  kErrorSourceChanged};
+    bool nameOnly = false;
+    for (uint32_t e : namesOnly) nameOnly = nameOnly || error == e;
+    if (stopped || !nameOnly) return false;
+    if (!made.empty() && !made.back().folder && !made.back().whole) {
+      RemoveFile(made.back().path);
+      made.pop_back();
+    }
+    AppendLogLine(L"drop copy skipped err=" + std::to_wstring(error) + L" name=" + name);
+    if (skipped.size() < static_cast<size_t>(kDropFailuresKept)) skipped.push_back({name, error});
+    ++skippedNames;
+    error = 0;
+    return true;
+  }
 
   bool Fail(DWORD code) {
     if (!error) error = code ? code : ERROR_GEN_FAILURE;
@@ -216,7 +239,6 @@ struct SourceCopy {
     return true;
   }
   bool SourceChanged(const SourceState& from) {
-    changed.push_back(from.path.substr(std::min(nameStart, from.path.size())));
     AppendLogLine(L"drop source changed during its copy path=" + from.path);
     return Fail(kErrorSourceChanged);
   }
@@ -242,8 +264,10 @@ struct SourceCopy {
 
 // A folder copied entry by entry into a folder it creates, which takes the source's times and
 // attributes once its entries are in; nothing existing is replaced.
+// A name that cannot be copied (a clash of case, a reserved or held name) is skipped and noted, and the
+// rest goes on; `shown` is the folder's name as the user reads it, from the dropped folder on.
 bool CopyFolderTree(const std::wstring& from, const WIN32_FIND_DATAW& source, const std::wstring& to, int depth,
-                    SourceCopy& copy) {
+                    const std::wstring& shown, SourceCopy& copy) {
   if (depth > kCopyDepthMax) return copy.Fail(ERROR_FILENAME_EXCED_RANGE);
   if (copy.StopNow()) return false;
   if (!CreateFolderAt(to)) return copy.Fail(GetLastError());
@@ -259,8 +283,9 @@ bool CopyFolderTree(const std::wstring& from, const WIN32_FIND_DATAW& source, co
         break;
       }
       std::wstring a = JoinPath(from, fd.cFileName), b = JoinPath(to, fd.cFileName);
+      std::wstring name = shown + L"\\" + fd.cFileName;
       if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) ok = CopyFolderTree(a, fd, b, depth + 1, copy);
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) ok = CopyFolderTree(a, fd, b, depth + 1, name, copy);
       } else {
         // The file's own record, not the folder listing's, which may lag behind a file being written.
         WIN32_FILE_ATTRIBUTE_DATA now;
@@ -274,7 +299,8 @@ bool CopyFolderTree(const std::wstring& from, const WIN32_FIND_DATAW& source, co
                           Join64(now.ftLastWriteTime.dwHighDateTime, now.ftLastWriteTime.dwLowDateTime)};
         ok = copy.CopyOneFile(state, b);
       }
-      if (!ok) break;
+      if (!ok && !copy.SkipPast(name)) break;
+      ok = true;
     }
     if (!FindNextFileW(h, &fd)) {
       DWORD err = GetLastError();
@@ -328,13 +354,13 @@ std::wstring GiveFreeName(const std::wstring& temporary, const std::wstring& nam
 bool CopyUnderFreeName(const std::wstring& source, const std::wstring& target, SourceCopy& copy) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!PathAttributesEx(source, &data)) {
-    AppendLogLine(L"drop source missing err=" + std::to_wstring(GetLastError()) + L" path=" + source);
+    copy.error = GetLastError();
+    AppendLogLine(L"drop source missing err=" + std::to_wstring(copy.error) + L" path=" + source);
     return false;
   }
   bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   std::wstring name = LastComponent(source);
   size_t slash = ToBackslashesNoTrailing(source).rfind(L'\\');
-  copy.nameStart = slash == std::wstring::npos ? 0 : slash + 1;
   int filesBefore = copy.progress->filesCopied;
   std::wstring temporary;
   bool ok = false;
@@ -342,13 +368,15 @@ bool CopyUnderFreeName(const std::wstring& source, const std::wstring& target, S
     temporary = JoinPath(target, CopyTemporaryName(GetCurrentProcessId(), NextTemporarySerial()));
     RecordBegun(temporary);
     copy.error = 0;
+    copy.skipped.clear();
+    copy.skippedNames = 0;
     if (folder) {
       WIN32_FIND_DATAW fd = {};
       fd.dwFileAttributes = data.dwFileAttributes;
       fd.ftCreationTime = data.ftCreationTime;
       fd.ftLastAccessTime = data.ftLastAccessTime;
       fd.ftLastWriteTime = data.ftLastWriteTime;
-      ok = CopyFolderTree(source, fd, temporary, 0, copy);
+      ok = CopyFolderTree(source, fd, temporary, 0, name, copy);
     } else {
       SourceState state{source, Join64(data.nFileSizeHigh, data.nFileSizeLow),
                         Join64(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime)};
@@ -373,6 +401,8 @@ bool CopyUnderFreeName(const std::wstring& source, const std::wstring& target, S
                   temporary);
     return false;
   }
+  copy.skipped.clear();  // nothing of the source stays: it is named whole
+  copy.skippedNames = 0;
   if (!copy.stopped) {
     AppendLogLine(L"drop copy failed err=" + std::to_wstring(copy.error) + L" copied=" +
                   std::to_wstring(copy.progress->filesCopied - filesBefore) + L" path=" + source);
@@ -441,10 +471,15 @@ DropCopyCounts CopyDroppedFiles(const std::vector<std::wstring>& sources, const 
                 WideCompareNoCase(ToBackslashesNoTrailing(source.substr(0, slash)), into) == 0;
     if (!here) {  // a file already in the drawer folder stays as it is
       SourceCopy copy{&control, &progress};
-      if (CopyUnderFreeName(source, target, copy)) ++counts.copied;
-      for (const std::wstring& name : copy.changed) {
+      if (CopyUnderFreeName(source, target, copy)) {
+        ++counts.copied;
+        for (DropFailure& f : copy.skipped) {
+          if (counts.failures.size() < static_cast<size_t>(kDropFailuresKept)) counts.failures.push_back(std::move(f));
+        }
+        counts.failedNames += copy.skippedNames;
+      } else if (!copy.stopped) {
         if (counts.failures.size() < static_cast<size_t>(kDropFailuresKept)) {
-          counts.failures.push_back({name, kErrorSourceChanged});
+          counts.failures.push_back({LastComponent(source), copy.error ? copy.error : ERROR_GEN_FAILURE});
         }
         ++counts.failedNames;
       }

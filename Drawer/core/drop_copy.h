@@ -17,7 +17,7 @@ struct DropFailure {
 };
 
 struct DropCopyCounts {
-  int copied = 0;        // sources copied whole
+  int copied = 0;        // sources copied (a folder without the names of it in `failures`)
   int total = 0;         // sources dropped
   bool refused = false;  // the target lies in one of the sources: nothing was copied
   bool stopped = false;  // the stop flag ended the copy; the source in hand was taken back
@@ -51,8 +51,10 @@ extern DWORD DropRenameWaitMs;
 // a clashing name gets a free "name (2).ext" and nothing is ever overwritten; folders are copied whole,
 // with their times and attributes. A source whose copy fails or is stopped leaves nothing behind but the
 // files copied whole whose source changed or went meanwhile, which stay under the source's name (and
-// are logged). A file whose source changed while it was copied is not kept: it is named in `failures`
-// with kErrorSourceChanged. A drop whose target is one of the folders or lies below one copies nothing.
+// are logged). A name inside a folder that cannot be copied (a clash of case, a reserved, refused or held
+// name, a file whose source changed while it was copied) is skipped and the rest copied; a full disk
+// ends the source. Each source or name not copied is in `failures`. A drop whose target is one of the
+// folders or lies below one copies nothing.
 DropCopyCounts CopyDroppedFiles(const std::vector<std::wstring>& sources, const std::wstring& target,
                                 const DropCopyControl& control = DropCopyControl());
 

@@ -64,3 +64,10 @@ std::wstring ContainingFolderFor(const std::wstring& path, int32_t searchMode, c
   }
   return parent;
 }
+
+std::wstring KnownFolderShownName(const std::wstring& shellName, const std::wstring& folderName,
+                                  const wchar_t* chineseName, bool chineseUi) {
+  if (shellName.empty()) return chineseUi ? std::wstring(chineseName) : folderName;
+  if (chineseUi && WideCompareNoCase(shellName, folderName) == 0) return chineseName;
+  return shellName;
+}

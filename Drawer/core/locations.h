@@ -12,6 +12,12 @@ bool IsThisPc(const std::wstring& location);
 bool IsVirtualLocation(const std::wstring& location);
 std::wstring ParentLocation(const std::wstring& location);
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
+
+// The name shown for a known folder (Desktop, Downloads...): the shell's, unless the interface is
+// Chinese and the shell only repeats the folder's own English name (Wine names some known folders in
+// the system's language, others not), then the Chinese name Windows gives it.
+std::wstring KnownFolderShownName(const std::wstring& shellName, const std::wstring& folderName,
+                                  const wchar_t* chineseName, bool chineseUi);
 // The last component, after trailing slashes are removed, is not empty, "." or "..".
 bool HasProperLastComponent(const std::wstring& path);
 // The path is the folder or lies under it (case-insensitive prefix followed by a back-slash or the end).

@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 
 #include <map>
+#include <vector>
 
 #include "common/ui_strings.h"
 #include "Drawer/core/file_system.h"
@@ -13,6 +14,44 @@
 namespace {
 
 std::map<std::wstring, std::wstring> DriveNameCache;
+
+struct KnownFolderName {
+  std::wstring path, name;
+};
+
+// The known folders This PC lists and the quick view may show, with the names the shell gives them;
+// asked once.
+const std::vector<KnownFolderName>& KnownFolderNames() {
+  static const std::vector<KnownFolderName> names = [] {
+    const struct {
+      const KNOWNFOLDERID* id;
+      const wchar_t* chinese;
+    } folders[] = {{&FOLDERID_Desktop, L"桌面"},   {&FOLDERID_Downloads, L"下载"}, {&FOLDERID_Documents, L"文档"},
+                   {&FOLDERID_Pictures, L"图片"}, {&FOLDERID_Music, L"音乐"},     {&FOLDERID_Videos, L"视频"}};
+    const bool chinese = (GetUserDefaultUILanguage() & 0x3FF) == LANG_CHINESE;
+    std::vector<KnownFolderName> out;
+    for (const auto& f : folders) {
+      PWSTR path = nullptr;
+      if (FAILED(SHGetKnownFolderPath(*f.id, 0, nullptr, &path)) || !path) {
+        CoTaskMemFree(path);
+        continue;
+      }
+      std::wstring folder = path;
+      CoTaskMemFree(path);
+      std::wstring shellName;
+      IShellItem* item = nullptr;
+      if (SUCCEEDED(SHGetKnownFolderItem(*f.id, KF_FLAG_DEFAULT, nullptr, IID_PPV_ARGS(&item)))) {
+        PWSTR display = nullptr;
+        if (SUCCEEDED(item->GetDisplayName(SIGDN_NORMALDISPLAY, &display)) && display) shellName = display;
+        CoTaskMemFree(display);
+        item->Release();
+      }
+      out.push_back({folder, KnownFolderShownName(shellName, PathFindFileNameW(folder.c_str()), f.chinese, chinese)});
+    }
+    return out;
+  }();
+  return names;
+}
 
 }  // namespace
 
@@ -76,6 +115,9 @@ std::wstring LocationDisplayName(const std::wstring& location) {
   if (WideCompareNoCase(location, kQuickAccess) == 0) return Localize(L"快速访问");
   if (IsThisPc(location)) return Localize(L"此电脑");
   if (PathIsRootW(location.c_str())) return DriveDisplayName(location);
+  for (const KnownFolderName& k : KnownFolderNames()) {
+    if (WideCompareNoCase(location, k.path) == 0) return k.name;
+  }
   std::wstring name = PathFindFileNameW(location.c_str());
   return name.empty() ? location : name;
 }

@@ -11,6 +11,7 @@
 #include "Drawer/core/reveal_command.h"
 #include "Drawer/core/shell_items.h"
 #include "Drawer/window/menus.h"
+#include "Drawer/window/panel_notice.h"
 #include "Drawer/window/tooltip.h"
 
 const RevealSeam kRealRevealSources = {AssociatedFolderHandler};
@@ -55,7 +56,10 @@ std::wstring AssociatedFolderHandler() {
 }
 
 bool LaunchRevealCommand(const std::wstring& commandLine) {
-  if (commandLine.empty()) return false;
+  if (commandLine.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
+  }
   std::wstring program, launchLine;
   bool found = FindLaunchProgram(commandLine, &program, &launchLine);
   if (!found) {
@@ -67,6 +71,7 @@ bool LaunchRevealCommand(const std::wstring& commandLine) {
   DWORD error = found ? StartProgram(program, launchLine, &pid) : ERROR_FILE_NOT_FOUND;
   if (error) {
     AppendLogLine(L"reveal launch failed err=" + std::to_wstring(error));
+    SetLastError(error);
     return false;
   }
   AppendLogLine(L"reveal launch pid=" + std::to_wstring(pid));
@@ -79,15 +84,15 @@ void RevealInFileManager(const std::vector<std::wstring>& selection) {
   const std::wstring& p = paths[0];
   std::wstring t = RevealTemplate();
   if (!t.empty()) {
-    LaunchRevealCommand(ExpandRevealTemplate(t, p, RevealFolderOf(p)));
+    if (!LaunchRevealCommand(ExpandRevealTemplate(t, p, RevealFolderOf(p)))) ShowFailureNotice(FailedAction::kReveal, GetLastError(), p);
     return;
   }
   std::wstring h = NonExplorerFolderHandler();
   if (!h.empty()) {
-    LaunchRevealCommand(ExpandFolderHandler(h, p));
+    if (!LaunchRevealCommand(ExpandFolderHandler(h, p))) ShowFailureNotice(FailedAction::kReveal, GetLastError(), p);
     return;
   }
-  ShellSelectItems(paths);
+  if (DWORD error = ShellSelectItems(paths)) ShowFailureNotice(FailedAction::kReveal, error, p);
 }
 
 void OpenFolderInFileManager(HWND owner, const std::wstring& folder) {
@@ -96,16 +101,20 @@ void OpenFolderInFileManager(HWND owner, const std::wstring& folder) {
   if (!t.empty()) {
     std::wstring program, launchLine;
     if (FindLaunchProgram(t, &program, &launchLine)) {
-      LaunchRevealCommand(QuoteCommandLineArgument(program) + L" " + QuoteCommandLineArgument(folder));
+      if (!LaunchRevealCommand(QuoteCommandLineArgument(program) + L" " + QuoteCommandLineArgument(folder))) {
+        ShowFailureNotice(FailedAction::kReveal, GetLastError(), folder);
+      }
       return;
     }
   }
   std::wstring h = NonExplorerFolderHandler();
   if (!h.empty()) {
-    LaunchRevealCommand(ExpandFolderHandler(h, folder));
+    if (!LaunchRevealCommand(ExpandFolderHandler(h, folder))) ShowFailureNotice(FailedAction::kReveal, GetLastError(), folder);
     return;
   }
-  ShellOpenFolder(owner, folder);
+  if (DWORD code = ShellOpenFolder(owner, folder)) {
+    ShowFailureNotice(FailedAction::kReveal, code == SE_ERR_NOASSOC ? ERROR_NO_ASSOCIATION : code, folder);
+  }
 }
 
 void OpenOrRevealSelection(HWND owner, const std::vector<std::wstring>& paths) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -25,6 +26,7 @@
 #include "Drawer/core/visible_items.h"
 #include "Drawer/search/file_index.h"
 #include "Drawer/search/search_modes.h"
+#include "Drawer/window/panel_notice.h"
 #include "Drawer/window/hit_records.h"
 #include "Drawer/window/drawer_notices.h"
 #include "Drawer/window/input_state.h"
@@ -142,6 +144,7 @@ LRESULT PackedPanelState() {
   v |= static_cast<LRESULT>(DrawerTabs.size() & 0xFF) << 16;
   v |= static_cast<LRESULT>(std::min<size_t>(QueryText.size(), 0xFF)) << 24;
   v |= static_cast<LRESULT>((HoverState.hoveredRow + 1) & 0xFF) << 32;
+  if (PanelNoticeRect.right > PanelNoticeRect.left) v |= static_cast<LRESULT>(1) << 40;
   return v;
 }
 
@@ -336,15 +339,28 @@ __attribute__((noinline)) LRESULT Bottomless(int depth) {
 
 // The first client point, scanning in steps of 2 px, that `hit` accepts.
 template <typename Hit>
+// The middle of what `hit` answers, as a user would click it (its first point when the middle of its
+// extent is not part of it); 0 when nothing answers.
 LRESULT FindClientPoint(Hit hit) {
   RECT r = {};
   if (!MainWindow || !GetWindowRect(MainWindow, &r)) return 0;
+  int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1, firstX = -1, firstY = -1;
   for (int y = 1; y < r.bottom - r.top; y += 2) {
     for (int x = 1; x < r.right - r.left; x += 2) {
-      if (hit(x, y)) return MAKELPARAM(x + 1, y + 1);  // one step inside the edge it was found at
+      if (!hit(x, y)) continue;
+      if (firstX < 0) {
+        firstX = x + 1;  // one step inside the edge it was found at
+        firstY = y + 1;
+      }
+      left = std::min(left, x);
+      top = std::min(top, y);
+      right = std::max(right, x);
+      bottom = std::max(bottom, y);
     }
   }
-  return 0;
+  if (firstX < 0) return 0;
+  int mx = (left + right) / 2, my = (top + bottom) / 2;
+  return hit(mx, my) ? MAKELPARAM(mx, my) : MAKELPARAM(firstX, firstY);
 }
 
 }  // namespace

@@ -198,6 +198,12 @@ bool ReadDocxModel(ZipReader& zip, std::vector<DocxParagraph>& blocks, DocxPage&
   return true;
 }
 
+namespace {
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == 0x3000; }
+
+}  // namespace
+
 bool LayoutDocxPage(const std::vector<DocxParagraph>& blocks, const DocxPage& page, int32_t width, int32_t height,
                     DocxLayout& out) {
   out = DocxLayout();
@@ -241,6 +247,21 @@ bool LayoutDocxPage(const std::vector<DocxParagraph>& blocks, const DocxPage& pa
         sum += w;
         end += pair ? 2 : 1;
       }
+      size_t next = end;
+      if (end < text.size()) {
+        // Lines end between words: after the last blank, or beside a wide (CJK) character, that the
+        // line reaches; a word longer than the line is cut where it must.
+        auto breaksBefore = [&text](size_t i) {
+          if (text[i] >= 0xDC00 && text[i] <= 0xDFFF) return false;  // inside a surrogate pair
+          return IsBlank(text[i]) || IsBlank(text[i - 1]) || text[i] >= 0x2E80 || text[i - 1] >= 0x2E80;
+        };
+        size_t b = end;
+        while (b > at + 1 && !breaksBefore(b)) --b;
+        if (breaksBefore(b)) end = b;
+        next = end;
+        while (next < text.size() && IsBlank(text[next])) ++next;
+        while (end > at + 1 && IsBlank(text[end - 1])) --end;
+      }
       ++cut;
       if (y + gap + L > height && !out.lines.empty()) {
         if (end < text.size()) out.lines.back().text += L"\u2026";
@@ -254,7 +275,7 @@ bool LayoutDocxPage(const std::vector<DocxParagraph>& blocks, const DocxPage& pa
       y += gap + L;
       gap = 0;
       first = false;
-      at = end;
+      at = next;
     }
     if (!stop && cut == kLinesPerBlock && at < text.size()) {
       line.text = L"\u2026";

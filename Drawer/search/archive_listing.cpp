@@ -76,7 +76,14 @@ bool ArchiveListing::HasName(const std::wstring& name) const {
 
 void ArchiveListing::AddEntry(const wchar_t* chars, size_t length) {
   if (!chars || length == 0) return;
-  auto slashAt = [chars](size_t k) { return chars[k] == L'/' || chars[k] == L'\\'; };
+  auto slashAt = [&chars](size_t k) { return chars[k] == L'/' || chars[k] == L'\\'; };
+  // "./" before a name is the folder the archive was made in (tar writes it), and "." alone is that
+  // folder itself: no entry of its own.
+  while (length >= 2 && chars[0] == L'.' && slashAt(1)) {
+    chars += 2;
+    length -= 2;
+  }
+  if (length == 0 || (length == 1 && chars[0] == L'.')) return;
   if (slashAt(0)) return;
   size_t begin = 0;
   bool first = true;

@@ -14,6 +14,7 @@
 #include "Drawer/search/search_modes.h"
 #include "Drawer/window/drawer_wndproc.h"
 #include "Drawer/window/input_state.h"
+#include "Drawer/window/panel_notice.h"
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/posted_records.h"
 #include "Drawer/window/search_hint.h"
@@ -129,12 +130,22 @@ void OnDropProgress() {
 void OnDropDone(LPARAM record) {
   AdoptedRecord done = AdoptPostedRecord(kRecordDropDone, record);
   if (!done.record) return;
-  if (static_cast<DropDoneRecord*>(done.record)->counts.copied > 0) {
+  const DropCopyCounts& counts = static_cast<DropDoneRecord*>(done.record)->counts;
+  if (counts.copied > 0) {
     RescanDrawer();
     if (MainWindow) PlacePanelWindow();
   }
+  DropOutcome outcome;
+  outcome.refused = counts.refused;
+  for (const DropFailure& f : counts.failures) outcome.failures.push_back({f.name, f.error});
+  outcome.failedNames = counts.failedNames;
+  NoticeText notice = counts.stopped ? NoticeText() : DropFailedNotice(outcome, UiNoticeLocalize());
   done.Free();
-  RenderPanel();
+  if (!notice.empty()) {
+    ShowPanelNotice(notice);
+  } else {
+    RenderPanel();
+  }
 }
 
 void CALLBACK OnForegroundEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG, LONG, DWORD, DWORD) {

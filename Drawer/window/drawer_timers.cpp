@@ -1,5 +1,6 @@
 #include "Drawer/window/drawer_timers.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/ui_strings.h"
@@ -16,6 +17,8 @@
 #include "Drawer/window/hit_records.h"
 #include "Drawer/window/input_state.h"
 #include "Drawer/window/menus.h"
+#include "Drawer/window/panel_notice.h"
+#include "Drawer/window/panel_layout_state.h"
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/pointer_leave.h"
@@ -50,6 +53,18 @@ std::wstring ListRowTipText(int r) {
   return k >= 0 && k < static_cast<int32_t>(items.size()) ? items[static_cast<size_t>(k)].name : L"";
 }
 
+// The open drawer's body on screen: the header buttons' tooltips keep off it, so they never lie over
+// its rows.
+RECT BodyOnScreen(HWND window) {
+  RECT client = {};
+  GetClientRect(window, &client);
+  PanelLayout l = GatherPanelLayout(client.right, client.bottom);
+  RECT r = {0, l.bodyTop, l.W - l.m.StripWidth, l.bodyTop + std::max(l.bodyHeight, 0)};
+  if (l.currentTab < 0) return RECT{};
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
 void OnHoverTipTimer(HWND window) {
   KillTimer(window, TIMER_HOVER_TIP);
   TooltipRecord& t = TooltipState;
@@ -58,7 +73,8 @@ void OnHoverTipTimer(HWND window) {
     if (hint.empty()) {
       HideTooltip();
     } else {
-      ShowTooltip(hint);
+      RECT body = BodyOnScreen(window);
+      ShowTooltip(hint, body.bottom > body.top ? &body : nullptr);
     }
     return;
   }
@@ -106,6 +122,9 @@ void OnTimer(HWND window, WPARAM id) {
       break;
     case TIMER_LEAVE_WATCH:
       OnLeaveWatchTimer(window);
+      break;
+    case TIMER_NOTICE:
+      OnNoticeTimer(window);
       break;
     default:
       break;

@@ -14,10 +14,12 @@
 #include "Drawer/window/drawing_kit.h"
 #include "Drawer/window/key_input.h"
 #include "Drawer/window/menus.h"
+#include "Drawer/window/panel_notice.h"
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/pointer_input.h"
 #include "Drawer/window/pointer_leave.h"
 #include "Drawer/window/posted_records.h"
+#include "Drawer/window/tooltip.h"
 
 namespace {
 
@@ -61,15 +63,19 @@ LRESULT CALLBACK DrawerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       OnMouseMove(window, PointX(lParam), PointY(lParam));
       return 0;
     case WM_LBUTTONDOWN:
+      ClearPanelNotice();  // the next action takes it away
+      DismissTooltipOnPress();
       OnLButtonDown(window, PointX(lParam), PointY(lParam));
       return 0;
     case WM_LBUTTONUP:
       OnLButtonUp(window, PointX(lParam), PointY(lParam));
       return 0;
     case WM_LBUTTONDBLCLK:
+      ClearPanelNotice();  // the next action takes it away
       OnLButtonDblClk(window, PointX(lParam), PointY(lParam));
       return 0;
     case WM_MOUSEWHEEL:
+      ClearPanelNotice();  // the next action takes it away
       OnMouseWheel(window, wParam, lParam);
       return 0;
     case WM_MOUSELEAVE:
@@ -79,6 +85,7 @@ LRESULT CALLBACK DrawerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       OnRButtonUp(window, PointX(lParam), PointY(lParam));
       return 0;
     case WM_KEYDOWN:
+      ClearPanelNotice();
       if (OnKeyDown(window, wParam)) return 0;
       break;
     case WM_CHAR:

@@ -29,6 +29,21 @@ void Add(std::vector<MenuEntry>& m, uint32_t id, const std::wstring& text, uint3
 
 void Separator(std::vector<MenuEntry>& m) { Add(m, 0, L"", kMenuSeparator); }
 
+// The eight categories, grayed where a tab has that category; when every one has, a grayed line says so.
+void AddCategories(std::vector<MenuEntry>& m, const std::wstring* names, const std::vector<int32_t>& tabCategories,
+                   int level, LocalizeFn localize) {
+  int present = 0;
+  for (int k = 0; k < kCategoryCount; ++k) {
+    bool has = HasCategory(tabCategories, k);
+    present += has ? 1 : 0;
+    Add(m, kCmdNewTabFirst + k, names[k], has ? uint32_t{kMenuGrayed} : 0u, level);
+  }
+  if (present == kCategoryCount && localize) {
+    Add(m, 0, L"", kMenuSeparator, level);
+    Add(m, 0, localize(L"每个类别都已有抽屉"), kMenuGrayed, level);
+  }
+}
+
 std::wstring FormatVersion(const wchar_t* format, const std::wstring& version) {
   std::wstring out = format;
   size_t at = out.find(L"%ls");
@@ -44,9 +59,7 @@ std::vector<MenuEntry> BuildMainMenu(const MainMenuInputs& in) {
   Add(m, kCmdHeader, kMakerName, kMenuOwnerDraw | kMenuGrayed);
   Separator(m);
   Add(m, 0, L(L"新建标签"), kMenuSubmenu);
-  for (int k = 0; k < kCategoryCount; ++k) {
-    Add(m, kCmdNewTabFirst + k, in.categoryNames[k], HasCategory(in.tabCategories, k) ? uint32_t{kMenuGrayed} : 0u, 1);
-  }
+  AddCategories(m, in.categoryNames, in.tabCategories, 1, L);
   int t = in.clickedTab;
   if (t >= 0 && t < static_cast<int>(in.tabCategories.size()) && in.tabCategories[t] != kCategoryInbox) {
     Add(m, kCmdDeleteTab, L(L"删除此标签"));
@@ -65,11 +78,10 @@ std::vector<MenuEntry> BuildMainMenu(const MainMenuInputs& in) {
   return m;
 }
 
-std::vector<MenuEntry> BuildAddTabMenu(const std::wstring* categoryNames, const std::vector<int32_t>& tabCategories) {
+std::vector<MenuEntry> BuildAddTabMenu(const std::wstring* categoryNames, const std::vector<int32_t>& tabCategories,
+                                       LocalizeFn localize) {
   std::vector<MenuEntry> m;
-  for (int k = 0; k < kCategoryCount; ++k) {
-    Add(m, kCmdNewTabFirst + k, categoryNames[k], HasCategory(tabCategories, k) ? uint32_t{kMenuGrayed} : 0u);
-  }
+  AddCategories(m, categoryNames, tabCategories, 0, localize);
   return m;
 }
 

@@ -52,8 +52,10 @@ struct MainMenuInputs {
 
 std::vector<MenuEntry> BuildMainMenu(const MainMenuInputs& in);
 
-// The "+" menu: the eight categories, grayed where a tab has that category.
-std::vector<MenuEntry> BuildAddTabMenu(const std::wstring* categoryNames, const std::vector<int32_t>& tabCategories);
+// The "+" menu: the eight categories, grayed where a tab has that category; with all of them grayed, a
+// grayed line below says that every category has its drawer (the main menu's "new tab" list too).
+std::vector<MenuEntry> BuildAddTabMenu(const std::wstring* categoryNames, const std::vector<int32_t>& tabCategories,
+                                       LocalizeFn localize = nullptr);
 
 // One entry per folder (at most 12), or the grayed placeholder.
 std::vector<MenuEntry> BuildHistoryMenu(LocalizeFn localize, const std::vector<std::wstring>& folders);

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "common/ui_strings.h"
 #include "Drawer/core/file_system.h"
 #include "Drawer/core/app_main.h"
 #include "Drawer/core/drawer_log.h"
@@ -108,7 +109,7 @@ HMENU CreateMenuFromEntries(const std::vector<MenuEntry>& entries) {
 void ShowAddTabMenu(HWND window) {
   std::vector<int32_t> categories;
   for (const DrawerTab& tab : DrawerTabs) categories.push_back(tab.category);
-  HMENU menu = CreateMenuFromEntries(BuildAddTabMenu(CategoryNames, categories));
+  HMENU menu = CreateMenuFromEntries(BuildAddTabMenu(CategoryNames, categories, Localize));
   UINT id = TrackMenu(window, menu);
   DestroyMenu(menu);
   if (id >= kCmdNewTabFirst && id < kCmdNewTabFirst + kCategoryCount) {

@@ -1,4 +1,5 @@
 #include "Drawer/window/panel_body.h"
+#include "Drawer/window/panel_notice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -411,6 +412,7 @@ void PaintDrawerBody(DrawSurface& surface, const PanelLayout& l, double drawer) 
   PaintChipBand(surface, l, b);
   MarkPaintStage(kStageChips);
   PaintListRows(surface, l, b);
+  PaintPanelNotice(surface, l, b);
   PaintHistoryDropdown(surface, l, b);
   MarkPaintStage(kStageRows);
   GdipResetClip(surface.graphics);

@@ -180,6 +180,7 @@ void RenderPanel() {
   if (!PaintKeptPanelFrame(&keptFrame, W, H)) return;
   PresentPanelFrame(MainWindow, keptFrame);
   MarkPaintStage(kStagePresent);
+  KeepTooltipOffPeek();  // the card may have grown in this frame
 }
 
 void WarmStripReveal() {

@@ -113,6 +113,12 @@ int EditFieldApply(std::wstring& text, int& caret, int& anchor, unsigned code, b
     anchor = -1;
     return kEditChanged;
   }
+  if (c == kCharSelectAll) {
+    if (n == 0) return kEditNone;
+    anchor = 0;
+    caret = n;
+    return kEditMoved;
+  }
   if (c < 32) return kEditNone;
   if (selection) removeSelection();
   text.insert(text.begin() + caret, c);

@@ -10,7 +10,8 @@ enum EditResult { kEditNone = 0, kEditMoved = 1, kEditChanged = 2 };
 // Virtual-key codes the model knows (isCharacter false).
 const unsigned kKeyEnd = 0x23, kKeyHome = 0x24, kKeyLeft = 0x25, kKeyRight = 0x27, kKeyDelete = 0x2E;
 const wchar_t kCharBackspace = 8;
-const wchar_t kCharDeleteWord = 0x7F;  // what Ctrl+Backspace types
+const wchar_t kCharDeleteWord = 0x7F;  // what Ctrl+Backspace types on Windows (Wine types 8 with Ctrl down)
+const wchar_t kCharSelectAll = 1;      // what Ctrl+A types: the whole text selected, the caret at its end
 
 // anchor -1 means no selection. Returns an EditResult.
 int EditFieldApply(std::wstring& text, int& caret, int& anchor, unsigned code, bool isCharacter, bool shift);

@@ -9,6 +9,8 @@
 
 int EditFieldHandleKey(std::wstring& text, int& caret, int& anchor, unsigned code, bool isCharacter) {
   bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+  // Ctrl+Backspace comes as Backspace with Ctrl held where the platform does not type 0x7F for it.
+  if (isCharacter && code == kCharBackspace && (GetKeyState(VK_CONTROL) & 0x8000)) code = kCharDeleteWord;
   return EditFieldApply(text, caret, anchor, code, isCharacter, shift);
 }
 

@@ -57,3 +57,34 @@ std::wstring TrimLineToWidth(const std::wstring& text, float room, int mode, con
   }
   return TrimCharacters(text, room, measure);
 }
+
+LineBreak BreakLineAtWidth(const std::wstring& text, float room, const TextWidth& measure) {
+  if (text.empty() || measure(text) <= room) return {text, L""};
+  std::vector<size_t> cuts = CharacterCuts(text, text.size(), false);
+  int lo = 0, hi = static_cast<int>(cuts.size()) - 1, best = -1;
+  while (lo <= hi) {
+    int mid = lo + (hi - lo) / 2;
+    if (measure(text.substr(0, cuts[static_cast<size_t>(mid)])) <= room) {
+      best = mid;
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  size_t end = best >= 0 ? cuts[static_cast<size_t>(best)] : (cuts.empty() ? text.size() : cuts[0]);
+  auto blank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == 0x3000; };
+  size_t cut = end;
+  if (!blank(text[end])) {
+    for (size_t i = end; i-- > 1;) {
+      if (blank(text[i])) {
+        cut = i;
+        break;
+      }
+    }
+  }
+  size_t from = cut;
+  while (from < text.size() && blank(text[from])) ++from;
+  size_t last = cut;
+  while (last > 1 && blank(text[last - 1])) --last;
+  return {text.substr(0, last), text.substr(from)};
+}

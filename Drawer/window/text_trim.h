@@ -12,3 +12,11 @@ using TextWidth = std::function<float(const std::wstring& text)>;
 // when not even "…" and that part fit). Whole when it fits, and in any other mode. `measure` is asked
 // O(log n) times.
 std::wstring TrimLineToWidth(const std::wstring& text, float room, int mode, const TextWidth& measure);
+
+// `text` broken once to fit `room`: the first line ends before the last blank that lets it fit, or
+// after the most characters that fit when no blank does (Chinese has none); the rest, its leading
+// blanks dropped, is empty when the whole text fits. The first line holds one character at least.
+struct LineBreak {
+  std::wstring first, rest;
+};
+LineBreak BreakLineAtWidth(const std::wstring& text, float room, const TextWidth& measure);

@@ -60,11 +60,13 @@ LayoutRect WorkArea() {
   return {work.left, work.top, work.right, work.bottom};
 }
 
+}  // namespace
+
 // A row's tooltip shown before the peek opened moves off the card, or hides where nothing keeps it
 // off; it stays the row's, so it is not shown again over the card.
-void KeepRowTipOffPeek() {
+void KeepTooltipOffPeek() {
   TooltipRecord& t = TooltipState;
-  if (!t.window || !IsWindowVisible(t.window) || PeekKind() == 0) return;
+  if (!t.window || t.listRow < 0 || !IsWindowVisible(t.window) || PeekKind() == 0) return;
   RECT card = PeekHits.popup;
   if (card.right <= card.left || card.bottom <= card.top) return;
   MapWindowPoints(MainWindow, nullptr, reinterpret_cast<POINT*>(&card), 2);
@@ -81,6 +83,8 @@ void KeepRowTipOffPeek() {
     ShowWindow(t.window, SW_HIDE);
   }
 }
+
+namespace {
 
 bool RowNameCut(int row) {
   return row >= 0 && row < static_cast<int>(RowTipFlags.size()) && RowTipFlags[static_cast<size_t>(row)];
@@ -181,7 +185,14 @@ void UpdateHoverIntentTimer() {
   if (!MainWindow) return;
   TooltipRecord& t = TooltipState;
   const PanelAnimationRecord& a = PanelAnimation;
-  if (!SearchHintText().empty()) {
+  std::wstring hint = SearchHintText();
+  if (!t.clickedHint.empty() && hint != t.clickedHint) t.clickedHint.clear();
+  if (!hint.empty() && hint == t.clickedHint) {
+    if (t.hintMode) HideTooltip();
+    KillHoverTimer();
+    return;
+  }
+  if (!hint.empty()) {
     if (!t.hintMode) {
       HideTooltip();
       KillHoverTimer();
@@ -200,6 +211,12 @@ void UpdateHoverIntentTimer() {
     ScreenToClient(MainWindow, &pt);
     if (HitTestPeekRow(pt.x, pt.y) != -2) {
       int button = HitTestPeekButton(pt.x, pt.y);
+      if (button != t.clickedPeekButton) t.clickedPeekButton = -1;
+      if (button >= 0 && button == t.clickedPeekButton) {
+        if (t.peekButton >= 0) HideTooltip();
+        KillHoverTimer();
+        return;
+      }
       if (button >= 0) {
         if (button != t.peekButton) {
           HideTooltip();
@@ -233,7 +250,7 @@ void UpdateHoverIntentTimer() {
   bool resting = a.StripReveal == a.StripTarget && a.DrawerReveal == a.DrawerTarget;
   if (resting && a.DrawerReveal > 0.5 && row >= 0 && RowNameCut(row) && !MenuOpen && !FilesDraggedOver) {
     if (t.listRow == row) {
-      KeepRowTipOffPeek();
+      KeepTooltipOffPeek();
       return;
     }
     HideTooltip();
@@ -244,4 +261,14 @@ void UpdateHoverIntentTimer() {
   // A peek button's tooltip goes with its peek.
   if (t.listRow >= 0 || t.peekRowPending || t.peekButton >= 0) HideTooltip();
   KillHoverTimer();
+}
+
+void DismissTooltipOnPress() {
+  TooltipRecord& t = TooltipState;
+  if (t.hintMode) t.clickedHint = SearchHintText();
+  if (t.peekButton >= 0) t.clickedPeekButton = t.peekButton;
+  if (t.hintMode || t.peekButton >= 0) {
+    HideTooltip();
+    KillHoverTimer();
+  }
 }

@@ -17,6 +17,10 @@ struct TooltipRecord {
   int32_t peekRow = -1;
   int32_t peekButton = -1;
   bool hintMode = false;
+  // What was clicked while its tooltip was up (a header button's hint, a peek button): no tooltip comes
+  // back for it until the pointer leaves it.
+  std::wstring clickedHint;
+  int32_t clickedPeekButton = -1;
 };
 extern TooltipRecord TooltipState;
 
@@ -26,4 +30,9 @@ void ShowTooltip(const std::wstring& text, const RECT* avoid = nullptr);
 void HideTooltip();
 // Starts, keeps or kills the hover delay; called after every paint.
 void UpdateHoverIntentTimer();
+// After the frame is drawn: a row's tooltip moves off the peek card as it now is, or hides.
+void KeepTooltipOffPeek();
+// A press of the pointer: the tooltip of what it pressed goes, and does not come back while the
+// pointer stays on it.
+void DismissTooltipOnPress();
 LRESULT CALLBACK TooltipWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

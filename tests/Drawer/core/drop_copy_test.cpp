@@ -206,29 +206,75 @@ TEST_F(DropCopyTest, AFolderHoldingTheTargetIsRefusedWhole) {
   EXPECT_EQ(ReadAllBytes(inbox + L"\\droproot2\\c.txt"), "c");
 }
 
-// A folder copy that an unreadable file stops takes back what it made and logs why it stopped.
-TEST_F(DropCopyTest, AFailedFolderCopyIsTakenBack) {
+// Another file already holds the name in the destination folder, as a name differing only in case does.
+BOOL CaseTwinTaken(const wchar_t* from, const wchar_t* to, CopyGoOn goOn, void* context) {
+  if (NameOf(from) == L"CASE.txt") {
+    SetLastError(ERROR_FILE_EXISTS);
+    return FALSE;
+  }
+  return CopyFileInChunks(from, to, goOn, context);
+}
+
+// Names inside a folder that cannot be copied (one held sharing nothing, one whose name another file
+// holds) are skipped and named, with their errors; the rest of the folder is copied and nothing it
+// found there is touched. A source that cannot be copied at all is named by itself.
+TEST_F(DropCopyTest, NamesThatCannotBeCopiedAreSkippedAndNamed) {
   std::wstring src = from_ + L"\\sub";
   CreateDirectoryW(src.c_str(), nullptr);
   CreateDirectoryW((src + L"\\deep").c_str(), nullptr);
-  for (const wchar_t* name : {L"\\a.txt", L"\\c.txt", L"\\deep\\d.txt", L"\\deep\\e.txt"}) WriteBytes(src + name, "x");
+  for (const wchar_t* name : {L"\\a.txt", L"\\CASE.txt", L"\\deep\\d.txt", L"\\deep\\e.txt"}) WriteBytes(src + name, "x");
   WriteBytes(src + L"\\deep\\locked.txt", "locked");
   CreateDirectoryW((into_ + L"\\sub").c_str(), nullptr);
   WriteBytes(into_ + L"\\sub\\old.txt", "old");
+  WriteBytes(from_ + L"\\held.txt", "held");
   WriteBytes(from_ + L"\\trail space .txt", "new");
   WriteBytes(into_ + L"\\trail space .txt", "old");
   HANDLE lock = CreateFileW((src + L"\\deep\\locked.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE held = CreateFileW((from_ + L"\\held.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-  DropCopyCounts counts = CopyDroppedFiles({src, from_ + L"\\trail space .txt"}, into_);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  DropFileCopy = CaseTwinTaken;
+  DropCopyCounts counts = CopyDroppedFiles({src, from_ + L"\\held.txt", from_ + L"\\trail space .txt"}, into_);
   CloseHandle(lock);
-  EXPECT_EQ(counts.copied, 1);
-  EXPECT_EQ(Names(into_), (std::vector<std::wstring>{L"sub", L"trail space (2).txt", L"trail space .txt"}));
+  CloseHandle(held);
+  EXPECT_EQ(counts.copied, 2);
+  EXPECT_EQ(Names(into_), (std::vector<std::wstring>{L"sub", L"sub (2)", L"trail space (2).txt", L"trail space .txt"}));
   EXPECT_EQ(Names(into_ + L"\\sub"), (std::vector<std::wstring>{L"old.txt"}));  // what was there stays
+  EXPECT_EQ(Names(into_ + L"\\sub (2)"), (std::vector<std::wstring>{L"a.txt", L"deep"}));
+  EXPECT_EQ(Names(into_ + L"\\sub (2)\\deep"), (std::vector<std::wstring>{L"d.txt", L"e.txt"}));
   EXPECT_EQ(ReadAllBytes(into_ + L"\\trail space (2).txt"), "new");
+  std::vector<std::pair<std::wstring, uint32_t>> failed;
+  for (const DropFailure& f : counts.failures) failed.emplace_back(f.name, f.error);
+  std::sort(failed.begin(), failed.end());
+  EXPECT_EQ(failed, (std::vector<std::pair<std::wstring, uint32_t>>{
+                        {L"held.txt", ERROR_SHARING_VIOLATION},
+                        {L"sub\\CASE.txt", ERROR_FILE_EXISTS},
+                        {L"sub\\deep\\locked.txt", ERROR_SHARING_VIOLATION}}));
+  EXPECT_EQ(counts.failedNames, 3);
   std::wstring log = Log();
-  EXPECT_NE(log.find(L"drop copy failed err=32 copied="), std::wstring::npos) << log;
-  EXPECT_NE(log.find(L" path=" + src + L"\r\n"), std::wstring::npos);
-  EXPECT_NE(log.find(L"drop copied=1 of 2 into " + into_), std::wstring::npos);
+  EXPECT_NE(log.find(L"drop copy skipped err=32 name=sub\\deep\\locked.txt\r\n"), std::wstring::npos) << log;
+  EXPECT_NE(log.find(L"drop copy skipped err=80 name=sub\\CASE.txt\r\n"), std::wstring::npos) << log;
+  EXPECT_NE(log.find(L"drop copy failed err=32 copied=0 path=" + from_ + L"\\held.txt\r\n"), std::wstring::npos) << log;
+  EXPECT_NE(log.find(L"drop copied=2 of 3 into " + into_), std::wstring::npos);
+}
+
+// More names than are kept: all are counted, the first kept by name.
+TEST_F(DropCopyTest, FailuresBeyondTheKeptOnesAreCounted) {
+  std::wstring src = from_ + L"\\many";
+  CreateDirectoryW(src.c_str(), nullptr);
+  std::vector<HANDLE> locks;
+  for (int i = 0; i < kDropFailuresKept + 4; ++i) {
+    std::wstring f = src + L"\\f" + std::to_wstring(i) + L".txt";
+    WriteBytes(f, "x");
+    locks.push_back(CreateFileW(f.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  }
+  WriteBytes(src + L"\\ok.txt", "ok");
+  DropCopyCounts counts = CopyDroppedFiles({src}, into_);
+  for (HANDLE h : locks) CloseHandle(h);
+  EXPECT_EQ(counts.copied, 1);
+  EXPECT_EQ(counts.failedNames, kDropFailuresKept + 4);
+  EXPECT_EQ(counts.failures.size(), static_cast<size_t>(kDropFailuresKept));
+  EXPECT_EQ(Names(into_ + L"\\many"), (std::vector<std::wstring>{L"ok.txt"}));
 }
 
 // Dropping 1 MiB, 3 MiB and a folder of 5 x 400 KiB onto a disk with about 2 MiB free: the 3 MiB file
@@ -254,6 +300,12 @@ TEST_F(DropCopyTest, ACopyThatFailsPartWayLeavesNothingOfItsSource) {
   EXPECT_EQ(Names(into_), (std::vector<std::wstring>{L"big1.txt", L"folder", L"keep.txt"}));
   EXPECT_EQ(Names(into_ + L"\\folder"), (std::vector<std::wstring>{L"old.txt"}));
   EXPECT_EQ(ReadAllBytes(into_ + L"\\big1.txt").size(), 1u << 20);
+  // A full disk ends the folder's copy: it is named whole, not by the file it stopped at.
+  ASSERT_EQ(counts.failures.size(), 2u);
+  EXPECT_EQ(counts.failures[0].name, L"big2.txt");
+  EXPECT_EQ(counts.failures[1].name, L"folder");
+  EXPECT_EQ(counts.failures[1].error, static_cast<uint32_t>(ERROR_DISK_FULL));
+  EXPECT_EQ(counts.failedNames, 2);
   EXPECT_EQ(ReadAllBytes(into_ + L"\\keep.txt"), "keep");
   std::wstring log = Log();
   EXPECT_NE(log.find(L"drop copy failed err=112 copied=0 path=" + from_ + L"\\big2.txt\r\n"), std::wstring::npos) << log;

@@ -15,6 +15,28 @@ TEST(Locations, ParentLocation) {
   for (const Case& c : cases) EXPECT_EQ(ParentLocation(c.location), c.parent) << c.location;
 }
 
+// Known folders take the shell's name; where the interface is Chinese and the shell answers with the
+// folder's own English name, the Chinese one.
+TEST(Locations, KnownFolderShownName) {
+  struct Case {
+    const wchar_t* shell;
+    const wchar_t* folder;
+    bool chineseUi;
+    const wchar_t* want;
+  } cases[] = {
+      {L"\u684C\u9762", L"Desktop", true, L"\u684C\u9762"},  // Wine names the desktop in Chinese
+      {L"Downloads", L"Downloads", true, L"\u4E0B\u8F7D"},     // and leaves the downloads in English
+      {L"downloads", L"Downloads", true, L"\u4E0B\u8F7D"},
+      {L"", L"Downloads", true, L"\u4E0B\u8F7D"},
+      {L"Downloads", L"Downloads", false, L"Downloads"},
+      {L"Bureau", L"Desktop", false, L"Bureau"},             // the shell's own language wins
+      {L"", L"Downloads", false, L"Downloads"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KnownFolderShownName(c.shell, c.folder, L"\u4E0B\u8F7D", c.chineseUi), c.want) << c.shell;
+  }
+}
+
 TEST(Locations, NamesAndTests) {
   EXPECT_TRUE(IsThisPc(L"::THISPC"));
   EXPECT_FALSE(IsVirtualLocation(L"::ThisPC"));

@@ -117,6 +117,39 @@ TEST(DocxParagraphs, LongTextIsKeptOnlyAsFarAsTheSketchCanShow) {
   EXPECT_EQ(slide.shapes[0].paragraphs[0].text, std::wstring(400, L'w'));
 }
 
+// Lines end between words, or beside a Chinese character; only a word longer than a line is cut.
+TEST(DocxLayout, LinesBreakBetweenWords) {
+  std::vector<DocxParagraph> blocks(1);
+  blocks[0].size = 12;
+  const struct {
+    std::wstring text;
+    bool words;  // every line is whole words
+  } cases[] = {
+      {L"Volunteers wanted for the spring cleaning of the riverside park and the old harbour: bring gloves, "
+       L"boots and a friend. Volunteers meet at nine at the boathouse beside the bridge.", true},
+      {std::wstring(200, L'x'), false},
+      {L"中文文档" + std::wstring(80, L'字') + L" Volunteers", true},
+  };
+  for (const auto& c : cases) {
+    blocks[0].text = c.text;
+    DocxLayout layout;
+    ASSERT_TRUE(LayoutDocxPage(blocks, DocxPage(), 794, 2000, layout));
+    ASSERT_GT(layout.lines.size(), 1u);
+    // The lines are the text in order, blanks between them dropped; each ends at a blank or beside a
+    // Chinese character, unless a word longer than the line had to be cut.
+    size_t at = 0;
+    for (const DocxLine& line : layout.lines) {
+      while (at < c.text.size() && c.text[at] == L' ') ++at;
+      ASSERT_FALSE(line.text.empty());
+      ASSERT_EQ(c.text.compare(at, line.text.size(), line.text), 0) << line.text;
+      at += line.text.size();
+      bool between = at == c.text.size() || c.text[at] == L' ' || c.text[at] >= 0x2E80 || c.text[at - 1] >= 0x2E80;
+      EXPECT_EQ(between, c.words || at == c.text.size()) << line.text;
+    }
+    EXPECT_EQ(at, c.text.size());
+  }
+}
+
 TEST(DocxLayout, ScaleMarginsAndCutText) {
   std::vector<DocxParagraph> blocks(1);
   blocks[0].text = std::wstring(3000, L'x');

@@ -23,14 +23,16 @@ TEST(ArchiveListing, NameRules) {
     l.firstOnly = firstOnly;
     const wchar_t* names[] = {L"a\\b.txt", L"__MACOSX/x", L"__macosx/y", L"a/__MACOSX/x", L"a/._b", L"a/.DS_Store",
                               L"a//b",     L"/a",         L"a/._",        L"dir/",        L"a/b.txt", L"",
-                              L"a\\/c",    L"\\a"};
+                              L"a\\/c",    L"\\a",       L"./",          L".",       L"./a/b.txt", L"././e",
+                              L".\\"};
     for (const wchar_t* n : names) l.AddEntry(n, wcslen(n));
-    EXPECT_EQ(l.firstNames, (std::vector<std::wstring>{L"a/b.txt", L"a/__MACOSX/x", L"a/._", L"dir/"})) << firstOnly;
-    EXPECT_EQ(l.DistinctCount(), 4u) << firstOnly;
+    // The folder a tar was made in ("./", ".") is no entry, and "./" before a name goes.
+    EXPECT_EQ(l.firstNames, (std::vector<std::wstring>{L"a/b.txt", L"a/__MACOSX/x", L"a/._", L"dir/", L"e"})) << firstOnly;
+    EXPECT_EQ(l.DistinctCount(), 5u) << firstOnly;
     for (int i = 0; i < 300; ++i) l.AddEntry(L"n" + std::to_wstring(i));
     EXPECT_EQ(l.firstNames.size(), 256u) << firstOnly;
-    EXPECT_EQ(l.firstNames.back(), L"n251") << firstOnly;
-    EXPECT_EQ(l.DistinctCount(), 304u) << firstOnly;
+    EXPECT_EQ(l.firstNames.back(), L"n250") << firstOnly;
+    EXPECT_EQ(l.DistinctCount(), 305u) << firstOnly;
     EXPECT_TRUE(l.HasName(L"a/b.txt") && l.HasName(L"dir/") && l.HasName(L"n0") && l.HasName(L"n299")) << firstOnly;
     EXPECT_FALSE(l.HasName(L"a\\b.txt") || l.HasName(L"dir") || l.HasName(L"n300") || l.HasName(L"__MACOSX/x") ||
                  l.HasName(L""))

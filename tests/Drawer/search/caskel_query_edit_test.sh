@@ -2,7 +2,8 @@
 # The drawer program (its test build) under Wine, the search box edited with keys as a user would:
 # after Enter leaves the box, Backspace takes the focus back (the caret shows) as it edits, and a box
 # the user emptied stores no remnant of the text: drawers.ini keeps no LastQuery, and neither the
-# full-disk search nor the content search brings the erased text back.
+# full-disk search nor the content search brings the erased text back; Ctrl+Backspace and Ctrl+A work
+# as Wine sends them.
 #   caskel_query_edit_test.sh BUILD_DIR [SHOT_DIR]   (SHOT_DIR: keep screenshots there)
 # shellcheck source=tests/Drawer/caskel_test_lib.sh
 . "$(dirname "$0")/../caskel_test_lib.sh" "$@"
@@ -37,6 +38,18 @@ shot backspace
 backspaces 4
 expect "erased" query=0
 [ -z "$(last_query)" ] || fail "the emptied box stored LastQuery=$(last_query)"
+
+# Keys as the platform sends them: Ctrl+Backspace takes the word before the caret, Ctrl+A selects the
+# whole text, which the next character replaces.
+xdotool type --delay 40 "notes plan"
+expect "two words" focus=1 query=10
+xdotool key ctrl+BackSpace
+expect "ctrl+backspace" query=6
+xdotool key ctrl+a
+xdotool type --delay 40 "n"
+expect "ctrl+a, then typed" query=1
+backspaces 1
+expect "erased again" query=0
 
 # From a browsed folder, the full-disk search opens with the box empty, not with what was erased.
 r=$(row_of 'C:\query_edit\Scope')

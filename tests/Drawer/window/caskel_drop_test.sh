@@ -6,7 +6,7 @@
 # the drawer's own folder dropped onto it is not copied into itself; a hard stop in the middle of a
 # copy leaves only temporary names, which the next start removes; a take-back keeps the copies whose
 # source went; a file another program is writing is copied; a file that changes while it is copied does
-# not arrive.
+# not arrive; names that cannot be copied are skipped and named in the panel's notice.
 #   caskel_drop_test.sh BUILD_DIR [SHOT_DIR]   (SHOT_DIR: keep screenshots there)
 # shellcheck source=tests/Drawer/caskel_test_lib.sh
 . "$(dirname "$0")/../caskel_test_lib.sh" "$@"
@@ -183,6 +183,40 @@ for change in truncate rewrite append; do
   [ -e "$root/big.bin" ] && fail "$change: big.bin arrived with $(stat -c %s "$root/big.bin") bytes"
   [ "$(leftovers)" -eq 0 ] || fail "$change: temporary names left: $(ls -A "$root")"
 done
+
+# Names that cannot be copied are said in one notice, and the rest of their folder is copied: a name
+# that differs from another only in case, the reserved names NUL and COM1, a file another program
+# holds sharing nothing.
+mkdir -p "$src/mixed"
+printf 'lower' >"$src/mixed/case.txt"
+printf 'upper' >"$src/mixed/CASE.txt"
+printf 'keep' >"$src/mixed/keep.txt"
+printf 'held' >"$src/mixed/held.txt"
+printf 'nul' >"$src/mixed/NUL"
+printf 'com' >"$src/mixed/COM1"
+wine 'T:\caskel_probe.exe' hold 'C:\drop_bulk\mixed\held.txt' 60000 </dev/null >"$env/holder.out" 2>/dev/null &
+holder=$!
+for _ in $(seq 1 200); do grep -q held "$env/holder.out" 2>/dev/null && break; sleep 0.1; done
+grep -q held "$env/holder.out" || fail "the holder did not open the file"
+: >"$log"
+drag 'C:\drop_bulk\mixed'
+wait_log 'drop copied=1 of 1 into C:\drawer_drop' || fail "the folder with names that cannot be copied was not copied"
+kill "$holder" 2>/dev/null
+[ "$(cat "$root/mixed/keep.txt" 2>/dev/null)" = "keep" ] || fail "keep.txt was not copied: $(ls -A "$root/mixed" 2>/dev/null)"
+[ -e "$root/mixed/held.txt" ] && fail "the held file was copied"
+wait_log 'notice: ' || fail "no notice of the names not copied"
+logtext | grep -F -e 'drop copy skipped' -e 'notice: '
+skipped() { logtext | grep -cF "drop copy skipped err=$1 name=mixed\\$2"; }
+[ "$(skipped 32 held.txt)" -eq 1 ] || fail "the held file was not named"
+[ $(($(skipped 80 case.txt) + $(skipped 80 CASE.txt))) -eq 1 ] || fail "the case twin was not named once"
+for name in NUL COM1; do
+  [ -e "$root/mixed/$name" ] || logtext | grep -qE "drop copy skipped err=[0-9]+ name=mixed\\\\$name\$" ||
+    fail "$name was neither copied nor named"
+done
+n=$(logtext | grep -cF 'drop copy skipped')
+logtext | grep -qF "notice: $n not copied: mixed\\" || fail "the notice does not name the $n names not copied"
+expect "after the drop" notice=1
+shot drop-notice
 
 echo "failures=$failures"
 [ "$failures" -eq 0 ]

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The drawer program (its test build) under Wine, the pointer resting and moving as a user's would: a
-# long name's tooltip shown before its row's peek keeps off the peek card; a short document's sketch
+# long name's tooltip shown before its row's peek keeps off the peek card, also when the card grows to
+# its sketch; a short document's sketch
 # shows its text below the card's caption band; the tooltip of the peek's
-# "Browse in File Explorer" button goes when the window it opens comes; after a wheel scroll the hover
+# "Browse in File Explorer" button goes when the window it opens comes and does not come back; after a
+# wheel scroll the hover
 # is on the row under the pointer; a pointer resting where nothing is drawn retracts the drawer (Wine
 # sends no leave notice inside the window's rectangle); a drag out onto another program retracts it.
 #   caskel_hover_test.sh BUILD_DIR [SHOT_DIR]   (SHOT_DIR: keep screenshots there)
@@ -26,6 +28,18 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
                'package/2006/content-types"><Default Extension="xml" ContentType="application/xml"/></Types>')
     z.writestr('word/document.xml', '<?xml version="1.0"?><w:document %s><w:body><w:p><w:r><w:rPr><w:b/>'
                '<w:sz w:val="44"/></w:rPr><w:t>HEAVY NOTE</w:t></w:r></w:p></w:body></w:document>' % w)
+PY
+# A long-named document of many paragraphs: its card opens small and grows to its sketch.
+longdoc="a report whose name is far too long for its row in the drawer.docx"
+python3 - "$root/$longdoc" <<'PY'
+import sys, zipfile
+w = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
+body = ''.join('<w:p><w:r><w:t>Paragraph %d of the report, long enough to wrap across the page.</w:t></w:r></w:p>' % i
+               for i in range(60))
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr('[Content_Types].xml', '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/'
+               'package/2006/content-types"><Default Extension="xml" ContentType="application/xml"/></Types>')
+    z.writestr('word/document.xml', '<?xml version="1.0"?><w:document %s><w:body>%s</w:body></w:document>' % (w, body))
 PY
 printf '\xef\xbb\xbf[General]\r\nCount=2\r\nDrawerRoot=C:\\hover_items\r\n[D0]\r\nName=Inbox\r\nCat=-1\r\n[D1]\r\nName=Pics\r\nCat=1\r\n' >"$ini"
 # The peek's Explorer button starts the recorder instead of a file manager.
@@ -64,6 +78,22 @@ shot tip_and_peek
 echo "tip and card: $got"
 overlap "$got" && fail "the tooltip covers the peek card: $got"
 
+# The long-named document's card grows to its sketch after the name's tooltip shows: the tooltip
+# keeps off the grown card too, with the pointer resting.
+move_away
+open_drawer 0
+r=$(wait_row "C:\\hover_items\\$longdoc") || fail "no row for the long-named document: $(view)"
+read -r x y <<<"$(screen_point row "${r:-0}" 1)"
+xdotool mousemove "$x" "$y"
+expect "long document name" tip=1
+read -r x y <<<"$(screen_point row "${r:-0}" 0)"
+xdotool mousemove "$x" "$y"
+expect_line waitpeek "long document peek" kind=5 image=1
+for _ in $(seq 1 50); do got=$(probe tipcard); overlap "$got" || break; sleep 0.1; done
+shot tip_and_grown_card
+echo "tip and grown card: $got"
+overlap "$got" && fail "the tooltip covers the grown card: $got"
+
 # The short document's sketch lies below the caption band: its text shows dark in the card under it.
 move_away
 open_drawer 0
@@ -94,6 +124,9 @@ xdotool click 1
 for _ in $(seq 1 200); do [ -f "$record" ] && break; sleep 0.1; done
 [ -f "$record" ] || fail "the Explorer button started nothing"
 expect "window opened" tip=0
+# With the pointer still on the button, its tooltip does not come back.
+sleep 1.5
+expect "pointer still on the button" tip=0
 shot explorer_opened
 
 # A wheel scroll moves the hover to the row now under the pointer.

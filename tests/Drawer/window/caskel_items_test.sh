@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The drawer program (its test build) under Wine, acting on items as a user would with xdotool:
 # a click on a .txt row opens it with its handler (a recorder registered for .txt in the prefix) and
-# retracts the panel; a file nothing opens is logged and the panel stays; a double click browses into
+# retracts the panel; a file nothing opens is logged, said in a notice, and the panel stays; a double click browses into
 # a folder, the toolbar goes back and up to This PC (past a save dialog's history entry whose items run
 # on past their sizes, with the drawer alive); the corner button and the context menu hand the
 # drawer folder and an item to the RevealTemplate program; an OLE drag of files from another program
@@ -67,11 +67,16 @@ r=$(row_of 'C:\drawer_items\data.nothing')
 click_point row "$r" 0
 wait_log 'open failed err=31 path=C:\drawer_items\data.nothing' || fail "no open-failure line"
 probe wait drawer=in ms=2000 >/dev/null || fail "the panel retracted after a failed open"
+# It says so in the panel, in a notice that the next action takes away.
+wait_log 'notice: Cannot open: data.nothing | No program is set to open this kind of file' || fail "no notice of the failed open"
+expect "failed open" drawer=in notice=1
+shot open-failed
 
 # A double click on the folder browses into it; again into its subfolder.
 r=$(row_of 'C:\drawer_items\Fixture')
 click_point -2 row "$r" 1
 wait_view 'browse=[C:\drawer_items\Fixture] rows=3 back=0' || fail "did not browse into Fixture"
+expect "browsed after the notice" notice=0
 [ "$(view | sed -n 2p)" = '0 [C:\drawer_items\Fixture\inner]' ] || fail "the folder does not come first: $(view)"
 shot browse
 click_point -2 row 0 1

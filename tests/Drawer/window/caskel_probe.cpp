@@ -46,11 +46,12 @@ std::string State() {
   char line[240];
   std::snprintf(line, sizeof line,
                 "tab=%d timer=%d strip=%s drawer=%s menu=%d menuwindow=%d rename=%d tabs=%d focus=%d query=%d "
-                "hover=%d tip=%d",
+                "hover=%d tip=%d notice=%d",
                 static_cast<int>(v & 0xFF) - 1, (v >> 8) & 1 ? 1 : 0, Reveal(v, 9, 13), Reveal(v, 10, 14),
                 (v >> 11) & 1 ? 1 : 0, popup && IsWindowVisible(popup) ? 1 : 0, (v >> 12) & 1 ? 1 : 0,
                 static_cast<int>((v >> 16) & 0xFF), (v >> 15) & 1 ? 1 : 0, static_cast<int>((v >> 24) & 0xFF),
-                static_cast<int>((w >> 32) & 0xFF) - 1, tip && IsWindowVisible(tip) ? 1 : 0);
+                static_cast<int>((w >> 32) & 0xFF) - 1, tip && IsWindowVisible(tip) ? 1 : 0,
+                static_cast<int>((w >> 40) & 1));
   return line;
 }
 

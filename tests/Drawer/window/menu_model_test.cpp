@@ -91,6 +91,27 @@ TEST(Menus, AddTabHistoryAndOwnContextCommands) {
   EXPECT_TRUE(add[0].flags & kMenuGrayed);
   EXPECT_TRUE(add[1].flags & kMenuGrayed);
   EXPECT_FALSE(add[2].flags & kMenuGrayed);
+  // With every category present, all eight are grayed and a grayed line below says why, in both menus.
+  std::vector<int32_t> all = {kCategoryInbox};
+  for (int32_t k = 0; k < kCategoryCount; ++k) all.push_back(k);
+  std::vector<MenuEntry> full = BuildAddTabMenu(kNames, all, Same);
+  ASSERT_EQ(full.size(), 10u);
+  for (int k = 0; k < 8; ++k) EXPECT_TRUE(full[k].flags & kMenuGrayed) << k;
+  EXPECT_TRUE(full[8].flags & kMenuSeparator);
+  EXPECT_EQ(full[9].text, L"每个类别都已有抽屉");
+  EXPECT_TRUE(full[9].flags & kMenuGrayed);
+  EXPECT_EQ(BuildAddTabMenu(kNames, {kCategoryInbox, 0, 1}, Same).size(), 8u);
+  MainMenuInputs menuIn;
+  menuIn.localize = Same;
+  menuIn.categoryNames = kNames;
+  menuIn.tabCategories = all;
+  std::vector<MenuEntry> main = BuildMainMenu(menuIn);
+  const MenuEntry* why = nullptr;
+  for (const MenuEntry& e : main) {
+    if (e.text == L"每个类别都已有抽屉") why = &e;
+  }
+  ASSERT_NE(why, nullptr);
+  EXPECT_EQ(why->level, 1);
 
   std::vector<MenuEntry> none = BuildHistoryMenu(Same, {});
   ASSERT_EQ(none.size(), 1u);

@@ -37,6 +37,10 @@ TEST(EditField, KeysAndCharacters) {
       {L"open file.txt", 13, -1, kCharDeleteWord, true, false, L"open ", 5, -1, 2},
       {L"open  ", 6, -1, kCharDeleteWord, true, false, L"", 0, -1, 2},
       {L"abc", 0, -1, kCharDeleteWord, true, false, L"abc", 0, -1, 0},
+      // Ctrl+A selects the whole text, the caret at its end; typing then replaces it.
+      {L"budget", 2, -1, kCharSelectAll, true, false, L"budget", 6, 0, 1},
+      {L"budget", 6, 0, 'n', true, false, L"n", 1, -1, 2},
+      {L"", 0, -1, kCharSelectAll, true, false, L"", 0, -1, 0},
       // A surrogate pair is one character for every edit.
       {kFace, 3, -1, kCharBackspace, true, false, L"ab", 1, -1, 2},
       {kFace, 1, -1, kKeyDelete, false, false, L"ab", 1, -1, 2},

@@ -48,3 +48,30 @@ TEST(TrimLine, EachEllipsisMode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TrimLine, BreaksOnceAtABlankOrACharacter) {
+  const struct {
+    const wchar_t* text;
+    float room;
+    const wchar_t* first;
+    const wchar_t* rest;
+  } cases[] = {
+      {L"The disk is full", 160, L"The disk is full", L""},        // fits
+      {L"The disk is full", 120, L"The disk is", L"full"},         // before the last blank that fits
+      {L"The disk is full", 110, L"The disk is", L"full"},         // the blank itself at the edge
+      {L"Another  program", 100, L"Another", L"program"},          // blanks on both sides dropped
+      {L"Volunteers wanted", 60, L"Volunt", L"eers wanted"},       // a word wider than the line
+      {L"\u78c1\u76d8\u5df2\u6ee1", 20, L"\u78c1\u76d8", L"\u5df2\u6ee1"},  // no blanks: at a character
+      {L"abc", 5, L"a", L"bc"},                                    // one character at least
+      {L"", 10, L"", L""},
+  };
+  for (const auto& c : cases) {
+    LineBreak b = BreakLineAtWidth(c.text, c.room, TenPxWide);
+    EXPECT_EQ(b.first, c.first) << c.text << " in " << c.room;
+    EXPECT_EQ(b.rest, c.rest) << c.text << " in " << c.room;
+  }
+}
+
+}  // namespace
