@@ -6,6 +6,7 @@
 
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/window/input_state.h"
+#include "Drawer/window/panel_layout_state.h"
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/strip_geometry.h"
 #include "Drawer/window/tab_strip_parts.h"
@@ -111,6 +112,17 @@ TabLabels TabLabelsOf(DrawSurface& surface, const PanelLayout& l, const TabBox& 
   return LayOutTabLabels(
       l.m, b.h, name, least, count > 0, [&](const std::wstring& t) { return MeasureTextWidth(surface, t, UiFonts.Bold13); },
       [&](const std::wstring& t) { return MeasureTextWidth(surface, t, UiFonts.Regular11); });
+}
+
+bool TabNameCut(int i) {
+  if (i < 0 || static_cast<size_t>(i) >= DrawerTabs.size()) return false;
+  const DrawerTab& tab = DrawerTabs[static_cast<size_t>(i)];
+  const PanelMetricsRecord m = StripMetrics(PanelPlacement.H);
+  return LayOutTabLabels(
+             m, static_cast<float>(m.TabHeight), tab.name, TabLeastCut(i), !tab.items.empty(),
+             [](const std::wstring& t) { return MeasureTextWidth(t, UiFonts.Bold13); },
+             [](const std::wstring& t) { return MeasureTextWidth(t, UiFonts.Regular11); })
+      .cut;
 }
 
 void PaintTabName(DrawSurface& surface, const TabBox& b, const TabLabels& labels, uint32_t color, int alpha) {

@@ -30,6 +30,8 @@ size_t TabLeastCut(int i);
 TabLabels TabLabelsOf(DrawSurface& surface, const PanelLayout& l, const TabBox& b, const std::wstring& name,
                       size_t least, size_t count);
 void PaintTabName(DrawSurface& surface, const TabBox& b, const TabLabels& labels, uint32_t color, int alpha);
+// Whether tab i's name shows cut on the strip as it is now (measured outside a paint).
+bool TabNameCut(int i);
 void PaintTabBadge(DrawSurface& surface, const PanelLayout& l, const TabBox& b, size_t count, uint32_t color,
                    bool current, double strip);
 // Tab i, moved right by `slide` and faded by `strip` (eased values); `base` and `dark` are the

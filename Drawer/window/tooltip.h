@@ -17,6 +17,7 @@ struct TooltipRecord {
   int32_t peekRow = -1;
   int32_t peekButton = -1;
   bool hintMode = false;
+  int32_t tab = -1;  // tab whose cut name's tooltip is waiting or on show
 };
 extern TooltipRecord TooltipState;
 
