@@ -72,6 +72,8 @@ void RefreshResults() {
 void SetSearchMode(int mode) {
   const int old = SearchMode;
   if (mode == old) return;
+  // Text the user is typing in the filter box goes on as the search, the caret at its end.
+  const bool typing = old == 0 && !QueryText.empty();
   PendingFilter = false;
   std::wstring oldScope = SearchScope;
   if (mode == 0 || old == 0) {
@@ -107,6 +109,10 @@ void SetSearchMode(int mode) {
     StartContentIndexing(panel, CollectContentSearchCandidates());
     RefreshResults();
     BeginQueryEdit();
+  }
+  if (typing && mode != 0) {
+    QueryAnchor = -1;
+    QueryRecalled = false;
   }
   ResetRowState();
   RenderPanel();
