@@ -98,15 +98,6 @@ TabLabels LayOutTabLabels(const PanelMetricsRecord& m, float h, const std::wstri
     if (badge && (!counted || badgeRoom <= 0)) continue;
     float room = badge ? badgeRoom : plainRoom;
     for (bool small : {false, true}) {
-      const TextMeasure& mf = small ? measureSmall : measure;
-      if (mf(name) <= room) {
-        out.name = name;
-        out.small = small;
-        place(badge);
-        return out;
-      }
-    }
-    for (bool small : {false, true}) {
       std::wstring shown = FitTabName(name, least, room, small ? measureSmall : measure);
       if (!shown.empty()) {
         out.name = shown;

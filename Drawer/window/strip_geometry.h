@@ -25,8 +25,9 @@ std::vector<size_t> DistinctPrefixLengths(const std::vector<std::wstring>& names
 // count the name takes the room above the badge; where the name fits there neither whole nor cut to
 // at least `least` code units, the badge gives way and the name takes the box of a tab without a count
 // (the tab's height less 5 px at either end, centred 5 px above the tab's centre). In each box the
-// label font is tried before the smaller one, the whole name before a cut; a cut name always ends in
-// "…". Where nothing fits, the shortest cut is drawn in the smaller font, its box as long as it is.
+// label font goes first, whole name or cut; the smaller font only where the label font cannot show
+// even the shortest cut. A cut name always ends in "…". Where nothing fits, the shortest cut is drawn
+// in the smaller font, its box as long as it is.
 struct TabLabels {
   std::wstring name;
   float centre = 0;  // y of the name's centre below the tab's top

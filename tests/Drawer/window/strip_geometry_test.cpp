@@ -88,10 +88,10 @@ TEST(TabName, TrimmedAtAWordWithAnEllipsis) {
 }
 
 // With a count the name takes the room above the badge (whose box starts 22 px above the tab's
-// bottom); in each box the label font goes before the smaller one and the whole name before a cut; a
-// tab too short for even the shortest cut above a badge drops the badge. Here the label font is 10 px
-// a code unit and the smaller one 8.
-TEST(TabName, LaidOutAboveTheBadgeInTheLargestFontThatFits) {
+// bottom); in each box the label font goes first, the smaller one only where the label font cannot
+// show even the shortest cut; a tab too short for that cut above a badge drops the badge. Here the
+// label font is 10 px a code unit and the smaller one 8.
+TEST(TabName, LaidOutAboveTheBadgeInTheLabelFontWhereItFits) {
   const PanelMetricsRecord m = ComputePanelMetrics(96);
   auto measure = [](const std::wstring& t) { return 10.0f * static_cast<float>(t.size()); };
   auto small = [](const std::wstring& t) { return 8.0f * static_cast<float>(t.size()); };
@@ -108,9 +108,9 @@ TEST(TabName, LaidOutAboveTheBadgeInTheLargestFontThatFits) {
       {88, L"Documents", 1, true, L"Docum\u2026", false, 33, 66, true},  // 90 px: cut above the badge
       {88, L"Inbox", 1, true, L"Inbox", false, 33, 66, true},
       {88, L"", 1, true, L"", false, 33, 66, true},
-      {88, L"Documents", 1, false, L"Documents", true, 39, 78, false},  // whole in the smaller font
+      {88, L"Documents", 1, false, L"Docume\u2026", false, 39, 78, false},
       {88, L"Documents", 7, true, L"Documen\u2026", true, 33, 66, true},  // the cut keeps 7 units
-      {88, L"Documents", 9, true, L"Documents", true, 39, 78, false},  // no cut reads apart: whole
+      {88, L"Documents", 9, true, L"Documents", true, 39, 78, false},  // no cut reads apart: whole, smaller
       {40, L"Documents", 1, true, L"D\u2026", true, 9, 18, true},
       {40, L"Documents", 2, true, L"Do\u2026", false, 15, 30, false},  // not above the badge: it goes
       {30, L"Documents", 1, true, L"D\u2026", false, 10, 20, false},
