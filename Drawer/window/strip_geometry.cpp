@@ -52,6 +52,7 @@ std::vector<size_t> DistinctPrefixLengths(const std::vector<std::wstring>& names
     for (size_t j = 0; j < names.size(); ++j) {
       if (j == i) continue;
       const std::wstring& b = names[j];
+      if (b == a) continue;  // no cut tells a name from its twin
       size_t k = 0;
       while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
       need = std::max(need, k + 1);

@@ -18,7 +18,7 @@ std::wstring TrimWithEllipsis(const std::wstring& text, float room, const std::f
 
 // For each name, the fewest leading code units a cut of it keeps so that it reads unlike every other
 // name: one past the longest prefix it shares with another (never half a surrogate pair), at most its
-// whole length.
+// whole length. Equal names are not told apart.
 std::vector<size_t> DistinctPrefixLengths(const std::vector<std::wstring>& names);
 
 // A tab's name as shown and its box, and whether its count badge shows, for a tab h px high. With a

@@ -145,7 +145,7 @@ TEST(TabName, DistinctPrefixes) {
       {{L"Audio & video", L"Archives"}, {2, 2}},
       {{L"\u6587\u6863", L"\u6587\u4ef6\u5939"}, {2, 2}},
       {{L"Doc", L"Docs", L""}, {3, 4, 0}},  // a name inside another: whole
-      {{L"Same", L"Same"}, {4, 4}},
+      {{L"Same", L"Same", L"Sa"}, {3, 3, 2}},  // twins are cut as if alone
       {{L"a\xD83D\xDE00x", L"a\xD83D\xDE01y"}, {3, 3}},  // never half a surrogate pair
       {{L"Solo"}, {1}},
   };
