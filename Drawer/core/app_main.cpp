@@ -34,6 +34,7 @@
 #include "Drawer/window/panel_body.h"
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/panel_window.h"
+#include "Drawer/window/pointer_leave.h"
 #include "Drawer/window/posted_records.h"
 #include "Drawer/window/text_cache.h"
 #include "Drawer/window/ui_fonts.h"
@@ -94,7 +95,11 @@ void CALLBACK FinishStart(HWND, UINT, UINT_PTR timer, DWORD) {
   KillTimer(nullptr, timer);
   WarmUp();
   HubInit(AppInstance, MainWindow, HubToolDrawer);
-  if (StartedAsReplacement && !DrawerTabs.empty()) OpenDrawer(0);
+  if (StartedAsReplacement && !DrawerTabs.empty()) {
+    OpenDrawer(0);
+    // The greeting goes back in as any drawer does once the pointer is not over it.
+    WatchOpenedWithoutPointer(2000);
+  }
   WarmStripRevealWhenIdle();
 }
 

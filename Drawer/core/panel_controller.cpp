@@ -159,7 +159,8 @@ void LeaveDrawerViews() {
 }
 
 int CloseDrawer() {
-  if (SearchMode != 0 || !QueryText.empty()) return 0;
+  // A remembered query the user has not touched since it came back does not hold the drawer open.
+  if (SearchMode != 0 || (!QueryText.empty() && !QueryRecalled)) return 0;
   PanelAnimation.StripTarget = 0;
   PanelAnimation.DrawerTarget = 0;
   LeaveDrawerViews();
@@ -218,6 +219,7 @@ void ClearSearchQuery() {
   HistoryDropdownOpen = false;
   QueryCaret = 0;
   QueryAnchor = -1;
+  QueryRecalled = false;
   PendingFilter = false;
   CancelContentSearch();
 }

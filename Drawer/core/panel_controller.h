@@ -11,7 +11,8 @@ void OpenDrawer(int index);
 void RunOpenRescan();
 // Ends the open drawer's search, browsing, renaming, selection and hover, as closing it does.
 void LeaveDrawerViews();
-// 1 when closing started; 0 while a search mode is on or the query is not empty.
+// 1 when closing started; 0 while a search mode is on or the query is not empty (unless it is the
+// remembered query, brought back and untouched).
 int CloseDrawer();
 // The index of the drawer of that category, created and opened when none exists.
 int EnsureCategoryDrawer(int category);

@@ -477,7 +477,8 @@ bool HandleTestHook(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
         auto on = [&](int px, int py) {
           return wParam == 1 ? IsPointOnFullDiskSearchButton(px, py)
                  : wParam == 2 ? IsPointOnContentSearchToggle(px, py)
-                               : wParam == 3 && IsPointInSearchBox(px, py);
+                 : wParam == 3 ? IsPointInSearchBox(px, py)
+                               : wParam == 4 && SearchBoxIconRect(CurrentPanelLayout()).Contains(px, py);
         };
         return on(x, y) && on(x + 1, y + 1);
       });

@@ -72,6 +72,8 @@ void RefreshResults() {
 void SetSearchMode(int mode) {
   const int old = SearchMode;
   if (mode == old) return;
+  // Text the user is typing in the filter box goes on as the search, the caret at its end.
+  const bool typing = old == 0 && !QueryText.empty();
   PendingFilter = false;
   std::wstring oldScope = SearchScope;
   if (mode == 0 || old == 0) {
@@ -108,6 +110,10 @@ void SetSearchMode(int mode) {
     RefreshResults();
     BeginQueryEdit();
   }
+  if (typing && mode != 0) {
+    QueryAnchor = -1;
+    QueryRecalled = false;
+  }
   ResetRowState();
   RenderPanel();
 }
@@ -136,6 +142,7 @@ void ReplaceQuery(const std::wstring& text, int caret, const std::wstring& empti
   int n = static_cast<int>(text.size());
   QueryCaret = caret >= 0 && caret <= n ? caret : n;
   QueryAnchor = -1;
+  QueryRecalled = false;
   // A search replaces the chip filter; it does not come back when the query is emptied.
   if (began && QuickFilter != 0) QuickFilter = 0;
   PendingFilter = true;
@@ -162,14 +169,18 @@ void ApplyPendingFilter() {
 }
 
 void BeginQueryEdit() {
+  bool recalled = false;
   if (QueryText.empty()) {
     SetQuery(TrimWhitespace(LastQuery), -1);
     ApplyPendingFilter();
+    recalled = !QueryText.empty();
     if (QueryText.empty() && !QueryHistory.empty()) HistoryDropdownOpen = true;
   }
   QueryCaret = static_cast<int>(QueryText.size());
   SearchFocus = true;
-  QueryAnchor = -1;
+  // The remembered query comes back selected: typing replaces it, Enter or an arrow keeps it.
+  QueryAnchor = recalled ? 0 : -1;
+  QueryRecalled = recalled;
   if (MainWindow) ForceForeground(MainWindow);
 }
 

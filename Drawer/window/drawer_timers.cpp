@@ -82,6 +82,12 @@ void OnHoverTipTimer(HWND window) {
     ShowTooltip(Localize(t.peekButton == 0 ? L"设为桌面抽屉目录" : L"用资源管理器浏览"));
     return;
   }
+  if (t.tab >= 0) {
+    if (t.tab < static_cast<int>(DrawerTabs.size()) && !MenuOpen && !FilesDraggedOver) {
+      ShowTooltip(DrawerTabs[static_cast<size_t>(t.tab)].name);
+    }
+    return;
+  }
   if (t.peekRowPending) {
     std::wstring name = PeekEntryPath(t.peekRow).empty() ? L"" : LocationDisplayName(PeekEntryPath(t.peekRow));
     if (!name.empty()) {

@@ -9,3 +9,4 @@ bool RenameMode = false;
 std::wstring RenameText;
 int32_t RenameCaret = 0, RenameAnchor = -1;
 int32_t QueryCaret = 0, QueryAnchor = -1;
+bool QueryRecalled = false;

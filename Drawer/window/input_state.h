@@ -52,3 +52,5 @@ extern bool RenameMode;
 extern std::wstring RenameText;
 extern int32_t RenameCaret, RenameAnchor;
 extern int32_t QueryCaret, QueryAnchor;  // the search box
+// The box holds the remembered query as it was brought back, selected; no key or click reached it since.
+extern bool QueryRecalled;

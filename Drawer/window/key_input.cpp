@@ -55,6 +55,7 @@ bool OnKeyDown(HWND window, WPARAM key) {
     return true;
   }
   if (!IsTextEntryActive()) return false;
+  QueryRecalled = false;
   if (key == VK_RETURN) {
     ApplyPendingFilter();
     RememberQuery();
@@ -86,6 +87,7 @@ void OnChar(HWND window, WPARAM character) {
     return;
   }
   if (!IsTextEntryActive()) return;
+  QueryRecalled = false;
   std::wstring copy = QueryText;
   int caret = QueryCaret, anchor = QueryAnchor;
   int result = EditFieldHandleKey(copy, caret, anchor, static_cast<unsigned>(character), true);

@@ -284,6 +284,7 @@ void OnLButtonDown(HWND window, int x, int y) {
 
   if (IsPointInSearchBox(x, y)) {
     HideTooltip();
+    QueryRecalled = false;
     if (!SearchFocus) {
       SearchFocus = true;
       QueryAnchor = -1;

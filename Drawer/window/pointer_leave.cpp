@@ -23,6 +23,8 @@ namespace {
 
 bool LeaveWatchOn = false;
 bool MovedIn = false;  // the pointer moved over the window since the drawer last settled a leave
+bool Holding = false;  // a drawer opened without the pointer waits until HoldEnd before the watch looks
+DWORD HoldStart = 0, HoldLength = 0;
 
 // The zones of the window as it is now, and the cursor relative to its top-left corner.
 bool CursorInStayZones(HWND window, POINT* cur, RECT* wr) {
@@ -108,7 +110,17 @@ bool HandleLeave(HWND window) {
 
 void OnMouseLeave(HWND window) { MovedIn = !HandleLeave(window); }
 
-void NotePointerMoved() { MovedIn = true; }
+void NotePointerMoved() {
+  MovedIn = true;
+  Holding = false;
+}
+
+void WatchOpenedWithoutPointer(unsigned holdMs) {
+  MovedIn = true;
+  Holding = true;
+  HoldStart = GetTickCount();
+  HoldLength = holdMs;
+}
 
 void PointerAfterDragOut(HWND window) {
   if (!MainWindow || DragOutActive) return;
@@ -143,6 +155,10 @@ void OnLeaveWatchTimer(HWND window) {
   if (!MovedIn || p.buttonDown || p.TextDragField != 0 || p.TabDragActive || MenuOpen ||
       DragOutActive || FilesDraggedOver) {
     return;
+  }
+  if (Holding) {
+    if (GetTickCount() - HoldStart < HoldLength) return;
+    Holding = false;
   }
   POINT cur = {};
   RECT wr = {};

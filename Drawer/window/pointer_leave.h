@@ -8,6 +8,9 @@ const unsigned TIMER_LEAVE_WATCH = 7;  // 200 ms, while the strip or a drawer is
 void OnMouseLeave(HWND window);
 // Every pointer move over the window: the watch looks at the cursor from then on.
 void NotePointerMoved();
+// A drawer opened with no pointer over it (the greeting of a replacing start): after `holdMs` the
+// watch looks at the cursor as if it had moved in, so the drawer retracts while the pointer is away.
+void WatchOpenedWithoutPointer(unsigned holdMs);
 // After DoDragDrop returned: where the pointer now lies outside the zones, the panel retracts as on
 // a leave (the notice that came during the drag was not acted on); inside, leave tracking is armed.
 void PointerAfterDragOut(HWND window);

@@ -8,6 +8,7 @@
 namespace {
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == 0x3000; }
+bool IsTrail(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // The last of the ascending cuts whose prefix, with "…", fits in room; -1 when none does. Widths grow
 // with the prefix, so a binary search finds it.
@@ -43,37 +44,75 @@ std::wstring TrimWithEllipsis(const std::wstring& text, float room,
   return L"\u2026";
 }
 
+std::vector<size_t> DistinctPrefixLengths(const std::vector<std::wstring>& names) {
+  std::vector<size_t> out(names.size(), 0);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::wstring& a = names[i];
+    size_t need = a.empty() ? 0 : 1;
+    for (size_t j = 0; j < names.size(); ++j) {
+      if (j == i) continue;
+      const std::wstring& b = names[j];
+      if (b == a) continue;  // no cut tells a name from its twin
+      size_t k = 0;
+      while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
+      need = std::max(need, k + 1);
+    }
+    need = std::min(need, a.size());
+    while (need < a.size() && IsTrail(a[need])) ++need;
+    out[i] = need;
+  }
+  return out;
+}
+
 namespace {
 
-// `text` trimmed to `room`; where not even its first letter fits with "…", that letter alone.
-std::wstring TrimToFirstLetter(const std::wstring& text, float room,
-                               const std::function<float(const std::wstring&)>& measure) {
-  std::wstring shown = TrimWithEllipsis(text, room, measure);
-  if (shown != L"\u2026" || text.empty() || text == L"\u2026") return shown;
-  bool pair = text.size() > 1 && text[0] >= 0xD800 && text[0] <= 0xDBFF && text[1] >= 0xDC00 && text[1] <= 0xDFFF;
-  return text.substr(0, pair ? 2 : 1);
+// The name whole, or cut with "…" keeping at least `least` code units, in `room`; empty when neither fits.
+std::wstring FitTabName(const std::wstring& name, size_t least, float room, const TextMeasure& measure) {
+  if (measure(name) <= room) return name;
+  if (least >= name.size()) return std::wstring();
+  std::wstring cut = TrimWithEllipsis(name, room, measure);
+  if (cut.size() >= least + 1) return cut;
+  cut = name.substr(0, std::max<size_t>(least, 1)) + L"\u2026";
+  return measure(cut) <= room ? cut : std::wstring();
 }
 
 }  // namespace
 
-TabLabels LayOutTabLabels(const PanelMetricsRecord& m, float h, const std::wstring& name, bool counted,
-                          const std::function<float(const std::wstring&)>& measure) {
+TabLabels LayOutTabLabels(const PanelMetricsRecord& m, float h, const std::wstring& name, size_t least, bool counted,
+                          const TextMeasure& measure, const TextMeasure& measureSmall) {
   TabLabels out;
-  if (counted) {
-    // The badge's box starts 22 px above the tab's bottom.
-    out.room = h - static_cast<float>(Px(m, 22));
-    out.name = TrimToFirstLetter(name, out.room, measure);
-    if (out.room > 0 && (out.name.empty() || measure(out.name) <= out.room)) {
-      out.centre = out.room / 2;
-      out.badge = true;
-      return out;
+  const float badgeRoom = h - static_cast<float>(Px(m, 22));
+  const float plainRoom = h - 2 * static_cast<float>(Px(m, 5));
+  if (least < 1 && !name.empty()) least = 1;
+  while (least < name.size() && IsTrail(name[least])) ++least;
+  auto place = [&](bool badge) {
+    out.badge = badge;
+    out.room = badge ? badgeRoom : plainRoom;
+    out.centre = badge ? badgeRoom / 2 : h / 2 - static_cast<float>(Px(m, 5));
+    out.cut = out.name != name;
+  };
+  if (name.empty()) {
+    place(counted && badgeRoom > 0);
+    return out;
+  }
+  for (bool badge : {true, false}) {
+    if (badge && (!counted || badgeRoom <= 0)) continue;
+    float room = badge ? badgeRoom : plainRoom;
+    for (bool small : {false, true}) {
+      std::wstring shown = FitTabName(name, least, room, small ? measureSmall : measure);
+      if (!shown.empty()) {
+        out.name = shown;
+        out.small = small;
+        place(badge);
+        return out;
+      }
     }
   }
-  out.room = h - 2 * static_cast<float>(Px(m, 5));
-  out.name = TrimToFirstLetter(name, out.room, measure);
-  out.centre = h / 2 - static_cast<float>(Px(m, 5));
-  // A first letter wider than the box is drawn whole, not cut away.
-  if (!out.name.empty()) out.room = std::max(out.room, measure(out.name));
+  // Nothing fits: the shortest cut that reads unlike the others, drawn whole in the smaller font.
+  out.name = least >= name.size() ? name : name.substr(0, least) + L"\u2026";
+  out.small = true;
+  place(false);
+  out.room = std::max(out.room, measureSmall(out.name));
   return out;
 }
 
@@ -117,6 +156,17 @@ std::vector<LayoutRect> InputCatcherRects(const PanelLayout& l, double strip, do
     r.right = l.W;
     r.bottom = r.top + TabStripHeight(m, l.tabCount) + Px(m, 20);
     out.push_back(r);
+  } else {
+    // The hidden strip answers at the screen edge: from the handle's left to the last column, over
+    // the strip's height and the handle's, so a move that skips the handle still reveals it.
+    int stripTop = TabStripTop(m, l.H, l.tabCount);
+    int centre = EdgeHandleCentre(m, l.H, l.tabCount);
+    LayoutRect r;
+    r.left = l.W - Px(m, 15);
+    r.right = l.W;
+    r.top = std::max(0, std::min(stripTop - Px(m, 10), centre - Px(m, 52)));
+    r.bottom = std::min(l.H, std::max(stripTop + TabStripHeight(m, l.tabCount) + Px(m, 10), centre + Px(m, 52)));
+    if (r.top < r.bottom && r.left < r.right) out.push_back(r);
   }
   if (drawer > 0.01 && l.currentTab >= 0 && l.currentTab < l.tabCount) {
     int top = l.bodyTop, h = l.bodyHeight;

@@ -24,6 +24,7 @@ int Alpha(int a, double eased) { return static_cast<int>(a * eased); }
 
 struct NameKey {
   std::wstring name;
+  size_t least = 1;      // the fewest code units a cut keeps
   bool counted = false;  // the name takes the room above a badge
   uint32_t color = 0;
   int dpi = 0, width = 0, height = 0;
@@ -57,12 +58,12 @@ bool RenderName(const PanelLayout& l, const TabBox& b, const TabLabels& labels, 
 // Tab i's name at rest, kept; null when GDI+ fails.
 const RestName* RestingName(DrawSurface& surface, const PanelLayout& l, int i, uint32_t color) {
   const size_t count = DrawerTabs[i].items.size();
-  const NameKey key{DrawerTabs[i].name, count > 0, color, l.m.Dpi, l.m.StripWidth, l.m.TabHeight};
+  const NameKey key{DrawerTabs[i].name, TabLeastCut(i), count > 0, color, l.m.Dpi, l.m.StripWidth, l.m.TabHeight};
   return KeptOrDrawn(keptNames, key, [&](RestName* out) {
     // At rest the box lies on whole pixels, so the name drawn there is the name drawn anywhere at rest.
     TabBox b = TabBoxOf(l, i, 0);
     b.y = static_cast<float>(TabTop(l.m, l.H, l.tabCount, i));
-    const TabLabels labels = TabLabelsOf(surface, l, b, key.name, count);
+    const TabLabels labels = TabLabelsOf(surface, l, b, key.name, key.least, count);
     if (!RenderName(l, b, labels, color, &out->name)) return false;
     out->name.x -= static_cast<int>(b.x);
     out->name.y -= static_cast<int>(b.y);
@@ -163,7 +164,8 @@ bool ComposeMovingStrip(DrawSurface& surface, const PanelLayout& l, double strip
     const uint32_t text = TabTextColor(tab.accent, false);
     const RestName* kept = RestingName(surface, l, i, text);
     if (kept && !shift) shift = NameShiftAt(l, i, *kept, text, slide);
-    const TabLabels labels = kept ? kept->labels : TabLabelsOf(surface, l, b, tab.name, tab.items.size());
+    const TabLabels labels =
+        kept ? kept->labels : TabLabelsOf(surface, l, b, tab.name, TabLeastCut(i), tab.items.size());
     if (kept && shift && shift->found) {
       BlendLayer(surface, kept->name.layer, static_cast<int>(TabBoxOf(l, i, 0).x) + kept->name.x + shift->shift,
                  static_cast<int>(b.y) + kept->name.y, Alpha(255, strip));

@@ -1,9 +1,12 @@
 // The vertical tab strip drawn: tabs with their names and count badges, the drop marker and the "+"
 // button.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Drawer/core/drawer_state.h"
 #include "Drawer/window/input_state.h"
+#include "Drawer/window/panel_layout_state.h"
 #include "Drawer/window/panel_painter.h"
 #include "Drawer/window/strip_geometry.h"
 #include "Drawer/window/tab_strip_parts.h"
@@ -93,23 +96,46 @@ void PaintTabFace(DrawSurface& surface, const PanelLayout& l, const TabBox& b, u
 
 uint32_t TabTextColor(uint32_t accent, bool current) { return BlendColor(accent, 0, current ? 38 : 48); }
 
+size_t TabLeastCut(int i) {
+  const size_t n = DrawerTabs.size();
+  if (i < 0 || static_cast<size_t>(i) >= n) return 1;
+  const std::wstring& name = DrawerTabs[static_cast<size_t>(i)].name;
+  size_t least = 1;
+  for (size_t j = 0; j < n; ++j) {
+    if (j != static_cast<size_t>(i)) least = std::max(least, DistinctPrefixLengths({name, DrawerTabs[j].name})[0]);
+  }
+  return least;
+}
+
 TabLabels TabLabelsOf(DrawSurface& surface, const PanelLayout& l, const TabBox& b, const std::wstring& name,
-                      size_t count) {
-  return LayOutTabLabels(l.m, b.h, name, count > 0, [&](const std::wstring& t) {
-    return MeasureTextWidth(surface, t, UiFonts.Bold13);
-  });
+                      size_t least, size_t count) {
+  return LayOutTabLabels(
+      l.m, b.h, name, least, count > 0, [&](const std::wstring& t) { return MeasureTextWidth(surface, t, UiFonts.Bold13); },
+      [&](const std::wstring& t) { return MeasureTextWidth(surface, t, UiFonts.Regular11); });
+}
+
+bool TabNameCut(int i) {
+  if (i < 0 || static_cast<size_t>(i) >= DrawerTabs.size()) return false;
+  const DrawerTab& tab = DrawerTabs[static_cast<size_t>(i)];
+  const PanelMetricsRecord m = StripMetrics(PanelPlacement.H);
+  return LayOutTabLabels(
+             m, static_cast<float>(m.TabHeight), tab.name, TabLeastCut(i), !tab.items.empty(),
+             [](const std::wstring& t) { return MeasureTextWidth(t, UiFonts.Bold13); },
+             [](const std::wstring& t) { return MeasureTextWidth(t, UiFonts.Regular11); })
+      .cut;
 }
 
 void PaintTabName(DrawSurface& surface, const TabBox& b, const TabLabels& labels, uint32_t color, int alpha) {
   // The name reads bottom to top, cut to its box with "…".
   const float room = labels.room;
-  RectF measured = MeasureTextLine(surface, labels.name, UiFonts.Bold13);
+  Gdiplus::GpFont* font = labels.small ? UiFonts.Regular11 : UiFonts.Bold13;
+  RectF measured = MeasureTextLine(surface, labels.name, font);
   GpGraphics* g = surface.graphics;
   GraphicsState saved = 0;
   RecordStatus(surface, GdipSaveGraphics(g, &saved));
   RecordStatus(surface, GdipTranslateWorldTransform(g, b.x + b.w / 2, b.y + labels.centre, MatrixOrderPrepend));
   RecordStatus(surface, GdipRotateWorldTransform(g, -90.0f, MatrixOrderPrepend));
-  DrawTextLine(surface, labels.name, UiFonts.Bold13, color, alpha,
+  DrawTextLine(surface, labels.name, font, color, alpha,
                RectF(-room / 2, -measured.Height / 2, room, measured.Height), StringAlignmentCenter,
                StringTrimmingEllipsisWord);
   RecordStatus(surface, GdipRestoreGraphics(g, saved));
@@ -134,7 +160,7 @@ void PaintTab(DrawSurface& surface, const PanelLayout& l, int i, float slide, do
   PaintTabUnder(surface, l, b, tab.accent, current, strip);
   PaintTabFace(surface, l, b, tab.accent, current, hovered, strip, base, dark);
   uint32_t text = TabTextColor(tab.accent, current);
-  const TabLabels labels = TabLabelsOf(surface, l, b, tab.name, tab.items.size());
+  const TabLabels labels = TabLabelsOf(surface, l, b, tab.name, TabLeastCut(i), tab.items.size());
   PaintTabName(surface, b, labels, text, Alpha(255, strip));
   if (labels.badge) PaintTabBadge(surface, l, b, tab.items.size(), text, current, strip);
 }

@@ -23,11 +23,15 @@ void PaintTabUnder(DrawSurface& surface, const PanelLayout& l, const TabBox& b, 
 void PaintTabFace(DrawSurface& surface, const PanelLayout& l, const TabBox& b, uint32_t accent, bool current,
                   bool hovered, double strip, uint32_t base, uint32_t dark);
 uint32_t TabTextColor(uint32_t accent, bool current);
+// The fewest code units a cut of tab i's name keeps to read unlike every other tab's name.
+size_t TabLeastCut(int i);
 // The name and badge of a tab with `count` items in box b (strip_geometry.h), laid out once per paint
-// of a tab and passed to what draws them.
+// of a tab and passed to what draws them; a cut keeps at least `least` code units.
 TabLabels TabLabelsOf(DrawSurface& surface, const PanelLayout& l, const TabBox& b, const std::wstring& name,
-                      size_t count);
+                      size_t least, size_t count);
 void PaintTabName(DrawSurface& surface, const TabBox& b, const TabLabels& labels, uint32_t color, int alpha);
+// Whether tab i's name shows cut on the strip as it is now (measured outside a paint).
+bool TabNameCut(int i);
 void PaintTabBadge(DrawSurface& surface, const PanelLayout& l, const TabBox& b, size_t count, uint32_t color,
                    bool current, double strip);
 // Tab i, moved right by `slide` and faded by `strip` (eased values); `base` and `dark` are the

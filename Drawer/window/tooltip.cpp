@@ -11,6 +11,7 @@
 #include "Drawer/window/input_state.h"
 #include "Drawer/window/panel_metrics.h"
 #include "Drawer/window/search_hint.h"
+#include "Drawer/window/tab_strip_parts.h"
 #include "Drawer/window/tooltip_layout.h"
 
 TooltipRecord TooltipState;
@@ -149,9 +150,10 @@ void ShowTooltip(const std::wstring& text, const RECT* avoid) {
 
 void HideTooltip() {
   TooltipRecord& t = TooltipState;
-  if (t.window && (t.listRow >= 0 || t.peekRowPending || t.hintMode || t.peekButton >= 0)) {
+  if (t.window && (t.listRow >= 0 || t.peekRowPending || t.hintMode || t.peekButton >= 0 || t.tab >= 0)) {
     ShowWindow(t.window, SW_HIDE);
   }
+  t.tab = -1;
   t.listRow = -1;
   t.peekRow = -1;
   t.peekButton = -1;
@@ -248,6 +250,18 @@ void UpdateHoverIntentTimer() {
   }
   int row = HoverState.hoveredRow;
   bool resting = a.StripReveal == a.StripTarget && a.DrawerReveal == a.DrawerTarget;
+  // A tab whose name is cut offers it whole.
+  int tab = HoverState.hoveredTab;
+  if (resting && a.StripReveal >= 1 && tab >= 0 && !MenuOpen && !FilesDraggedOver && !PointerState.TabDragActive &&
+      TabNameCut(tab)) {
+    if (t.tab == tab) return;
+    HideTooltip();
+    KillHoverTimer();
+    t.tab = tab;
+    StartHoverTimer();
+    return;
+  }
+  if (t.tab >= 0) HideTooltip();
   if (resting && a.DrawerReveal > 0.5 && row >= 0 && RowNameCut(row) && !MenuOpen && !FilesDraggedOver) {
     if (t.listRow == row) {
       KeepTooltipOffPeek();

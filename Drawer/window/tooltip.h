@@ -21,6 +21,7 @@ struct TooltipRecord {
   // back for it until the pointer leaves it.
   std::wstring clickedHint;
   int32_t clickedPeekButton = -1;
+  int32_t tab = -1;  // tab whose cut name's tooltip is waiting or on show
 };
 extern TooltipRecord TooltipState;
 

@@ -93,6 +93,27 @@ TEST_F(CaskelStart, SecondStartReplacesTheFirst) {
   CloseHandle(second.handle);
 }
 
+// A replacing start greets with its first drawer open; with the pointer away all along, the drawer
+// goes back in by itself.
+TEST_F(CaskelStart, TheGreetingGoesBackInWithThePointerAway) {
+  SetCursorPos(100, 100);
+  Process first = Start(CaskelExe());
+  ASSERT_TRUE(WaitForDrawerWindow(first.pid));
+  Process second = Start(CaskelExe());
+  HWND window = WaitForDrawerWindow(second.pid);
+  ASSERT_TRUE(window);
+  auto state = [&] {
+    DWORD_PTR v = 0;
+    return SendMessageTimeoutW(window, kTestHookPanelState, 0, 0, SMTO_BLOCK, 3000, &v) ? v : 0;
+  };
+  const DWORD_PTR drawerIn = 1u << 10, drawerOut = 1u << 14;
+  EXPECT_TRUE(WaitUntil([&] { return (state() & drawerIn) != 0 || LogHas(L"retract by leave"); }, 20000));
+  EXPECT_TRUE(WaitUntil([&] { return LogHas(L"retract by leave") && (state() & drawerOut) != 0; }, 30000))
+      << ReadUtf16File(LogPath());
+  CloseHandle(first.handle);
+  CloseHandle(second.handle);
+}
+
 TEST_F(CaskelStart, FiveStartsAtOnceLeaveOneDrawer) {
   std::vector<Process> left = StartAtOnce(CaskelExe(), 5, 60000);
   ASSERT_EQ(left.size(), 1u);

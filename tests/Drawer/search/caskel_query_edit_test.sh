@@ -3,7 +3,8 @@
 # after Enter leaves the box, Backspace takes the focus back (the caret shows) as it edits, and a box
 # the user emptied stores no remnant of the text: drawers.ini keeps no LastQuery, and neither the
 # full-disk search nor the content search brings the erased text back; Ctrl+Backspace and Ctrl+A work
-# as Wine sends them.
+# as Wine sends them; a query left with Escape comes back selected, so typing replaces it, and it holds
+# the drawer open only once touched.
 #   caskel_query_edit_test.sh BUILD_DIR [SHOT_DIR]   (SHOT_DIR: keep screenshots there)
 # shellcheck source=tests/Drawer/caskel_test_lib.sh
 . "$(dirname "$0")/../caskel_test_lib.sh" "$@"
@@ -21,6 +22,36 @@ start_caskel
 wait_started 1
 read_geometry
 open_drawer
+
+# A query left with Escape comes back selected when the box opens again: typing replaces it.
+click_point search 4
+expect "search icon" focus=1 query=0
+xdotool type --delay 40 "plan"
+expect "plan" focus=1 query=4
+xdotool key Escape
+expect "escape" focus=0 query=0
+[ "$(last_query)" = plan ] || fail "Escape stored LastQuery=$(last_query), wanted plan"
+click_point search 4
+expect "recalled" focus=1 query=4
+xdotool type --delay 40 "nine"
+expect "typed over" focus=1 query=4
+wait_view 'rows=1' || fail "typing over the recalled query did not filter to one row: $(view)"
+[ "$(row_of 'C:\query_edit\nine.txt')" = 0 ] || fail "typing over the recalled query lists $(view)"
+xdotool key Escape
+# Recalled and untouched, the query does not hold the drawer open; once kept with an arrow, it does.
+click_point search 4
+expect "recalled again" focus=1 query=4
+xdotool mousemove 100 100
+expect "left untouched" drawer=out
+open_drawer
+click_point search 4
+xdotool key Right
+xdotool mousemove 100 100
+sleep 1
+expect "left kept" drawer=in query=4
+open_drawer
+xdotool key Escape
+expect "kept query left" query=0
 
 # Typed into the box, then Enter: the box lets go of the focus.
 click_point search 3

@@ -8,6 +8,7 @@
 
 #include "Drawer/core/drawer_messages.h"
 #include "Drawer/core/drawer_state.h"
+#include "Drawer/core/panel_controller.h"
 #include "Drawer/search/content_search.h"
 #include "Drawer/search/file_index.h"
 #include "Drawer/search/full_disk_search.h"
@@ -76,12 +77,31 @@ TEST_F(SearchModesTest, QueryReplacesChipFilterForGood) {
   EXPECT_EQ(QueryCaret, 0);
 }
 
-TEST_F(SearchModesTest, BeginQueryEditBringsBackLastQuery) {
+// The remembered query comes back selected, so typing replaces it, and while untouched it does not
+// hold the drawer open; text typed in the filter box goes on into a search with the caret at its end.
+TEST_F(SearchModesTest, BeginQueryEditBringsBackLastQuerySelected) {
   LastQuery = L"  budget 2024 ";
   BeginQueryEdit();
   EXPECT_EQ(QueryText, L"budget 2024");
   EXPECT_EQ(QueryCaret, 11);
+  EXPECT_EQ(QueryAnchor, 0);
+  EXPECT_TRUE(QueryRecalled);
   EXPECT_TRUE(SearchFocus);
+  EXPECT_EQ(CloseDrawer(), 1);
+  EXPECT_TRUE(QueryText.empty());
+  EXPECT_FALSE(QueryRecalled);
+
+  SetQuery(L"bud", -1);  // typed
+  EXPECT_EQ(CloseDrawer(), 0);
+  SetSearchMode(1);
+  EXPECT_EQ(QueryText, L"bud");
+  EXPECT_EQ(QueryCaret, 3);
+  EXPECT_EQ(QueryAnchor, -1);
+  EXPECT_FALSE(QueryRecalled);
+  SetSearchMode(0);
+  BeginQueryEdit();  // back in the filter box: now it is the remembered query
+  EXPECT_EQ(QueryAnchor, 0);
+  EXPECT_TRUE(QueryRecalled);
 }
 
 TEST_F(SearchModesTest, ScopeAndReturn) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The drawer program (its test build) under Wine, driven with xdotool as a user would: the strip
-# reveals at the right edge, moving onto a tab opens its drawer until the animation rests, moving
-# away retracts it, a tab dragged below another is saved in its new place, a right click opens the
-# main menu and Escape closes it, a click on the title renames the drawer and Enter saves the name.
+# reveals at the right edge (on its handle and on the screen's last column), moving onto a tab opens
+# its drawer until the animation rests, moving away retracts it, a tab dragged below another is saved
+# in its new place, a right click opens the main menu and Escape closes it, a click on the title
+# renames the drawer and Enter saves the name, and resting on a tab whose name is cut shows it whole.
 #   caskel_input_test.sh BUILD_DIR [SHOT_DIR]   (SHOT_DIR: keep screenshots there)
 # shellcheck source=tests/Drawer/caskel_test_lib.sh
 . "$(dirname "$0")/../caskel_test_lib.sh" "$@"
@@ -32,6 +33,17 @@ shot open
 # Away from the panel: it retracts and CurrentTab is -1 once closing ended.
 xdotool mousemove 100 100
 expect "away" tab=-1 strip=out drawer=out timer=0
+
+# A jump from afar onto the screen's last column reveals the hidden strip, at the handle's height
+# and beside the first and the last tab.
+read -r _ y0 <<<"$(tab 0)"
+read -r _ y3 <<<"$(tab 3)"
+for y in "$mid_y" "$y0" "$y3"; do
+  xdotool mousemove $((right - 1)) "$y"
+  expect "last column at y=$y" strip=in
+  xdotool mousemove 100 100
+  expect "away from y=$y" strip=out drawer=out
+done
 
 # Drag tab 0 below tab 2: the file is rewritten in the new order.
 reveal_strip
@@ -74,12 +86,23 @@ if [ -z "${tx:-}" ]; then
 else
   xdotool mousemove "$tx" "$ty" click 1
   expect "title click" rename=1
-  xdotool type --delay 30 "Notes"
+  xdotool type --delay 30 "Notes of every meeting"
   shot rename
   xdotool key Return
   expect "enter" rename=0
-  for _ in $(seq 1 50); do [ "$(names)" = "Docs Notes Inbox Zips " ] && break; sleep 0.1; done
-  [ "$(names)" = "Docs Notes Inbox Zips " ] || fail "rename: drawers.ini names are '$(names)'"
+  want="Docs Notes of every meeting Inbox Zips "
+  for _ in $(seq 1 50); do [ "$(names)" = "$want" ] && break; sleep 0.1; done
+  [ "$(names)" = "$want" ] || fail "rename: drawers.ini names are '$(names)'"
+  # The tab cuts the long name; resting on it shows the name whole, resting on a whole name shows none.
+  read -r x y <<<"$(tab 1)"
+  xdotool mousemove "$x" $((y + 1))
+  expect "cut tab name" tab=1 drawer=in tip=1
+  shot tabtip
+  read -r x y <<<"$(tab 0)"
+  xdotool mousemove "$x" "$y"
+  probe wait tab=0 drawer=in timer=0 >/dev/null
+  sleep 0.5
+  expect "whole tab name" tab=0 tip=0
 fi
 
 # Heap-record notices carrying values the window never issued (as any process could post them) are

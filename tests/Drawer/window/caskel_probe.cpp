@@ -1,8 +1,8 @@
 // A helper of the input test: asks the running drawer (its test build) for its state and geometry.
 //   caskel_probe state | wait TOKEN... [ms=N] | geometry | post MESSAGE LPARAM | close | addtab CATEGORY COUNT
 //   | peek | waitpeek TOKEN... [ms=N] | opentab TAB | rowicon ROW | sweep ROWS [ms=N] | hold PATH MS
-//   | rows | point row ROW PART | point toolbar BUTTON | point folder | point search 1|2|3 (full-disk
-//   button, content toggle, search box) | point peekbutton 0|1 (points in screen coordinates)
+//   | rows | point row ROW PART | point toolbar BUTTON | point folder | point search 1|2|3|4 (full-disk
+//   button, content toggle, search box, its icon) | point peekbutton 0|1 (points in screen coordinates)
 //   | drops   ("copying=0|1 done=D total=T": the drop worker's sources handled and queued)
 //   | caption   (the drawer logs the peek's caption) | memory   ("ws=MB peak=MB": the drawer's working set)
 //   | helper   ("peak=MB pid=N": the picture helper's peak working set and process) | endhelper   (ends it)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -153,22 +154,32 @@ TEST_F(PanelPaint, RevealedStripIsPremultipliedWithAlphaOneCatchers) {
   EXPECT_GE(A(At(kW - 20, TabTop(m, kH, 4, 1) + 20)), 150u);
 }
 
+// Only the edge handle shows; beside it the edge column takes the pointer, invisible, over the strip.
 TEST_F(PanelPaint, CollapsedShowsOnlyTheEdgeHandle) {
   Paint();
   ExpectPremultiplied();
   const PanelMetricsRecord& m = PanelMetrics;
   int centre = EdgeHandleCentre(m, kH, 4);
-  int shown = 0, outside = 0;
+  int top = TabStripTop(m, kH, 4), bottom = top + TabStripHeight(m, 4);
+  int shown = 0, outside = 0, caught = 0;
   for (int y = 0; y < kH; ++y) {
     for (int x = 0; x < kW; ++x) {
-      if (!A(At(x, y))) continue;
+      uint32_t a = A(At(x, y));
+      if (!a) continue;
+      bool inColumn = x >= kW - 15 && y >= std::min(top - 10, centre - 52) && y < std::max(bottom + 10, centre + 52);
+      if (a == 1 && inColumn) {
+        ++caught;
+        continue;
+      }
       ++shown;
       if (x < kW - 16 || x > kW - 5 || y < centre - 53 || y > centre + 53) ++outside;
     }
   }
   EXPECT_GT(shown, 300);
   EXPECT_EQ(outside, 0);
+  EXPECT_GT(caught, 0);
   EXPECT_GE(A(At(kW - 10, centre)), 200u);  // the dot
+  for (int y : {top, centre, bottom - 1}) EXPECT_EQ(A(At(kW - 1, y)), 1u) << y;  // the last column
 }
 
 TEST_F(PanelPaint, OpenDrawerBodyHasItsCatcher) {
