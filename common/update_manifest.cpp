@@ -3,6 +3,9 @@
 #include "common/crash_names.h"
 #include "common/hex_digest.h"
 #include "common/utf.h"
+#include "common/work_count.h"
+
+#include <map>
 
 std::wstring UpdateManifest::Get(const wchar_t* key) const {
   for (const auto& entry : entries) {
@@ -13,8 +16,10 @@ std::wstring UpdateManifest::Get(const wchar_t* key) const {
 
 UpdateManifest ParseUpdateManifest(const std::string& body) {
   UpdateManifest manifest;
+  std::map<std::wstring, size_t> entryOf;  // a key met again replaces its value in one look-up
   size_t start = 0;
   while (start <= body.size()) {
+    CountWork(1);
     size_t end = body.find('\n', start);
     if (end == std::string::npos) end = body.size();
     size_t length = end - start;
@@ -24,15 +29,13 @@ UpdateManifest ParseUpdateManifest(const std::string& body) {
     if (equals != std::string::npos && equals > 0) {
       std::wstring key = Utf8ToWide(line.data(), equals);
       std::wstring value = Utf8ToWide(line.data() + equals + 1, line.size() - equals - 1);
-      bool replaced = false;
-      for (auto& entry : manifest.entries) {
-        if (entry.first == key) {
-          entry.second = value;
-          replaced = true;
-          break;
-        }
+      auto at = entryOf.find(key);
+      if (at != entryOf.end()) {
+        manifest.entries[at->second].second = value;
+      } else {
+        entryOf.emplace(key, manifest.entries.size());
+        manifest.entries.emplace_back(key, value);
       }
-      if (!replaced) manifest.entries.emplace_back(key, value);
     }
     if (end == body.size()) break;
     start = end + 1;

@@ -59,6 +59,19 @@ TEST(UpdateManifest, ParsesLinesExactly) {
   EXPECT_EQ(m.entries[1].first, L"url");
 }
 
+TEST(UpdateManifest, ManyDistinctKeysKeepTheirOrderAndLaterValues) {
+  // 50,000 keys of their own, then the first again: each line costs one look-up, not a pass over
+  // the keys before it.
+  std::string body;
+  for (int i = 0; i < 50000; ++i) body += "k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+  body += "k0=again\nversion=3";
+  UpdateManifest m = ParseUpdateManifest(body);
+  ASSERT_EQ(m.entries.size(), 50001u);
+  EXPECT_EQ(m.entries[0].second, L"again");
+  EXPECT_EQ(m.entries[49999].first, L"k49999");
+  EXPECT_EQ(m.Get(L"version"), L"3");
+}
+
 TEST(UpdateManifest, ProbeRules) {
   const uint64_t day = 864000000000ull, minute = 600000000ull, base = 133000000000000000ull;
   EXPECT_TRUE(UpdateCheckStillFresh(base, base + day - minute));  // 23:59 later
