@@ -117,7 +117,7 @@ python3 tests/Drawer/preview/make_costly_pictures.py "$bombs"
 for name in rgba.png rgba16.png baseline.jpg progressive.jpg deflate.tif rle8.bmp frames.gif thumbnail.psd drawing.cdr; do
   win 'T:\bench\peek_bench.exe' 'C:\bomb_bench' bomb "bomb-$name"
 done
-for name in text-chunks.png chunk-flood.png many-scans.jpg deep-icon.ico plan-edge.png; do
+for name in text-chunks.png chunk-flood.png many-scans.jpg deep-icon.ico plan-edge.png slow-scans.jpg; do
   win 'T:\bench\peek_bench.exe' 'C:\bomb_bench' bomb "$name"
 done
 rm -rf "$bombs"
