@@ -13,7 +13,10 @@ DRAWER_SHELL = ["Drawer/core/shell_items.cpp"]
 BAR_DOOR = ["tabsbar/shell_items.cpp"]
 # Files that touch only the programs' own data (logs, crash dumps, updates, screenshots), no user's path.
 OWN_DATA = ["common/crash_dumps.cpp", "common/crash_upload.cpp", "common/hub.cpp", "common/updater.cpp",
-            "common/file_digest.cpp", "common/diagnostics.cpp", "tabsbar/bar_log.cpp", "tabsbar/shot_mode.cpp"]
+            "common/file_digest.cpp", "common/diagnostics.cpp", "tabsbar/bar_log.cpp", "tabsbar/shot_mode.cpp",
+            "Drawer/preview/decode_client.cpp"]  # the decode helper's program and pipe
+# The platform's picture codecs, run on a user's bytes only inside the decode helper process.
+CODECS = ["Drawer/preview/image_decode.cpp"]
 # The document reader of the search, built into tools that do not link the drawer's file door.
 DOCUMENT_READER = ["Drawer/search/document_read_win.cpp"]
 
@@ -58,6 +61,15 @@ DOORS = {
     "ExtractAssociatedIconW": ICONS,
     "PrivateExtractIconsW": ICONS,
     "SHDefExtractIconW": ICONS,
+    "CreateDecoderFromStream": CODECS,
+    "CreateDecoderFromFilename": CODECS,
+    "CreateDecoderFromFileHandle": CODECS,
+    "GdipCreateBitmapFromStream": CODECS,
+    "GdipCreateBitmapFromFile": CODECS,
+    "GdipLoadImageFromStream": CODECS,
+    "GdipLoadImageFromFile": CODECS,
+    r"Bitmap::FromStream": CODECS,
+    r"Bitmap::FromFile": CODECS,
 }
 
 SOURCES = ["Drawer", "tabsbar", "common"]
