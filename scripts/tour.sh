@@ -104,43 +104,34 @@ tour_one() {
     probe waitpeek caption=1 ms=8000 >/dev/null
     shot "peek-1-row$r" 1
   done
-  # Browse into a folder, then This PC.
+  # As a user goes: browse into a folder, up to This PC, into the Desktop from there; there the full-disk
+  # search with a query and its content toggle; then the filter of a drawer with a query.
+  click() { local x y; read -r x y <<<"$(probe point "$@")"; [ -n "${x:-}" ] || return 1
+    xdotool mousemove "$x" "$y"; sleep 0.2; xdotool click --repeat "${repeat:-1}" --delay 60 1; sleep 0.6; }
   probe opentab 7 >/dev/null
-  local x y
-  read -r x y <<<"$(probe point row 0 1)"
-  if [ -n "${x:-}" ]; then
-    xdotool mousemove "$x" "$y"; sleep 0.2; xdotool click --repeat 2 --delay 60 1
+  if repeat=2 click row 0 1; then
     shot browse 1
-    read -r x y <<<"$(probe point toolbar 4)"
-    if [ -n "${x:-}" ]; then xdotool mousemove "$x" "$y"; sleep 0.2; xdotool click 1; shot thispc 1; fi
+    if click toolbar 4; then
+      shot thispc 1
+      if repeat=2 click row 1 1 && click search 1; then
+        xdotool type --delay 40 "note"; xdotool key Return
+        shot search-fulldisk 3
+        if click search 2; then
+          local q
+          q=$(probe state | sed -n 's/.* query=\([0-9]*\) .*/\1/p')
+          if [ "${q:-0}" -eq 0 ] && click search 3; then xdotool type --delay 40 "budget"; xdotool key Return; fi
+          shot search-content 4
+        fi
+        xdotool key Escape
+      fi
+    fi
   fi
   xdotool mousemove 100 100
   probe wait drawer=out ms=5000 >/dev/null
-  # The search views as a user reaches them: the filter with a query; then, from the Desktop browsed
-  # to (a folder's drawer, into a folder, up), the full-disk search with a query and its content toggle.
-  click() { local x y; read -r x y <<<"$(probe point "$@")"; [ -n "${x:-}" ] || return 1
-    xdotool mousemove "$x" "$y"; sleep 0.2; xdotool click 1; sleep 0.4; }
   probe opentab 1 >/dev/null
   if click search 3; then
     xdotool type --delay 40 "re"; shot search-filter
     xdotool key BackSpace BackSpace Return
-  fi
-  probe opentab 7 >/dev/null
-  read -r x y <<<"$(probe point row 0 1)"
-  if [ -n "${x:-}" ]; then
-    xdotool mousemove "$x" "$y"; sleep 0.2; xdotool click --repeat 2 --delay 60 1; sleep 0.6
-    click toolbar 2
-    if click search 1; then
-      xdotool type --delay 40 "note"; xdotool key Return
-      shot search-fulldisk 3
-      if click search 2; then
-        local q
-        q=$(probe state | sed -n 's/.* query=\([0-9]*\) .*/\1/p')
-        if [ "${q:-0}" -eq 0 ] && click search 3; then xdotool type --delay 40 "budget"; xdotool key Return; fi
-        shot search-content 4
-      fi
-    fi
-    xdotool key Escape
   fi
   xdotool mousemove 100 100
   probe close >/dev/null

@@ -99,6 +99,10 @@ void OnChar(HWND window, WPARAM character) {
     EditQuery(copy, caret);
     QueryAnchor = anchor;
   } else {
+    if (result == kEditMoved) {  // Ctrl+A
+      QueryCaret = caret;
+      QueryAnchor = anchor;
+    }
     RenderPanel();
   }
   PositionImeWindows(window);

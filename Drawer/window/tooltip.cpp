@@ -67,7 +67,8 @@ LayoutRect WorkArea() {
 // off; it stays the row's, so it is not shown again over the card.
 void KeepTooltipOffPeek() {
   TooltipRecord& t = TooltipState;
-  if (!t.window || t.listRow < 0 || !IsWindowVisible(t.window) || PeekKind() == 0) return;
+  // A peek button's or a peek row's tooltip belongs on the card; any other keeps off it.
+  if (!t.window || t.peekButton >= 0 || t.peekRowPending || !IsWindowVisible(t.window) || PeekKind() == 0) return;
   RECT card = PeekHits.popup;
   if (card.right <= card.left || card.bottom <= card.top) return;
   MapWindowPoints(MainWindow, nullptr, reinterpret_cast<POINT*>(&card), 2);
