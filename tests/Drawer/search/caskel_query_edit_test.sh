@@ -39,7 +39,7 @@ expect "erased" query=0
 [ -z "$(last_query)" ] || fail "the emptied box stored LastQuery=$(last_query)"
 
 # From a browsed folder, the full-disk search opens with the box empty, not with what was erased.
-r=$(row_of 'C:\query_edit\Scope')
+r=$(wait_row 'C:\query_edit\Scope')
 [ -n "$r" ] || fail "no Scope row: $(view)"
 click_point -2 row "${r:-0}" 1
 wait_view 'browse=[C:\query_edit\Scope]' || fail "did not browse into Scope"
