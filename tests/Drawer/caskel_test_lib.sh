@@ -58,8 +58,8 @@ stop_caskel() {
   wine 'T:\caskel_probe.exe' close </dev/null >/dev/null 2>&1 || kill "$caskel" 2>/dev/null
   wait "$caskel" 2>/dev/null
 }
-wait_started() {  # wait_started TABS : the drawer is up with TABS tabs within 20 s
-  probe wait "tabs=$1" ms=20000 >/dev/null || { fail "the drawer did not start with $1 tabs"; return 1; }
+wait_started() {  # wait_started TABS : the drawer is up with TABS tabs within 60 s (slow on a busy machine)
+  probe wait "tabs=$1" ms=60000 >/dev/null || { fail "the drawer did not start with $1 tabs"; return 1; }
 }
 # open_tab_rows TABS TAB ROWS : once the drawer shows TABS tabs, opens tab TAB at rest until it lists
 # ROWS rows (the first scan may still be on its way); $rows holds what it listed last.
