@@ -31,9 +31,12 @@ wine_jobs() {
   echo "$jobs"
 }
 jobs=${SUITE_WINE_JOBS:-$(wine_jobs)}
-echo "== Windows tests under Wine, $jobs at once"
+# No new test while the load is past two per processor: on a machine busy with other work, fewer at once,
+# so that each still gets the processor time its waits allow for.
+load=$(($(nproc) * 2))
+echo "== Windows tests under Wine, up to $jobs at once (fewer while the load is above $load)"
 tests/wine/seed_costs build/win
-(cd build/win && ctest --output-on-failure -j"$jobs") || status=1
+(cd build/win && ctest --output-on-failure -j"$jobs" --test-load "$load") || status=1
 
 if [ -n "$fuzz_pid" ]; then
   echo "== bounded fuzz runs"

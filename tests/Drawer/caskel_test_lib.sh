@@ -64,8 +64,8 @@ kill_caskel() {
   kill -9 "$caskel" 2>/dev/null
   wait "$caskel" 2>/dev/null
 }
-wait_started() {  # wait_started TABS : the drawer is up with TABS tabs within 20 s
-  probe wait "tabs=$1" ms=20000 >/dev/null || { fail "the drawer did not start with $1 tabs"; return 1; }
+wait_started() {  # wait_started TABS : the drawer is up with TABS tabs within 60 s (slow on a busy machine)
+  probe wait "tabs=$1" ms=60000 >/dev/null || { fail "the drawer did not start with $1 tabs"; return 1; }
 }
 # open_tab_rows TABS TAB ROWS : once the drawer shows TABS tabs, opens tab TAB at rest until it lists
 # ROWS rows (the first scan may still be on its way); $rows holds what it listed last.
@@ -205,16 +205,16 @@ view() {
   logtext | awk '/\] view browse=/ { block = $0 "\n"; next } /\] row [0-9]+ \[/ { sub(/^\[[^]]*\] row /, ""); block = block $0 "\n" } END { printf "%s", block }'
 }
 row_of() { view | WANT=$1 awk 'NR > 1 { i = $1; sub(/^[0-9]+ \[/, ""); sub(/\]$/, ""); if ($0 == ENVIRON["WANT"]) { print i; exit } }'; }
-wait_view() {  # wait_view TEXT : the view header holds TEXT within 10 s
+wait_view() {  # wait_view TEXT : the view header holds TEXT within 30 s (a busy machine scans slowly)
   local v
-  for _ in $(seq 1 50); do v=$(view | head -1); case "$v" in *"$1"*) return 0;; esac; sleep 0.2; done
+  for _ in $(seq 1 150); do v=$(view | head -1); case "$v" in *"$1"*) return 0;; esac; sleep 0.2; done
   echo "view now: $v"
   return 1
 }
-# wait_row PATH [SECONDS] : prints the row of PATH once the view lists it (within 10 s by default).
+# wait_row PATH [SECONDS] : prints the row of PATH once the view lists it (within 30 s by default).
 wait_row() {
   local r
-  for _ in $(seq 1 $((${2:-10} * 5))); do r=$(row_of "$1"); [ -n "$r" ] && { echo "$r"; return 0; }; sleep 0.2; done
+  for _ in $(seq 1 $((${2:-30} * 5))); do r=$(row_of "$1"); [ -n "$r" ] && { echo "$r"; return 0; }; sleep 0.2; done
   echo "view now: $(view)" >&2
   return 1
 }

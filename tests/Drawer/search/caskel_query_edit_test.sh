@@ -83,7 +83,7 @@ backspaces 1
 expect "erased again" query=0
 
 # From a browsed folder, the full-disk search opens with the box empty, not with what was erased.
-r=$(row_of 'C:\query_edit\Scope')
+r=$(wait_row 'C:\query_edit\Scope')
 [ -n "$r" ] || fail "no Scope row: $(view)"
 click_point -2 row "${r:-0}" 1
 wait_view 'browse=[C:\query_edit\Scope]' || fail "did not browse into Scope"

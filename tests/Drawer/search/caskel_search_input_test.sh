@@ -26,7 +26,7 @@ read_geometry
 open_drawer
 
 # Into the Scope folder, then the full-disk button: the search box takes the typed query, Enter runs it.
-r=$(row_of 'C:\search_input\Scope')
+r=$(wait_row 'C:\search_input\Scope')
 [ -n "$r" ] || fail "no Scope row: $(view)"
 click_point -2 row "$r" 1
 wait_view 'browse=[C:\search_input\Scope]' || fail "did not browse into Scope"
