@@ -454,7 +454,7 @@ TEST_F(DropCopyTest, ASourceThatChangesDuringItsCopyIsNotKept) {
     DeleteFileW(changingSource.c_str());
     DeleteFileW((into_ + L"\\calm.txt").c_str());
   }
-  // Inside a dropped folder the name is the folder's path to the file.
+  // Inside a dropped folder the name is the folder's path to the file, and the folder arrives without it.
   std::wstring dropped = from_ + L"\\set";
   CreateDirectoryW(dropped.c_str(), nullptr);
   changingSource = dropped + L"\\big.bin";
@@ -463,7 +463,8 @@ TEST_F(DropCopyTest, ASourceThatChangesDuringItsCopyIsNotKept) {
   DropCopyCounts counts = CopyDroppedFiles({dropped}, into_);
   ASSERT_EQ(counts.failures.size(), 1u);
   EXPECT_EQ(counts.failures[0].name, L"set\\big.bin");
-  EXPECT_TRUE(Names(into_).empty());
+  EXPECT_EQ(Names(into_), (std::vector<std::wstring>{L"set"}));
+  EXPECT_TRUE(Names(into_ + L"\\set").empty());
 }
 
 // A rename that another program's handle blocks is tried again until it goes through; one that stays

@@ -447,7 +447,7 @@ TEST(IconCache, GdiObjectsStayBoundedOverManyPaths) {
   DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
   // Eight times the cache bound: a kept GDI object per path would add thousands.
   for (int i = 0; i < 4096; ++i) {
-    std::wstring path = L"C:\\many\\tool" + std::to_wstring(i) + (i % 2 ? L".exe" : L".scr");
+    std::wstring path = L"C:\\many\\tool" + std::to_wstring(i) + (i % 2 ? L".msi" : L".bat");
     ASSERT_NE(GetFileIconImage(path), nullptr) << i;
   }
   DWORD after = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
@@ -495,7 +495,7 @@ bool CountedKindIcon(const std::wstring& name, DWORD attributes, HICON* icon, in
 TEST(IconCache, OrdinaryEntriesAskTheShellOncePerKind) {
   ClearIconCache();
   std::wstring folder = drawertest::NewScratchFolder(L"kinds");
-  const wchar_t* files[] = {L"a.txt", L"b.txt", L"C.TXT", L"notes", L"tool.exe"};
+  const wchar_t* files[] = {L"a.txt", L"b.txt", L"C.TXT", L"notes", L"tool.bat"};
   for (const wchar_t* f : files) drawertest::WriteBytes(folder + L"\\" + f, "x");
   for (const wchar_t* d : {L"one", L"two", L"three", L"kept"}) CreateDirectoryW((folder + L"\\" + d).c_str(), nullptr);
   SetFileAttributesW((folder + L"\\kept").c_str(), FILE_ATTRIBUTE_SYSTEM);
@@ -504,7 +504,7 @@ TEST(IconCache, OrdinaryEntriesAskTheShellOncePerKind) {
   kindLoads.clear();
   IconSource = {CountedPathIcon, FakeNow, CountedKindIcon};
   for (int frame = 0; frame < 3; ++frame) {
-    for (const wchar_t* name : {L"a.txt", L"one", L"b.txt", L"two", L"C.TXT", L"three", L"notes", L"kept", L"tool.exe"}) {
+    for (const wchar_t* name : {L"a.txt", L"one", L"b.txt", L"two", L"C.TXT", L"three", L"notes", L"kept", L"tool.bat"}) {
       EXPECT_NE(GetFileIconImage(folder + L"\\" + name), nullptr) << frame;
     }
   }
@@ -512,7 +512,7 @@ TEST(IconCache, OrdinaryEntriesAskTheShellOncePerKind) {
   EXPECT_EQ(GetFileIconImage(folder + L"\\one"), GetFileIconImage(folder + L"\\three"));
   EXPECT_NE(GetFileIconImage(folder + L"\\one"), GetFileIconImage(folder + L"\\a.txt"));
   EXPECT_EQ(kindLoads, (std::vector<std::wstring>{L"file.txt", L"folder/", L"file."}));
-  EXPECT_EQ(pathLoads, (std::vector<std::wstring>{folder + L"\\kept", folder + L"\\tool.exe"}));
+  EXPECT_EQ(pathLoads, (std::vector<std::wstring>{folder + L"\\kept", folder + L"\\tool.bat"}));
   IconSource = kRealIconSource;
   SetFileAttributesW((folder + L"\\kept").c_str(), FILE_ATTRIBUTE_NORMAL);
   drawertest::RemoveTree(folder);
