@@ -20,6 +20,7 @@
 #include "Drawer/window/panel_layout_state.h"
 #include "Drawer/window/panel_window.h"
 #include "Drawer/window/text_cache.h"
+#include "Drawer/window/tooltip.h"
 #include "Drawer/window/ui_fonts.h"
 #include "common/ui_strings.h"
 #include "common/utf.h"
@@ -52,20 +53,27 @@ Geometry PopupGeometry(int W, int H) {
   return g;
 }
 
-// The top and bottom of the popup for a face that asks for `height`; folders may grow.
+RECT PlacedCardRect() {
+  return RECT{PeekState.placeLeft, PeekState.placeTop, PeekState.placeRight, PeekState.placeBottom};
+}
+
+// The top and bottom of the popup for a face that asks for `height`; folders may grow. Whenever the
+// card's rectangle changes, the tooltip moves off it or hides.
 void PlacePopup(const Geometry& g, int height, bool grows) {
+  const RECT before = PeekState.placed ? PlacedCardRect() : RECT{};
   if (!PeekState.placed) {
     int top = PeekPopupTop(g.anchorY, height, g.bottomLimit, PeekPx(8));
-    PeekState.placeLeft = static_cast<int32_t>(g.x0);
     PeekState.placeTop = top;
-    PeekState.placeRight = static_cast<int32_t>(g.x1);
     PeekState.placeBottom = top + height;
     PeekState.placed = true;
   } else if (grows) {
     int current = PeekState.placeBottom - PeekState.placeTop;
     if (current < height) PeekState.placeBottom = std::min(PeekState.placeTop + height, g.bottomLimit);
   }
-  PeekHits.popup = RECT{static_cast<LONG>(g.x0), PeekState.placeTop, static_cast<LONG>(g.x1), PeekState.placeBottom};
+  PeekState.placeLeft = static_cast<int32_t>(g.x0);
+  PeekState.placeRight = static_cast<int32_t>(g.x1);
+  PeekHits.popup = PlacedCardRect();
+  if (!EqualRect(&before, &PeekHits.popup)) KeepTooltipOffPeek();
 }
 
 void PaintFolderFace(DrawSurface& s, const Geometry& g, double f) {

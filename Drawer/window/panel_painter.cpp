@@ -180,7 +180,6 @@ void RenderPanel() {
   if (!PaintKeptPanelFrame(&keptFrame, W, H)) return;
   PresentPanelFrame(MainWindow, keptFrame);
   MarkPaintStage(kStagePresent);
-  KeepTooltipOffPeek();  // the card may have grown in this frame
 }
 
 void WarmStripReveal() {

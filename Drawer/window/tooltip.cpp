@@ -63,8 +63,8 @@ LayoutRect WorkArea() {
 
 }  // namespace
 
-// A row's tooltip shown before the peek opened moves off the card, or hides where nothing keeps it
-// off; it stays the row's, so it is not shown again over the card.
+// A tooltip shown before the card took its place moves off it, or hides where nothing keeps it off; a
+// row's stays the row's, so it is not shown again over the card.
 void KeepTooltipOffPeek() {
   TooltipRecord& t = TooltipState;
   // A peek button's or a peek row's tooltip belongs on the card; any other keeps off it.
@@ -264,10 +264,7 @@ void UpdateHoverIntentTimer() {
   }
   if (t.tab >= 0) HideTooltip();
   if (resting && a.DrawerReveal > 0.5 && row >= 0 && RowNameCut(row) && !MenuOpen && !FilesDraggedOver) {
-    if (t.listRow == row) {
-      KeepTooltipOffPeek();
-      return;
-    }
+    if (t.listRow == row) return;
     HideTooltip();
     KillHoverTimer();
     StartHoverTimer();

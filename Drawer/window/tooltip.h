@@ -31,7 +31,7 @@ void ShowTooltip(const std::wstring& text, const RECT* avoid = nullptr);
 void HideTooltip();
 // Starts, keeps or kills the hover delay; called after every paint.
 void UpdateHoverIntentTimer();
-// After the frame is drawn: a row's tooltip moves off the peek card as it now is, or hides.
+// The peek card's rectangle changed: a tooltip not of the card moves off it, or hides.
 void KeepTooltipOffPeek();
 // A press of the pointer: the tooltip of what it pressed goes, and does not come back while the
 // pointer stays on it.
