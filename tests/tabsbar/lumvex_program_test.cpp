@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -431,13 +432,16 @@ TEST_F(LumvexProgram, AProgramsHugeIconIsRefused) {
   StartTestApp(L"icon_bomb_setup.exe", 1, L"Bomb");
   ASSERT_TRUE(WaitUntil([] { return CountWindowsTitled(L"Bomb ") == 1; }, 20000));
   EXPECT_TRUE(WaitUntil([] { return Log().find("icon_bomb_setup") != std::string::npos; }, 10000)) << Log();
+  // Wine's peak can read below an earlier one: the highest reading is kept.
+  SIZE_T after = 0;
   for (int i = 0; i < 10; ++i) {
     DWORD_PTR ignored = 0;
     EXPECT_TRUE(SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored)) << "round " << i;
+    after = std::max(after, peak());
     Sleep(300);
   }
-  SIZE_T after = peak();
-  EXPECT_LT(after - before, SIZE_T(400) << 20) << "peak before " << (before >> 20) << " MiB, after " << (after >> 20);
+  after = std::max(after, peak());
+  EXPECT_LT(after, before + (SIZE_T(400) << 20)) << "peak before " << (before >> 20) << " MiB, after " << (after >> 20);
   CloseHandle(query);
   CloseHandle(bar.handle);
 }
