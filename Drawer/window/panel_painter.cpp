@@ -237,6 +237,7 @@ void PresentPanelFrame(HWND window, const PanelFrame& frame) {
   info.pblend = &blend;
   info.dwFlags = ULW_ALPHA;
   info.prcDirty = whole ? nullptr : &dirty;
+  PaintWork.presentedPixels += static_cast<int64_t>(dirty.right - dirty.left) * (dirty.bottom - dirty.top);
   if (UpdateLayeredWindowIndirect(window, &info)) {
     presented.assign(frame.bits, frame.bits + count);
     presentedWindow = window;
