@@ -1,7 +1,8 @@
 // The full open animation of the drawer window (strip reveal with nothing kept, then drawer 0 opening,
 // then the strip hidden at once and revealed as the program reveals it after its idle warm-up) driven
 // by its own 16 ms timer through the real window procedure, at 96 and 192 dpi: frames presented, the
-// worst frame and the whole run against the tick.
+// worst frame and the whole run against the tick, and each frame's work in pixels, which holds where
+// the timings swing with the machine's load.
 #include <windows.h>
 
 #include <cstdio>
@@ -32,6 +33,7 @@ struct Run {
   double shell[64] = {};  // and its shell stage
   double worstSplit[kSplits] = {};  // the worst frame by paint stage; "after" holds the present
   double firstSplit[kSplits] = {};
+  PaintWorkRecord work[64];  // each frame's
 };
 
 // Paint stage laps of the frame being dispatched.
@@ -55,8 +57,10 @@ Run Animate(void (*start)()) {
   PaintStageDone = StageDone;
   double t0 = NowMs();
   BeginSplit(t0);
+  PaintWork = PaintWorkRecord();
   start();
   EndSplit(NowMs());
+  run.work[0] = PaintWork;
   run.frames = 1;
   run.worst = run.each[0] = NowMs() - t0;
   for (int k = 0; k < kSplits; ++k) run.worstSplit[k] = run.firstSplit[k] = split[k];
@@ -65,6 +69,7 @@ Run Animate(void (*start)()) {
   MSG msg;
   while (PanelAnimation.AnimationTimerOn && GetMessageW(&msg, nullptr, 0, 0) > 0) {
     bool frame = msg.message == WM_TIMER && msg.wParam == TIMER_ANIMATE;
+    if (frame) PaintWork = PaintWorkRecord();
     double a = NowMs();
     BeginSplit(a);
     DispatchMessageW(&msg);
@@ -75,6 +80,7 @@ Run Animate(void (*start)()) {
         run.each[run.frames] = d;
         run.strip[run.frames] = split[kStripSplit];
         run.shell[run.frames] = split[kShellSplit];
+        run.work[run.frames] = PaintWork;
       }
       ++run.frames;
       if (d > run.worst) {
@@ -125,6 +131,15 @@ void Print(const char* what, int dpi, const Run& r, int ideal) {
     for (int i = 0; i < r.frames && i < 64; ++i) printf(" %.2f", r.shell[i]);
     printf("\n");
   }
+  // Thousands of pixels: through GDI+ bitmaps (their count) / blended by the pixel loops / presented.
+  printf("   work (kpx GDI+ (bitmaps) / blended / presented):");
+  for (int i = 0; i < r.frames && i < 64; ++i) {
+    const PaintWorkRecord& w = r.work[i];
+    printf(" %lld(%lld)/%lld/%lld", static_cast<long long>((w.gdiplusPixels + 500) / 1000),
+           static_cast<long long>(w.gdiplusDraws), static_cast<long long>((w.blendedPixels + 500) / 1000),
+           static_cast<long long>((w.presentedPixels + 500) / 1000));
+  }
+  printf("\n");
   PrintSplit("worst frame", r.worstSplit);
   PrintSplit("first frame", r.firstSplit);
 }

@@ -101,6 +101,13 @@ void BlendStraightLayer(DrawSurface& surface, const StraightLayer& layer, int dx
 void BlendLayer(DrawSurface& surface, const PixelLayer& layer, int x, int y, int alpha);
 // Builds the tables of the pixel loops (about a millisecond), so that no animation frame pays for it.
 void WarmPixelTables();
+// Work the drawing does, counted for benchmarks, which compare it where timings swing with the load:
+// pixels of the GDI+ bitmaps drawn through over layers and frame parts (GDI+ pays for their whole
+// area), how many such drawings, pixels blended by our own loops, and pixels sent to the window.
+struct PaintWorkRecord {
+  int64_t gdiplusPixels = 0, gdiplusDraws = 0, blendedPixels = 0, presentedPixels = 0;
+};
+extern PaintWorkRecord PaintWork;
 // Source-over of n premultiplied pixels, their alpha scaled by alpha / 255 as BlendLayer does.
 void BlendPixels(const uint32_t* src, uint32_t* dst, int n, int alpha);
 // A layer's last copy into a frame, replayed while the pixels under it are the same: a layer on an

@@ -237,8 +237,18 @@ void PresentPanelFrame(HWND window, const PanelFrame& frame) {
   info.pblend = &blend;
   info.dwFlags = ULW_ALPHA;
   info.prcDirty = whole ? nullptr : &dirty;
+  PaintWork.presentedPixels += static_cast<int64_t>(dirty.right - dirty.left) * (dirty.bottom - dirty.top);
   if (UpdateLayeredWindowIndirect(window, &info)) {
-    presented.assign(frame.bits, frame.bits + count);
+    if (whole) {
+      presented.assign(frame.bits, frame.bits + count);
+    } else {
+      // Outside the dirty rectangle the kept copy already holds the frame's pixels.
+      const size_t from = static_cast<size_t>(dirty.left), n = static_cast<size_t>(dirty.right - dirty.left);
+      for (int y = dirty.top; y < dirty.bottom; ++y) {
+        const size_t row = static_cast<size_t>(y) * frame.width + from;
+        std::memcpy(presented.data() + row, frame.bits + row, n * 4);
+      }
+    }
     presentedWindow = window;
     presentedW = frame.width;
     presentedH = frame.height;

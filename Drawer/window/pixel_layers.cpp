@@ -8,6 +8,8 @@
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
 
+PaintWorkRecord PaintWork;
+
 namespace {
 
 // Source-over with the rounding GDI+ gives when it draws into a premultiplied bitmap: the destination is
@@ -169,6 +171,8 @@ namespace {
 GpStatus DrawOverPart(uint32_t* pixels, int stride, PixelFormat format, int x, int y, int left, int top, int right,
                   int bottom, DrawSurface surface, void (*draw)(DrawSurface& layer, const void* context),
                   const void* context) {
+  PaintWork.gdiplusPixels += static_cast<int64_t>(right - left) * (bottom - top);
+  ++PaintWork.gdiplusDraws;
   GpBitmap* bitmap = nullptr;
   BYTE* scan0 = reinterpret_cast<BYTE*>(pixels + static_cast<size_t>(top - y) * stride + (left - x));
   GpStatus status = GdipCreateBitmapFromScan0(right - left, bottom - top, stride * 4, format, scan0, &bitmap);
@@ -326,6 +330,7 @@ bool RenderLayer(int x, int y, int w, int h, void (*draw)(DrawSurface& layer, co
 }
 
 void BlendPixels(const uint32_t* src, uint32_t* dst, int n, int alpha) {
+  PaintWork.blendedPixels += n;
   if (alpha >= 255) {
     BlendRow(src, dst, n);
   } else if (alpha > 0) {
