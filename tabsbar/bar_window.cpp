@@ -113,13 +113,21 @@ void OnRecheckTimer() {
 // Under Wine an activated window is raised above every other window on the screen, topmost ones too,
 // while the window list's own order still keeps the bar first, so re-asserting that place changes nothing:
 // when the foreground moves to a window that overlaps the bar, the bar leaves the topmost band and enters
-// it again, which stacks it above that window on the screen as well.
+// it again, which stacks it above that window on the screen as well. The raise on the screen can come
+// after the foreground has changed, on a busy machine well after, so the bar re-enters the band on the
+// next few ticks too.
 HWND CheckedForeground = nullptr;
+int RaisesLeft = 0;
+const int kRaisesAfterForegroundChange = 4;
 
 void KeepBarOnTop() {
   HWND fg = Query.foregroundWindow();
-  if (fg == CheckedForeground) return;
-  CheckedForeground = fg;
+  if (fg != CheckedForeground) {
+    CheckedForeground = fg;
+    RaisesLeft = kRaisesAfterForegroundChange;
+  }
+  if (RaisesLeft <= 0) return;
+  --RaisesLeft;
   if (!fg || fg == BarWindow || (GetWindowLongPtrW(fg, GWL_EXSTYLE) & WS_EX_TOPMOST)) return;
   RECT bar, other, both;
   if (!GetWindowRect(BarWindow, &bar) || !GetWindowRect(fg, &other) || !IntersectRect(&both, &bar, &other)) return;
