@@ -28,13 +28,9 @@ rm -f "$log"
 
 start_caskel
 open_tab_rows 3 1 8
-read -r ws_idle _ <<<"$(probe memory | sed 's/ws=\([0-9]*\) peak=\([0-9]*\)/\1 \2/')"
+read -r ws_idle _ <<<"$(drawer_memory)"
 [ -n "${ws_idle:-}" ] || fail "no working set read"
 
-caption_of() {  # the caption the drawer logs for the open peek
-  probe caption >/dev/null
-  logtext | sed -n 's/.*peek caption=\[\(.*\)\]$/\1/p' | tail -1
-}
 too_large="Too large to preview"
 undecoded="Cannot decode this picture"
 row=0
@@ -56,7 +52,7 @@ for row in 0 1; do
   expect_peek "document row $row" kind=5 image=0 caption=1 row="$row"
 done
 
-read -r ws peak <<<"$(probe memory | sed 's/ws=\([0-9]*\) peak=\([0-9]*\)/\1 \2/')"
+read -r ws peak <<<"$(drawer_memory)"
 echo "working set at rest ${ws_idle:-?} MB, now ${ws:-?} MB, peak ${peak:-?} MB"
 if [ -z "${peak:-}" ] || [ -z "${ws_idle:-}" ] || [ $((peak - ws_idle)) -gt 400 ]; then
   fail "the peak working set rose more than 400 MB above the one at rest"

@@ -36,7 +36,7 @@ rm -f "$log"
 
 start_caskel
 open_tab_rows 1 1 7
-read -r ws_idle _ <<<"$(probe memory | sed 's/ws=\([0-9]*\) peak=\([0-9]*\)/\1 \2/')"
+read -r ws_idle _ <<<"$(drawer_memory)"
 [ -n "${ws_idle:-}" ] || fail "no working set read"
 # The wallpaper's read is the helper's, after the window: the start is logged before it ends.
 wait_log "picture helper ended: time [C:\\users\\$user\\costly-wallpaper.jpg]" 300 ||
@@ -44,10 +44,6 @@ wait_log "picture helper ended: time [C:\\users\\$user\\costly-wallpaper.jpg]" 3
 logtext | awk '/start pid=/ { s = NR } /picture helper ended: time \[.*costly-wallpaper/ && !e { e = NR } END { exit !(s && e && s < e) }' ||
   fail "the drawer's start waited for the wallpaper"
 
-caption_of() {  # the caption the drawer logs for the open peek
-  probe caption >/dev/null
-  logtext | sed -n 's/.*peek caption=\[\(.*\)\]$/\1/p' | tail -1
-}
 plain_after() {  # plain_after WHAT : the plain picture's card, right after WHAT
   hover_icon 6
   expect_peek "plain picture after $1" kind=2 image=1 w=64 h=48 row=6
@@ -63,7 +59,7 @@ for name in "${table[@]}"; do
 done
 logtext | grep -a 'picture helper ended' | sed 's/^/log: /'
 
-read -r ws peak <<<"$(probe memory | sed 's/ws=\([0-9]*\) peak=\([0-9]*\)/\1 \2/')"
+read -r ws peak <<<"$(drawer_memory)"
 helper_peak=$(probe helper | sed -n 's/^peak=\([0-9]*\) .*/\1/p')
 echo "drawer at rest ${ws_idle:-?} MB, now ${ws:-?} MB, peak ${peak:-?} MB; helper peak ${helper_peak:-?} MB"
 if [ -z "${peak:-}" ] || [ -z "${ws_idle:-}" ] || [ -z "${helper_peak:-}" ] ||

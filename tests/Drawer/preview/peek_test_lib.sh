@@ -18,3 +18,10 @@ put() {  # put SOURCE NAME SECOND : a copy on the Desktop dated that second of 2
   touch -d "2024-01-01 00:00:$3" "$desk/$2"
   made+=("$desk/$2")
 }
+caption_of() {  # the caption the drawer logs for the open peek
+  probe caption >/dev/null
+  logtext | sed -n 's/.*peek caption=\[\(.*\)\]$/\1/p' | tail -1
+}
+drawer_memory() {  # "WS PEAK": the drawer's working set and its peak, in MB
+  probe memory | sed 's/ws=\([0-9]*\) peak=\([0-9]*\)/\1 \2/'
+}
