@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the host tests, then the Windows tests under Wine (in isolated
-# prefixes and, without a display, Xvfbs of their own) with the bounded fuzz runs beside them at a lower
-# priority: the Windows tests mostly wait on the programs, and the fuzzers take the processors they leave
-# (not the lowest priority: on a busy machine that could starve a unit past the fuzzers' 10 s bound).
+# Builds everything and runs every test: the Windows tests under Wine (in isolated prefixes and, without a
+# display, Xvfbs of their own) with the host tests and the bounded fuzz runs beside them, the fuzzers at a
+# lower priority: the Windows tests mostly wait on the programs, and the fuzzers take the processors they
+# leave (not the lowest priority: on a busy machine that could starve a unit past the fuzzers' 10 s bound).
 #   SUITE_WINE_JOBS=N   Windows tests at once (default: from the processors and the memory, see wine_jobs)
 set -u
 cd "$(dirname "$0")/.."
@@ -10,8 +10,9 @@ scripts/build.sh || exit 1
 status=0
 echo "== platform calls outside their doors"
 python3 scripts/check_doors.py || status=1
-echo "== host tests"
-(cd build/host && ctest --output-on-failure -j"$(nproc)") || status=1
+# The host tests and the bounded fuzz runs go beside the Windows tests, which mostly wait on the programs.
+(cd build/host && ctest --output-on-failure -j"$(nproc)") >build/host/ctest.out 2>&1 &
+host_pid=$!
 
 fuzz_pid=""
 if [ -x scripts/fuzz.sh ]; then
@@ -31,12 +32,17 @@ wine_jobs() {
   echo "$jobs"
 }
 jobs=${SUITE_WINE_JOBS:-$(wine_jobs)}
-# No new test while the load is past two per processor: on a machine busy with other work, fewer at once,
-# so that each still gets the processor time its waits allow for.
+# No new test while the load is past two per processor, over the one the fuzzers add: on a machine busy
+# with other work, fewer at once, so that each still gets the processor time its waits allow for.
 load=$(($(nproc) * 2))
+[ -n "$fuzz_pid" ] && load=$((load + $(nproc)))
 echo "== Windows tests under Wine, up to $jobs at once (fewer while the load is above $load)"
 tests/wine/seed_costs build/win
 (cd build/win && ctest --output-on-failure -j"$jobs" --test-load "$load") || status=1
+
+echo "== host tests"
+wait "$host_pid" || status=1
+cat build/host/ctest.out
 
 if [ -n "$fuzz_pid" ]; then
   echo "== bounded fuzz runs"
