@@ -3,7 +3,7 @@
 # environment of their own (build/win/benchenv), ended afterwards.
 set -u
 cd "$(dirname "$0")/.."
-scripts/build.sh >/dev/null || exit 1
+scripts/build.sh >/dev/null && cmake --build build/win --target benchmarks >/dev/null || exit 1
 root=$(pwd)
 env=$root/build/win/benchenv
 tests/wine/testenv up "$env" "$root/build/win/bin" >/dev/null || exit 1

@@ -6,7 +6,13 @@
 #   SUITE_WINE_JOBS=N   Windows tests at once (default: from the processors and the memory, see wine_jobs)
 set -u
 cd "$(dirname "$0")/.."
+scripts/deps.sh
+# The Windows tests' template prefix (half a minute of Wine's own start) is made while the suite builds.
+mkdir -p build/win
+tests/wine/testenv template build/win/testenv-template build/win/bin >build/win/template.log 2>&1 &
+template_pid=$!
 scripts/build.sh || exit 1
+wait "$template_pid"  # when it failed, the first test run makes it again
 status=0
 echo "== platform calls outside their doors"
 python3 scripts/check_doors.py || status=1
@@ -32,10 +38,10 @@ wine_jobs() {
   echo "$jobs"
 }
 jobs=${SUITE_WINE_JOBS:-$(wine_jobs)}
-# No new test while the load is past two per processor, over the one the fuzzers add: on a machine busy
-# with other work, fewer at once, so that each still gets the processor time its waits allow for.
-load=$(($(nproc) * 2))
-[ -n "$fuzz_pid" ] && load=$((load + $(nproc)))
+# No new test while the load is past four per processor: on a machine busy with other work, fewer at once,
+# so that each still gets the processor time its waits allow for. (The tests' own waits on the disk and
+# the fuzzers beside them count in the load: a lower bound held a quiet machine to half its tests.)
+load=$(($(nproc) * 4))
 echo "== Windows tests under Wine, up to $jobs at once (fewer while the load is above $load)"
 tests/wine/seed_costs build/win
 (cd build/win && ctest --output-on-failure -j"$jobs" --test-load "$load") || status=1

@@ -360,7 +360,6 @@ bool CopyUnderFreeName(const std::wstring& source, const std::wstring& target, S
   }
   bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   std::wstring name = LastComponent(source);
-  size_t slash = ToBackslashesNoTrailing(source).rfind(L'\\');
   int filesBefore = copy.progress->filesCopied;
   std::wstring temporary;
   bool ok = false;

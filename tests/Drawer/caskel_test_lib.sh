@@ -13,7 +13,18 @@ env=${SUITE_TESTENV:-$build/testenv}
 if [ -n "${LANG:-}" ] && [ -z "${LC_ALL:-}" ]; then export LC_ALL="$LANG"; fi
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-probe() { wine 'T:\caskel_probe.exe' "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+probe() {
+  local out
+  out=$(wine 'T:\caskel_probe.exe' "$@" </dev/null 2>/dev/null | tr -d '\r')
+  # Every answer has a line: nothing at all is a start of the probe that failed (seen once on a loaded
+  # machine), and a question is asked again.
+  if [ -z "$out" ]; then
+    case "$1" in
+      state | wait | waitpeek | geometry | point | peek) out=$(wine 'T:\caskel_probe.exe' "$@" </dev/null 2>/dev/null | tr -d '\r') ;;
+    esac
+  fi
+  [ -z "$out" ] || printf '%s\n' "$out"
+}
 shot() { [ -n "$shots" ] && import -window root "$shots/$1.png" 2>/dev/null; }
 
 user=$(whoami)
