@@ -1,6 +1,7 @@
 #include "Drawer/core/command_template.h"
 
 #include "common/command_line_quote.h"
+#include "common/work_count.h"
 
 namespace {
 
@@ -114,12 +115,15 @@ std::wstring ExpandOpenCommand(const std::wstring& command, const std::wstring& 
 
 namespace {
 
+const size_t kProgramNameMax = 259;  // the longest path a program is started from, its terminator not counted
+
 struct ProgramCandidate {
   std::wstring name;
   size_t end;  // where the name ends in the line, a closing quote included
 };
 
 // A quoted name alone; otherwise each prefix up to a blank or tab, shortest first, then the whole line.
+// Prefixes longer than a path can be are no program: a long line of blanks is not a long list of names.
 std::vector<ProgramCandidate> ProgramCandidates(const std::wstring& line, size_t begin) {
   std::vector<ProgramCandidate> out;
   if (begin < line.size() && line[begin] == L'"') {
@@ -127,10 +131,12 @@ std::vector<ProgramCandidate> ProgramCandidates(const std::wstring& line, size_t
     if (close == std::wstring::npos) return {{line.substr(begin + 1), line.size()}};
     return {{line.substr(begin + 1, close - begin - 1), close + 1}};
   }
-  for (size_t end = begin + 1; end <= line.size(); ++end) {
+  const size_t last = line.size() - begin > kProgramNameMax ? begin + kProgramNameMax : line.size();
+  for (size_t end = begin + 1; end <= last; ++end) {
     if (end < line.size() && !IsBlank(line[end])) continue;
     if (!IsBlank(line[end - 1])) out.push_back({line.substr(begin, end - begin), end});
   }
+  CountWork(1 + (last - begin) + out.size());
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include "common/utf.h"
 #include "Drawer/core/file_types.h"
 #include "Drawer/core/text_helpers.h"
+#include "common/work_count.h"
 
 namespace {
 
@@ -171,6 +172,7 @@ std::vector<IniSection> ParseIniText(const std::wstring& text) {
   while (pos < text.size()) {
     size_t end = text.find(L'\n', pos);
     if (end == std::wstring::npos) end = text.size();
+    CountWork(1 + (end - pos) / 8);
     std::wstring line = text.substr(pos, end - pos);
     pos = end + 1;
     while (!line.empty() && line.back() == L'\r') line.pop_back();

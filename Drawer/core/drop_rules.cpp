@@ -4,6 +4,7 @@
 
 #include "Drawer/core/text_helpers.h"
 #include "common/utf.h"
+#include "common/work_count.h"
 
 std::wstring FreeCopyName(const std::wstring& name, bool (*exists)(const std::wstring& name, void* context),
                           void* context, int limit) {
@@ -104,6 +105,7 @@ std::vector<std::wstring> ParseCopyRecord(const char* bytes, size_t count) {
   for (size_t at = 0; at < count && out.size() < kCopyRecordEntriesMax;) {
     size_t end = at;
     while (end < count && bytes[end] != '\n') ++end;
+    CountWork(1 + (end - at) / 8);
     size_t length = end - at;
     if (length > 0 && bytes[at + length - 1] == '\r') --length;
     if (length > 0 && length <= kRecordLineMax * 3) {

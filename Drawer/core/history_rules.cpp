@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "Drawer/core/text_helpers.h"
+#include "common/work_count.h"
 
 void PushUniqueFront(std::vector<std::wstring>& list, const std::wstring& value, size_t limit) {
   if (value.empty()) return;
@@ -112,6 +113,7 @@ bool DialogMruIdListOffset(const uint8_t* data, size_t size, size_t* offset) {
   size_t at = list;
   for (;;) {  // each item is at least 3 bytes, so this ends within size / 3 steps
     if (at + 2 > size) return false;
+    CountWork(1);
     size_t cb = static_cast<size_t>(data[at]) | static_cast<size_t>(data[at + 1]) << 8;
     if (cb == 0) break;
     if (cb < 2 || cb > size - at || !ShellItemLayoutOk(data + at, cb)) return false;

@@ -8,6 +8,7 @@
 #include "Drawer/search/work_stop.h"
 #include "Drawer/search/zip_reader.h"
 #include "common/utf.h"
+#include "common/work_count.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ void ParseDocxStyles(std::string_view xml, DocxStyleMap& styles, int32_t& defaul
   size_t pos = 0;
   while (FindElement(xml, pos, "<w:style ", "<w:style ", "</w:style>", true, e)) {
     pos = e.next;
+    CountWork(1 + e.content.size() / 8);
     if (e.tag.find("w:type=\"paragraph\"") == std::string_view::npos) continue;
     DocxStyle s;
     s.basedOn = FirstVal(e.content, "<w:basedOn");
@@ -81,6 +83,7 @@ std::vector<DocxParagraph> ParseDocxParagraphs(std::string_view xml, const DocxS
   while (blocks.size() < kBlocks && kept < kDocxDocumentTextMax && !WorkStopped() &&
          FindElement(xml, pos, "<w:p>", "<w:p ", "</w:p>", false, p)) {
     pos = p.next;
+    CountWork(1 + p.content.size() / 8);  // a few passes over the paragraph
     std::string_view props = FirstElementContent(p.content, "<w:pPr>", "<w:pPr ", "</w:pPr>");
     int32_t outline = FirstOutline(props);
     std::string styleId = FirstVal(props, "<w:pStyle");

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Drawer/preview/tiff_structure.h"
+#include "common/work_count.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ bool ReadTiffIfd(const unsigned char* t, size_t n, uint32_t& width, uint32_t& he
   if (ifd + 2 > n) return false;
   uint32_t count = u16(static_cast<size_t>(ifd));
   for (uint32_t i = 0; i < count && i < 4096; ++i) {
+    CountWork(1);
     uint64_t entry = ifd + 2 + 12ull * i;
     if (entry + 12 > n) break;
     size_t e = static_cast<size_t>(entry);
@@ -77,6 +79,7 @@ uint64_t InflatedSize(const unsigned char* data, size_t size, uint64_t limit) {
   z.next_in = const_cast<unsigned char*>(data);
   z.avail_in = static_cast<uInt>(std::min<size_t>(size, 0x7FFFFFFF));
   for (uint64_t steps = 0; steps <= limit / sizeof scratch + 1; ++steps) {
+    CountWork(1);
     z.next_out = scratch;
     z.avail_out = sizeof scratch;
     int status = inflate(&z, Z_NO_FLUSH);
@@ -94,6 +97,7 @@ bool PngChunksWithinBounds(const unsigned char* d, size_t n) {
   size_t at = 8;
   uint64_t inflated = 0;
   for (uint32_t i = 0; i <= kPngChunksBeforeData; ++i) {
+    CountWork(1);
     if (at + 8 > n) return true;
     uint32_t length = Be32(d + at);
     const unsigned char* type = d + at + 4;
@@ -136,6 +140,7 @@ bool PngChunksWithinBounds(const unsigned char* d, size_t n) {
 bool JpegScansWithinBound(const unsigned char* d, size_t n, size_t at) {
   uint32_t scans = 0;
   while (at + 4 <= n) {
+    CountWork(1);
     if (d[at] != 0xFF) return true;  // not a marker where one belongs: the codec's to refuse
     unsigned char marker = d[at + 1];
     if (marker == 0xFF) {
@@ -170,6 +175,7 @@ bool ReadJpeg(const unsigned char* d, size_t n, ImageHeaderInfo& out) {
   size_t at = 2;
   int orientation = 1;
   for (int guard = 0; guard < 4096 && at + 4 <= n; ++guard) {
+    CountWork(1);
     if (d[at] != 0xFF) return false;
     unsigned char marker = d[at + 1];
     if (marker == 0xFF) {  // fill byte
@@ -259,6 +265,7 @@ bool ReadGif(const unsigned char* d, size_t n, ImageHeaderInfo& out) {
   if (n >= 13 && (d[10] & 0x80)) at += 3u << ((d[10] & 7) + 1);
   // A block takes at least two bytes: the walk ends within the file.
   for (size_t guard = 0; guard < n && at < n; ++guard) {
+    CountWork(1);
     if (d[at] == 0x2C) {
       if (at + 10 > n) break;
       uint32_t w = Le16(d + at + 5), h = Le16(d + at + 7);
@@ -286,6 +293,7 @@ bool ReadIco(const unsigned char* d, size_t n, ImageHeaderInfo& out) {
   uint32_t count = Le16(d + 4);
   if (count == 0 || 6 + 16ull * count > n) return false;
   for (uint32_t i = 0; i < count; ++i) {
+    CountWork(1);
     const unsigned char* e = d + 6 + 16 * i;
     uint32_t w = e[0] ? e[0] : 256, h = e[1] ? e[1] : 256;
     uint64_t offset = Le32(e + 12);

@@ -8,6 +8,7 @@
 #include "Drawer/search/work_stop.h"
 #include "Drawer/search/zip_reader.h"
 #include "common/utf.h"
+#include "common/work_count.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ void ParseSlideShapes(std::string_view slide, SlideModel& model) {
          FindElement(slide, pos, "<p:sp>", "<p:sp ", "</p:sp>", false, sp)) {
     pos = sp.next;
     std::string_view xml = sp.content;
+    CountWork(1 + xml.size() / 8);
     SlideShape shape;
     shape.x = EmuAttribute(xml, "<a:off ", "x");
     shape.y = EmuAttribute(xml, "<a:off ", "y");
@@ -52,6 +54,7 @@ void ParseSlideShapes(std::string_view slide, SlideModel& model) {
     size_t ppos = 0;
     while (shape.paragraphs.size() < kParagraphs && FindElement(xml, ppos, "<a:p>", "<a:p ", "</a:p>", false, p)) {
       ppos = p.next;
+      CountWork(1);
       SlideParagraph para;
       size_t at = p.content.find("<a:pPr ");
       if (at != std::string_view::npos) {

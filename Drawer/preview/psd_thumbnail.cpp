@@ -1,4 +1,5 @@
 #include "Drawer/preview/psd_thumbnail.h"
+#include "common/work_count.h"
 
 #include <cstring>
 
@@ -33,6 +34,7 @@ bool FindPsdThumbnail(ReadSource& file, uint64_t fileSize, uint64_t& offset, uin
   if (E > fileSize) return false;
   uint64_t P = 34 + l1;
   for (int i = 0; i < kResources && P + 5 < E; ++i) {
+    CountWork(1);
     unsigned char head[7];
     if (!Read(file, fileSize, P, head, 7) || std::memcmp(head, "8BIM", 4) != 0) return false;
     uint16_t id = Be16(head + 4);

@@ -12,6 +12,7 @@
 #include "Drawer/search/work_stop.h"
 #include "Drawer/search/zip_reader.h"
 #include "common/utf.h"
+#include "common/work_count.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ std::wstring JoinedTexts(std::string_view content) {
   XmlElement t;
   size_t pos = 0;
   while (out.size() < kCellUtf8Bytes && FindElement(content, pos, "<t>", "<t ", "</t>", false, t)) {
+    CountWork(1);
     out += DecodedValue(t.content);
     pos = t.next;
   }
@@ -63,6 +65,7 @@ std::vector<std::string> SheetPaths(const std::string& workbook, const std::stri
   std::string_view wb(workbook), rs(rels);
   size_t pos = 0;
   while (paths.size() < kSheetsTried && (pos = wb.find("<sheet ", pos)) != std::string_view::npos) {
+    CountWork(1);
     std::string_view tag = XmlTagAt(wb, pos);
     pos += tag.size();
     std::string id = GetXmlAttribute(tag, "r:id");
@@ -92,6 +95,7 @@ std::map<size_t, std::wstring> PickSharedStrings(std::string_view xml, const std
   size_t index = 0;
   size_t pos = 0;
   while (next < wanted.size() && (pos = xml.find("<si", pos)) != std::string_view::npos) {
+    CountWork(1);
     if (index % 4096 == 0 && WorkStopped()) break;
     size_t after = pos + 3;
     if (after >= xml.size() || (xml[after] != ' ' && xml[after] != '/' && xml[after] != '>')) {
@@ -126,6 +130,7 @@ Styles ReadStyles(std::string_view xml) {
   Styles s;
   size_t pos = 0;
   while ((pos = xml.find("<numFmt ", pos)) != std::string_view::npos) {
+    CountWork(1);
     std::string_view tag = XmlTagAt(xml, pos);
     pos += tag.size();
     int64_t id;
@@ -137,6 +142,7 @@ Styles ReadStyles(std::string_view xml) {
   std::string_view xfs = xml.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
   pos = 0;
   while ((pos = xfs.find("<xf ", pos)) != std::string_view::npos) {
+    CountWork(1);
     std::string_view tag = XmlTagAt(xfs, pos);
     pos += tag.size();
     int64_t id = 0;
@@ -167,6 +173,7 @@ void ReadColumnWidths(std::string_view sheet, SheetGrid& grid) {
   std::string_view cols = sheet.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
   size_t pos = 0;
   while ((pos = cols.find("<col ", pos)) != std::string_view::npos) {
+    CountWork(1);
     std::string_view tag = XmlTagAt(cols, pos);
     pos += tag.size();
     int64_t lo, hi;
@@ -232,6 +239,7 @@ void ReadSheet(std::string_view sheet, bool prefix, std::vector<SharedRef>& shar
   std::string_view data = sheet.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
   size_t pos = 0;
   for (int count = 1; count <= kRowTags && (pos = data.find("<row ", pos)) != std::string_view::npos; ++count) {
+    CountWork(1);
     std::string_view tag = XmlTagAt(data, pos);
     pos += tag.size();
     int64_t r;
@@ -253,6 +261,7 @@ void ReadSheet(std::string_view sheet, bool prefix, std::vector<SharedRef>& shar
     pos = close == std::string_view::npos ? data.size() : close + 6;
     size_t at = 0;
     while ((at = cells.find("<c ", at)) != std::string_view::npos) {
+      CountWork(1);
       std::string_view ctag = XmlTagAt(cells, at);
       at += ctag.size();
       if (XmlTagSelfClosing(ctag)) continue;

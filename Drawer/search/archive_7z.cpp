@@ -1,14 +1,16 @@
 #include <cstring>
 
 #include "Drawer/search/archive_file.h"
+#include "common/work_count.h"
 
 namespace {
 
 const uint64_t kHeaderMax = 0x1000000;
 const uint64_t kFilesMax = 1000000;
-// Work bound over all candidates of one header: hostile headers full of false candidates would
-// otherwise cost time quadratic in the header size.
-const uint64_t kScanBudget = 64ull * 1024 * 1024;
+// Work bound over all candidates of one header, a fixed amount per header byte: hostile headers full
+// of false candidates would otherwise cost time quadratic in the header size.
+const uint64_t kScanStepsPerByte = 16;
+const uint64_t kScanStepsBase = 4096;
 
 // One candidate file list at pos (just after a 05 byte); names filled when accepted.
 bool TryFileList(const unsigned char* h, size_t len, size_t pos, std::vector<std::wstring>& names, uint64_t& budget) {
@@ -62,14 +64,16 @@ bool ArchiveFile::List7z(ArchiveListing& listing) {
   std::vector<unsigned char> h(static_cast<size_t>(headerSize));
   if (!ReadAt(32 + headerOffset, h.data(), h.size())) return false;
   if (h[0] != 0x01) return false;
-  uint64_t budget = kScanBudget;
+  const uint64_t allowed = kScanStepsPerByte * h.size() + kScanStepsBase;
+  uint64_t budget = allowed;
   std::vector<std::wstring> names;
-  for (size_t i = 2; i < h.size() && budget > 0; ++i) {
-    if (h[i - 1] != 0x05) continue;
-    if (TryFileList(h.data(), h.size(), i, names, budget)) {
-      for (const std::wstring& n : names) listing.AddEntry(n);
-      return listing.HasNames();
-    }
+  bool found = false;
+  size_t i = 2;
+  for (; i < h.size() && budget > 0 && !found; ++i) {
+    if (h[i - 1] == 0x05) found = TryFileList(h.data(), h.size(), i, names, budget);
   }
-  return false;
+  CountWork(i + (allowed - budget));
+  if (!found) return false;
+  for (const std::wstring& n : names) listing.AddEntry(n);
+  return listing.HasNames();
 }

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "Drawer/search/archive_file.h"
+#include "common/work_count.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ bool ArchiveFile::ListCab(ArchiveListing& listing) {
   const size_t n = area.size();
   size_t pos = 0;
   for (unsigned i = 0; i < count; ++i) {
+    CountWork(1);
     if (pos > n || n - pos < 17) return false;
     size_t nameStart = pos + 16;
     size_t span = n - nameStart < kNameSpan ? n - nameStart : kNameSpan;

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "Drawer/search/archive_file.h"
+#include "common/work_count.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ bool ArchiveFile::ListIso(ArchiveListing& listing) {
   const size_t n = area.size();
   size_t off = 0;
   while (off + 33 < n) {
+    CountWork(1);
     size_t len = area[off];
     if (len == 0) {
       off = (off / kSector + 1) * kSector;

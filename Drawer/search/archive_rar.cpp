@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "Drawer/search/archive_file.h"
+#include "common/work_count.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ bool ArchiveFile::ListRar5(ArchiveListing& listing) {
   uint64_t pos = 8;
   std::vector<unsigned char> header;
   for (uint32_t blocks = 0; blocks < kBlocksMax; ++blocks) {
+    CountWork(1);
     if (pos > size || size - pos < 5) return false;
     unsigned char head[16];
     size_t got = size - pos < sizeof head ? static_cast<size_t>(size - pos) : sizeof head;
@@ -68,6 +70,7 @@ bool ArchiveFile::ListRar4(ArchiveListing& listing) {
   uint64_t pos = 7;
   std::vector<unsigned char> header;
   for (uint32_t blocks = 0; blocks < kBlocksMax; ++blocks) {
+    CountWork(1);
     if (pos > size || size - pos < 7) return false;
     unsigned char head[16];
     size_t got = size - pos < sizeof head ? static_cast<size_t>(size - pos) : sizeof head;

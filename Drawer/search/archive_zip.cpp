@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "Drawer/search/archive_file.h"
+#include "common/work_count.h"
 #include "Drawer/search/zip_directory.h"
 
 namespace {
@@ -30,6 +31,7 @@ bool ArchiveFile::ListZip(ArchiveListing& listing) {
   bool good = false;
   std::wstring name;
   while (seen < count && n - pos >= 46) {
+    CountWork(1);
     const unsigned char* h = &dir[pos];
     if (!HasSignature(h, 0x01, 0x02)) break;
     good = true;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Drawer/search/document_text.h"
+#include "common/work_count.h"
 #include "common/utf.h"
 
 namespace {
@@ -63,6 +64,7 @@ void CollectCfbChain(uint32_t first, const std::vector<uint32_t>& table, std::ve
   std::vector<bool> seen(table.size());
   uint32_t n = first;
   for (size_t steps = 0; steps <= table.size(); ++steps) {
+    CountWork(1);
     if (n >= kFirstMarker || n >= table.size() || seen[n]) return;
     seen[n] = true;
     out.push_back(n);
@@ -234,6 +236,7 @@ void ExtractPptText(const unsigned char* p, size_t length, int depth, std::strin
   if (depth >= 11) return;
   size_t pos = 0;
   while (length - pos >= 8) {
+    CountWork(1);
     uint16_t verInst = U16(p + pos), type = U16(p + pos + 2);
     uint32_t len = U32(p + pos + 4);
     if (len > length - pos - 8) return;
@@ -301,22 +304,32 @@ bool ExtractDocText(const unsigned char* data, size_t size, std::string& out) {
   if (pieces < 1 || pieces > 100000 || 12 * pieces + 8 > lcb + 4) return false;
   const unsigned char* cp = clx + pos + 5;
   const unsigned char* pcd = cp + 4 * (pieces + 1);
-  for (uint64_t i = 0; i < pieces; ++i) {
+  // The pieces are parts of the stream that do not overlap: all of them together take no more bytes
+  // than it holds, and a table whose pieces would read more is not followed past that.
+  uint64_t bytesLeft = n;
+  uint64_t i = 0;
+  for (; i < pieces; ++i) {
     uint32_t length = U32(cp + 4 * (i + 1)) - U32(cp + 4 * i);
     if (length == 0 || length > 1000000) continue;
     uint32_t fc = U32(pcd + 8 * i + 2);
     bool compressed = (fc & 0x40000000u) != 0;
     uint64_t at = fc & 0x3FFFFFFFu;
+    const uint64_t bytes = compressed ? length : 2ull * length;
+    if (bytes > bytesLeft) break;
     if (compressed) {
       at /= 2;
       if (at > n || length > n - at) continue;
+      bytesLeft -= bytes;
       AppendCp1252(w + at, length, out);
     } else {
       if (at > n || 2ull * length > n - at) continue;
+      bytesLeft -= bytes;
       AppendUtf16Le(w + at, length, out);
     }
+    CountWork(1 + bytes / 8);
     if (out.size() > ExtractedTextCap) break;
   }
+  CountWork(i);
   return !out.empty();
 }
 
@@ -330,6 +343,7 @@ bool ExtractXlsText(const unsigned char* data, size_t size, std::string& out) {
   SegmentReader r;
   bool inSst = false;
   for (size_t pos = 0; n - pos >= 4;) {
+    CountWork(1);
     uint16_t type = U16(b + pos), len = U16(b + pos + 2);
     if (len > n - pos - 4) break;
     if (!inSst && type == 0x00FC) {
@@ -348,6 +362,7 @@ bool ExtractXlsText(const unsigned char* data, size_t size, std::string& out) {
   const wchar_t* cp1252 = Cp1252Table();
   std::wstring text;
   for (uint32_t s = 0; s < unique; ++s) {
+    CountWork(1);
     unsigned char h[3];
     if (!SegmentReaderRead(r, h, 3)) break;
     uint16_t chars = U16(h);

@@ -13,6 +13,7 @@
 #include "Drawer/search/work_stop.h"
 #include "Drawer/search/zip_reader.h"
 #include "common/utf.h"
+#include "common/work_count.h"
 
 const size_t ExtractedTextCap = 0x600000;
 
@@ -97,6 +98,7 @@ void WalkOoxmlPart(const std::string& x, bool cut, std::string& out) {
     size_t endLength;
   } kTexts[] = {{"<w:t", 4, "</w:t>", 6}, {"<a:t", 4, "</a:t>", 6}, {"<t", 2, "</t>", 4}};
   const size_t n = x.size();
+  CountWork(1 + n / 8);  // each byte is looked at a bounded number of times
   size_t i = 0;
   size_t checked = 0;
   while (i < n && out.size() < ExtractedTextCap) {
@@ -284,6 +286,7 @@ void HtmlToText(const std::string& html, std::string& out) {
   std::string lower = html;
   AsciiLowerInPlace(lower);
   const size_t n = html.size();
+  CountWork(1 + n / 8);
   size_t i = 0;
   while (i < n && out.size() < ExtractedTextCap) {
     size_t lt = html.find('<', i);
@@ -318,6 +321,7 @@ bool ExtractOoxmlText(const unsigned char* data, size_t size, std::string& out) 
   bool read = false;
   std::string part;
   for (size_t i = 0; i < ZipCount(zip); ++i) {
+    CountWork(1);
     const ZipEntryStat* e = ZipStat(zip, i);
     if (WorkStopped()) return false;
     if (e->name.size() > kMemberNameMax || !IsOoxmlTextPart(e->name)) continue;
@@ -335,6 +339,7 @@ bool ExtractZipMembersText(const unsigned char* data, size_t size, std::string& 
   size_t taken = 0;
   std::string bytes;
   for (size_t i = 0; i < ZipCount(zip) && taken < kMemberTexts; ++i) {
+    CountWork(1);
     if (WorkStopped()) return false;
     const ZipEntryStat* e = ZipStat(zip, i);
     if (e->folder || e->name.empty()) continue;
@@ -435,6 +440,7 @@ bool ExtractRtfText(const unsigned char* d, size_t n, std::string& out) {
   auto isLetter = [](unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
   auto isDigit = [](unsigned char c) { return c >= '0' && c <= '9'; };
   size_t fallback = 1;  // characters after each \u that stand in for it (\ucN)
+  CountWork(1 + n / 8);
   size_t i = 0;
   size_t checked = 0;
   while (i < n && out.size() < ExtractedTextCap) {

@@ -5,6 +5,7 @@
 
 #include "Drawer/search/text_find.h"
 #include "common/utf.h"
+#include "common/work_count.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ bool ParseFileIndex(const char* data, size_t size, IndexEntries& out) {
   if (data[size - 1] != '\n') return false;
   size_t pos = 4;
   while (pos < size && out.Count() < kIndexEntriesMax) {
+    CountWork(1);
     const char* line = data + pos;
     const char* lf = static_cast<const char*>(std::memchr(line, '\n', size - pos));
     size_t len = static_cast<size_t>(lf - line);
@@ -132,6 +134,7 @@ bool ParseArchiveIndex(const char* data, size_t size, ArchiveIndex& out) {
   if (data[size - 1] != '\n') return false;
   size_t pos = 4;
   while (pos < size) {
+    CountWork(1);
     const char* line = data + pos;
     const char* lf = static_cast<const char*>(std::memchr(line, '\n', size - pos));
     size_t len = static_cast<size_t>(lf - line);

@@ -1,6 +1,7 @@
 #include "Drawer/search/pattern.h"
 
 #include <cstring>
+#include "common/work_count.h"
 
 namespace {
 
@@ -345,6 +346,7 @@ void CompilePattern(const std::string& text, CompiledPattern& pattern) {
   PatternParser parser;
   parser.pattern = &pattern;
   DecodeUtf8(text, parser.cps, nullptr);
+  CountWork(1 + parser.cps.size());  // each pass over the code points is linear, states capped
   size_t n = parser.cps.size();
   size_t begin = 0;
   if (n > 0 && parser.cps[0] == '^') {

@@ -1,11 +1,14 @@
 #include "Drawer/search/pattern.h"
 
+#include "common/work_count.h"
+
 namespace {
 
 struct PatternWork {
   int depth = 0;
   uint64_t taken = 0;
   uint64_t budget = 0;
+  uint64_t units = 0;
   bool gaveUp = false;
 };
 
@@ -18,10 +21,15 @@ PatternWorkScope::PatternWorkScope(size_t units) {
   if (w.depth++ > 0) return;
   w.taken = 0;
   w.gaveUp = false;
+  w.units = units;
   w.budget = kPatternStepsBase + kPatternStepsPerUnit * static_cast<uint64_t>(units);
 }
 
-PatternWorkScope::~PatternWorkScope() { --tWork.depth; }
+// The outermost search counts the steps it spent and one per unit its deterministic walks read.
+PatternWorkScope::~PatternWorkScope() {
+  PatternWork& w = tWork;
+  if (--w.depth == 0) CountWork(w.taken + w.units);
+}
 
 bool SpendPatternSteps(uint64_t steps) {
   PatternWork& w = tWork;

@@ -6,6 +6,7 @@
 
 #include "Drawer/search/document_text.h"
 #include "Drawer/search/pdf_text.h"
+#include "common/work_count.h"
 
 namespace {
 
@@ -177,6 +178,7 @@ struct ContentScan {
   }
 
   void Operator(std::string_view op, std::string_view content) {
+    CountWork(1 + items.size());
     size_t loose = 0;  // items from here on were not used by the operator
     if (op == "Tj" || op == "'" || op == "\"") {
       const Item* s = LastString();
@@ -239,6 +241,7 @@ struct ContentScan {
   void Run(std::string_view c) {
     const unsigned char* d = reinterpret_cast<const unsigned char*>(c.data());
     const size_t n = c.size();
+    CountWork(1 + n / 8);  // the scan reads each byte a bounded number of times
     size_t i = 0;
     std::string bytes;
     while (i < n && !Full()) {

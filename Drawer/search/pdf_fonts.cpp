@@ -7,6 +7,7 @@
 #include "Drawer/search/document_text.h"
 #include "Drawer/search/pdf_text.h"
 #include "common/utf.h"
+#include "common/work_count.h"
 
 const size_t PdfFontBudget = 2000000;
 
@@ -16,6 +17,7 @@ const uint32_t kRangeMax = 8192;
 const size_t kMapWorkMax = 1000000;  // assignments per map, against overlapping ranges
 const size_t kLongUnitsMax = 32;
 const size_t kCidWidthsMax = 65536;
+const size_t kBodyBytesPerStep = 16;  // a resolved body costs the budget one step per this many bytes
 
 bool IsSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == 0; }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -164,8 +166,23 @@ std::string_view Enclosed(std::string_view s, size_t p, char open, char close) {
   return s.substr(p);
 }
 
+// The body of object number, its scan charged to the budget: many fonts naming one large body would
+// otherwise read it once each. Empty when the budget cannot pay for it.
+std::string_view ChargedBody(PdfBodyLookup lookup, const void* context, int number, size_t& budget) {
+  std::string_view body = lookup(context, number);
+  const size_t cost = 1 + body.size() / kBodyBytesPerStep;
+  if (cost > budget) {
+    budget = 0;
+    return std::string_view();
+  }
+  budget -= cost;
+  CountWork(1 + body.size() / 8);
+  return body;
+}
+
 // A key's value when it is an array, a dictionary or a reference (resolved once through lookup).
-std::string_view KeyValue(std::string_view dict, std::string_view key, PdfBodyLookup lookup, const void* context) {
+std::string_view KeyValue(std::string_view dict, std::string_view key, PdfBodyLookup lookup, const void* context,
+                          size_t& budget) {
   size_t at = FindPdfKey(dict, key);
   if (at == std::string_view::npos) return std::string_view();
   size_t p = SkipSpace(dict, at + key.size());
@@ -179,13 +196,13 @@ std::string_view KeyValue(std::string_view dict, std::string_view key, PdfBodyLo
   ParseDecimal(d, dict.size(), q);
   q = SkipSpace(dict, q);
   if (q >= dict.size() || dict[q] != 'R' || number == 0 || number > 0x7FFFFFFF) return std::string_view();
-  std::string_view body = lookup(context, static_cast<int>(number));
+  std::string_view body = ChargedBody(lookup, context, static_cast<int>(number), budget);
   size_t b = SkipSpace(body, 0);
   return body.substr(b);
 }
 
 void ReadSimpleWidths(std::string_view dict, PdfBodyLookup lookup, const void* context, PdfFont& font, size_t& budget) {
-  std::string_view widths = KeyValue(dict, "/Widths", lookup, context);
+  std::string_view widths = KeyValue(dict, "/Widths", lookup, context, budget);
   size_t fc = FindPdfKey(dict, "/FirstChar");
   double first = 0;
   if (widths.empty() || widths[0] != '[' || fc == std::string_view::npos) return;
@@ -211,7 +228,7 @@ void ReadCidWidths(std::string_view cid, PdfBodyLookup lookup, const void* conte
   }
   font.defaultWidth = static_cast<uint16_t>(dw < 0 ? 0 : dw > 60000 ? 60000 : dw);
   font.widthsKnown = true;
-  std::string_view w = KeyValue(cid, "/W", lookup, context);
+  std::string_view w = KeyValue(cid, "/W", lookup, context, budget);
   if (w.empty() || w[0] != '[') return;
   size_t p = 1;
   auto add = [&](double code, double width) {
@@ -220,7 +237,7 @@ void ReadCidWidths(std::string_view cid, PdfBodyLookup lookup, const void* conte
     font.cidWidths.emplace_back(static_cast<uint32_t>(code), static_cast<uint16_t>(width < 0 ? 0 : width > 60000 ? 60000 : width));
     return true;
   };
-  for (int groups = 0; groups < 100000; ++groups) {
+  for (int groups = 0; groups < 100000 && budget > 0; ++groups) {
     double c;
     if (!ReadNumber(w, p, c)) break;
     p = SkipSpace(w, p);
@@ -244,9 +261,9 @@ void ReadCidWidths(std::string_view cid, PdfBodyLookup lookup, const void* conte
 }
 
 void ReadDifferences(std::string_view dict, PdfBodyLookup lookup, const void* context, PdfFont& font, size_t& budget) {
-  std::string_view enc = KeyValue(dict, "/Encoding", lookup, context);
+  std::string_view enc = KeyValue(dict, "/Encoding", lookup, context, budget);
   if (enc.empty() || enc[0] != '<') return;
-  std::string_view diff = KeyValue(enc, "/Differences", lookup, context);
+  std::string_view diff = KeyValue(enc, "/Differences", lookup, context, budget);
   if (diff.empty() || diff[0] != '[') return;
   size_t p = 1;
   double code = -1;
@@ -390,7 +407,7 @@ void ReadPdfFontMetrics(std::string_view dict, PdfBodyLookup lookup, const void*
   }
   if (font.simple) ReadDifferences(dict, lookup, context, font, budget);
   if (!font.type0) return;
-  std::string_view desc = KeyValue(dict, "/DescendantFonts", lookup, context);
+  std::string_view desc = KeyValue(dict, "/DescendantFonts", lookup, context, budget);
   if (desc.empty()) return;
   if (desc[0] == '[') {  // [n 0 R] or the dictionary itself
     size_t p = SkipSpace(desc, 1);
@@ -399,7 +416,7 @@ void ReadPdfFontMetrics(std::string_view dict, PdfBodyLookup lookup, const void*
     } else {
       const unsigned char* d = reinterpret_cast<const unsigned char*>(desc.data());
       uint64_t n = ParseDecimal(d, desc.size(), p);
-      desc = n > 0 && n <= 0x7FFFFFFF ? lookup(context, static_cast<int>(n)) : std::string_view();
+      desc = n > 0 && n <= 0x7FFFFFFF ? ChargedBody(lookup, context, static_cast<int>(n), budget) : std::string_view();
     }
   }
   if (!desc.empty()) ReadCidWidths(desc, lookup, context, font, budget);

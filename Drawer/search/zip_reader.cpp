@@ -8,11 +8,22 @@
 #include "Drawer/search/archive_file.h"
 #include "Drawer/search/work_stop.h"
 #include "Drawer/search/zip_directory.h"
+#include "common/work_count.h"
 
 namespace {
 
 const uint64_t kDirectoryMax = 0x4000000;  // 64 MiB of central directory
 const size_t kChunk = 65536;
+// Deflate cannot grow data more than about 1032 times, and members do not share their data: all
+// extractions of one archive give out no more than that many times its size (members whose headers
+// point at the same data would otherwise cost work the archive's size does not bound).
+const uint64_t kOutPerByte = 1032;
+const uint64_t kOutBase = 1u << 20;
+
+uint64_t OutLeft(const ZipArchive& zip) {
+  const uint64_t allowed = zip.size > (UINT64_MAX - kOutBase) / kOutPerByte ? UINT64_MAX : zip.size * kOutPerByte + kOutBase;
+  return zip.produced < allowed ? allowed - zip.produced : 0;
+}
 
 // The ZIP64 extra field replaces each saturated value, in the order size, compressed size, offset.
 void ApplyZip64Extra(const unsigned char* extra, size_t length, ZipEntryStat& e, bool bigSize, bool bigPacked,
@@ -45,6 +56,7 @@ bool ReadDirectory(ZipArchive& zip) {
   size_t pos = 0;
   // Every header takes at least 46 bytes, so the directory's size bounds the walk.
   while (zip.entries.size() < loc.count && n - pos >= 46) {
+    CountWork(1);
     const unsigned char* h = &dir[pos];
     if (!HasZipSignature(h, 0x01, 0x02)) return false;
     size_t nameLen = ReadU16At(h, 28);
@@ -115,6 +127,7 @@ bool Inflate(ZipArchive& zip, uint64_t start, uint64_t packed, bool prefix, std:
     uInt input = z.avail_in;
     int rc = inflate(&z, Z_NO_FLUSH);
     size_t got = room - z.avail_out;
+    CountWork(1 + got / 8);
     if (past && got > 0) break;
     produced += got;
     if (rc == Z_STREAM_END) {
@@ -182,12 +195,14 @@ bool ExtractMember(ZipArchive& zip, size_t index, uint64_t cap, uint64_t prefix,
   if (e->method == 8 && e->size / 1032 > e->compressedSize + 1) return false;
   if (e->method == 0 && e->compressedSize != e->size) return false;
   uint64_t want = e->size < prefix ? e->size : prefix;
-  if (want > SIZE_MAX / 2) return false;
+  if (want > SIZE_MAX / 2 || want > OutLeft(zip)) return false;
+  zip.produced += want;
   bool whole = want == e->size;
   std::string data;
   data.resize(static_cast<size_t>(want));
   if (e->method == 0) {
     if (!data.empty() && !zip.source->ReadAt(start, data.data(), data.size())) return false;
+    CountWork(1 + data.size() / 8);
   } else if (!Inflate(zip, start, e->compressedSize, !whole, data)) {
     return false;
   }
@@ -222,6 +237,7 @@ void ZipEnd(ZipArchive& zip) {
   zip.source = nullptr;
   zip.size = 0;
   zip.open = false;
+  zip.produced = 0;
 }
 
 ZipReader::~ZipReader() {

@@ -25,6 +25,7 @@ struct ZipArchive {
   MemorySource memory{nullptr, 0};
   std::vector<ZipEntryStat> entries;
   bool open = false;
+  uint64_t produced = 0;  // bytes all extractions gave out
 };
 
 // Open over bytes the caller keeps alive, or over a positioned-read source of the given size.

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "Drawer/core/drop_rules.h"
+#include "tests/support/fuzz_work_budget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzWorkBudget budget(size);
   std::vector<std::wstring> paths = ParseCopyRecord(reinterpret_cast<const char*>(data), size);
   if (paths.size() > kCopyRecordEntriesMax) abort();
   for (const std::wstring& path : paths) {

@@ -10,6 +10,7 @@
 #include "Drawer/core/drop_rules.h"
 #include "Drawer/core/history_rules.h"
 #include "Drawer/core/reveal_command.h"
+#include "common/work_count.h"
 #include "Drawer/core/row_labels.h"
 
 namespace {
@@ -141,6 +142,28 @@ TEST(RevealCommand, ProgramsAreFoundAsProcessCreationFindsThem) {
     EXPECT_EQ(program, c.program) << c.line;
     EXPECT_EQ(launch, c.launch) << c.line;
   }
+}
+
+TEST(RevealCommand, LongLinesOfBlanksAskAboutAFewNamesOnly) {
+  // 40,000 words: only the prefixes a path could be are looked up, however long the line.
+  static size_t asked = 0;
+  const ProgramFiles files = {[](const std::wstring&) { return ++asked, false; },
+                              [](const std::wstring&) { return ++asked, std::wstring(); }};
+  std::wstring line;
+  for (int i = 0; i < 40000; ++i) line += L"C:\\a ";
+  std::wstring program, launch;
+  const uint64_t before = WorkSteps;
+  EXPECT_FALSE(ResolveCommandProgram(line, files, &program, &launch));
+  EXPECT_LE(asked, 2 * 260u / 5);
+  EXPECT_LE(WorkSteps - before, 1000u);
+  // A long program path is still found when the line goes on.
+  std::wstring path = L"C:\\" + std::wstring(250, L'p') + L".exe";
+  static std::wstring wanted;
+  wanted = path;
+  const ProgramFiles one = {[](const std::wstring& p) { return p == wanted; },
+                            [](const std::wstring&) { return std::wstring(); }};
+  EXPECT_TRUE(ResolveCommandProgram(path + L" " + line, one, &program, &launch));
+  EXPECT_EQ(program, path);
 }
 
 TEST(RevealCommand, SearchPathKeepsOnlyFullPaths) {

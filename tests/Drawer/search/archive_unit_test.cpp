@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Drawer/search/archive_file.h"
+#include "common/work_count.h"
 #include "tests/Drawer/search/zip_builder.h"
 
 namespace {
@@ -196,6 +197,31 @@ TEST(ArchiveReaders, CraftedHeadersAreRefused) {
   // Only 4 or 5 bytes: never a tar or RAR test.
   std::vector<unsigned char> tiny = {'R', 'a', 'r', '!', 0x1A};
   EXPECT_FALSE(ListBytes(tiny, l, L".rar"));
+}
+
+// Headers that make a reader look again and again at the same bytes cost a bounded amount per byte.
+TEST(ArchiveReaders, RepeatedScansStayWithinAFixedCostPerByte) {
+  // A 7z header of 05 bytes: every byte starts a false file list that walks on to the header's end.
+  std::vector<unsigned char> seven(32 + 65536, 0x05);
+  const unsigned char sig[6] = {0x37, 0x7A, 0xBC, 0xAF, 0x27, 0x1C};
+  std::memcpy(seven.data(), sig, 6);
+  std::memset(seven.data() + 6, 0, 26);
+  Put32(seven, 20, 65536);
+  seven[32] = 0x01;
+  ArchiveListing l;
+  uint64_t before = WorkSteps;
+  EXPECT_FALSE(ListBytes(seven, l, L".7z"));
+  EXPECT_LE(WorkSteps - before, 32 * seven.size()) << "7z";
+
+  // A long name with a thousand Unicode Path blocks whose CRC does not match it.
+  std::string name(32768, 'n'), extra;
+  for (int i = 0; i < 1024; ++i) extra += std::string("\x75\x70\x06\x00\x01\0\0\0\0x", 10);
+  std::wstring out;
+  before = WorkSteps;
+  DecodeZipNameInto(reinterpret_cast<const unsigned char*>(name.data()), name.size(),
+                    reinterpret_cast<const unsigned char*>(extra.data()), extra.size(), false, out);
+  EXPECT_EQ(out.size(), name.size());
+  EXPECT_LE(WorkSteps - before, 4 * (name.size() + extra.size())) << "zip name";
 }
 
 }  // namespace

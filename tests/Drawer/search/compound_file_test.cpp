@@ -5,6 +5,7 @@
 
 #include "Drawer/search/compound_file.h"
 #include "Drawer/search/document_text.h"
+#include "common/work_count.h"
 
 namespace {
 
@@ -179,14 +180,28 @@ TEST(CompoundFile, SegmentReader) {
   EXPECT_FALSE(SegmentReaderRead(r, got, 0));
 }
 
-// A WordDocument stream whose FIB points at a CLX with two property blocks and three pieces.
-TEST(LegacyOffice, WordPieceTable) {
-  std::string word(1024, '\0');
+// A WordDocument stream of the given size with the FIB's fields that lead to the piece table.
+std::string WordStream(size_t size) {
+  std::string word(size, '\0');
   Put(word, 0, 0xA5EC, 2);
   Put(word, 10, 0x0200, 2);  // fWhichTblStm: 1Table
   Put(word, 32, 14, 2);
   Put(word, 34 + 28, 22, 2);
   Put(word, 34 + 28 + 2 + 88, 0x5D, 2);
+  return word;
+}
+
+// The file of that stream with a table stream holding clx at offset 16.
+std::string WordFile(std::string word, const std::string& clx, const wchar_t* tableName = L"1Table") {
+  std::string table = std::string(16, 't') + clx;
+  Put(word, 34 + 28 + 88 + 268, 16, 4);
+  Put(word, 34 + 28 + 88 + 268 + 4, clx.size(), 4);
+  return BuildCfb({{L"WordDocument", word}, {tableName, table}});
+}
+
+// A WordDocument stream whose FIB points at a CLX with two property blocks and three pieces.
+TEST(LegacyOffice, WordPieceTable) {
+  std::string word = WordStream(1024);
   std::string ansi = "Caf\xE9 ", wide;
   for (char16_t c : std::u16string(u"\u4e2d\u6587 text")) wide += Le(c, 2);
   word.replace(600, ansi.size(), ansi);
@@ -197,16 +212,29 @@ TEST(LegacyOffice, WordPieceTable) {
                     Le(0, 2) + Le(0, 2) + Le(700, 4) + Le(0, 2);
   std::string pieceTable = plc + pcd;
   clx += "\x02" + Le(pieceTable.size(), 4) + pieceTable;
-  std::string table = std::string(16, 't') + clx;
-  Put(word, 34 + 28 + 88 + 268, 16, 4);
-  Put(word, 34 + 28 + 88 + 268 + 4, clx.size(), 4);
-  std::string file = BuildCfb({{L"WordDocument", word}, {L"1Table", table}});
+  std::string file = WordFile(word, clx);
   std::string out;
   ASSERT_TRUE(ExtractDocText(reinterpret_cast<const unsigned char*>(file.data()), file.size(), out));
   EXPECT_EQ(out, "Caf\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87 text");
 
-  std::string wrongTable = BuildCfb({{L"WordDocument", word}, {L"0Table", table}});
+  std::string wrongTable = WordFile(word, clx, L"0Table");
   EXPECT_FALSE(ExtractDocText(reinterpret_cast<const unsigned char*>(wrongTable.data()), wrongTable.size(), out));
+}
+
+TEST(LegacyOffice, OverlappingPiecesReadNoMoreThanTheStreamHolds) {
+  // A thousand pieces, each most of a 32 KiB stream: together they would read it a thousand times.
+  const size_t size = 32768, pieces = 1000;
+  std::string word = WordStream(size);
+  for (size_t at = 1024; at < size; ++at) word[at] = static_cast<char>('a' + at % 26);
+  std::string plc, pcd;
+  for (size_t i = 0; i <= pieces; ++i) plc += Le(i * 30000, 4);
+  for (size_t i = 0; i < pieces; ++i) pcd += Le(0, 2) + Le(0x40000000u | 2048, 4) + Le(0, 2);
+  std::string file = WordFile(word, "\x02" + Le(plc.size() + pcd.size(), 4) + plc + pcd);
+  std::string out;
+  const uint64_t before = WorkSteps;
+  ASSERT_TRUE(ExtractDocText(reinterpret_cast<const unsigned char*>(file.data()), file.size(), out));
+  EXPECT_LE(WorkSteps - before, file.size() / 2);
+  EXPECT_EQ(out.size(), 30000u);
 }
 
 std::string Biff(uint16_t type, const std::string& data) { return Le(type, 2) + Le(data.size(), 2) + data; }

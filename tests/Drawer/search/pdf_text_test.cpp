@@ -112,6 +112,16 @@ TEST(PdfText, ObjectStreamCountsTheirBodiesCannotHoldCostNothing) {
   EXPECT_EQ(Text(pdf), "ABCA\n");
 }
 
+TEST(PdfText, FontsSharingALargeBodyReadItWithinAFixedBound) {
+  // Three thousand fonts whose encoding is one 200 KB dictionary without differences: each would
+  // search all of it.
+  std::string objects = Obj(5, "<<" + std::string(200000, ' ') + ">>");
+  for (int i = 0; i < 3000; ++i) objects += Obj(100 + i, "<</Type/Font/Subtype/Type1/Encoding 5 0 R>>");
+  std::string pdf = Pdf(objects + FlateObj(10, "", "BT (plain text) Tj ET"));
+  EXPECT_LE(StepsFor(pdf), 4 * pdf.size() + (1u << 22));
+  EXPECT_EQ(Text(pdf), "plain text\n");
+}
+
 TEST(PdfText, ObjectStreamMembersAreBoundedPerDocument) {
   // Forty streams of 5,000 true members each: the document takes 100,000 of them in all.
   std::string table, bodies;

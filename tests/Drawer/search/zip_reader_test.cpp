@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "Drawer/search/zip_reader.h"
+#include "Drawer/search/archive_file.h"
+#include "common/work_count.h"
 #include "tests/Drawer/search/zip_builder.h"
 
 namespace {
@@ -110,6 +112,48 @@ TEST(ZipReader, ReadsThroughAPositionedSource) {
   std::string out;
   ASSERT_TRUE(ZipExtract(a, 0, body.size(), out));
   EXPECT_EQ(out, body);
+}
+
+
+// A one-member archive whose directory names that member's data n times over, under one name.
+std::string SharedDataZip(const ZipMember& member, size_t n) {
+  std::string one = BuildZip({member});
+  const size_t endAt = one.size() - 22;
+  const size_t dirAt = ReadU32At(reinterpret_cast<const unsigned char*>(one.data()), endAt + 16);
+  std::string entry = one.substr(dirAt, endAt - dirAt), dir;
+  for (size_t i = 0; i < n; ++i) dir += entry;
+  std::string end = "PK\5\6";
+  PutLe(end, 0, 4);
+  PutLe(end, n, 2);
+  PutLe(end, n, 2);
+  PutLe(end, dir.size(), 4);
+  PutLe(end, dirAt, 4);
+  PutLe(end, 0, 2);
+  return one.substr(0, dirAt) + dir + end;
+}
+
+TEST(ZipReader, MembersSharingTheirDataCostNoMoreThanTheArchiveCouldHold) {
+  // 1 MiB of blanks packs into about a kilobyte; 200 directory entries all point at it.
+  std::string zip = SharedDataZip({"xl/worksheets/sheet1.xml", std::string(1 << 20, ' '), true}, 200);
+  ZipArchive a;
+  ASSERT_TRUE(ZipOpenMemory(a, zip.data(), zip.size()));
+  ASSERT_EQ(ZipCount(a), 200u);
+  const uint64_t before = WorkSteps;
+  size_t read = 0;
+  std::string out;
+  for (size_t i = 0; i < ZipCount(a); ++i) read += ZipExtract(a, i, UINT64_MAX, out) ? 1 : 0;
+  const uint64_t spent = WorkSteps - before;
+  // The first members come out whole; what all of them give out stays within what deflate could
+  // have packed into the archive's size.
+  EXPECT_GE(read, 1u);
+  EXPECT_LT(read, 200u);
+  EXPECT_LE(static_cast<uint64_t>(read) << 20, 1032 * zip.size() + (1u << 20));
+  EXPECT_LE(spent, 160 * zip.size() + (1u << 18));
+
+  // Reopened, the archive may be read again.
+  ASSERT_TRUE(ZipOpenMemory(a, zip.data(), zip.size()));
+  EXPECT_TRUE(ZipExtract(a, 0, UINT64_MAX, out));
+  EXPECT_EQ(out.size(), 1u << 20);
 }
 
 }  // namespace
