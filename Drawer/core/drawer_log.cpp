@@ -44,7 +44,14 @@ void AppendLogLine(const std::wstring& text) {
   // Threads log too; one writer at a time, or the file's share mode turns the second away.
   static std::recursive_mutex* writer = new std::recursive_mutex;
   std::lock_guard<std::recursive_mutex> hold(*writer);
-  HANDLE file = OpenPath(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
+  // Another drawer process (a start beside a running one) may be writing its line: it holds the file for
+  // a moment, so the line waits for it, up to a second, rather than being lost.
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    file = OpenPath(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION) break;
+    Sleep(10);
+  }
   if (file == INVALID_HANDLE_VALUE) return;
   LARGE_INTEGER size;
   if (GetFileSizeEx(file, &size) && size.QuadPart > static_cast<LONGLONG>(kLogLimitBytes)) {

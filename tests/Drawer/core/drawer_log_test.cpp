@@ -51,6 +51,29 @@ TEST_F(DrawerLog, LinesAreStampedUtf16WithoutBom) {
   EXPECT_EQ(log.substr(log.size() - 4), L"文档\r\n");
 }
 
+// Another drawer process writing its line holds the file for a moment: this line waits, and is kept.
+TEST_F(DrawerLog, ALineWaitsForAnotherWriterOfTheFile) {
+  AppendLogLine(L"first");
+  HANDLE other = CreateFileW(LogFilePath().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  HANDLE release = CreateThread(
+      nullptr, 0,
+      [](void* handle) -> DWORD {
+        Sleep(300);
+        CloseHandle(static_cast<HANDLE>(handle));
+        return 0;
+      },
+      other, 0, nullptr);
+  ASSERT_TRUE(release);
+  AppendLogLine(L"second");
+  WaitForSingleObject(release, 5000);
+  CloseHandle(release);
+  std::wstring log = ReadLog();
+  EXPECT_NE(log.find(L"] first\r\n"), std::wstring::npos) << log;
+  EXPECT_NE(log.find(L"] second\r\n"), std::wstring::npos) << log;
+}
+
 TEST_F(DrawerLog, EmptiedOnlyAboveTwoMebibytes) {
   for (DWORD size : {kLogLimitBytes + 2, kLogLimitBytes / 2}) {
     HANDLE f = CreateFileW(LogFilePath().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
