@@ -365,6 +365,12 @@ LRESULT FindClientPoint(Hit hit) {
 
 }  // namespace
 
+void PauseHelperStart() {
+  wchar_t text[16] = {};
+  DWORD n = GetEnvironmentVariableW(L"CASKEL_TEST_HELPER_START_MS", text, 16);
+  if (n > 0 && n < 16) Sleep(static_cast<DWORD>(wcstoul(text, nullptr, 10)));
+}
+
 // The test build's answers to messages that the tests post.
 bool HandleTestHook(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   switch (message) {

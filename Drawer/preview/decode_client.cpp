@@ -24,6 +24,7 @@ struct HelperProcess {
   HANDLE job = nullptr;
   HANDLE pipe = nullptr;  // the server end, overlapped
   HANDLE event = nullptr;
+  bool ready = false;  // it said so
 };
 
 // One request at a time goes to the one helper.
@@ -267,10 +268,24 @@ Answer Ask(const DecodeRequestHeader& request, const void* payload, const std::w
   if (Helper.process && WaitForSingleObject(Helper.process, 0) == WAIT_OBJECT_0) EndHelperLocked();
   if (!Helper.process && !StartHelperLocked()) return answer;
   LastUse.store(GetTickCount64());
+  IoEnd end = kIoDone;
+  if (!Helper.ready) {
+    unsigned char ready[kDecodeReadyBytes];
+    end = PipeIo(false, ready, sizeof ready, GetTickCount64() + kDecodeHelperStartMs);
+    if (end == kIoDone && !ReadDecodeReady(ready, sizeof ready)) end = kIoFailed;
+    if (end != kIoDone && end != kIoGaveUp) {
+      // Not the picture's doing: nothing is remembered against it.
+      EndHelperLocked();
+      AppendLogLine(std::wstring(L"picture helper did not start: ") +
+                    (end == kIoTimedOut ? L"time" : end == kIoDied ? L"ended" : L"protocol"));
+      return answer;
+    }
+    Helper.ready = end == kIoDone;
+  }
   const ULONGLONG deadline = GetTickCount64() + kDecodeHelperTimeoutMs;
   unsigned char head[kDecodeHeaderBytes];
   WriteDecodeRequest(request, head);
-  IoEnd end = PipeIo(true, head, sizeof head, deadline);
+  if (end == kIoDone) end = PipeIo(true, head, sizeof head, deadline);
   if (end == kIoDone) end = PipeIo(true, const_cast<void*>(payload), request.payloadBytes, deadline);
   if (end == kIoDone) end = PipeIo(false, head, sizeof head, deadline);
   if (end == kIoDone) {

@@ -10,6 +10,9 @@
 
 // A decode that has not answered within this is ended with its helper.
 const uint32_t kDecodeHelperTimeoutMs = 5000;
+// A helper that has not said it is ready within this is ended. Its start is not counted in the
+// decode's time: on a loaded machine a process start alone can take seconds.
+const uint32_t kDecodeHelperStartMs = 30000;
 // A helper with no request for this long is ended.
 const uint32_t kDecodeHelperIdleMs = 15000;
 

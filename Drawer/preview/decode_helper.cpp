@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "Drawer/core/test_hooks.h"
 #include "Drawer/preview/decode_protocol.h"
 #include "Drawer/preview/image_decode.h"
 
@@ -127,6 +128,10 @@ int RunDecodeHelper() {
   ULONG_PTR token = 0;
   Gdiplus::GdiplusStartupInput input;
   if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return 2;
+  PauseHelperStart();
+  unsigned char ready[kDecodeReadyBytes];
+  WriteDecodeReady(ready);
+  if (!WriteExact(pipe, ready, sizeof ready)) ExitProcess(0);
   for (;;) {
     unsigned char head[kDecodeHeaderBytes];
     DecodeRequestHeader request;

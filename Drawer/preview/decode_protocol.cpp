@@ -15,6 +15,12 @@ uint32_t Get32(const unsigned char* p) {
 
 }  // namespace
 
+void WriteDecodeReady(unsigned char out[kDecodeReadyBytes]) { Put32(out, kDecodeReadyMagic); }
+
+bool ReadDecodeReady(const unsigned char* data, size_t size) {
+  return data && size == kDecodeReadyBytes && Get32(data) == kDecodeReadyMagic;
+}
+
 void WriteDecodeRequest(const DecodeRequestHeader& header, unsigned char out[kDecodeHeaderBytes]) {
   for (size_t i = 0; i < kDecodeHeaderBytes; ++i) out[i] = 0;
   Put32(out, kDecodeRequestMagic);

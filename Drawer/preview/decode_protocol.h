@@ -22,6 +22,9 @@ enum DecodeReplyStatus : uint32_t {
 const uint32_t kDecodeRequestMagic = 0x5144434Bu;  // "KCDQ"
 const uint32_t kDecodeReplyMagic = 0x5244434Bu;    // "KCDR"
 const size_t kDecodeHeaderBytes = 32;
+// The helper's first word on the pipe, once it can decode.
+const uint32_t kDecodeReadyMagic = 0x4844434Bu;  // "KCDH"
+const size_t kDecodeReadyBytes = 4;
 // The largest payload a request carries: a path of 32,767 UTF-16 units, or embedded picture bytes.
 const uint32_t kDecodePayloadMax = 64u << 20;
 // The largest box a request may name.
@@ -46,6 +49,9 @@ struct DecodeReplyHeader {
 void WriteDecodeRequest(const DecodeRequestHeader& header, unsigned char out[kDecodeHeaderBytes]);
 // False for anything but a well-formed request of a known kind within the bounds.
 bool ReadDecodeRequest(const unsigned char* data, size_t size, DecodeRequestHeader& header);
+
+void WriteDecodeReady(unsigned char out[kDecodeReadyBytes]);
+bool ReadDecodeReady(const unsigned char* data, size_t size);
 
 void WriteDecodeReply(const DecodeReplyHeader& header, unsigned char out[kDecodeHeaderBytes]);
 // The answer to `request`, checked: a picture's bitmap no wider or taller than the asked box (the

@@ -61,6 +61,10 @@ start_caskel() {
 }
 end_caskel_test() {
   stop_caskel
+  if [ "$failures" -gt 0 ]; then  # what the drawer said, for a failure seen only elsewhere
+    echo "drawer log, last lines:"
+    logtext | tail -25
+  fi
   rm -rf "$ini" "${made[@]}"
   if declare -F cleanup >/dev/null; then cleanup; fi
 }

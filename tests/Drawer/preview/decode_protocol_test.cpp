@@ -89,6 +89,17 @@ TEST(DecodeProtocol, AnAnswerIsTrustedOnlyWithinTheAskedBox) {
   }
 }
 
+TEST(DecodeProtocol, OnlyTheReadyWordSaysTheHelperIsReady) {
+  unsigned char ready[kDecodeReadyBytes];
+  WriteDecodeReady(ready);
+  EXPECT_TRUE(ReadDecodeReady(ready, sizeof ready));
+  EXPECT_FALSE(ReadDecodeReady(ready, sizeof ready - 1));
+  // A reply header's first word is not it: a helper that answers before saying so is not trusted.
+  unsigned char reply[kDecodeHeaderBytes];
+  WriteDecodeReply(DecodeReplyHeader(), reply);
+  EXPECT_FALSE(ReadDecodeReady(reply, kDecodeReadyBytes));
+}
+
 TEST(DecodeProtocol, WhyTheHelperEnded) {
   EXPECT_STREQ(HelperEndWord(ClassifyHelperEnd(kHelperExitMemory, false)), L"memory");
   EXPECT_STREQ(HelperEndWord(ClassifyHelperEnd(0xC0000005u, false)), L"crash");
