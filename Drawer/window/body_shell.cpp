@@ -1,6 +1,9 @@
 // The drawer body's shell: its soft shadow, glassy fill, sheens, outlines and accent bar. At rest it is
 // kept as drawn; while the body slides and fades it is composed from parts kept at full alpha.
+#include <windows.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -332,6 +335,26 @@ void PlaceShell(const PanelLayout& l, const BodyFrame& b, int* x, int* y, int* w
   *h = static_cast<int>(std::ceil(b.h)) + 2 * margin + 1;
 }
 
+// The diagonal sheen of a resting shell drawn on a thread of its own: the largest step by far, it
+// would take a frame's time by itself.
+struct DiagonalJob {
+  HANDLE thread = nullptr;
+  PanelLayout l;  // copies: the frames move on meanwhile
+  BodyFrame rest;
+  PixelLayer* layer = nullptr;
+  int x = 0, y = 0;
+  bool ok = false;
+  std::atomic<bool> done{false};
+};
+
+DWORD WINAPI DrawDiagonalJob(void* parameter) {
+  auto* job = static_cast<DiagonalJob*>(parameter);
+  ShellContext c{&job->l, &job->rest, kDiagonal};
+  job->ok = DrawIntoLayer(job->layer, job->x, job->y, DrawShellLayer, &c);
+  job->done.store(true);
+  return 0;
+}
+
 // The resting shell drawn ahead while the body slides in, a step per frame, into the layer it is
 // kept in: the parts land on the pixels drawing them in one go gives.
 struct RestAhead {
@@ -340,8 +363,44 @@ struct RestAhead {
   PixelLayer layer;
   int x = 0, y = 0, width = 0;
   int next = kParts;  // the part to draw next; kParts when nothing is under way
+  DiagonalJob* diagonal = nullptr;  // drawing into `layer`, which nothing else touches meanwhile
 };
 RestAhead ahead;
+
+// Waits for the diagonal sheen's thread, if one runs; false when its drawing failed.
+bool SettleDiagonal() {
+  DiagonalJob* job = ahead.diagonal;
+  if (!job) return true;
+  WaitForSingleObject(job->thread, INFINITE);
+  CloseHandle(job->thread);
+  bool ok = job->ok;
+  delete job;
+  ahead.diagonal = nullptr;
+  if (ok) ahead.next = kDiagonal + 1;
+  return ok;
+}
+
+void ForgetAhead() {
+  SettleDiagonal();
+  ahead = RestAhead();
+}
+
+// Starts the diagonal sheen's step on its thread; false when no thread could be made.
+bool StartDiagonal(const PanelLayout& l, const BodyFrame& rest) {
+  auto* job = new DiagonalJob();
+  job->l = l;
+  job->rest = rest;
+  job->layer = &ahead.layer;
+  job->x = ahead.x;
+  job->y = ahead.y;
+  job->thread = CreateThread(nullptr, 0, DrawDiagonalJob, job, 0, nullptr);
+  if (!job->thread) {
+    delete job;
+    return false;
+  }
+  ahead.diagonal = job;
+  return true;
+}
 
 ShellEntry& NewShellEntry() {
   ShellEntry& e = shells[nextShell];
@@ -350,12 +409,20 @@ ShellEntry& NewShellEntry() {
   return e;
 }
 
-// Draws up to `parts` more steps of the resting shell `rest`; true once it is kept.
-bool DrawRestAhead(const PanelLayout& l, const BodyFrame& rest, const ShellKey& key, int parts) {
+// Draws up to `parts` more steps of the resting shell `rest`; true once it is kept. With `aside`, the
+// diagonal sheen is drawn on a thread of its own, and a later call takes it once it is done.
+bool DrawRestAhead(const PanelLayout& l, const BodyFrame& rest, const ShellKey& key, int parts, bool aside = false) {
   const int margin = Px(l.m, 18), cap = Px(l.m, 10);
+  if (ahead.diagonal && ahead.key == key && (!aside || ahead.diagonal->done.load())) {
+    if (!SettleDiagonal()) {
+      ForgetAhead();
+      return false;
+    }
+  }
+  if (ahead.diagonal && ahead.key == key) return false;  // still drawing
   if (ahead.next == kParts || !(ahead.key == key)) {
     int h = 0;
-    ahead = RestAhead();
+    ForgetAhead();
     PlaceShell(l, rest, &ahead.x, &ahead.y, &ahead.width, &h);
     // The parts up to the sheen are the same in every column between the corners: drawn narrow, widened.
     BodyFrame narrow = rest;
@@ -363,7 +430,7 @@ bool DrawRestAhead(const PanelLayout& l, const BodyFrame& rest, const ShellKey& 
     ShellContext c{&l, &narrow, kDiagonal};
     if (h < 1 || ahead.width <= 2 * cap + 1 + 2 * margin ||
         !RenderLayer(ahead.x, ahead.y, 2 * cap + 1 + 2 * margin, h, DrawFirstParts, &c, &ahead.thin)) {
-      ahead = RestAhead();
+      ForgetAhead();
       return false;
     }
     ahead.key = key;
@@ -379,7 +446,9 @@ bool DrawRestAhead(const PanelLayout& l, const BodyFrame& rest, const ShellKey& 
     ShellContext c{&l, &rest, ahead.next};
     const int x0 = ahead.x, y0 = ahead.y, x1 = x0 + ahead.layer.width, y1 = y0 + ahead.layer.height;
     bool ok = true;
-    if (ahead.next == kDiagonal) {
+    if (ahead.next == kDiagonal && aside && StartDiagonal(l, rest)) {
+      return false;
+    } else if (ahead.next == kDiagonal) {
       // In one go: GDI+ steps a gradient from the bitmap's edges, so one drawn in bands would land a
       // level off here and there.
       ok = DrawIntoLayer(&ahead.layer, x0, y0, DrawShellLayer, &c);
@@ -401,7 +470,7 @@ bool DrawRestAhead(const PanelLayout& l, const BodyFrame& rest, const ShellKey& 
            DrawIntoLayerPart(&ahead.layer, x0, y0, right, top, x1, bottom, DrawShellLayer, &c);
     }
     if (!ok) {
-      ahead = RestAhead();
+      ForgetAhead();
       return false;
     }
     ahead.next = ahead.next == kDiagonal ? kDiagonal + 1 : kParts;
@@ -412,7 +481,7 @@ bool DrawRestAhead(const PanelLayout& l, const BodyFrame& rest, const ShellKey& 
   e.layer = std::move(ahead.layer);
   e.x = ahead.x;
   e.y = ahead.y;
-  ahead = RestAhead();
+  ForgetAhead();
   return true;
 }
 
@@ -500,8 +569,9 @@ void PaintBodyShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
     }
     ComposeMotionShell(surface, l, b);
     DrawShellPart(surface, l, b, kAccentBar);
-    // While the drawer opens its resting shell is drawn ahead from the next frame on, a step per frame,
-    // but for the frame the drawer passes half way: the strip then shows its tab as current.
+    // While the drawer opens its resting shell is drawn ahead from the next frame on, a step per frame
+    // (the diagonal sheen on a thread of its own), but for the frame the drawer passes half way: the
+    // strip then shows its tab as current.
     const bool halfway = motion.lastDrawer <= 0.5 && b.drawer > 0.5;
     motion.lastDrawer = b.drawer;
     ShellKey restKey = RestKeyOf(key);
@@ -509,7 +579,7 @@ void PaintBodyShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
       BodyFrame rest = b;
       rest.s = 0;
       rest.drawer = 1;
-      DrawRestAhead(l, rest, restKey, 1);
+      DrawRestAhead(l, rest, restKey, 1, true);
     }
     return;
   }
@@ -541,6 +611,6 @@ void PaintBodyShell(DrawSurface& surface, const PanelLayout& l, const BodyFrame&
 void ClearBodyShellCache() {
   for (ShellEntry& e : shells) e = ShellEntry();
   motion = MotionShell();
-  ahead = RestAhead();
+  ForgetAhead();
   morph = MorphShell();
 }

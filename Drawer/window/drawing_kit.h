@@ -107,7 +107,7 @@ void WarmPixelTables();
 struct PaintWorkRecord {
   int64_t gdiplusPixels = 0, gdiplusDraws = 0, blendedPixels = 0, presentedPixels = 0;
 };
-extern PaintWorkRecord PaintWork;
+extern thread_local PaintWorkRecord PaintWork;  // each thread counts its own
 // Source-over of n premultiplied pixels, their alpha scaled by alpha / 255 as BlendLayer does.
 void BlendPixels(const uint32_t* src, uint32_t* dst, int n, int alpha);
 // A layer's last copy into a frame, replayed while the pixels under it are the same: a layer on an

@@ -8,7 +8,7 @@
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
 
-PaintWorkRecord PaintWork;
+thread_local PaintWorkRecord PaintWork;
 
 namespace {
 
