@@ -214,24 +214,26 @@ void BlendPartRow(const PixelLayer& part, int line, uint32_t* dst, int from, int
   if (a < b) BlendPixels(src + 1 + (a - middleEnd), dst + a, b - a, alpha);
 }
 
-// The diagonal sheen over the pixels the fill covers in frame columns [from, to) of one row.
-void BlendDiagonalRow(int line, int fy, uint32_t* dst, int from, int to, const DiagonalSheen& sheen, int alpha) {
+// The diagonal sheen over the pixels the fill covers in frame columns [from, to) of one row; `level`
+// holds the sheen's premultiplied white at each of its 256 steps, at the frame's fade.
+void BlendDiagonalRow(int line, int fy, uint32_t* dst, int from, int to, const DiagonalSheen& sheen,
+                      const uint32_t* level) {
   const PixelLayer& fill = motion.parts[kFill];
   const uint32_t* src = fill.pixels.data() + static_cast<size_t>(line) * fill.width;
   const int middleEnd = motion.x + motion.width - (fill.width - 1);
   const double dx = sheen.to.X - sheen.from.X, dy = sheen.to.Y - sheen.from.Y, len2 = dx * dx + dy * dy;
-  if (len2 <= 0 || alpha <= 0 || from >= to) return;
+  if (len2 <= 0 || from >= to) return;
   motion.row.assign(static_cast<size_t>(to - from), 0);
-  const double base = (fy - sheen.from.Y) * dy;
+  // The gradient's position along the row, a step a column.
+  const double first = ((from - sheen.from.X) * dx + (fy - sheen.from.Y) * dy) / len2, step = dx / len2;
   for (int fx = from; fx < to; ++fx) {
     int nx = fx < motion.x ? -1 : (fx < middleEnd ? 0 : fx - middleEnd + 1);
     if (nx < 0 || nx >= fill.width || (src[nx] >> 24) == 0) continue;
-    float t = static_cast<float>(((fx - sheen.from.X) * dx + base) / len2);
+    auto t = static_cast<float>(first + (fx - from) * step);
     if (t <= -2 || t >= 2) t = std::fmod(t, 2.0f);  // rare: the body's pixels lie within a period or two
     if (t < 0) t = -t;
     if (t > 1) t = 2 - t;
-    auto pos = static_cast<int>(t * 255.0f + 0.5f);
-    motion.row[static_cast<size_t>(fx - from)] = static_cast<uint32_t>(alpha * pos / 255) * 0x01010101u;
+    motion.row[static_cast<size_t>(fx - from)] = level[static_cast<int>(t * 255.0f + 0.5f)];
   }
   BlendPixels(motion.row.data(), dst + from, to - from, 255);
 }
@@ -275,6 +277,9 @@ void ComposeMotionShell(DrawSurface& surface, const PanelLayout& l, const BodyFr
   const int from = std::max(clip[0], split), to = std::min(clip[2], motion.x + motion.width);
   const auto alpha = static_cast<int>(255 * b.drawer);
   const DiagonalSheen sheen = DiagonalOf(b);
+  const int sheenAlpha = Fade(sheen.alpha, b.drawer);
+  uint32_t level[256];
+  for (int pos = 0; pos < 256; ++pos) level[pos] = static_cast<uint32_t>(sheenAlpha * pos / 255) * 0x01010101u;
   const int rows = motion.parts[kFill].height;
   for (int line = 0; line < rows; ++line) {
     int fy = motion.y + line;
@@ -282,7 +287,7 @@ void ComposeMotionShell(DrawSurface& surface, const PanelLayout& l, const BodyFr
     uint32_t* dst = surface.bits + static_cast<size_t>(fy) * surface.width;
     for (int part = kShadow; part < kAccentBar; ++part) {
       if (part == kDiagonal) {
-        BlendDiagonalRow(line, fy, dst, from, to, sheen, Fade(sheen.alpha, b.drawer));
+        if (sheenAlpha > 0) BlendDiagonalRow(line, fy, dst, from, to, sheen, level);
       } else if (!motion.parts[part].pixels.empty()) {
         BlendPartRow(motion.parts[part], line, dst, from, to, part == kShadow ? 255 : alpha);
       }
