@@ -363,13 +363,16 @@ LRESULT FindClientPoint(Hit hit) {
   return hit(mx, my) ? MAKELPARAM(mx, my) : MAKELPARAM(firstX, firstY);
 }
 
-}  // namespace
-
-void PauseHelperStart() {
+void SleepForVariable(const wchar_t* name) {
   wchar_t text[16] = {};
-  DWORD n = GetEnvironmentVariableW(L"CASKEL_TEST_HELPER_START_MS", text, 16);
+  DWORD n = GetEnvironmentVariableW(name, text, 16);
   if (n > 0 && n < 16) Sleep(static_cast<DWORD>(wcstoul(text, nullptr, 10)));
 }
+
+}  // namespace
+
+void PauseHelperStart() { SleepForVariable(L"CASKEL_TEST_HELPER_START_MS"); }
+void PauseHelperDecode() { SleepForVariable(L"CASKEL_TEST_HELPER_DECODE_MS"); }
 
 // The test build's answers to messages that the tests post.
 bool HandleTestHook(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {

@@ -7,3 +7,5 @@ bool HandleTestHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRE
 // In the test build, the picture helper's start takes CASKEL_TEST_HELPER_START_MS longer, as on a
 // loaded machine; nothing in the shipped program.
 void PauseHelperStart();
+// ... and each of its decodes CASKEL_TEST_HELPER_DECODE_MS longer by the clock, using no processor.
+void PauseHelperDecode();

@@ -2,3 +2,4 @@
 
 bool HandleTestHook(HWND, UINT, WPARAM, LPARAM, LRESULT*) { return false; }
 void PauseHelperStart() {}
+void PauseHelperDecode() {}

@@ -1,15 +1,16 @@
 // The drawer's side of its picture helper: every decode of a picture's bytes by a platform codec
 // runs in a helper process (Caskel.exe started with its own switch, in a job that ends it with the
-// drawer), bounded in memory and time. Only the fitted 32-bit bitmap comes back; a helper that
-// takes too long is ended, and one that ended (memory, time, crash) is replaced on the next need.
+// drawer), bounded in memory and processor time. Only the fitted 32-bit bitmap comes back; a helper
+// that takes too long is ended, and one that ended (memory, time, crash) is replaced on the next need.
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "common/gdiplus_include.h"
 
-// A decode that has not answered within this is ended with its helper.
-const uint32_t kDecodeHelperTimeoutMs = 5000;
+// A decode that has not answered within this is ended with its helper, however little of the
+// processor it used (the helper's own watch ends a decode that uses too much).
+const uint32_t kDecodeHelperTimeoutMs = 30000;
 // A helper that has not said it is ready within this is ended. Its start is not counted in the
 // decode's time: on a loaded machine a process start alone can take seconds.
 const uint32_t kDecodeHelperStartMs = 30000;

@@ -4,6 +4,8 @@
 #include <psapi.h>
 #include <shellapi.h>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -38,14 +40,30 @@ bool WriteExact(HANDLE pipe, const void* buffer, size_t count) {
   return true;
 }
 
-// Ends the process once its commit passes the bound, where the job's limit is not enforced.
-DWORD WINAPI CommitWatch(void*) {
-  for (;;) {
+// The process's processor time so far (every thread's, user and kernel), in milliseconds.
+uint64_t ProcessorMs() {
+  FILETIME made, ended, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &made, &ended, &kernel, &user)) return 0;
+  auto ticks = [](const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  return (ticks(kernel) + ticks(user)) / 10000;
+}
+
+// The processor time when the request in hand began; 0 between requests.
+std::atomic<uint64_t> RequestStartMs{0};
+
+// Ends the process once its commit passes the bound, where the job's limit is not enforced, or
+// once the request in hand has used kDecodeHelperCpuMs of the processor.
+DWORD WINAPI Watch(void*) {
+  for (unsigned round = 0;; ++round) {
     PROCESS_MEMORY_COUNTERS_EX c = {};
     c.cb = sizeof c;
     if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&c), sizeof c)) {
       SIZE_T used = c.PrivateUsage > c.PagefileUsage ? c.PrivateUsage : c.PagefileUsage;
       if (used > kDecodeHelperCommitBound) TerminateProcess(GetCurrentProcess(), kHelperExitMemory);
+    }
+    uint64_t began = RequestStartMs.load();
+    if (round % 16 == 0 && began != 0 && ProcessorMs() > began + kDecodeHelperCpuMs) {
+      TerminateProcess(GetCurrentProcess(), kHelperExitTime);
     }
     Sleep(2);
   }
@@ -120,7 +138,7 @@ int RunDecodeHelper() {
   ULONG server = 0;
   if (!GetNamedPipeServerProcessId(pipe, &server) || server == GetCurrentProcessId()) return 2;
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-  if (HANDLE watch = CreateThread(nullptr, 0, CommitWatch, nullptr, 0, nullptr)) {
+  if (HANDLE watch = CreateThread(nullptr, 0, Watch, nullptr, 0, nullptr)) {
     SetThreadPriority(watch, THREAD_PRIORITY_TIME_CRITICAL);
     CloseHandle(watch);
   }
@@ -139,10 +157,14 @@ int RunDecodeHelper() {
     if (!ReadDecodeRequest(head, sizeof head, request)) break;
     std::unique_ptr<unsigned char[]> payload(new (std::nothrow) unsigned char[request.payloadBytes]);
     if (!payload || !ReadExact(pipe, payload.get(), request.payloadBytes)) break;
+    RequestStartMs.store(ProcessorMs() + 1);  // never 0
+    PauseHelperDecode();
     DecodeReplyHeader reply;
     std::unique_ptr<Gdiplus::Bitmap> picture(Decode(request, payload.get(), reply));
     payload.reset();
-    if (!SendReply(pipe, reply, picture.get())) break;
+    bool sent = SendReply(pipe, reply, picture.get());
+    RequestStartMs.store(0);
+    if (!sent) break;
   }
   // The process ends here: the codecs' own threads and GDI+ go with it.
   ExitProcess(0);

@@ -90,7 +90,7 @@ uint64_t DecodeReplyPixelBytes(const DecodeReplyHeader& reply) {
 }
 
 DecodeHelperEnd ClassifyHelperEnd(uint32_t exitCode, bool endedForTime) {
-  if (endedForTime) return kHelperEndTime;
+  if (endedForTime || exitCode == kHelperExitTime) return kHelperEndTime;
   return exitCode == kHelperExitMemory ? kHelperEndMemory : kHelperEndCrash;
 }
 

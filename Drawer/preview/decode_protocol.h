@@ -64,7 +64,8 @@ uint64_t DecodeReplyPixelBytes(const DecodeReplyHeader& reply);
 
 // Why a helper ended, from its exit code and whether the drawer ended it for taking too long.
 enum DecodeHelperEnd { kHelperEndCrash, kHelperEndMemory, kHelperEndTime };
-const uint32_t kHelperExitMemory = 0xCA5E0001u;  // the helper's own watch ended it
+const uint32_t kHelperExitMemory = 0xCA5E0001u;  // the helper's own watch ended it for its commit
+const uint32_t kHelperExitTime = 0xCA5E0002u;    // ... for its processor time
 DecodeHelperEnd ClassifyHelperEnd(uint32_t exitCode, bool endedForTime);
 const wchar_t* HelperEndWord(DecodeHelperEnd end);  // "memory", "time", "crash"
 

@@ -12,7 +12,11 @@ env=${SUITE_TESTENV:-$build/testenv}
 # Wine takes the user's language from LC_ALL more reliably than from LANG.
 if [ -n "${LANG:-}" ] && [ -z "${LC_ALL:-}" ]; then export LC_ALL="$LANG"; fi
 failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+fail() {  # with what the drawer last logged, for a failure seen only elsewhere
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+  logtext | tail -8 | sed 's/^/  drawer log: /'
+}
 probe() {
   local out
   out=$(wine 'T:\caskel_probe.exe' "$@" </dev/null 2>/dev/null | tr -d '\r')
@@ -61,10 +65,6 @@ start_caskel() {
 }
 end_caskel_test() {
   stop_caskel
-  if [ "$failures" -gt 0 ]; then  # what the drawer said, for a failure seen only elsewhere
-    echo "drawer log, last lines:"
-    logtext | tail -25
-  fi
   rm -rf "$ini" "${made[@]}"
   if declare -F cleanup >/dev/null; then cleanup; fi
 }

@@ -2,7 +2,7 @@
 # Hover previews in the drawer program (its test build) under Wine, driven with xdotool: resting on
 # a PNG's and a JPEG's icon shows their pictures, a JPEG turned by its EXIF orientation stands upright, a ZIP's icon its first entries, the name of a row
 # opens nothing, a quick sweep over 30 large pictures never runs more than two workers at once, and a
-# picture helper slow to start still gives the picture.
+# picture helper slow to start and slow by the clock still gives the picture.
 #   caskel_peek_test.sh BUILD_DIR [SHOT_DIR]   (SHOT_DIR: keep screenshots there)
 # shellcheck source=tests/Drawer/preview/peek_test_lib.sh
 . "$(dirname "$0")/peek_test_lib.sh" "$@"
@@ -95,14 +95,15 @@ got=$(probe peek)
 case "$got" in *" rows=4"[0-9]" "*) ;; *) fail "zip rows: $got";; esac
 shot zip
 
-# A picture helper slow to start, as on a loaded machine: its start is not the decode's time, so
-# the picture still comes.
+# A picture helper slow to start and slow by the clock in its decode, as on a loaded machine: its
+# start is not the decode's time, and a decode is bounded by the processor time it uses, so the
+# picture still comes.
 stop_caskel
 rm -f "$log"
-CASKEL_TEST_HELPER_START_MS=6500 start_caskel
+CASKEL_TEST_HELPER_START_MS=6500 CASKEL_TEST_HELPER_DECODE_MS=6500 start_caskel
 open_tab_rows 3 1 33
 hover_icon 1
-PEEK_WAIT_MS=20000 expect_peek "png, slow helper start" kind=2 image=1 w=400 h=300
+PEEK_WAIT_MS=30000 expect_peek "png, slow helper" kind=2 image=1 w=400 h=300
 logtext | grep -a 'picture helper' | sed 's/^/log: /'
 
 echo "failures=$failures"

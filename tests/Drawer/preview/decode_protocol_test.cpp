@@ -102,6 +102,7 @@ TEST(DecodeProtocol, OnlyTheReadyWordSaysTheHelperIsReady) {
 
 TEST(DecodeProtocol, WhyTheHelperEnded) {
   EXPECT_STREQ(HelperEndWord(ClassifyHelperEnd(kHelperExitMemory, false)), L"memory");
+  EXPECT_STREQ(HelperEndWord(ClassifyHelperEnd(kHelperExitTime, false)), L"time");  // the helper's own watch
   EXPECT_STREQ(HelperEndWord(ClassifyHelperEnd(0xC0000005u, false)), L"crash");
   EXPECT_STREQ(HelperEndWord(ClassifyHelperEnd(kHelperExitMemory, true)), L"time");
 }
