@@ -5,25 +5,8 @@
 # copied; a file that changes while it is copied does not arrive; names that cannot be copied are
 # skipped and named in the panel's notice.
 #   caskel_drop_sources_test.sh BUILD_DIR [SHOT_DIR]   (SHOT_DIR: keep screenshots there)
-# shellcheck source=tests/Drawer/caskel_test_lib.sh
-. "$(dirname "$0")/../caskel_test_lib.sh" "$@"
-
-root="$drive_c/drawer_drop"
-src="$drive_c/drop_bulk"
-hold=$((0x8000 + 180))  # kTestHookHoldDrops
-hold_bytes=$((0x8000 + 182))  # kTestHookHoldDropBytes
-
-rm -rf "$root" "$src" "$log"
-mkdir -p "$root" "$src"
-made+=("$root" "$src")
-printf '\xef\xbb\xbf[General]\r\nCount=1\r\nDrawerRoot=C:\\drawer_drop\r\n[D0]\r\nName=Inbox\r\nCat=-1\r\n' >"$ini"
-
-start_caskel
-wait_started 1
-read_geometry
-
-count() { find "$1" -maxdepth 1 -type f 2>/dev/null | wc -l; }
-leftovers() { find "$root" -maxdepth 1 -name '.caskel-copy-*' | wc -l; }
+# shellcheck source=tests/Drawer/window/drop_test_lib.sh
+. "$(dirname "$0")/drop_test_lib.sh" "$@"
 
 # Names that end in a dot or a blank, dropped beside the names they would be trimmed to, arrive as
 # themselves, byte for byte, and the drawer lists them.

@@ -7,27 +7,11 @@
 # copy leaves only temporary names, which the next start removes. (What the sources of a drop do
 # while they are copied: caskel_drop_sources_test.)
 #   caskel_drop_test.sh BUILD_DIR [SHOT_DIR]   (SHOT_DIR: keep screenshots there)
-# shellcheck source=tests/Drawer/caskel_test_lib.sh
-. "$(dirname "$0")/../caskel_test_lib.sh" "$@"
-
-root="$drive_c/drawer_drop"
-src="$drive_c/drop_bulk"
-hold=$((0x8000 + 180))  # kTestHookHoldDrops
-hold_bytes=$((0x8000 + 182))  # kTestHookHoldDropBytes
-
-rm -rf "$root" "$src" "$log"
-mkdir -p "$root" "$src/bulk"
-made+=("$root" "$src")
+# shellcheck source=tests/Drawer/window/drop_test_lib.sh
+. "$(dirname "$0")/drop_test_lib.sh" "$@"
+mkdir -p "$src/bulk"
 for i in $(seq 1 40); do printf 'bulk %d' "$i" >"$src/bulk/file$i.txt"; done
 printf 'one' >"$src/one.txt"
-printf '\xef\xbb\xbf[General]\r\nCount=1\r\nDrawerRoot=C:\\drawer_drop\r\n[D0]\r\nName=Inbox\r\nCat=-1\r\n' >"$ini"
-
-start_caskel
-wait_started 1
-read_geometry
-
-count() { find "$1" -maxdepth 1 -type f 2>/dev/null | wc -l; }
-leftovers() { find "$root" -maxdepth 1 -name '.caskel-copy-*' | wc -l; }
 
 # The first drag after the start opens the first drawer for the first time and is dropped. The copy
 # is held after its third file: the window answers, the strip shows, the panel retracts when the
