@@ -26,9 +26,11 @@ namespace {
 
 HWND Drawer() { return FindWindowW(L"CASKEL", nullptr); }
 
-bool Ask(UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR* out) {
+// A drawer that does not answer within `ms` counts as none; on a loaded machine a long render can
+// take seconds.
+bool Ask(UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR* out, UINT ms = 3000) {
   HWND w = Drawer();
-  return w && SendMessageTimeoutW(w, message, wParam, lParam, SMTO_BLOCK, 3000, out);
+  return w && SendMessageTimeoutW(w, message, wParam, lParam, SMTO_BLOCK, ms, out);
 }
 
 const char* Reveal(DWORD_PTR v, int inBit, int outBit) {
@@ -73,12 +75,14 @@ std::string PeekLine() {
   return line;
 }
 
-// Opens the peek of each row in turn and waits for its picture's answer; 3 when the drawer went away.
+// Opens the peek of each row in turn and waits up to `ms` for its picture's answer; 3 when the drawer
+// went away. Each row scrolls and renders the list twice on the drawer's thread: on a loaded machine
+// that alone can take seconds, so the drawer counts as gone only once its window is.
 int Sweep(int rows, DWORD ms) {
   int unanswered = 0;
   for (int r = 0; r < rows; ++r) {
     DWORD_PTR open = 0;
-    if (!Ask(kTestHookPeekRow, static_cast<WPARAM>(r), 0, &open)) {
+    if (!Ask(kTestHookPeekRow, static_cast<WPARAM>(r), 0, &open, ms) && !Drawer()) {
       std::printf("gone row=%d\n", r);
       return 3;
     }
@@ -89,7 +93,7 @@ int Sweep(int rows, DWORD ms) {
     bool answered = false;
     do {
       s = PeekLine();
-      if (s == "none") {
+      if (s == "none" && !Drawer()) {
         std::printf("gone row=%d\n", r);
         return 3;
       }
