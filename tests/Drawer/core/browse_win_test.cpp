@@ -50,10 +50,16 @@ std::wstring Utf16(const std::string& text) {
 }
 
 // The arguments the recorder received, program first; empty when it did not run within 20 s.
+// The recorder's lines, once it has written them whole (the file can show before its bytes can be read).
 std::vector<std::wstring> RecordedArgv(const std::wstring& record) {
-  for (int i = 0; i < 400 && !Exists(record); ++i) Sleep(50);
+  std::string bytes;
+  for (int i = 0; i < 400; ++i) {
+    bytes = ReadAllBytes(record);
+    if (!bytes.empty() && bytes.back() == '\n') break;
+    Sleep(50);
+  }
   std::vector<std::wstring> out;
-  std::wstring text = Utf16(ReadAllBytes(record));
+  std::wstring text = Utf16(bytes);
   size_t start = 0;
   for (size_t nl; (nl = text.find(L'\n', start)) != std::wstring::npos; start = nl + 1) {
     out.push_back(text.substr(start, nl - start));
