@@ -49,8 +49,8 @@ std::wstring Utf16(const std::string& text) {
   return out;
 }
 
-// The arguments the recorder received, program first; empty when it did not run within 20 s.
-// The recorder's lines, once it has written them whole (the file can show before its bytes can be read).
+// The arguments the recorder received, program first, once its lines are whole (the file can show
+// before its bytes can be read); empty when it did not run within 20 s.
 std::vector<std::wstring> RecordedArgv(const std::wstring& record) {
   std::string bytes;
   for (int i = 0; i < 400; ++i) {
