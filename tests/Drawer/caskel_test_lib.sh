@@ -24,7 +24,7 @@ probe() {
   # machine), and a question is asked again.
   if [ -z "$out" ]; then
     case "$1" in
-      state | wait | waitpeek | geometry | point | peek) out=$(wine 'T:\caskel_probe.exe' "$@" </dev/null 2>/dev/null | tr -d '\r') ;;
+      state | wait | waitpeek | geometry | point | peek | release) out=$(wine 'T:\caskel_probe.exe' "$@" </dev/null 2>/dev/null | tr -d '\r') ;;
     esac
   fi
   [ -z "$out" ] || printf '%s\n' "$out"

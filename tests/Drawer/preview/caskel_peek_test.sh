@@ -43,12 +43,13 @@ open_tab_rows 3 1 33
 # While a writer holds the first picture nobody can read it; once it lets go, with the file's size
 # and time unchanged, the next peek shows it. Stored 640 × 480 with orientation 6, it is laid out
 # and drawn 480 × 640.
-wine 'T:\caskel_probe.exe' hold 'C:\users\'"$user"'\Desktop\peek-turned.jpg' 4000 </dev/null >"$work/hold.out" 2>/dev/null &
+wine 'T:\caskel_probe.exe' hold 'C:\users\'"$user"'\Desktop\peek-turned.jpg' 120000 </dev/null >"$work/hold.out" 2>/dev/null &
 holder=$!
 for _ in $(seq 1 100); do grep -q held "$work/hold.out" 2>/dev/null && break; sleep 0.1; done
 grep -q held "$work/hold.out" || fail "the writer could not hold the picture"
 hover_icon 0
 expect_peek "held jpeg" kind=2 image=0 caption=1
+probe release >/dev/null || fail "the writer could not be let go"
 wait "$holder"
 read -r x y <<<"$(probe rowicon 0)"
 xdotool mousemove $((x + 120)) "$y"

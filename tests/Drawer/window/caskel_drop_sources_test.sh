@@ -90,7 +90,8 @@ grep -q held "$env/holder.out" || fail "the holder did not open the file"
 : >"$log"
 drag 'C:\drop_bulk\mixed'
 wait_log 'drop copied=1 of 1 into C:\drawer_drop' || fail "the folder with names that cannot be copied was not copied"
-kill "$holder" 2>/dev/null
+probe release >/dev/null
+wait "$holder"
 [ "$(cat "$root/mixed/keep.txt" 2>/dev/null)" = "keep" ] || fail "keep.txt was not copied: $(ls -A "$root/mixed" 2>/dev/null)"
 [ -e "$root/mixed/held.txt" ] && fail "the held file was copied"
 wait_log 'notice: ' || fail "no notice of the names not copied"

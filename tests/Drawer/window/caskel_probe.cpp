@@ -1,6 +1,7 @@
 // A helper of the input test: asks the running drawer (its test build) for its state and geometry.
 //   caskel_probe state | wait TOKEN... [ms=N] | geometry | post MESSAGE LPARAM | close | addtab CATEGORY COUNT
 //   | peek | waitpeek TOKEN... [ms=N] | opentab TAB | rowicon ROW | sweep ROWS [ms=N] | hold PATH MS
+//   (keeps the file open sharing nothing until `release` or MS) | release
 //   | rows | point row ROW PART | point toolbar BUTTON | point folder | point search 1|2|3|4 (full-disk
 //   button, content toggle, search box, its icon) | point peekbutton 0|1 (points in screen coordinates)
 //   | drops   ("copying=0|1 done=D total=T": the drop worker's sources handled and queued)
@@ -25,6 +26,9 @@
 namespace {
 
 HWND Drawer() { return FindWindowW(L"CASKEL", nullptr); }
+
+// The event a holder waits on for `release`.
+const wchar_t kHoldRelease[] = L"caskel-probe-hold-release";
 
 // A drawer that does not answer within `ms` counts as none; on a loaded machine a long render can
 // take seconds.
@@ -159,12 +163,22 @@ int wmain(int argc, wchar_t** argv) {
     return Sweep(_wtoi(argv[2]), ms);
   }
   if (cmd == L"hold" && argc > 3) {  // hold PATH MS: keeps the file open sharing nothing, as a writer may
+    HANDLE let = CreateEventW(nullptr, TRUE, FALSE, kHoldRelease);
     HANDLE f = CreateFileW(argv[2], GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return 1;
+    if (!let || f == INVALID_HANDLE_VALUE) return 1;
     std::printf("held\n");
     std::fflush(stdout);
-    Sleep(static_cast<DWORD>(_wtoi(argv[3])));
+    WaitForSingleObject(let, static_cast<DWORD>(_wtoi(argv[3])));
     CloseHandle(f);
+    CloseHandle(let);
+    return 0;
+  }
+  if (cmd == L"release") {  // lets a holder go (it closes its file and ends)
+    HANDLE let = OpenEventW(EVENT_MODIFY_STATE, FALSE, kHoldRelease);
+    if (!let) return 1;
+    SetEvent(let);
+    CloseHandle(let);
+    std::printf("released\n");
     return 0;
   }
   if (cmd == L"write" && argc > 3) {  // write PATH MS: keeps the file open for writing, sharing reads and writes
