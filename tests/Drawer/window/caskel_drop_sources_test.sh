@@ -41,14 +41,15 @@ done
 
 # A file another program is writing (open for writing, sharing reads and writes) is copied as it stands.
 printf 'written so far' >"$src/download.log"
-wine 'T:\caskel_probe.exe' write 'C:\drop_bulk\download.log' 15000 </dev/null >"$env/writer.out" 2>/dev/null &
+wine 'T:\caskel_probe.exe' write 'C:\drop_bulk\download.log' 120000 </dev/null >"$env/writer.out" 2>/dev/null &
 writer=$!
 for _ in $(seq 1 200); do grep -q writing "$env/writer.out" 2>/dev/null && break; sleep 0.1; done
 grep -q writing "$env/writer.out" || fail "the writer did not open the file"
 drag 'C:\drop_bulk\download.log'
 wait_log 'drop copied=1 of 1 into C:\drawer_drop' || fail "the file open for writing was not copied"
 cmp -s "$src/download.log" "$root/download.log" || fail "download.log arrived as '$(cat "$root/download.log" 2>/dev/null)'"
-kill "$writer" 2>/dev/null
+probe release >/dev/null
+wait "$writer"
 
 # A file that is cut short, rewritten in place or grown while it is copied does not arrive: its temporary
 # goes, and the drop says so.

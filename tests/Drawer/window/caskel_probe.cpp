@@ -10,7 +10,8 @@
 //   | pingdrops   (asks until no drop copies; "pings=N slowest_ms=M")
 //   | peekrow ROW   (opens the peek of a display row as resting on its icon does; "open 0|1")
 //   | searchmode MODE   (0 filter, 1 full-disk, 2 content; prints the index state)
-//   | write PATH MS   (keeps the file open for writing, sharing reads and writes, as a download does)
+//   | write PATH MS   (keeps the file open for writing, sharing reads and writes, as a download does,
+//   until `release` or MS)
 //   | tipcard   ("tip=0|1 L T R B card L T R B": the tooltip window and the peek card, screen coordinates)
 //   | verb ROW VERB   (posts the shell menu's VERB on a display row's item) | clipfiles   (CF_HDROP names)
 #include <windows.h>
@@ -173,7 +174,7 @@ int wmain(int argc, wchar_t** argv) {
     CloseHandle(let);
     return 0;
   }
-  if (cmd == L"release") {  // lets a holder go (it closes its file and ends)
+  if (cmd == L"release") {  // lets a holder or writer go (it closes its file and ends)
     HANDLE let = OpenEventW(EVENT_MODIFY_STATE, FALSE, kHoldRelease);
     if (!let) return 1;
     SetEvent(let);
@@ -182,11 +183,14 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   if (cmd == L"write" && argc > 3) {  // write PATH MS: keeps the file open for writing, sharing reads and writes
+    HANDLE let = CreateEventW(nullptr, TRUE, FALSE, kHoldRelease);
     HANDLE f = CreateFileW(argv[2], GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return 1;
+    if (!let || f == INVALID_HANDLE_VALUE) return 1;
     std::printf("writing\n");
-    Sleep(static_cast<DWORD>(_wtoi(argv[3])));
+    std::fflush(stdout);
+    WaitForSingleObject(let, static_cast<DWORD>(_wtoi(argv[3])));
     CloseHandle(f);
+    CloseHandle(let);
     return 0;
   }
   if (cmd == L"tipcard") {  // "tip=0|1 L T R B card L T R B": the tooltip and the peek card on screen
