@@ -146,17 +146,22 @@ click_point() {
 # before the button is released or the drop is not taken as a copy.
 drag() {
   move_away
-  wine 'T:\drag_files.exe' "$@" </dev/null >"$env/drag.out" 2>"$env/drag.err" &
-  local drag=$! root_id under
-  for _ in $(seq 1 600); do
+  local drag root_id under try
+  # A start that ends at once without a word (seen on a loaded machine, as with the probe) is tried again.
+  for try in 1 2 3; do
+    wine 'T:\drag_files.exe' "$@" </dev/null >"$env/drag.out" 2>"$env/drag.err" &
+    drag=$!
+    for _ in $(seq 1 600); do
+      grep -q ready "$env/drag.out" 2>/dev/null && break
+      kill -0 $drag 2>/dev/null || break
+      sleep 0.1
+    done
     grep -q ready "$env/drag.out" 2>/dev/null && break
-    kill -0 $drag 2>/dev/null || break
-    sleep 0.1
-  done
-  if ! grep -q ready "$env/drag.out" 2>/dev/null; then  # what the drag program said, for a failure seen only elsewhere
-    if kill -0 $drag 2>/dev/null; then echo "drag program still starting"; else wait $drag; echo "drag program ended with $?"; fi
+    # what the drag program said, for a failure seen only elsewhere
+    if kill -0 $drag 2>/dev/null; then echo "drag program still starting"; else wait $drag; echo "drag program ended with $? (start $try)"; fi
     tail -5 "$env/drag.err"
-  fi
+    kill -0 $drag 2>/dev/null && break
+  done
   # Wine knows the button is down only when the press lands on one of its windows: wait until X
   # shows the program's window under the pointer.
   root_id=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
