@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the Windows tests under Wine (in isolated prefixes and, without a
-# display, Xvfbs of their own) once the Windows build is done, with the host build, the host tests and the
-# bounded fuzz runs beside them, the build and the fuzzers at a lower priority: the Windows tests mostly wait
-# on the programs, and the rest takes the processors they leave (not the lowest priority: on a busy machine
-# that could starve a fuzz unit past the fuzzers' 10 s bound).
+# display, Xvfbs of their own) with the host tests and the bounded fuzz runs beside them, the fuzzers at a
+# lower priority: the Windows tests mostly wait on the programs, and the fuzzers take the processors they
+# leave (not the lowest priority: on a busy machine that could starve a unit past the fuzzers' 10 s bound).
 #   SUITE_WINE_JOBS=N   Windows tests at once (default: from the processors and the memory, see wine_jobs)
 set -u
 cd "$(dirname "$0")/.."
@@ -12,25 +11,20 @@ scripts/deps.sh
 mkdir -p build/win
 tests/wine/testenv template build/win/testenv-template build/win/bin >build/win/template.log 2>&1 &
 template_pid=$!
-scripts/build.sh win || exit 1
+scripts/build.sh || exit 1
 wait "$template_pid"  # when it failed, the first test run makes it again
 status=0
 echo "== platform calls outside their doors"
 python3 scripts/check_doors.py || status=1
-
-# The host side goes beside the Windows tests: its build, then its tests with the fuzz runs.
-host_side() {
-  nice -n 10 scripts/build.sh host >build/host-build.log 2>&1 || return 2
-  (cd build/host && ctest --output-on-failure -j"$(nproc)") >build/host/ctest.out 2>&1 &
-  local tests=$! failed=0
-  if [ -x scripts/fuzz.sh ]; then
-    nice -n 10 scripts/fuzz.sh >build/host/fuzz.out 2>&1 || failed=1
-  fi
-  wait "$tests" || failed=1
-  return $failed
-}
-host_side &
+# The host tests and the bounded fuzz runs go beside the Windows tests, which mostly wait on the programs.
+(cd build/host && ctest --output-on-failure -j"$(nproc)") >build/host/ctest.out 2>&1 &
 host_pid=$!
+
+fuzz_pid=""
+if [ -x scripts/fuzz.sh ]; then
+  nice -n 10 scripts/fuzz.sh >build/host/fuzz.out 2>&1 &
+  fuzz_pid=$!
+fi
 
 # Two Windows tests per processor, as far as the memory holds: a test's environment with its programs
 # takes up to about 400 MB.
@@ -52,20 +46,14 @@ echo "== Windows tests under Wine, up to $jobs at once (fewer while the load is 
 tests/wine/seed_costs build/win
 (cd build/win && ctest --output-on-failure -j"$jobs" --test-load "$load") || status=1
 
-wait "$host_pid"
-host=$?
-if [ $host -eq 2 ]; then
-  echo "== host build failed"
-  tail -n 60 build/host-build.log
-  status=1
-else
-  [ $host -eq 0 ] || status=1
-  echo "== host tests"
-  cat build/host/ctest.out
-  if [ -x scripts/fuzz.sh ]; then
-    echo "== bounded fuzz runs"
-    cat build/host/fuzz.out
-  fi
+echo "== host tests"
+wait "$host_pid" || status=1
+cat build/host/ctest.out
+
+if [ -n "$fuzz_pid" ]; then
+  echo "== bounded fuzz runs"
+  wait "$fuzz_pid" || status=1
+  cat build/host/fuzz.out
 fi
 [ $status -eq 0 ] && echo "ALL TESTS PASSED" || echo "SOME TESTS FAILED"
 exit $status

@@ -273,3 +273,18 @@ recorded() {  # waits up to 20 s for the recorder's command line, prints it and 
   for _ in $(seq 1 200); do [ -f "$record" ] && break; sleep 0.1; done
   [ -f "$record" ] && { tr -d '\r' <"$record"; rm -f "$record"; }
 }
+# opened ACTION... : does the ACTION that opens an item with its handler and sets $got to what the
+# recorder got. Where Wine could not start the handler (the drawer logs "open failed err=11", what
+# Wine's shell says for any process it could not start; seen once on a loaded machine), the ACTION is
+# done again.
+opened() {
+  local before
+  before=$(logtext | grep -c 'open failed err=11 ')
+  "$@"
+  got=$(recorded)
+  if [ -z "$got" ] && [ "$(logtext | grep -c 'open failed err=11 ')" -gt "$before" ]; then
+    echo "the handler did not start; once more"
+    "$@"
+    got=$(recorded)
+  fi
+}

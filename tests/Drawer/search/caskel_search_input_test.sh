@@ -50,8 +50,7 @@ shot content
 
 # A click on the result opens it.
 r=$(row_of 'C:\search_input\Scope\body notes.txt')
-click_point row "$r" 0
-got=$(recorded)
+opened click_point row "$r" 0
 [ "$got" = "$(printf 'T:\\argv_recorder.exe\nC:\\search_input\\Scope\\body notes.txt')" ] ||
   { fail "open: recorder got '$got'"; logtext | tail -5; }
 

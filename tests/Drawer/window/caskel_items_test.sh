@@ -54,8 +54,7 @@ open_drawer
 shot open
 r=$(row_of 'C:\drawer_items\note.txt')
 [ -n "$r" ] || fail "no note.txt row: $(view)"
-click_point row "$r" 0
-got=$(recorded)
+opened click_point row "$r" 0
 [ "$got" = "$(printf 'T:\\argv_recorder.exe\nC:\\drawer_items\\note.txt')" ] || fail "open: recorder got '$got'"
 probe wait drawer=out timer=0 >/dev/null || fail "the panel stayed after a successful open"
 logtext | grep 'open failed' && fail "a successful open was logged as failed"
@@ -141,8 +140,7 @@ for name in '%USERNAME%.txt' '%PATH%.txt'; do
   move_away
   open_drawer
   r=$(wait_row "C:\\drawer_items\\$name") || { fail "no row for $name"; continue; }
-  click_point row "$r" 0
-  got=$(recorded)
+  opened click_point row "$r" 0
   [ "$got" = "$(printf 'T:\\argv_recorder.exe\nC:\\drawer_items\\%s' "$name")" ] || fail "open $name: recorder got '$got'"
 done
 
