@@ -22,8 +22,7 @@ probe() {
   out=$(wine 'T:\caskel_probe.exe' "$@" </dev/null 2>/dev/null | tr -d '\r')
   # Every answer has a line: nothing at all is a start of the probe that failed (seen once on a loaded
   # machine) or a drawer busy past the probe's 3 s (seen on 2 cores), and a question is asked again.
-  local try
-  for try in 1 2 3; do
+  for _ in 1 2 3; do
     [ -z "$out" ] || break
     case "$1" in
       state | wait | waitpeek | geometry | point | peek | rowicon | release) ;;

@@ -38,6 +38,20 @@ bool Ask(UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR* out, UINT ms = 3
   return w && SendMessageTimeoutW(w, message, wParam, lParam, SMTO_BLOCK, ms, out);
 }
 
+// Keeps `path` open for writing with `share`, says `word` once it is, and closes it on `release` or
+// after `ms`.
+int KeepOpen(const wchar_t* path, DWORD share, const char* word, DWORD ms) {
+  HANDLE let = CreateEventW(nullptr, TRUE, FALSE, kHoldRelease);
+  HANDLE f = CreateFileW(path, GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (!let || f == INVALID_HANDLE_VALUE) return 1;
+  std::printf("%s\n", word);
+  std::fflush(stdout);
+  WaitForSingleObject(let, ms);
+  CloseHandle(f);
+  CloseHandle(let);
+  return 0;
+}
+
 const char* Reveal(DWORD_PTR v, int inBit, int outBit) {
   if (v & (1u << inBit)) return "in";
   if (v & (1u << outBit)) return "out";
@@ -164,15 +178,7 @@ int wmain(int argc, wchar_t** argv) {
     return Sweep(_wtoi(argv[2]), ms);
   }
   if (cmd == L"hold" && argc > 3) {  // hold PATH MS: keeps the file open sharing nothing, as a writer may
-    HANDLE let = CreateEventW(nullptr, TRUE, FALSE, kHoldRelease);
-    HANDLE f = CreateFileW(argv[2], GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (!let || f == INVALID_HANDLE_VALUE) return 1;
-    std::printf("held\n");
-    std::fflush(stdout);
-    WaitForSingleObject(let, static_cast<DWORD>(_wtoi(argv[3])));
-    CloseHandle(f);
-    CloseHandle(let);
-    return 0;
+    return KeepOpen(argv[2], 0, "held", static_cast<DWORD>(_wtoi(argv[3])));
   }
   if (cmd == L"release") {  // lets a holder or writer go (it closes its file and ends)
     HANDLE let = OpenEventW(EVENT_MODIFY_STATE, FALSE, kHoldRelease);
@@ -183,15 +189,7 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   if (cmd == L"write" && argc > 3) {  // write PATH MS: keeps the file open for writing, sharing reads and writes
-    HANDLE let = CreateEventW(nullptr, TRUE, FALSE, kHoldRelease);
-    HANDLE f = CreateFileW(argv[2], GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (!let || f == INVALID_HANDLE_VALUE) return 1;
-    std::printf("writing\n");
-    std::fflush(stdout);
-    WaitForSingleObject(let, static_cast<DWORD>(_wtoi(argv[3])));
-    CloseHandle(f);
-    CloseHandle(let);
-    return 0;
+    return KeepOpen(argv[2], FILE_SHARE_READ | FILE_SHARE_WRITE, "writing", static_cast<DWORD>(_wtoi(argv[3])));
   }
   if (cmd == L"tipcard") {  // "tip=0|1 L T R B card L T R B": the tooltip and the peek card on screen
     HWND w = Drawer(), tip = FindWindowW(L"CaskelTip", nullptr);
